@@ -1,0 +1,133 @@
+#pragma once
+// INI files with the Windows profile semantics the programs were written for:
+// sections and keys compare case-insensitively and are kept in file order; the
+// first match wins; keys and values are trimmed, one pair of matching quotes
+// around a value is dropped, and a value read is cut at 2047 characters.
+// Reading accepts UTF-16 LE/BE or UTF-8 with a byte-order mark, plain UTF-8,
+// and otherwise the ANSI code page. Writing always produces UTF-16 LE with a
+// byte-order mark, CR LF line ends, to a new file renamed over the old one.
+// Comment lines (";") and lines that are no key are kept as they were. CR and
+// LF in written names and values become blanks so a value cannot add lines.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace nv {
+
+// The longest value a read delivers (the profile API's 2048-character buffer).
+constexpr int kIniMaxValueLength = 2047;
+
+// Memory form: load once, read and change many keys, save once.
+class IniFile {
+public:
+  IniFile() = default;
+  // Loads `path` when it exists; check LastError() for a file that could not be read.
+  explicit IniFile(const QString& path);
+
+  // A missing file loads as empty (it is created by the first Save) and
+  // answers true. An unreadable file answers false and leaves this empty.
+  bool Load(const QString& path);
+  // Parses text in any of the accepted encodings; FileName() is left as is.
+  void LoadFromBytes(const QByteArray& data);
+  // The file's text, as Save writes it (UTF-16 LE with a byte-order mark).
+  QByteArray ToBytes() const;
+  QString ToText() const;
+
+  // Atomic: a new file in the same folder, renamed over the old one.
+  bool Save();
+  bool SaveAs(const QString& path);
+
+  QString FileName() const { return path_; }
+  void SetFileName(const QString& path) { path_ = path; }
+  QString LastError() const { return error_; }
+  bool Modified() const { return modified_; }
+  void Clear();
+
+  QStringList Sections() const;
+  QStringList Keys(const QString& section) const;
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+
+  QString ReadString(const QString& section, const QString& key, const QString& def = {}) const;
+  int ReadInteger(const QString& section, const QString& key, int def) const;
+  int64_t ReadInt64(const QString& section, const QString& key, int64_t def) const;
+  // Any non-zero integer is true; text that is no integer gives def.
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+  // "." or "," as decimal separator.
+  double ReadFloat(const QString& section, const QString& key, double def) const;
+
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int64_t value);
+  void WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
+  void WriteFloat(const QString& section, const QString& key, double value); // with "."
+
+  void DeleteKey(const QString& section, const QString& key);
+  void EraseSection(const QString& section);
+
+  // Decodes file bytes by byte-order mark, UTF-8 validity, else the ANSI code page.
+  static QString DecodeFileText(const QByteArray& data);
+
+private:
+  struct Line {
+    QString key;   // empty for comments and unrecognised lines
+    QString value; // as written, trimmed
+    QString raw;   // the original line when it is not a key line
+  };
+  struct Section {
+    QString name;
+    bool preamble = false; // the lines before the first section
+    QString header;
+    QList<Line> lines;
+  };
+  const Section* FindSection(const QString& name) const;
+  Section* FindSection(const QString& name);
+  const Line* FindKey(const QString& section, const QString& key) const;
+
+  QString path_;
+  QString error_;
+  QList<Section> sections_;
+  bool modified_ = false;
+};
+
+// One-key-at-a-time form, like the Windows profile functions: every read sees
+// the file as it is now, and every write loads, changes and saves the file.
+class IniFileDirect {
+public:
+  explicit IniFileDirect(const QString& path) : path_(path) {}
+  QString FileName() const { return path_; }
+  // Error of the last write (or of the last read of an unreadable file).
+  QString LastError() const { return error_; }
+
+  QStringList Sections() const;
+  QStringList Keys(const QString& section) const;
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+  QString ReadString(const QString& section, const QString& key, const QString& def = {}) const;
+  int ReadInteger(const QString& section, const QString& key, int def) const;
+  int64_t ReadInt64(const QString& section, const QString& key, int64_t def) const;
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+  double ReadFloat(const QString& section, const QString& key, double def) const;
+
+  bool WriteString(const QString& section, const QString& key, const QString& value);
+  bool WriteInteger(const QString& section, const QString& key, int64_t value);
+  bool WriteBool(const QString& section, const QString& key, bool value);
+  bool WriteFloat(const QString& section, const QString& key, double value);
+  bool DeleteKey(const QString& section, const QString& key);
+  bool EraseSection(const QString& section);
+
+  // Single calls without keeping an object.
+  static QString ReadStringNow(const QString& path, const QString& section, const QString& key,
+                               const QString& def = {});
+  static bool WriteStringNow(const QString& path, const QString& section, const QString& key,
+                             const QString& value, QString* error = nullptr);
+
+private:
+  IniFile Current() const;
+  template <typename F> bool Change(F&& f);
+  QString path_;
+  mutable QString error_;
+};
+
+} // namespace nv
