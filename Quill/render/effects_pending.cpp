@@ -1,0 +1,153 @@
+// Families whose routines are not built yet: each draws the plain cut so the
+// table is complete and every style can be called. Each section below goes
+// away as a whole (routines and list) when its family gets its own file.
+#include "Quill/render/effects.h"
+
+namespace nv {
+
+#define NV_PENDING_EFFECT(n)                                                              \
+  void Effect##n(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y,      \
+                 int Progress) {                                                          \
+    EffectNone(Display, Image, W, H, X, Y, Progress);                                     \
+  }
+
+// ---- curve and bar reveals
+
+static const int kPendingCurves[] = {58, 59, 60, 61, 62, 63, 64, 69, 70, 71, 72, 73, 74, 75, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99};
+NV_PENDING_EFFECT(58)
+NV_PENDING_EFFECT(59)
+NV_PENDING_EFFECT(60)
+NV_PENDING_EFFECT(61)
+NV_PENDING_EFFECT(62)
+NV_PENDING_EFFECT(63)
+NV_PENDING_EFFECT(64)
+NV_PENDING_EFFECT(69)
+NV_PENDING_EFFECT(70)
+NV_PENDING_EFFECT(71)
+NV_PENDING_EFFECT(72)
+NV_PENDING_EFFECT(73)
+NV_PENDING_EFFECT(74)
+NV_PENDING_EFFECT(75)
+NV_PENDING_EFFECT(80)
+NV_PENDING_EFFECT(81)
+NV_PENDING_EFFECT(82)
+NV_PENDING_EFFECT(83)
+NV_PENDING_EFFECT(84)
+NV_PENDING_EFFECT(85)
+NV_PENDING_EFFECT(86)
+NV_PENDING_EFFECT(87)
+NV_PENDING_EFFECT(88)
+NV_PENDING_EFFECT(89)
+NV_PENDING_EFFECT(90)
+NV_PENDING_EFFECT(91)
+NV_PENDING_EFFECT(92)
+NV_PENDING_EFFECT(93)
+NV_PENDING_EFFECT(94)
+NV_PENDING_EFFECT(95)
+NV_PENDING_EFFECT(96)
+NV_PENDING_EFFECT(97)
+NV_PENDING_EFFECT(98)
+NV_PENDING_EFFECT(99)
+
+// ---- ripple and spot reveals
+
+static const int kPendingRipples[] = {65, 66, 67, 68, 76, 77, 78, 79, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 124, 125, 126, 127};
+NV_PENDING_EFFECT(65)
+NV_PENDING_EFFECT(66)
+NV_PENDING_EFFECT(67)
+NV_PENDING_EFFECT(68)
+NV_PENDING_EFFECT(76)
+NV_PENDING_EFFECT(77)
+NV_PENDING_EFFECT(78)
+NV_PENDING_EFFECT(79)
+NV_PENDING_EFFECT(100)
+NV_PENDING_EFFECT(101)
+NV_PENDING_EFFECT(102)
+NV_PENDING_EFFECT(103)
+NV_PENDING_EFFECT(104)
+NV_PENDING_EFFECT(105)
+NV_PENDING_EFFECT(106)
+NV_PENDING_EFFECT(107)
+NV_PENDING_EFFECT(108)
+NV_PENDING_EFFECT(109)
+NV_PENDING_EFFECT(124)
+NV_PENDING_EFFECT(125)
+NV_PENDING_EFFECT(126)
+NV_PENDING_EFFECT(127)
+
+// ---- blinds, grids and fragments
+
+static const int kPendingBlinds[] = {118, 128, 137, 138, 139, 140, 141, 142, 143, 146, 147, 148, 149, 153, 164};
+NV_PENDING_EFFECT(118)
+NV_PENDING_EFFECT(128)
+NV_PENDING_EFFECT(137)
+NV_PENDING_EFFECT(138)
+NV_PENDING_EFFECT(139)
+NV_PENDING_EFFECT(140)
+NV_PENDING_EFFECT(141)
+NV_PENDING_EFFECT(142)
+NV_PENDING_EFFECT(143)
+NV_PENDING_EFFECT(146)
+NV_PENDING_EFFECT(147)
+NV_PENDING_EFFECT(148)
+NV_PENDING_EFFECT(149)
+NV_PENDING_EFFECT(153)
+NV_PENDING_EFFECT(164)
+
+// ---- polygon shapes, sweeps and turning shapes
+
+static const int kPendingPolygons[] = {110, 111, 112, 113, 114, 115, 116, 117, 144, 145, 150, 151, 152, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 165, 166, 167};
+NV_PENDING_EFFECT(110)
+NV_PENDING_EFFECT(111)
+NV_PENDING_EFFECT(112)
+NV_PENDING_EFFECT(113)
+NV_PENDING_EFFECT(114)
+NV_PENDING_EFFECT(115)
+NV_PENDING_EFFECT(116)
+NV_PENDING_EFFECT(117)
+NV_PENDING_EFFECT(144)
+NV_PENDING_EFFECT(145)
+NV_PENDING_EFFECT(150)
+NV_PENDING_EFFECT(151)
+NV_PENDING_EFFECT(152)
+NV_PENDING_EFFECT(154)
+NV_PENDING_EFFECT(155)
+NV_PENDING_EFFECT(156)
+NV_PENDING_EFFECT(157)
+NV_PENDING_EFFECT(158)
+NV_PENDING_EFFECT(159)
+NV_PENDING_EFFECT(160)
+NV_PENDING_EFFECT(161)
+NV_PENDING_EFFECT(162)
+NV_PENDING_EFFECT(163)
+NV_PENDING_EFFECT(165)
+NV_PENDING_EFFECT(166)
+NV_PENDING_EFFECT(167)
+
+// ---- pixel blends, rotations and pixelation
+
+static const int kPendingPixels[] = {119, 120, 121, 122, 123, 168, 169, 170, 171, 172};
+NV_PENDING_EFFECT(119)
+NV_PENDING_EFFECT(120)
+NV_PENDING_EFFECT(121)
+NV_PENDING_EFFECT(122)
+NV_PENDING_EFFECT(123)
+NV_PENDING_EFFECT(168)
+NV_PENDING_EFFECT(169)
+NV_PENDING_EFFECT(170)
+NV_PENDING_EFFECT(171)
+NV_PENDING_EFFECT(172)
+
+#undef NV_PENDING_EFFECT
+
+std::vector<int> PendingEffectStyles() {
+  std::vector<int> out;
+  out.insert(out.end(), std::begin(kPendingCurves), std::end(kPendingCurves));
+  out.insert(out.end(), std::begin(kPendingRipples), std::end(kPendingRipples));
+  out.insert(out.end(), std::begin(kPendingBlinds), std::end(kPendingBlinds));
+  out.insert(out.end(), std::begin(kPendingPolygons), std::end(kPendingPolygons));
+  out.insert(out.end(), std::begin(kPendingPixels), std::end(kPendingPixels));
+  return out;
+}
+
+} // namespace nv
