@@ -1,0 +1,52 @@
+#include "Quill/Languages.h"
+
+#include "platform/base/ini.h"
+
+namespace quill {
+
+namespace lang {
+#define LANG_TEXT(section, key, global, def) QString global;
+#include "Quill/LanguageTable.inc"
+#undef LANG_TEXT
+#define FIXED_TEXT(global, text) QString global;
+#include "Quill/FixedTexts.inc"
+#undef FIXED_TEXT
+}  // namespace lang
+
+namespace {
+const TLangText kTable[] = {
+#define LANG_TEXT(section, key, global, def) {section, key, #global, def, &lang::global},
+#include "Quill/LanguageTable.inc"
+#undef LANG_TEXT
+};
+}  // namespace
+
+const TLangText* LanguageTable() { return kTable; }
+int LanguageTableSize() { return int(sizeof(kTable) / sizeof(kTable[0])); }
+
+void LoadLanguage(const QString& fileName) {
+  // An unreadable file leaves the reader empty: every text gets its default.
+  nv::IniFile ini;
+  ini.Load(fileName);
+  for (const TLangText& t : kTable) {
+    const QString sec = QString::fromLatin1(t.section);
+    const QString key = QString::fromLatin1(t.key);
+    *t.global = ini.ValueExists(sec, key) ? ini.ReadString(sec, key)
+                                          : QString::fromUtf8(t.englishDefault);
+  }
+#define FIXED_TEXT(global, text) lang::global = QString::fromUtf8(text);
+#include "Quill/FixedTexts.inc"
+#undef FIXED_TEXT
+}
+
+QString TemplateName(int index) {
+  const QString* names[] = {
+      &lang::fxTemplate0, &lang::fxTemplate1, &lang::fxTemplate2,  &lang::fxTemplate3,
+      &lang::fxTemplate4, &lang::fxTemplate5, &lang::fxTemplate6,  &lang::fxTemplate7,
+      &lang::fxTemplate8, &lang::fxTemplate9, &lang::fxTemplate10, &lang::fxTemplate11,
+      &lang::fxTemplate12, &lang::fxTemplate13};
+  if (index < 0 || index >= 14) return {};
+  return *names[index];
+}
+
+}  // namespace quill

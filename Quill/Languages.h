@@ -1,0 +1,39 @@
+#pragma once
+// Every user-facing text of Quillet: texts read from the language file, each
+// with its built-in English default, and fixed Chinese texts. Filled once at
+// start by LoadLanguage; the windows copy them in their GetLanguage.
+#include <QString>
+
+namespace quill {
+
+namespace lang {
+#define LANG_TEXT(section, key, global, def) extern QString global;
+#include "Quill/LanguageTable.inc"
+#undef LANG_TEXT
+
+// Fixed texts (the same in every language file).
+#define FIXED_TEXT(global, text) extern QString global;
+#include "Quill/FixedTexts.inc"
+#undef FIXED_TEXT
+}  // namespace lang
+
+// One row of the language table.
+struct TLangText {
+  const char* section;
+  const char* key;
+  const char* globalName;
+  const char* englishDefault;
+  QString* global;
+};
+// All rows, in reading order.
+const TLangText* LanguageTable();
+int LanguageTableSize();
+
+// Fills every text: the value of its key in the file, or its English default
+// when the file, the section or the key is missing. Values are used as read.
+void LoadLanguage(const QString& fileName);
+
+// The 14 template names, in menu order.
+QString TemplateName(int index);
+
+}  // namespace quill
