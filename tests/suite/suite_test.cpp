@@ -1,0 +1,278 @@
+#include "platform/suite/messages.h"
+#include "platform/suite/mutex.h"
+#include "platform/suite/runtime.h"
+#include "platform/suite/startup.h"
+#include "platform/suite/window.h"
+#include "suite_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtEndian>
+
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace nv::suite;
+
+namespace {
+
+const QString kClass = QStringLiteral("NvSuiteTest_Class");
+
+// Runs f on another thread while this (UI) thread keeps handling events.
+template <typename F>
+auto OffThread(F f) {
+  auto fut = std::async(std::launch::async, f);
+  EXPECT_TRUE(WaitUntil([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  return fut.get();
+}
+
+struct Received {
+  int count = 0;
+  WindowMessage last;
+  QThread* thread = nullptr;
+};
+
+class SuiteWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    IsolatedRuntime();
+    ASSERT_TRUE(window.Register(kClass));
+    window.SetHandler(0x869, [this](const WindowMessage& m) {
+      ++got.count;
+      got.last = m;
+      got.thread = QThread::currentThread();
+      return qint64(m.wParam) * 1000 + m.lParam;
+    });
+    window.SetRectProvider([] { return QRect(-20, 5, 786, 456); });
+  }
+  WindowClass window;
+  Received got;
+};
+
+// Writes raw bytes to the class's socket from another thread and waits until
+// the receiver has closed the connection.
+bool RawExchange(const QByteArray& bytes) {
+  return OffThread([bytes] {
+    const QByteArray path = RuntimePath(kClass, QStringLiteral(".sock")).toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      return false;
+    }
+    ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    char buf[64];
+    timeval tv{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ssize_t n;
+    ssize_t total = 0;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) total += n;
+    ::close(fd);
+    return n == 0 && total == 0;  // closed without an answer
+  });
+}
+
+} // namespace
+
+TEST(SuiteRuntime, NamesAndFolder) {
+  const QString dir = IsolatedRuntime();
+  EXPECT_EQ(RuntimeFolder(), dir);
+  for (const char* bad : {"", "../x", "a/b", ".hidden", "a b", "x\n"}) EXPECT_FALSE(IsValidObjectName(QString::fromLatin1(bad))) << bad;
+  EXPECT_TRUE(IsValidObjectName(kHubWindowClass));
+  EXPECT_EQ(RuntimePath(QStringLiteral("a/b"), QStringLiteral(".lock")), QString());
+}
+
+TEST(SuiteRuntime, RefusesFolderOthersMayWrite) {
+  QTemporaryDir open;
+  ::chmod(open.path().toLocal8Bit().constData(), 0777);
+  const QByteArray saved = qgetenv("NORVANE_RUNTIME_DIR");
+  qputenv("NORVANE_RUNTIME_DIR", open.path().toLocal8Bit());
+  EXPECT_EQ(RuntimeFolder(), QString());
+  NamedMutex m;
+  EXPECT_FALSE(m.Create(QStringLiteral("Any_Class")));
+  EXPECT_FALSE(m.AlreadyExists());
+  qputenv("NORVANE_RUNTIME_DIR", saved);
+}
+
+TEST(SuiteMutex, OneOwnerAndReleasedOnCrash) {
+  IsolatedRuntime();
+  const QString name = QStringLiteral("NvMutexTest_Class");
+  {
+    NamedMutex a, b;
+    ASSERT_TRUE(a.Create(name));
+    EXPECT_FALSE(a.AlreadyExists());
+    EXPECT_FALSE(b.Create(name));
+    EXPECT_TRUE(b.AlreadyExists());
+    a.Release();
+    EXPECT_TRUE(b.Create(name));
+  }
+  // Another process holds it, then dies without cleaning up.
+  QProcess child;
+  child.start(QStringLiteral(SUITE_CHILD), {QStringLiteral("lock"), name});
+  ASSERT_TRUE(child.waitForReadyRead(20000));
+  ASSERT_EQ(child.readLine().trimmed(), QByteArray("locked"));
+  NamedMutex c;
+  EXPECT_FALSE(c.Create(name));
+  EXPECT_TRUE(c.AlreadyExists());
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished(20000));
+  EXPECT_TRUE(c.Create(name));
+}
+
+TEST_F(SuiteWindowTest, SendIsHandledOnTheUiThreadWithSignedParameters) {
+  qint64 result = 0;
+  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, qint64(::getpid()), 0x869, -20, 5, &result); }));
+  EXPECT_EQ(got.count, 1);
+  EXPECT_EQ(got.last.wParam, -20);
+  EXPECT_EQ(got.last.lParam, 5);
+  EXPECT_EQ(got.last.senderPid, qint64(::getpid()));
+  EXPECT_EQ(got.thread, QThread::currentThread());
+  EXPECT_EQ(result, -20 * 1000 + 5);
+
+  // Extremes of the 32-bit range survive the trip.
+  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, 0, 0x869, INT32_MIN, INT32_MAX); }));
+  EXPECT_EQ(got.last.wParam, INT32_MIN);
+  EXPECT_EQ(got.last.lParam, INT32_MAX);
+}
+
+TEST_F(SuiteWindowTest, TextTakesThePlaceOfAnAtom) {
+  const QString path = QString::fromUtf8("/home/用户/My Shows/a b.pad");
+  EXPECT_TRUE(OffThread([&] { return SendMessageText(kClass, 0, 0x869, 0, 0, path); }));
+  EXPECT_EQ(got.last.text, path);
+  // Too long for a frame: refused at the sender, nothing arrives.
+  EXPECT_FALSE(OffThread([&] { return SendMessageText(kClass, 0, 0x869, 0, 0, QString(kMaxTextBytes + 1, u'x')); }));
+  EXPECT_EQ(got.count, 1);
+}
+
+TEST_F(SuiteWindowTest, SameThreadSendIsADirectCall) {
+  qint64 result = 0;
+  EXPECT_TRUE(SendMessage(kClass, 0, 0x869, 2, 3, &result));
+  EXPECT_EQ(result, 2003);
+  EXPECT_EQ(got.count, 1);
+}
+
+TEST_F(SuiteWindowTest, UnknownMessageAndOtherWindowAreRefused) {
+  QSignalSpy dropped(&window, &WindowClass::MessageDropped);
+  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, 0, 0x86B, 1, 1); }));
+  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, qint64(::getpid()) + 100000, 0x869, 1, 1); }));
+  EXPECT_FALSE(SendMessage(kClass, 0, 0x7777, 1, 1));
+  EXPECT_EQ(got.count, 0);
+  EXPECT_GE(dropped.count(), 2);
+}
+
+TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
+  const QByteArray good = wire::EncodeRequest(wire::kSendMessage, 0, 0x869, 1, 1, {});
+  auto patched = [&](int offset, QByteArray bytes) {
+    QByteArray b = good;
+    b.replace(offset, bytes.size(), bytes);
+    return b;
+  };
+  QByteArray hugeLength = good;
+  qToLittleEndian<quint32>(quint32(kMaxTextBytes + 1), hugeLength.data() + 28);
+  const QByteArray badUtf8 = wire::EncodeRequest(wire::kSendMessage, 0, 0x869, 1, 1, QByteArray("\xff\xfe\x80", 3));
+  const QByteArray rectWithText = wire::EncodeRequest(wire::kWindowRect, 0, 0, 0, 0, "x");
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      {"bad magic", patched(0, "XXXX")},
+      {"bad version", patched(4, QByteArray("\x09\x00", 2))},
+      {"unknown kind", patched(6, QByteArray("\x07\x00", 2))},
+      {"text length beyond the limit", hugeLength},
+      {"text shorter than announced", wire::EncodeRequest(wire::kSendMessage, 0, 0x869, 1, 1, "abc").chopped(1)},
+      {"trailing bytes", good + "zz"},
+      {"text not UTF-8", badUtf8},
+      {"rectangle request with text", rectWithText},
+      {"short header", good.left(10)},
+  };
+  QSignalSpy dropped(&window, &WindowClass::MessageDropped);
+  for (const auto& c : cases) {
+    const int before = int(dropped.count());
+    EXPECT_TRUE(RawExchange(c.bytes)) << c.what;
+    EXPECT_TRUE(WaitUntil([&] { return dropped.count() > before; })) << c.what;
+  }
+  EXPECT_EQ(got.count, 0);
+  EXPECT_TRUE(OffThread([] { return SendMessage(kClass, 0, 0x869, 7, 8); }));
+  EXPECT_EQ(got.count, 1);
+}
+
+TEST_F(SuiteWindowTest, FindAndRectAndGone) {
+  EXPECT_EQ(FindWindow(kClass), qint64(::getpid()));
+  QRect r;
+  EXPECT_TRUE(OffThread([&] { return GetWindowRect(kClass, qint64(::getpid()), &r); }));
+  EXPECT_EQ(r, QRect(-20, 5, 786, 456));
+  // A second window of the same class cannot be made.
+  WindowClass twin;
+  EXPECT_FALSE(twin.Register(kClass));
+  window.Unregister();
+  EXPECT_EQ(FindWindow(kClass), 0);
+  EXPECT_FALSE(SendMessage(kClass, 0, 0x869, 1, 1));
+  EXPECT_TRUE(twin.Register(kClass));
+}
+
+TEST(SuiteWindow, StaleSocketFileAndSilentReceiver) {
+  IsolatedRuntime();
+  const QString cls = QStringLiteral("NvSilent_Class");
+  const QByteArray path = RuntimePath(cls, QStringLiteral(".sock")).toLocal8Bit();
+  // A listener that never answers stands for a hung window.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  EXPECT_EQ(FindWindow(cls), qint64(::getpid()));
+  EXPECT_FALSE(SendMessage(cls, 0, 0x869, 1, 1, nullptr, 300));
+  ::close(fd);
+  // The socket file stays behind like after a crash: no window, and a new one may serve.
+  EXPECT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+  EXPECT_EQ(FindWindow(cls), 0);
+  WindowClass w;
+  EXPECT_TRUE(w.Register(cls));
+  EXPECT_EQ(FindWindow(cls), qint64(::getpid()));
+}
+
+TEST(SuiteWindow, ParseWindowHandle) {
+  const struct {
+    const char* arg;
+    WindowHandle want;
+  } cases[] = {{"4242", 4242}, {"0", 0}, {"", 0}, {"-5", 0}, {"12ab", 0}, {" 12", 0},
+               {"2147483647", 2147483647}, {"2147483648", 0}, {"99999999999", 0}, {"/ReLoad", 0},
+               {"/home/u/show.pad", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ParseWindowHandle(QString::fromLatin1(c.arg)), c.want) << c.arg;
+}
+
+TEST(SuiteStartup, SecondInstanceNotifiesTheRunningOne) {
+  IsolatedRuntime();
+  const QString cls = QStringLiteral("NvStartup_Class");
+  NamedMutex first;
+  ASSERT_TRUE(ClaimSingleInstance(first, {QStringLiteral("prog")}, cls, 0, {}));
+  WindowClass w;
+  ASSERT_TRUE(w.Register(cls));
+
+  NamedMutex second;
+  WindowHandle notified = 0;
+  EXPECT_FALSE(ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("/x")}, cls, 0,
+                                   [&](WindowHandle h) { notified = h; }));
+  EXPECT_EQ(notified, qint64(::getpid()));
+
+  // Without a window nothing is notified, and the start still ends.
+  w.Unregister();
+  notified = 0;
+  EXPECT_FALSE(ClaimSingleInstance(second, {QStringLiteral("prog")}, cls, 0, [&](WindowHandle h) { notified = h; }));
+  EXPECT_EQ(notified, 0);
+
+  // "/ReLoad" with no window left: the new instance owns the mutex once the old one released it.
+  first.Release();
+  EXPECT_TRUE(ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls, 0, {}));
+  EXPECT_TRUE(second.Owned());
+}
