@@ -1,0 +1,37 @@
+// Halvik: the suite's hub.
+#include "hub/HomeUnit.h"
+
+#include "platform/suite/messages.h"
+#include "platform/suite/startup.h"
+#include "platform/ui/skin.h"
+#include "resources/hub/hubpictures.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+int main(int argc, char** argv) {
+  namespace suite = nv::suite;
+  // Decided before any window exists: a second hub only wakes the first.
+  suite::NamedMutex mutex;
+  const bool first = suite::ClaimSingleInstance(
+      mutex, suite::ArgumentsOf(argc, argv), suite::kHubWindowClass, 1000, [](suite::WindowHandle running) {
+        suite::SendMessage(suite::kHubWindowClass, running, suite::WM_ACTIVATEME, 1, 1);
+      });
+  if (!first) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Halvik"));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(kHubCaption));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::HubPicture(QStringLiteral("ICOimage")))));
+  nv::ui::ApplySuiteSkin(app);
+
+  int rc;
+  {
+    TfrmHome frmHome;
+    frmHome.show();
+    rc = app.exec();
+  }
+  mutex.Release();
+  return rc;
+}

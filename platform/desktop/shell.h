@@ -1,0 +1,12 @@
+#pragma once
+// Opening addresses and folders through the user's desktop.
+#include <QUrl>
+
+namespace nv::desktop {
+
+// Opens a web address (http or https) or a local file or folder with the
+// desktop's handler; never through a shell string. False for any other kind
+// of address or when the desktop refuses it.
+bool ShellOpen(const QUrl& url);
+
+} // namespace nv::desktop
