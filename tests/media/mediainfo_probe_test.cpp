@@ -1,0 +1,145 @@
+// Media information read from tiny files made with the ffmpeg tools.
+#include "platform/media/mediainfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+
+using namespace nv;
+
+namespace {
+
+void MakeMedia(const QString& path, const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+class MediaInfoFiles : public ::testing::Test {
+protected:
+  static QTemporaryDir* Dir;
+  static QString Mp4, Mkv, Wav;
+  static void SetUpTestSuite() {
+    Dir = new QTemporaryDir;
+    Mp4 = Dir->filePath(QStringLiteral("clip.mp4"));
+    Mkv = Dir->filePath(QStringLiteral("two.mkv"));
+    Wav = Dir->filePath(QStringLiteral("tone.wav"));
+    MakeMedia(Mp4, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                    "sine=sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+                    "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    MakeMedia(Mkv, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=30000/1001:duration=1", "-f", "lavfi", "-i",
+                    "sine=sample_rate=22050:duration=1", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1",
+                    "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-aspect", "16:9", "-c:a",
+                    "libvorbis", "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
+    MakeMedia(Wav, {"-f", "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-c:a", "pcm_s16le"});
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+};
+QTemporaryDir* MediaInfoFiles::Dir = nullptr;
+QString MediaInfoFiles::Mp4, MediaInfoFiles::Mkv, MediaInfoFiles::Wav;
+
+TEST_F(MediaInfoFiles, ValuesTheProgramsRead) {
+  TMediaInfo mi;
+  mi.Option(QStringLiteral("Complete"), QString());
+  ASSERT_TRUE(mi.Open(Mp4));
+  EXPECT_NEAR(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Duration")), 0), 2000, 40);
+  EXPECT_NEAR(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("Duration")), 0), 2000, 40);
+  EXPECT_DOUBLE_EQ(MediaInfoFloat(mi.Get(mskVideo, 0, QStringLiteral("FrameRate")), 15.0), 25.0);
+  EXPECT_NEAR(MediaInfoFloat(mi.Get(mskVideo, 0, QStringLiteral("DisplayAspectRatio")), 0), 4.0 / 3, 0.001);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Width")), -1), 160);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Height")), -1), 120);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskAudio, 0, QStringLiteral("Channels")), 0), 2);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskAudio, 0, QStringLiteral("SamplingRate")), 0), 44100);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("AudioCount")), 0), 1);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("VideoCount")), 0), 1);
+  EXPECT_EQ(mi.Get(mskGeneral, 0, QStringLiteral("Format")), QStringLiteral("MPEG-4"));
+  EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("Format")), QStringLiteral("AVC"));
+  EXPECT_TRUE(mi.Get(mskGeneral, 0, QStringLiteral("PlayTime/String3")).startsWith(QStringLiteral("00:00:0")));
+  EXPECT_GT(MediaInfoInt64(mi.Get(mskGeneral, 0, QStringLiteral("FileSize")), 0), 1000);
+  EXPECT_EQ(mi.Get(mskVideo, 1, QStringLiteral("Width")), QString()) << "no second video stream";
+  EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("NoSuchParameter")), QString());
+  EXPECT_EQ(mi.Count(mskAudio), 1);
+  mi.Close();
+  EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("Width")), QString()) << "closed";
+}
+
+TEST_F(MediaInfoFiles, SeveralTracksAndRates) {
+  TMediaInfo mi;
+  ASSERT_TRUE(mi.Open(Mkv));
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("AudioCount")), 0), 2);
+  EXPECT_EQ(mi.Count(mskAudio), 2);
+  EXPECT_NEAR(MediaInfoFloat(mi.Get(mskVideo, 0, QStringLiteral("FrameRate")), 0), 29.97, 0.001);
+  EXPECT_NEAR(MediaInfoFloat(mi.Get(mskVideo, 0, QStringLiteral("DisplayAspectRatio")), 0), 16.0 / 9, 0.001);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskAudio, 0, QStringLiteral("Channels")), 0), 1);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskAudio, 1, QStringLiteral("Channels")), 0), 2);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskAudio, 1, QStringLiteral("SamplingRate")), 0), 48000);
+  EXPECT_EQ(mi.Get(mskAudio, 1, QStringLiteral("Language/String")), QStringLiteral("French"));
+  // reopening on the same handle replaces the file
+  ASSERT_TRUE(mi.Open(Wav));
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("VideoCount")), 0), 0);
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskAudio, 0, QStringLiteral("SamplingRate")), 0), 22050);
+  EXPECT_NEAR(MediaInfoInt(mi.Get(mskAudio, 0, QStringLiteral("Duration")), 0), 1000, 5);
+}
+
+TEST_F(MediaInfoFiles, NamesOutsideAscii) {
+  // whatever the process locale, a UTF-8 name is found
+  QString odd = Dir->filePath(QStringLiteral("音乐 ñ.mp4"));
+  ASSERT_TRUE(QFile::copy(Mp4, odd));
+  TMediaInfo mi;
+  ASSERT_TRUE(mi.Open(odd));
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Width")), -1), 160);
+  EXPECT_NEAR(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("Duration")), 0), 2000, 40);
+}
+
+TEST_F(MediaInfoFiles, MissingAndUnreadableFiles) {
+  TMediaInfo mi;
+  EXPECT_FALSE(mi.Open(Dir->filePath(QStringLiteral("none.mp4"))));
+  EXPECT_FALSE(mi.IsOpen());
+  EXPECT_EQ(mi.Get(mskGeneral, 0, QStringLiteral("Duration")), QString());
+  EXPECT_FALSE(mi.Open(Dir->path())) << "a folder is no file";
+  EXPECT_EQ(mi.Get(-1, 0, QStringLiteral("Duration")), QString());
+  EXPECT_EQ(mi.Get(99, 0, QStringLiteral("Duration")), QString());
+  // a text file opens as a file without streams
+  QFile txt(Dir->filePath(QStringLiteral("notes.mp4")));
+  ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+  txt.write("just text\n");
+  txt.close();
+  if (mi.Open(txt.fileName())) {
+    EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("VideoCount")), 0), 0);
+    EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("AudioCount")), 0), 0);
+  }
+}
+
+TEST(MediaInfoNumbers, ReadWithTheCLocale) {
+  // the user's locale must not change how "25.000" reads
+  QLocale::setDefault(QLocale(QLocale::German));
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  struct {
+    const char* text;
+    double f;
+    int i;
+  } cases[] = {
+      {"25.000", 25.0, -1}, {"29.970", 29.97, -1}, {"1.778", 1.778, -1}, {" 1920 ", 1920, 1920},
+      {"44100", 44100, 44100}, {"", -1, -1},       {"N/A", -1, -1},     {"12,5", 12.5, -1},
+      {"-3", -3, -3},          {"1e3", 1000, -1},  {"2 000", -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(MediaInfoFloat(QString::fromLatin1(c.text), -1), c.f);
+    EXPECT_EQ(MediaInfoInt(QString::fromLatin1(c.text), -1), c.i);
+  }
+  EXPECT_EQ(MediaInfoInt64(QStringLiteral("5000000000"), 0), 5000000000LL);
+  EXPECT_EQ(MediaInfoInt(QStringLiteral("5000000000"), 7), 7) << "too big for an integer";
+  QLocale::setDefault(QLocale::c());
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace
