@@ -143,10 +143,11 @@ QByteArray EncodeReply(quint16 status, qint64 result, const QRect& r) {
 
 // One request to the window of class cls (owned by handle when not 0).
 bool Transact(const QString& cls, WindowHandle handle, const QByteArray& frame, Reply* reply, int timeoutMs) {
+  if (handle <= 0) return false;  // no window: the message goes nowhere
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   Peer peer;
   if (!Connect(cls, deadline, &peer)) return false;
-  if (handle != 0 && peer.pid != handle) return false;
+  if (peer.pid != handle) return false;
   if (!WriteAll(peer.fd, frame, deadline)) return false;
   char buf[wire::kReplySize];
   if (!ReadExactly(peer.fd, buf, wire::kReplySize, deadline)) {
@@ -165,7 +166,7 @@ bool Transact(const QString& cls, WindowHandle handle, const QByteArray& frame, 
 
 // The window of class cls when it lives on the calling thread of this process.
 WindowClass* LocalWindowOnThisThread(const QString& cls, WindowHandle handle) {
-  if (handle != 0 && handle != qint64(::getpid())) return nullptr;
+  if (handle != qint64(::getpid())) return nullptr;
   QMutexLocker lock(&gRegistryLock);
   WindowClass* w = Registry().value(cls, nullptr);
   if (w && w->thread() == QThread::currentThread()) return w;
@@ -398,7 +399,7 @@ void WindowClass::OnReadyRead(QLocalSocket* socket) {
   quint16 status = kHandled;
   qint64 result = 0;
   QRect rect;
-  if (target != 0 && target != qint64(::getpid())) {
+  if (target != qint64(::getpid())) {
     status = kNotThisWindow;
     const QString reason = QStringLiteral("message for another window");
     qCWarning(lcSuite) << cls_ << "dropped" << reason;

@@ -33,10 +33,10 @@ constexpr int kMaxTextBytes = 32 * 1024;
 WindowHandle FindWindow(const QString& cls, int timeoutMs = kDefaultTimeoutMs);
 inline bool WindowExists(const QString& cls) { return FindWindow(cls) != 0; }
 
-// Sends msg to the window of class cls. With handle != 0 the message goes
-// only to a window owned by that process. True when the receiver accepted and
-// handled the message; *result gets the handler's answer. Unknown ids are
-// refused by the receiver (false).
+// Sends msg to the window of class cls owned by process handle (as found by
+// FindWindow or given on a command line). Handle 0 is no window: nothing is
+// sent. True when the receiver accepted and handled the message; *result gets
+// the handler's answer. Unknown ids are refused by the receiver (false).
 bool SendMessage(const QString& cls, WindowHandle handle, int msg, qint32 wParam, qint32 lParam,
                  qint64* result = nullptr, int timeoutMs = kDefaultTimeoutMs);
 // The same with a text in place of a global atom (for example a document path).
@@ -44,7 +44,7 @@ bool SendMessageText(const QString& cls, WindowHandle handle, int msg, qint32 wP
                      const QString& text, qint64* result = nullptr, int timeoutMs = kDefaultTimeoutMs);
 
 // The screen rectangle (frame included) of the window of class cls owned by
-// handle (0: whichever). False when there is no such window.
+// handle. False when there is no such window.
 bool GetWindowRect(const QString& cls, WindowHandle handle, QRect* rect, int timeoutMs = kDefaultTimeoutMs);
 
 // A window handle given on a command line: a positive decimal number; 0 when

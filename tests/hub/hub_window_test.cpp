@@ -232,7 +232,7 @@ TEST_F(HubWindowTest, MissingModuleChangesNothing) {
 
 TEST_F(HubWindowTest, MalformedFrameIsIgnored) {
   // A hide message in a frame of the wrong version.
-  QByteArray frame = suite::wire::EncodeRequest(suite::wire::kSendMessage, 0, suite::WM_HIDEWIN, 1, 1, {});
+  QByteArray frame = suite::wire::EncodeRequest(suite::wire::kSendMessage, ::getpid(), suite::WM_HIDEWIN, 1, 1, {});
   frame[4] = 9;
   const bool closedUnanswered = OffThread([frame] {
     const QByteArray path = suite::RuntimePath(suite::kHubWindowClass, QStringLiteral(".sock")).toLocal8Bit();
@@ -252,9 +252,9 @@ TEST_F(HubWindowTest, MalformedFrameIsIgnored) {
   EXPECT_TRUE(closedUnanswered);
   EXPECT_TRUE(home->isVisible());
   // The same message in a good frame is obeyed; an id the hub does not handle is not.
-  EXPECT_FALSE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, 0, 0x804, 1, 1); }));
+  EXPECT_FALSE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, ::getpid(), 0x804, 1, 1); }));
   EXPECT_TRUE(home->isVisible());
-  EXPECT_TRUE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, 0, suite::WM_HIDEWIN, 1, 1); }));
+  EXPECT_TRUE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, ::getpid(), suite::WM_HIDEWIN, 1, 1); }));
   EXPECT_FALSE(home->isVisible());
 }
 

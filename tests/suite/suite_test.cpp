@@ -24,6 +24,8 @@ namespace {
 
 const QString kClass = QStringLiteral("NvSuiteTest_Class");
 
+WindowHandle Self() { return WindowHandle(::getpid()); }
+
 // Runs f on another thread while this (UI) thread keeps handling events.
 template <typename F>
 auto OffThread(F f) {
@@ -130,47 +132,52 @@ TEST(SuiteMutex, OneOwnerAndReleasedOnCrash) {
 
 TEST_F(SuiteWindowTest, SendIsHandledOnTheUiThreadWithSignedParameters) {
   qint64 result = 0;
-  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, qint64(::getpid()), 0x869, -20, 5, &result); }));
+  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, Self(), 0x869, -20, 5, &result); }));
   EXPECT_EQ(got.count, 1);
   EXPECT_EQ(got.last.wParam, -20);
   EXPECT_EQ(got.last.lParam, 5);
-  EXPECT_EQ(got.last.senderPid, qint64(::getpid()));
+  EXPECT_EQ(got.last.senderPid, Self());
   EXPECT_EQ(got.thread, QThread::currentThread());
   EXPECT_EQ(result, -20 * 1000 + 5);
 
   // Extremes of the 32-bit range survive the trip.
-  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, 0, 0x869, INT32_MIN, INT32_MAX); }));
+  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, Self(), 0x869, INT32_MIN, INT32_MAX); }));
   EXPECT_EQ(got.last.wParam, INT32_MIN);
   EXPECT_EQ(got.last.lParam, INT32_MAX);
 }
 
 TEST_F(SuiteWindowTest, TextTakesThePlaceOfAnAtom) {
   const QString path = QString::fromUtf8("/home/用户/My Shows/a b.pad");
-  EXPECT_TRUE(OffThread([&] { return SendMessageText(kClass, 0, 0x869, 0, 0, path); }));
+  EXPECT_TRUE(OffThread([&] { return SendMessageText(kClass, Self(), 0x869, 0, 0, path); }));
   EXPECT_EQ(got.last.text, path);
   // Too long for a frame: refused at the sender, nothing arrives.
-  EXPECT_FALSE(OffThread([&] { return SendMessageText(kClass, 0, 0x869, 0, 0, QString(kMaxTextBytes + 1, u'x')); }));
+  EXPECT_FALSE(OffThread([&] { return SendMessageText(kClass, Self(), 0x869, 0, 0, QString(kMaxTextBytes + 1, u'x')); }));
   EXPECT_EQ(got.count, 1);
 }
 
 TEST_F(SuiteWindowTest, SameThreadSendIsADirectCall) {
   qint64 result = 0;
-  EXPECT_TRUE(SendMessage(kClass, 0, 0x869, 2, 3, &result));
+  EXPECT_TRUE(SendMessage(kClass, Self(), 0x869, 2, 3, &result));
   EXPECT_EQ(result, 2003);
   EXPECT_EQ(got.count, 1);
 }
 
 TEST_F(SuiteWindowTest, UnknownMessageAndOtherWindowAreRefused) {
   QSignalSpy dropped(&window, &WindowClass::MessageDropped);
-  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, 0, 0x86B, 1, 1); }));
-  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, qint64(::getpid()) + 100000, 0x869, 1, 1); }));
-  EXPECT_FALSE(SendMessage(kClass, 0, 0x7777, 1, 1));
+  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, Self(), 0x86B, 1, 1); }));
+  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, Self() + 100000, 0x869, 1, 1); }));
+  EXPECT_FALSE(SendMessage(kClass, Self(), 0x7777, 1, 1));
+  // No window: the message goes nowhere.
+  EXPECT_FALSE(OffThread([] { return SendMessage(kClass, 0, 0x869, 1, 1); }));
+  EXPECT_FALSE(SendMessage(kClass, 0, 0x869, 1, 1));
+  QRect r;
+  EXPECT_FALSE(GetWindowRect(kClass, 0, &r));
   EXPECT_EQ(got.count, 0);
   EXPECT_GE(dropped.count(), 2);
 }
 
 TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
-  const QByteArray good = wire::EncodeRequest(wire::kSendMessage, 0, 0x869, 1, 1, {});
+  const QByteArray good = wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, {});
   auto patched = [&](int offset, QByteArray bytes) {
     QByteArray b = good;
     b.replace(offset, bytes.size(), bytes);
@@ -178,8 +185,8 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
   };
   QByteArray hugeLength = good;
   qToLittleEndian<quint32>(quint32(kMaxTextBytes + 1), hugeLength.data() + 28);
-  const QByteArray badUtf8 = wire::EncodeRequest(wire::kSendMessage, 0, 0x869, 1, 1, QByteArray("\xff\xfe\x80", 3));
-  const QByteArray rectWithText = wire::EncodeRequest(wire::kWindowRect, 0, 0, 0, 0, "x");
+  const QByteArray badUtf8 = wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, QByteArray("\xff\xfe\x80", 3));
+  const QByteArray rectWithText = wire::EncodeRequest(wire::kWindowRect, Self(), 0, 0, 0, "x");
   const struct {
     const char* what;
     QByteArray bytes;
@@ -188,7 +195,7 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
       {"bad version", patched(4, QByteArray("\x09\x00", 2))},
       {"unknown kind", patched(6, QByteArray("\x07\x00", 2))},
       {"text length beyond the limit", hugeLength},
-      {"text shorter than announced", wire::EncodeRequest(wire::kSendMessage, 0, 0x869, 1, 1, "abc").chopped(1)},
+      {"text shorter than announced", wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, "abc").chopped(1)},
       {"trailing bytes", good + "zz"},
       {"text not UTF-8", badUtf8},
       {"rectangle request with text", rectWithText},
@@ -201,21 +208,21 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
     EXPECT_TRUE(WaitUntil([&] { return dropped.count() > before; })) << c.what;
   }
   EXPECT_EQ(got.count, 0);
-  EXPECT_TRUE(OffThread([] { return SendMessage(kClass, 0, 0x869, 7, 8); }));
+  EXPECT_TRUE(OffThread([] { return SendMessage(kClass, Self(), 0x869, 7, 8); }));
   EXPECT_EQ(got.count, 1);
 }
 
 TEST_F(SuiteWindowTest, FindAndRectAndGone) {
-  EXPECT_EQ(FindWindow(kClass), qint64(::getpid()));
+  EXPECT_EQ(FindWindow(kClass), Self());
   QRect r;
-  EXPECT_TRUE(OffThread([&] { return GetWindowRect(kClass, qint64(::getpid()), &r); }));
+  EXPECT_TRUE(OffThread([&] { return GetWindowRect(kClass, Self(), &r); }));
   EXPECT_EQ(r, QRect(-20, 5, 786, 456));
   // A second window of the same class cannot be made.
   WindowClass twin;
   EXPECT_FALSE(twin.Register(kClass));
   window.Unregister();
   EXPECT_EQ(FindWindow(kClass), 0);
-  EXPECT_FALSE(SendMessage(kClass, 0, 0x869, 1, 1));
+  EXPECT_FALSE(SendMessage(kClass, Self(), 0x869, 1, 1));
   EXPECT_TRUE(twin.Register(kClass));
 }
 
@@ -230,15 +237,15 @@ TEST(SuiteWindow, StaleSocketFileAndSilentReceiver) {
   std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(::listen(fd, 4), 0);
-  EXPECT_EQ(FindWindow(cls), qint64(::getpid()));
-  EXPECT_FALSE(SendMessage(cls, 0, 0x869, 1, 1, nullptr, 300));
+  EXPECT_EQ(FindWindow(cls), Self());
+  EXPECT_FALSE(SendMessage(cls, Self(), 0x869, 1, 1, nullptr, 300));
   ::close(fd);
   // The socket file stays behind like after a crash: no window, and a new one may serve.
   EXPECT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
   EXPECT_EQ(FindWindow(cls), 0);
   WindowClass w;
   EXPECT_TRUE(w.Register(cls));
-  EXPECT_EQ(FindWindow(cls), qint64(::getpid()));
+  EXPECT_EQ(FindWindow(cls), Self());
 }
 
 TEST(SuiteWindow, ParseWindowHandle) {
@@ -263,7 +270,7 @@ TEST(SuiteStartup, SecondInstanceNotifiesTheRunningOne) {
   WindowHandle notified = 0;
   EXPECT_FALSE(ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("/x")}, cls, 0,
                                    [&](WindowHandle h) { notified = h; }));
-  EXPECT_EQ(notified, qint64(::getpid()));
+  EXPECT_EQ(notified, Self());
 
   // Without a window nothing is notified, and the start still ends.
   w.Unregister();
