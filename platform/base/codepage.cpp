@@ -25,8 +25,8 @@ QString Unsupported(int codePage) {
   return QStringLiteral("Code page %1 is not supported (936, 950 and 65001 are).").arg(codePage);
 }
 
-// One iconv pass; on a bad sequence `onBad` writes the replacement and the
-// input skips one unit. Returns false when anything was replaced.
+// One iconv pass; a bad sequence becomes `replacement` and the input skips
+// one unit (one byte, or one UTF-16 character). False when anything was replaced.
 bool RunIconv(iconv_t cd, const char* in, size_t inLen, size_t unit, QByteArray& out,
               const QByteArray& replacement, size_t* firstBad) {
   bool clean = true;
@@ -55,6 +55,11 @@ bool RunIconv(iconv_t cd, const char* in, size_t inLen, size_t unit, QByteArray&
     clean = false;
     out.append(replacement);
     size_t skip = std::min(unit, inLeft);
+    // A character outside the BMP is one "?", not two.
+    if (unit == 2 && inLeft >= 4) {
+      auto hi = uchar(inp[1]), lo = uchar(inp[3]);
+      if (hi >= 0xD8 && hi <= 0xDB && lo >= 0xDC && lo <= 0xDF) skip = 4;
+    }
     inp += skip;
     inLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -26,8 +26,11 @@ public:
   enum Kind { Int, Float, Text };
   template <std::integral T>
   FormatArg(T v) : kind_(Int), i_(static_cast<int64_t>(v)) {}
-  FormatArg(double v) : kind_(Float), d_(v) {}
-  FormatArg(float v) : kind_(Float), d_(v) {}
+  template <std::floating_point T>
+  FormatArg(T v) : kind_(Float), d_(static_cast<double>(v)) {}
+  // Characters are text, as a Char is in the original language.
+  FormatArg(char c) : kind_(Text), s_(QChar::fromLatin1(c)) {}
+  FormatArg(char16_t c) : kind_(Text), s_(QChar(c)) {}
   FormatArg(const QString& s) : kind_(Text), s_(s) {}
   FormatArg(const char* s) : kind_(Text), s_(QString::fromUtf8(s)) {}
   FormatArg(QChar c) : kind_(Text), s_(c) {}

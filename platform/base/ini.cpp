@@ -70,7 +70,7 @@ void IniFile::LoadFromBytes(const QByteArray& data) {
   Section* cur = nullptr;
   qsizetype pos = 0;
   const qsizetype n = text.size();
-  while (pos < n || (pos == n && false)) {
+  while (pos < n) {
     qsizetype end = pos;
     while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
     QString raw = text.mid(pos, end - pos);

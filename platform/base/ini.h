@@ -63,7 +63,9 @@ public:
   void WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
   void WriteFloat(const QString& section, const QString& key, double value); // with "."
 
+  // Removes every line of that key in the section reads use.
   void DeleteKey(const QString& section, const QString& key);
+  // Removes every section of that name, so no hidden duplicate shows up later.
   void EraseSection(const QString& section);
 
   // Decodes file bytes by byte-order mark, UTF-8 validity, else the ANSI code page.

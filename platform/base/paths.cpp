@@ -35,11 +35,13 @@ QString DataFolder(const QString& programName) {
 QString MakePrivateWorkFolder(const QString& prefix, QString* error) {
   QString tmp = QDir::tempPath();
   const QString uid = QString::number(::getuid());
+  QString safePrefix = prefix;
+  safePrefix.replace(QLatin1Char('/'), QLatin1Char('_'));
   int lastErr = 0;
   // mkdir fails on an existing name, so nobody can hand us a folder in advance.
   for (int attempt = 0; attempt < 100; ++attempt) {
     QString name = QStringLiteral("%1-%2-%3")
-                       .arg(prefix, uid)
+                       .arg(safePrefix, uid)
                        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     QString path = tmp + QLatin1Char('/') + name;
     QByteArray p = QFile::encodeName(path);

@@ -36,7 +36,7 @@ TEST(CodePage, BadInputIsReportedAndKept) {
   QByteArray b = nv::EncodeCodePage(QStringLiteral("a\u00E9\U0001F600b"), 950, &ok, &err);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(err.contains("U+00e9")) << err.toStdString();
-  EXPECT_TRUE(b.startsWith('a') && b.endsWith('b'));
+  EXPECT_EQ(b, QByteArray("a??b"));
 
   ok = true;
   EXPECT_TRUE(nv::DecodeCodePage("abc", 1252, &ok, &err).isEmpty());

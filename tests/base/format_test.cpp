@@ -122,7 +122,10 @@ TEST(Format, ExtremeValues) {
 TEST(Format, VariadicWrapperTakesPlainValues) {
   const QString name = QStringLiteral("clip.mp4");
   EXPECT_EQ(Format("%s: %d of %d (%.1f%%)", name, 3, int64_t(10), 30.0f), "clip.mp4: 3 of 10 (30.0%)");
-  EXPECT_EQ(Format("%s", 'x'), "120"); // a char is a number, as in the original language
+  EXPECT_EQ(Format("%s%s", 'x', u'\u4E2D'), QStringLiteral("x\u4E2D"));
+  EXPECT_EQ(Format("%d", 'x'), "%d");
+  EXPECT_EQ(Format("%d|%d", int8_t(-3), uint16_t(65535)), "-3|65535");
+  EXPECT_EQ(Format("%.1f", 2.25L), "2.3");
   EXPECT_EQ(Format("%s%s", QChar(u'x'), "y"), "xy");
   EXPECT_EQ(Format("no args"), "no args");
 }
