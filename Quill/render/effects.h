@@ -13,16 +13,8 @@
 // leave the shared generator alone; the others use nv::Random().
 // Scaled copies honour Display's stretch mode, which the caller sets.
 //
-// Developer note on the file layout: each family lives in its own
-// effects_<family>.cpp and defines its EffectN routines declared below.
-// The families of curves/bars, ripples/spots, blinds/fragments,
-// polygons/sweeps and pixel blends are defined for now in
-// effects_pending.cpp, which draws the plain cut for all of them and lists
-// them in PendingEffectStyles(). Whoever builds such a family deletes its
-// routines from effects_pending.cpp (and the numbers from its list) in the
-// same commit that adds the real file; the table in effects.cpp does not
-// change. When the last section is gone, PendingEffectStyles() moves to
-// effects.cpp answering an empty list. The CMake target globs *.cpp, so new files need no build edit.
+// Each family lives in its own effects_<family>.cpp and defines its EffectN
+// routines declared below. The CMake target globs *.cpp.
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
@@ -57,9 +49,6 @@ QString EffectListText(int style);
 // The extents for progress P: the longer side grows in whole percent steps,
 // the other follows in proportion (square pictures take the width branch).
 void EffectExtents(int W, int H, int Progress, int& X, int& Y);
-
-// Styles whose routines are not built yet (they draw the plain cut).
-std::vector<int> PendingEffectStyles();
 
 // ---------------------------------------------------------------- routines
 void EffectNone(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int Progress);

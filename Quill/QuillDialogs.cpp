@@ -1,0 +1,152 @@
+#include "Quill/QuillDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "Quill/Languages.h"
+
+namespace quill {
+
+TfrmHint::TfrmHint(QWidget* owner) : QDialog(owner) {
+  setFixedSize(460, 169);
+  auto* icon = new QLabel(this);
+  icon->setGeometry(16, 16, 48, 48);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setGeometry(78, 14, 366, 89);
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  chbNoShowAgain = new QCheckBox(lang::fxHintNoShowAgain, this);
+  chbNoShowAgain->setGeometry(78, 118, 250, 22);
+  btnOK = new QPushButton(lang::fxHintOK, this);
+  btnOK->setGeometry(364, 132, 80, 25);
+  btnOK->setDefault(true);
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmHint::showEvent(QShowEvent* e) {
+  // The vertical bar only when the text needs it; never the horizontal one.
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Memo1->document()->blockCount() > 5 ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+  QDialog::showEvent(e);
+}
+
+TfrmSelectDlg::TfrmSelectDlg(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("Select"));
+  setFixedSize(519, 168);
+  lblDescription = new QLabel(this);
+  lblDescription->setTextFormat(Qt::PlainText);
+  lblDescription->setWordWrap(true);
+  lblDescription->setGeometry(14, 10, 491, 40);
+  auto* group = new QGroupBox(this);
+  group->setGeometry(14, 52, 491, 56);
+  for (int i = 0; i < 3; ++i) {
+    Items[i] = new QRadioButton(group);
+    Items[i]->setGeometry(10 + i * 160, 18, 156, 24);
+  }
+  chbNoShowAgain = new QCheckBox(lang::fxSelectNoAskAgain, this);
+  chbNoShowAgain->setGeometry(14, 128, 260, 22);
+  btnOK = new QPushButton(lang::fxSelectOK, this);
+  btnOK->setGeometry(344, 128, 75, 25);
+  btnCancel = new QPushButton(lang::fxSelectCancel, this);
+  btnCancel->setGeometry(430, 128, 75, 25);
+  connect(btnOK, &QPushButton::clicked, this, [this] { Sid = 1; accept(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmSelectDlg::SetItemCount(int count) {
+  Items[2]->setVisible(count == 3);
+  if (count != 3) {
+    setFixedSize(width() - 20, height());
+    for (QWidget* w : std::initializer_list<QWidget*>{btnOK, btnCancel})
+      w->move(w->x() - 20, w->y());
+    lblDescription->resize(lblDescription->width() - 20, lblDescription->height());
+    Items[0]->parentWidget()->resize(Items[0]->parentWidget()->width() - 20, 56);
+    for (QRadioButton* r : Items) r->resize(230, 24);
+    Items[1]->move(250, 18);
+  }
+}
+
+int TfrmSelectDlg::SelectedItem() const {
+  for (int i = 0; i < 3; ++i)
+    if (Items[i]->isVisible() && Items[i]->isChecked()) return i;
+  for (int i = 0; i < 3; ++i)
+    if (Items[i]->isChecked()) return i;
+  return -1;
+}
+
+void TfrmSelectDlg::done(int r) {
+  Tag = Sid <= 0 ? -1 : SelectedItem();
+  QDialog::done(r);
+}
+
+TSplashForm::TSplashForm(const QImage& picture, QWidget* owner) : QDialog(owner) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setFixedSize(469, 250);
+  auto* image = new QLabel(this);
+  image->setGeometry(0, 0, 469, 250);
+  image->setPixmap(QPixmap::fromImage(picture));
+  image->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TSplashForm::mousePressEvent(QMouseEvent*) { accept(); }
+
+bool TQuillDialogs::ShowHint(const QString& title, const QString& texts) {
+  TfrmHint hint(owner_);
+  hint.setWindowTitle(title);
+  hint.Memo1->setPlainText(QString(texts).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
+  hint.exec();
+  return hint.chbNoShowAgain->isChecked();
+}
+
+TSelectAnswer TQuillDialogs::ShowSelect(const TSelectRequest& r) {
+  TfrmSelectDlg dlg(owner_);
+  dlg.setWindowTitle(r.Caption);
+  dlg.lblDescription->setText(r.DesTexts);
+  dlg.Items[0]->setText(r.Item1);
+  dlg.Items[1]->setText(r.Item2);
+  dlg.Items[2]->setText(r.Item3);
+  dlg.SetItemCount(r.ItemCount);
+  dlg.btnOK->setText(lang::Main_OK);
+  dlg.btnCancel->setText(lang::Main_Cancel);
+  if (r.Default >= 0 && r.Default < 3) dlg.Items[r.Default]->setChecked(true);
+  dlg.exec();
+  return {dlg.Tag, dlg.chbNoShowAgain->isChecked()};
+}
+
+TAnswer TMessagePrompts::Ask(const QString& text, bool withCancel) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), text,
+                  withCancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                             : (QMessageBox::Yes | QMessageBox::No),
+                  owner_);
+  box.setTextFormat(Qt::PlainText);
+  const int r = box.exec();
+  if (r == QMessageBox::Yes) return TAnswer::Yes;
+  if (r == QMessageBox::No) return TAnswer::No;
+  return withCancel ? TAnswer::Cancel : TAnswer::No;
+}
+
+void TMessagePrompts::Warning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), text,
+                  QMessageBox::Ok, owner_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TMessagePrompts::Error(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
+                  QMessageBox::Ok, owner_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace quill

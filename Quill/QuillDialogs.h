@@ -1,0 +1,78 @@
+#pragma once
+// The small modal windows Quillet's settings helpers open: the hint box that
+// can be silenced, the choice dialog with a remembered answer, the About
+// picture, and the message boxes with the application title.
+#include <QDialog>
+#include <QImage>
+
+#include "Quill/QuillFrm.h"
+#include "Quill/QuillSettings.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quill {
+
+class TfrmHint : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmHint(QWidget* owner = nullptr);
+  QPlainTextEdit* Memo1;
+  QCheckBox* chbNoShowAgain;
+  QPushButton* btnOK;
+ protected:
+  void showEvent(QShowEvent* e) override;
+};
+
+class TfrmSelectDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmSelectDlg(QWidget* owner = nullptr);
+  // Two or three answers; with two the dialog is 20 pixels narrower.
+  void SetItemCount(int count);
+  QLabel* lblDescription;
+  QRadioButton* Items[3];
+  QCheckBox* chbNoShowAgain;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+  int Sid = -1;
+  int Tag = -1;  // the answer: the chosen item after OK, -1 otherwise
+  int SelectedItem() const;
+ protected:
+  void done(int r) override;
+};
+
+class TSplashForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TSplashForm(const QImage& picture, QWidget* owner = nullptr);
+  int ID = 0;
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+};
+
+// The real question windows.
+class TQuillDialogs : public IQuillDialogs {
+ public:
+  explicit TQuillDialogs(QWidget* owner) : owner_(owner) {}
+  bool ShowHint(const QString& title, const QString& texts) override;
+  TSelectAnswer ShowSelect(const TSelectRequest& request) override;
+ private:
+  QWidget* owner_;
+};
+
+// Message boxes with the application title as caption.
+class TMessagePrompts : public IQuillPrompts {
+ public:
+  explicit TMessagePrompts(QWidget* owner) : owner_(owner) {}
+  TAnswer Ask(const QString& text, bool withCancel) override;
+  void Warning(const QString& text) override;
+  void Error(const QString& text) override;
+ private:
+  QWidget* owner_;
+};
+
+}  // namespace quill

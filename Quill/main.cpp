@@ -1,0 +1,47 @@
+// Quillet: one instance per user; a second start hands its document to the
+// running one and ends.
+#include <QApplication>
+#include <QIcon>
+
+#include "Quill/QuillFonts.h"
+#include "Quill/QuillFrm.h"
+#include "platform/base/paths.h"
+#include "platform/suite/messages.h"
+#include "platform/suite/startup.h"
+#include "platform/suite/window.h"
+#include "platform/ui/skin.h"
+#include "resources/quill/quillpictures.h"
+
+int main(int argc, char** argv) {
+  using namespace nv::suite;
+  const QStringList args = ArgumentsOf(argc, argv);
+  NamedMutex mutex;
+  const bool first = ClaimSingleInstance(
+      mutex, args, kQuilletWindowClass, 1500, [&args](WindowHandle running) {
+        if (running == 0) return;
+        SendMessage(kQuilletWindowClass, running, WM_ACTIVATEINSTANCE, 1, 1);
+        if (args.size() >= 2)
+          SendMessageText(kQuilletWindowClass, running, WM_OPENDOCUMENT, 0, 0, args.at(1));
+      });
+  if (!first) return 0;
+
+  quill::UseFontAliases(nv::ProgramFolder());
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(quill::kApplicationTitle));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::QuillPicture("ICOimage"))));
+  nv::ui::ApplySuiteSkin(app);
+
+  quill::TQuillStartup startup;
+  startup.Args = args.mid(1);
+  startup.ProgramFolder = nv::ProgramFolder();
+  startup.DataFolder = nv::DataFolder(QStringLiteral("Quillet"));
+  int rc = 0;
+  {
+    quill::TfrmQuill window(startup);
+    window.show();
+    window.activateWindow();
+    rc = app.exec();
+  }
+  mutex.Release();
+  return rc;
+}
