@@ -328,7 +328,11 @@ TEST(RectFamily, ExpansionsShrinkTheWholeNewPicture) {
     EXPECT_EQ(d.Pixel(e.right - 1, midY), 0x000000FFu) << e.style;
     EXPECT_EQ(d.Pixel(e.left + 10, e.top), 0x00FF0000u) << e.style;
     EXPECT_EQ(d.Pixel(e.right - 1, e.bottom - 1), 0x000000FFu) << e.style;
-    if (e.left > 0) EXPECT_EQ(d.Pixel(e.left - 1, midY), 0x00123456u) << e.style;
-    if (e.bottom < H) EXPECT_EQ(d.Pixel(e.left, e.bottom), 0x00123456u) << e.style;
+    if (e.left > 0) {
+      EXPECT_EQ(d.Pixel(e.left - 1, midY), 0x00123456u) << e.style;
+    }
+    if (e.bottom < H) {
+      EXPECT_EQ(d.Pixel(e.left, e.bottom), 0x00123456u) << e.style;
+    }
   }
 }
