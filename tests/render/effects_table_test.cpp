@@ -88,25 +88,17 @@ TEST(EffectTable, PlainCutCopiesExactly) {
   }
 }
 
-// Styles whose family is not built yet draw the plain cut; the list names them.
-TEST(EffectTable, PendingStylesAreListed) {
-  const std::vector<int> pending = PendingEffectStyles();
-  std::string listed;
-  for (int s : pending) listed += std::to_string(s) + " ";
-  RecordProperty("not_yet_built", listed);
-  std::printf("styles not yet built (%zu): %s\n", pending.size(), listed.c_str());
-  const std::set<int> built = {1,  2,  3,  4,  5,  6,  10, 11, 12, 18, 19, 20, 21, 22, 23, 27, 28, 29,
-                               35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 52, 53, 54, 55,
-                               7,  8,  9,  13, 14, 15, 16, 17, 24, 25, 26, 30, 31, 32, 33, 34, 47, 48,
-                               49, 50, 51, 56, 57, 129, 130, 131, 132, 133, 134, 135, 136, 173, 174,
-                               175, 176};
-  ASSERT_EQ(built.size(), 69u);
-  for (int s : pending) {
-    EXPECT_GE(s, 1);
-    EXPECT_LE(s, 176);
-    EXPECT_EQ(built.count(s), 0u) << s;
+// Every style draws its own routine: none shows the plain cut part-way.
+TEST(EffectTable, EveryStyleDrawsItsOwnFrame) {
+  const TBitmap oldPic = Noise(64, 48, 1), newPic = Noise(64, 48, 2);
+  for (int style = 1; style < EffectNoneStyle; ++style) {
+    TBitmap display = oldPic;
+    int X, Y;
+    EffectExtents(64, 48, 30, X, Y);
+    display.SetStretchMode(TStretchMode::ColorOnColor);
+    Effects[size_t(style - 1)].Proc(display, newPic, 64, 48, X, Y, 30);
+    EXPECT_FALSE(std::equal(display.Pixels(), display.Pixels() + 64 * 48, newPic.Pixels())) << style;
   }
-  EXPECT_EQ(std::set<int>(pending.begin(), pending.end()).size(), pending.size());
 }
 
 // Seeded styles repeat every step and leave the shared generator alone.
