@@ -436,6 +436,7 @@ bool TFFDecoder::FileLoaded() const { return F->Fmt != nullptr; }
 void TFFDecoder::CloseFile() {
   F->Close();
   FInfo = TFileStreamInfo();
+  FForcedFormat.clear();
   FFrameTime = 0;
   FEof = false;
 }
@@ -515,6 +516,7 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
 
   TFileStreamInfo& info = FInfo;
   info.FileName = fileName;
+  FForcedFormat = formatName;
   info.FormatName = QString::fromUtf8(fmt->iformat->name);
   info.FormatLongName = QString::fromUtf8(fmt->iformat->long_name ? fmt->iformat->long_name : "");
   info.FileSize = fmt->pb ? avio_size(fmt->pb) : -1;

@@ -96,6 +96,8 @@ public:
   QString FileName() const { return FInfo.FileName; }
   QString FormatName() const { return FInfo.FormatName; }
   QString FormatLongName() const { return FInfo.FormatLongName; }
+  // The format LoadFile was told to use; "" when the file was probed.
+  QString ForcedFormatName() const { return FForcedFormat; }
   int64_t FileSize() const { return FInfo.FileSize; }
   int64_t Duration() const { return FInfo.Duration; }
   int64_t BitRate() const { return FInfo.BitRate; }
@@ -142,10 +144,10 @@ private:
   struct TImpl;
   std::unique_ptr<TImpl> F;
   TFileStreamInfo FInfo;
+  QString FForcedFormat;
   int64_t FFrameTime = 0;
   bool FEof = false;
   QString FLastErrMsg;
-  friend struct TImplAccess;
 };
 
 // Decodes the first video frame of a file into bmp with a temporary decoder.

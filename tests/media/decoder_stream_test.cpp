@@ -112,6 +112,7 @@ TEST_F(DecoderFiles, StreamInformationMatchesFfprobe) {
     const TFileStreamInfo& info = d.FileStreamInfo();
     EXPECT_EQ(info.FormatName, fmt["format_name"].toString());
     EXPECT_EQ(info.FormatLongName, fmt["format_long_name"].toString());
+    EXPECT_EQ(d.ForcedFormatName(), QString());
     EXPECT_EQ(info.FileSize, QFileInfo(file).size());
     EXPECT_NEAR(double(info.Duration) / 1e6, fmt["duration"].toString().toDouble(), 0.001);
     QJsonArray streams = pr["streams"].toArray();
@@ -440,6 +441,7 @@ TEST(DecoderLavfi, OpensAForcedFormat) {
   int n = 0;
   while (d.Decode()) ++n;
   EXPECT_EQ(n, 10);
+  EXPECT_EQ(d.ForcedFormatName(), QStringLiteral("lavfi"));
   EXPECT_FALSE(d.LoadFile(QStringLiteral("x"), QStringLiteral("no_such_format")));
   EXPECT_TRUE(d.LastErrMsg().contains(QStringLiteral("no_such_format")));
 }
