@@ -116,6 +116,11 @@ TEST_F(HubProcessTest, ACrashedHubBlocksNoNewStart) {
   ASSERT_TRUE(Ended(first));
   QProcess* next = StartHub();
   ASSERT_TRUE(Serves(next));
+  // A second start beside it opens nothing and ends.
+  QProcess* extra = StartHub();
+  ASSERT_TRUE(Ended(extra));
+  EXPECT_EQ(extra->exitCode(), 0);
+  EXPECT_EQ(suite::FindWindow(suite::kHubWindowClass), next->processId());
   QRect r;
   EXPECT_TRUE(suite::GetWindowRect(suite::kHubWindowClass, next->processId(), &r));
   // The frame included.
