@@ -18,6 +18,15 @@ bool SameName(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Blanks and control characters (up to U+0020) are trimmed; wider spaces such
+// as the ideographic space of Chinese texts are part of the value.
+QString Trim(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 0x20) ++b;
+  while (e > b && s[e - 1].unicode() <= 0x20) --e;
+  return s.mid(b, e - b);
+}
+
 QString Blank(QString s) {
   s.replace(QLatin1Char('\r'), QLatin1Char(' '));
   s.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -77,11 +86,11 @@ void IniFile::LoadFromBytes(const QByteArray& data) {
     if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n')) ++end;
     pos = end + 1;
 
-    QString t = raw.trimmed();
+    QString t = Trim(raw);
     if (t.startsWith(QLatin1Char('['))) {
       qsizetype close = t.indexOf(QLatin1Char(']'));
       Section s;
-      s.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+      s.name = Trim(close < 0 ? t.mid(1) : t.mid(1, close - 1));
       s.header = raw;
       sections_.append(s);
       cur = &sections_.last();
@@ -96,8 +105,8 @@ void IniFile::LoadFromBytes(const QByteArray& data) {
     Line line;
     qsizetype eq = t.indexOf(QLatin1Char('='));
     if (!t.startsWith(QLatin1Char(';')) && eq > 0) {
-      line.key = t.left(eq).trimmed();
-      line.value = t.mid(eq + 1).trimmed();
+      line.key = Trim(t.left(eq));
+      line.value = Trim(t.mid(eq + 1));
     }
     if (line.key.isEmpty()) line.raw = raw;
     cur->lines.append(line);
@@ -248,9 +257,9 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  const QString sec = Blank(section).trimmed();
-  const QString k = Blank(key).trimmed();
-  const QString v = Blank(value).trimmed();
+  const QString sec = Trim(Blank(section));
+  const QString k = Trim(Blank(key));
+  const QString v = Trim(Blank(value));
   if (k.isEmpty()) return;
   modified_ = true;
   Section* s = FindSection(sec);
@@ -258,7 +267,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     // A blank line before a new section, as the profile functions write it.
     if (!sections_.isEmpty()) {
       Section& last = sections_.last();
-      if (last.lines.isEmpty() || !(last.lines.last().key.isEmpty() && last.lines.last().raw.trimmed().isEmpty())) {
+      if (last.lines.isEmpty() || !(last.lines.last().key.isEmpty() && Trim(last.lines.last().raw).isEmpty())) {
         Line blank;
         last.lines.append(blank);
       }
@@ -276,7 +285,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   }
   // New keys go after the section's last non-blank line.
   qsizetype at = s->lines.size();
-  while (at > 0 && s->lines[at - 1].key.isEmpty() && s->lines[at - 1].raw.trimmed().isEmpty()) --at;
+  while (at > 0 && s->lines[at - 1].key.isEmpty() && Trim(s->lines[at - 1].raw).isEmpty()) --at;
   Line nl;
   nl.key = k;
   nl.value = v;

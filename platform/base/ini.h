@@ -1,7 +1,8 @@
 #pragma once
 // INI files with the Windows profile semantics the programs were written for:
 // sections and keys compare case-insensitively and are kept in file order; the
-// first match wins; keys and values are trimmed, one pair of matching quotes
+// first match wins; keys and values are trimmed of blanks and control
+// characters (not of wider spaces such as U+3000), one pair of matching quotes
 // around a value is dropped, and a value read is cut at 2047 characters.
 // Reading accepts UTF-16 LE/BE or UTF-8 with a byte-order mark, plain UTF-8,
 // and otherwise the ANSI code page. Writing always produces UTF-16 LE with a

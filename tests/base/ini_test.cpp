@@ -56,6 +56,7 @@ const char* kSample =
     "NoEquals line\r\n"
     "Empty=\r\n"
     "Eq=a=b\r\n"
+    "Wide=\t\xE3\x80\x80OK\xE3\x80\x80 \t\r\n"
     "\r\n"
     "[ lrc ]\n"
     "fColor=255\n"
@@ -74,6 +75,7 @@ TEST(Ini, WindowsLookupSemantics) {
       {"Options", "Lonely\"", "\"quote"},         // unmatched quote kept
       {"Options", "Empty", ""},
       {"Options", "Eq", "a=b"},                   // split at the first "="
+      {"Options", "Wide", "\u3000OK\u3000"},       // the ideographic space is text
       {"LRC", "fcolor", "255"},                   // section name trimmed
       {"Options", "Extra", "<def>"},              // the later duplicate section is not read
       {"Options", "stray", "<def>"},              // lines before any section belong to none
@@ -85,7 +87,7 @@ TEST(Ini, WindowsLookupSemantics) {
     EXPECT_EQ(ini.ReadString(c.sec, c.key, "<def>"), QString::fromUtf8(c.want)) << c.sec << "/" << c.key;
   EXPECT_EQ(ini.Sections(), QStringList({"Options", "lrc"}));
   EXPECT_EQ(ini.Keys("OPTIONS"),
-            QStringList({"Path", "Count", "Quoted", "Single", "Lonely\"", "Empty", "Eq"}));
+            QStringList({"Path", "Count", "Quoted", "Single", "Lonely\"", "Empty", "Eq", "Wide"}));
   EXPECT_TRUE(ini.SectionExists("Lrc"));
   EXPECT_TRUE(ini.ValueExists("options", "EMPTY"));
   EXPECT_FALSE(ini.ValueExists("options", "Extra"));

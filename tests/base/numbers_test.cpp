@@ -60,3 +60,12 @@ TEST(Random, SharedUpdatesAreNotLostAcrossThreads) {
   for (int i = 0; i < 40000; ++i) g.Random(10);
   EXPECT_EQ(RandSeedValue(), g.Seed());
 }
+
+TEST(Numbers, MicrosecondHelpers) {
+  EXPECT_EQ(SecondsToMicros(2.5), 2500000);
+  EXPECT_EQ(SecondsToMicros(0.0000015), 2); // rounded, not truncated
+  EXPECT_EQ(SecondsToMicros(3.0 * 3600), int64_t(10800) * 1000000);
+  EXPECT_DOUBLE_EQ(MicrosToSeconds(1500000), 1.5);
+  EXPECT_EQ(MillisToMicros(int64_t(1) << 40), (int64_t(1) << 40) * 1000); // no 32-bit overflow
+  EXPECT_EQ(MicrosToMillis(1999), 1);
+}
