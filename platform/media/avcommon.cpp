@@ -20,6 +20,16 @@ QString AvErrorText(int averror) {
   return QString::fromUtf8(buf);
 }
 
+void MixAudio16(int16_t* dst, const int16_t* src, int count, int volume) {
+  if (!dst || !src || count <= 0) return;
+  if (volume <= 0) return;
+  if (volume > 128) volume = 128;
+  for (int i = 0; i < count; ++i) {
+    int v = dst[i] + (src[i] * volume) / 128;
+    dst[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  }
+}
+
 int64_t AvTsToMicros(int64_t ts, int tbNum, int tbDen) {
   if (ts == AV_NOPTS_VALUE || tbDen == 0) return AV_NOPTS_VALUE;
   return av_rescale_q(ts, AVRational{tbNum, tbDen}, AVRational{1, 1000000});

@@ -20,6 +20,10 @@ QString AvErrorText(int averror);
 // sample format, bitrate). `url` overrides the context's own url when given.
 QString FileInfoText(AVFormatContext* fmt, int index = 0, const QString& url = QString());
 
+// Adds `count` signed 16-bit samples of src into dst at volume 0..128
+// (128 = unchanged), clipping the sums to -32768..32767.
+void MixAudio16(int16_t* dst, const int16_t* src, int count, int volume);
+
 // Microseconds <-> stream time base.
 int64_t AvTsToMicros(int64_t ts, int tbNum, int tbDen);
 int64_t MicrosToAvTs(int64_t us, int tbNum, int tbDen);

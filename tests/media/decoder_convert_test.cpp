@@ -110,6 +110,24 @@ TEST(AvCommon, ErrorTextsAndTimes) {
   EXPECT_TRUE(FileInfoText(nullptr).isEmpty());
 }
 
+TEST(AvCommon, MixesSixteenBitSamples) {
+  struct {
+    int16_t dst, src;
+    int volume;
+    int16_t want;
+  } cases[] = {
+      {100, 200, 128, 300},       {100, 200, 64, 200},      {100, 200, 0, 100},
+      {30000, 10000, 128, 32767}, {-30000, -10000, 128, -32768},
+      {0, -32768, 128, -32768},   {5, 7, 300, 12}, // volume above the top counts as the top
+      {5, 7, -4, 5},
+  };
+  for (const auto& c : cases) {
+    int16_t d = c.dst;
+    MixAudio16(&d, &c.src, 1, c.volume);
+    EXPECT_EQ(d, c.want) << c.dst << " + " << c.src << " at " << c.volume;
+  }
+}
+
 TEST(AvLib, AnswersFromTheLinkedLibraries) {
   EXPECT_TRUE(LoadAVLib(QStringLiteral("/nonexistent/Bin/NVdll")));
   EXPECT_TRUE(AVLibLoaded());
