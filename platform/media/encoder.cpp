@@ -1185,18 +1185,19 @@ struct EncRun {
     av_channel_layout_default(&os.canvas->ch_layout, ch);
     os.canvas->nb_samples = samples;
     Check(av_frame_get_buffer(os.canvas, 0), "Audio buffer");
+    size_t carry = os.waveCarry.size();
     TWaveInputInfo info;
-    info.FrameSize = samples * align;
+    info.FrameSize = samples * align - int(carry);
     info.SampleRate = in.opt.sampleRate;
     info.Channels = ch;
     info.BytesPerSample = 2;
     info.TimeStamp = av_rescale(os.waveBytes, AV_TIME_BASE, int64_t(align) * in.opt.sampleRate);
     uint8_t* data = os.canvas->data[0];
-    size_t carry = os.waveCarry.size();
+    // Bytes of a sample split between two blocks wait for the rest.
     std::memcpy(data, os.waveCarry.data(), carry);
     int r = in.wia->OnReadWaveData ? in.wia->OnReadWaveData(in.wia, data + carry, info) : -1;
     if (r < 0) return false;
-    r = std::min(r, info.FrameSize - int(carry));
+    r = std::min(r, info.FrameSize);
     if (r == 0) {
       idle = true;
       return true;
