@@ -599,7 +599,7 @@ void TfrmQuill::LoadSkinImages() {
   menuSaveDoc1->setIcon(mSave1);
   menuEditImage->setIcon(mEdit);
   popupMenuEdit->setIcon(mEdit);
-  menuTemplate->setIcon(mModel);
+  for (QAction* a : menuTemplates) a->setIcon(mModel);
 
   spPngImageListTopButton->SetSize(48, 48);
   const char* top[7] = {"TopBtn1", "TopBtn2", "TopBtn3", "TopBtn4", nullptr, "TopBtn6", "TopBtn7"};
@@ -695,21 +695,22 @@ void TfrmQuill::RegisterDocumentTypes() {
 void TfrmQuill::ApplyResizeRules() {
   const int w = width();
   const int h = height();
-  spSkinMainMenuBar1->setGeometry(0, 0, w, kMenuHeight);
-  ImageHF->setGeometry(0, kMenuHeight, w, kBandHeight);
+  const int menuH = std::max(kMenuHeight, spSkinMainMenuBar1->sizeHint().height());
+  spSkinMainMenuBar1->setGeometry(0, 0, w, menuH);
+  ImageHF->setGeometry(0, menuH, w, kBandHeight);
   // Tool band: the visible buttons side by side.
   int x = 8;
   for (QToolButton* b : {btnAddImageFile, btnAddVideoFiles, btnTemplate, btnAddAudioFile,
                          btnRemoveSelected, btnOptions, btnShare}) {
     if (b->isHidden()) continue;
-    b->move(x, kMenuHeight + 3);
+    b->move(x, menuH + 3);
     x += b->width() + 2;
   }
   // 7. The logo keeps 10 pixels from the right edge.
-  ImageLogo->move(w - ImageLogo->width() - 10, 60 - ImageLogo->height() / 2 + 6);
-  ImageHelp->move(w - ImageHelp->width() - 10, kMenuHeight + 6);
+  ImageLogo->move(w - ImageLogo->width() - 10, menuH + 40);
+  ImageHelp->move(w - ImageHelp->width() - 10, menuH + 8);
 
-  const int listTop = kMenuHeight + kBandHeight;
+  const int listTop = menuH + kBandHeight;
   const int statusTop = h - kStatusHeight;
   const int outputTop = statusTop - kOutputHeight;
   const int musicTop = outputTop - kMusicHeight;
@@ -752,7 +753,7 @@ void TfrmQuill::ApplyResizeRules() {
   for (int c : {0, 1, 2, 4, 5}) others += vsttree1->columnWidth(c);
   {
     const QSignalBlocker block(vsttree1->header());
-    vsttree1->setColumnWidth(3, std::max(20, vsttree1->viewport()->width() - others));
+    vsttree1->setColumnWidth(3, std::max(20, vsttree1->width() - others));
   }
   // 6. The add progress panel.
   const int pw = PanelList->width();

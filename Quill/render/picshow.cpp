@@ -54,7 +54,9 @@ TCustomPicShow::TCustomPicShow(QWidget* parent)
   resize(100, 100);
 }
 
-TCustomPicShow::~TCustomPicShow() {
+TCustomPicShow::~TCustomPicShow() { Shutdown(); }
+
+void TCustomPicShow::Shutdown() {
   FDestroying = true;
   Stop();
   // A timer that ended by itself may still be leaving its thread.

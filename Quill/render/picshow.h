@@ -137,6 +137,10 @@ protected:
   void StartTimer();
   void StopTimer();
   void TimerCallback();
+  // Stops the transition and its timer for good. The most derived destructor
+  // calls it first, so the timer thread never calls a virtual operation of a
+  // part of the object that is already gone.
+  void Shutdown();
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -196,6 +200,7 @@ private:
 class TPicShow : public TCustomPicShow {
 public:
   using TCustomPicShow::TCustomPicShow;
+  ~TPicShow() override { Shutdown(); }
 };
 
 } // namespace nv

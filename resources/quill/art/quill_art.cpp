@@ -330,7 +330,7 @@ void DrawAll() {
     p.drawText(QRectF(28, 0, 104, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("在线教程"));
     Save(img, "HelpImg");
   }
-  Save(Tile(64, 64, QColor(0x26, 0x2b, 0x33), QColor(0x22, 0x27, 0x2e), true), "BGimage");
+  Save(Tile(64, 64, QColor(0x24, 0x29, 0x30), QColor(0x24, 0x29, 0x30), true), "BGimage");
   Save(Tile(8, 80, QColor(0x3a, 0x42, 0x4e), QColor(0x1c, 0x20, 0x26), false), "BG1image");
   // Product logo: a quill over a film frame, and the name.
   {

@@ -1,0 +1,150 @@
+// Quillet as real processes: the single instance, the hand-over of a
+// document to the running instance, "/ReLoad" and the hub watch.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/suite/messages.h"
+#include "platform/suite/mutex.h"
+#include "platform/suite/window.h"
+#include "quill_test_util.h"
+
+using namespace quilltest;
+namespace suite = nv::suite;
+
+namespace {
+
+// A program folder of its own (Quillet keeps its settings beside itself
+// when the folder is writable) and a private runtime folder.
+struct Install {
+  QTemporaryDir dir, runtime, home;
+  QString exe;
+  Install() {
+    exe = dir.path() + "/Quillet";
+    QFile::copy(BinFolder() + "Quillet", exe);
+    QFile::setPermissions(exe, QFile::permissions(BinFolder() + "Quillet"));
+    QDir().mkpath(dir.path() + "/Languages");
+    QFile::copy(BinFolder() + "Languages/Quill_CHS.lang", dir.path() + "/Languages/Quill_CHS.lang");
+    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  }
+  void Start(QProcess& p, const QStringList& args) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("NORVANE_RUNTIME_DIR", runtime.path());
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    e.insert("HOME", home.path());
+    e.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(exe, args);
+  }
+};
+
+bool Ended(QProcess& p, int ms = 30000) {
+  return WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
+}
+
+void Stop(QProcess& p) {
+  if (p.state() == QProcess::NotRunning) return;
+  p.terminate();
+  if (!p.waitForFinished(10000)) p.kill();
+  p.waitForFinished(10000);
+}
+
+}  // namespace
+
+TEST(QuillProcess, SecondStartHandsItsDocumentToTheRunningInstance) {
+  Install in;
+  ASSERT_TRUE(QFileInfo::exists(in.exe));
+  // This test process plays the running instance.
+  suite::NamedMutex mutex;
+  ASSERT_TRUE(mutex.Create(suite::kQuilletWindowClass));
+  suite::WindowClass running;
+  QList<suite::WindowMessage> got;
+  for (int id : {suite::WM_ACTIVATEINSTANCE, suite::WM_OPENDOCUMENT})
+    running.SetHandler(id, [&](const suite::WindowMessage& m) { got << m; return qint64(1); });
+  ASSERT_TRUE(running.Register(suite::kQuilletWindowClass));
+
+  const QString doc = in.home.path() + QString::fromUtf8("/相册 one.pad");
+  struct Case {
+    QStringList args;
+    int messages;
+  } cases[] = {{{doc}, 2}, {{}, 1}};
+  for (const Case& c : cases) {
+    got.clear();
+    QProcess second;
+    in.Start(second, c.args);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const qint64 pid = second.processId();
+    ASSERT_TRUE(Ended(second));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_EQ(got.size(), c.messages);
+    EXPECT_EQ(got[0].msg, suite::WM_ACTIVATEINSTANCE);
+    EXPECT_EQ(got[0].wParam, 1);
+    EXPECT_EQ(got[0].lParam, 1);
+    EXPECT_EQ(got[0].senderPid, pid);
+    if (c.messages == 2) {
+      EXPECT_EQ(got[1].msg, suite::WM_OPENDOCUMENT);
+      EXPECT_EQ(got[1].text, doc);
+    }
+  }
+  // No settings were written by the second starts.
+  EXPECT_FALSE(QFileInfo::exists(in.dir.path() + "/Settings.nvs"));
+}
+
+TEST(QuillProcess, RunningInstanceTakesTheDocumentAndReloadWaits) {
+  Install in;
+  QProcess first;
+  in.Start(first, {});
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == first.processId(); }));
+
+  const QString doc = in.home.path() + "/album.pad";
+  {
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QProcess second;
+  in.Start(second, {doc});
+  ASSERT_TRUE(Ended(second));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  // The running instance accepts an existing document and refuses a missing one.
+  qint64 result = -1;
+  ASSERT_TRUE(suite::SendMessageText(suite::kQuilletWindowClass, first.processId(),
+                                     suite::WM_OPENDOCUMENT, 0, 0, doc, &result));
+  EXPECT_EQ(result, 1);
+  ASSERT_TRUE(suite::SendMessageText(suite::kQuilletWindowClass, first.processId(),
+                                     suite::WM_OPENDOCUMENT, 0, 0, doc + ".gone", &result));
+  EXPECT_EQ(result, 0);
+
+  // "/ReLoad": the new one waits for the old window to go, then starts.
+  QProcess reload;
+  in.Start(reload, {"4242", "/ReLoad"});
+  ASSERT_TRUE(reload.waitForStarted(10000));
+  Stop(first);
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == reload.processId(); }));
+  EXPECT_EQ(reload.state(), QProcess::Running);
+  Stop(reload);
+}
+
+TEST(QuillProcess, EndsWhenTheHubThatStartedItGoes) {
+  Install in;
+  suite::WindowClass hub;
+  QList<suite::WindowMessage> got;
+  for (int id : {suite::WM_HIDEWIN, suite::WM_SHOWWIN})
+    hub.SetHandler(id, [&](const suite::WindowMessage& m) { got << m; return qint64(1); });
+  hub.SetRectProvider([] { return QRect(100, 50, 786, 456); });
+  ASSERT_TRUE(hub.Register(suite::kHubWindowClass));
+
+  QProcess q;
+  in.Start(q, {QString::number(QCoreApplication::applicationPid())});
+  ASSERT_TRUE(WaitFor([&] { return !got.isEmpty(); }));
+  EXPECT_EQ(got[0].msg, suite::WM_HIDEWIN);
+  EXPECT_EQ(got[0].senderPid, q.processId());
+  hub.Unregister();
+  ASSERT_TRUE(Ended(q));
+  EXPECT_EQ(q.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(q.exitCode(), 0);
+}

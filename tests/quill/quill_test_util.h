@@ -1,0 +1,102 @@
+#pragma once
+// Shared helpers of the Quillet window and process tests.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "Quill/QuillFrm.h"
+#include "platform/suite/window.h"
+
+namespace quilltest {
+
+// Runs the event loop until cond holds or the generous time-out passes.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 20000) {
+  QDeadlineTimer deadline(ms);
+  while (!cond()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+inline QString BinFolder() { return QStringLiteral(NORVANE_BINARY_DIR "/bin/"); }
+
+// Dialogs that answer from a script and count what was asked.
+struct FakeDialogs : quill::IQuillDialogs {
+  int hints = 0, selects = 0;
+  bool tick = false;
+  QString lastTitle;
+  bool ShowHint(const QString& title, const QString&) override {
+    ++hints;
+    lastTitle = title;
+    return tick;
+  }
+  quill::TSelectAnswer ShowSelect(const quill::TSelectRequest&) override {
+    ++selects;
+    return {0, false};
+  }
+};
+
+struct FakePrompts : quill::IQuillPrompts {
+  QList<quill::TAnswer> answers;  // handed out in order; No when empty
+  QStringList asked, warnings, errors;
+  quill::TAnswer Ask(const QString& text, bool) override {
+    asked << text;
+    return answers.isEmpty() ? quill::TAnswer::No : answers.takeFirst();
+  }
+  void Warning(const QString& text) override { warnings << text; }
+  void Error(const QString& text) override { errors << text; }
+};
+
+// A hub window served from its own thread, so the window under test can
+// send to it synchronously from the test's thread.
+class FakeHub {
+ public:
+  explicit FakeHub(const QRect& rect) : rect_(rect) {
+    thread_.start();
+    QMetaObject::invokeMethod(
+        &anchor_, [this] { Start(); }, Qt::BlockingQueuedConnection);
+  }
+  ~FakeHub() { Stop(); }
+  void Stop() {
+    if (!thread_.isRunning()) return;
+    QMetaObject::invokeMethod(
+        &anchor_, [this] { delete cls_; cls_ = nullptr; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  bool Registered() const { return registered_; }
+  QList<nv::suite::WindowMessage> Messages() {
+    QMutexLocker l(&mutex_);
+    return messages_;
+  }
+
+ private:
+  struct Anchor : QObject {};
+  void Start() {
+    cls_ = new nv::suite::WindowClass();
+    auto record = [this](const nv::suite::WindowMessage& m) {
+      QMutexLocker l(&mutex_);
+      messages_ << m;
+      return qint64(1);
+    };
+    for (int id : {nv::suite::WM_HIDEWIN, nv::suite::WM_SHOWWIN}) cls_->SetHandler(id, record);
+    cls_->SetRectProvider([this] { return rect_; });
+    registered_ = cls_->Register(nv::suite::kHubWindowClass);
+  }
+  QRect rect_;
+  QThread thread_;
+  Anchor anchor_;
+  int dummy_ = [this] { anchor_.moveToThread(&thread_); return 0; }();
+  nv::suite::WindowClass* cls_ = nullptr;
+  bool registered_ = false;
+  QMutex mutex_;
+  QList<nv::suite::WindowMessage> messages_;
+};
+
+}  // namespace quilltest

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include "platform/ui/pngimageview.h"
+#include "platform/ui/skin.h"
+
+#include "Quill/Languages.h"
+#include "Quill/OptionsFrm.h"
+#include "Quill/QuillDialogs.h"
+#include "Quill/QuillFonts.h"
+#include "platform/base/ini.h"
+#include "platform/suite/messages.h"
+#include "quill_test_util.h"
+
+using namespace quill;
+using namespace quilltest;
+
+namespace {
+
+struct Env {
+  QTemporaryDir runtime, data, home;
+  FakeDialogs dialogs;
+  FakePrompts prompts;
+  Env() {
+    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    DocumentFileName.clear();
+    ProjectModified = false;
+  }
+  TQuillStartup Startup(const QStringList& args = {}, bool serve = false) {
+    TQuillStartup s;
+    s.Args = args;
+    s.ProgramFolder = BinFolder();
+    s.DataFolder = data.path() + "/";
+    s.Dialogs = &dialogs;
+    s.ServeWindowClass = serve;
+    return s;
+  }
+};
+
+TMyRec Music(const QString& file, const QString& format, const QString& lrc = {}) {
+  TMyRec r = NewMusicRec(file, {});
+  r.MusicFormat = format;
+  r.MusicDuration = 215000000;
+  r.LrcFileName = lrc;
+  return r;
+}
+
+}  // namespace
+
+TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  EXPECT_EQ(w.windowTitle(), "Quillet");
+  EXPECT_EQ(w.size(), QSize(747, 578));
+  EXPECT_EQ(w.pos(), QPoint(0, 0));  // no hub
+  EXPECT_FALSE(w.HubStarted());
+  EXPECT_TRUE(NoModalWindow);
+  // The shipped Chinese texts were loaded, and the menu titles keep their blanks.
+  EXPECT_EQ(w.menuFile->title(), QString::fromUtf8("   文件(&F)   "));
+  EXPECT_EQ(w.menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));
+  EXPECT_EQ(w.menuTemplates.size(), 14);
+  EXPECT_TRUE(w.menuTemplates[0]->isChecked());
+  EXPECT_FALSE(w.menuCheckforupdates->isVisible());
+  EXPECT_TRUE(w.vsttree->isHidden());
+  EXPECT_EQ(w.vsttree1->columnCount(), 6);
+  EXPECT_EQ(w.vsttree1->headerItem()->text(4), QString::fromUtf8("操作"));
+  EXPECT_EQ(w.cbxProfile->count(), 15);
+  EXPECT_TRUE(w.btnAddVideoFiles->isHidden());
+  EXPECT_EQ(w.btnStartConvert->size(), QSize(70, 70));
+  // Every named picture is there.
+  EXPECT_FALSE(w.ImageAlphaBg.isNull());
+  EXPECT_EQ(w.spPngImageListFormat->Count(), 10);
+  EXPECT_EQ(w.spPngImageListTurnRigth->Count(), 7);
+  for (int i : {0, 1, 2, 3, 5, 6}) EXPECT_FALSE(w.spPngImageListTopButton->Picture(i).isNull()) << i;
+  // The settings file was made in the data folder, as UTF-16 text.
+  QFile f(SettingsFileName);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("\xFF\xFE"));
+  EXPECT_TRUE(SettingsFileName.startsWith(env.data.path()));
+  EXPECT_GE(w.CPUCount, 1);
+}
+
+TEST(QuillWindow, ResizeRules) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.show();
+  w.resize(600, 400);
+  EXPECT_EQ(w.size(), QSize(747, 555));
+  w.resize(1000, 700);
+  EXPECT_EQ(w.size(), QSize(1000, 700));
+  // The LRC column takes the rest, less 25.
+  int others = 25;
+  for (int c : {0, 1, 2, 4, 5}) others += w.vsttree1->columnWidth(c);
+  EXPECT_EQ(w.vsttree1->columnWidth(3), w.vsttree1->width() - others);
+  w.vsttree1->setColumnWidth(0, 250);
+  EXPECT_EQ(w.vsttree1->columnWidth(3), w.vsttree1->width() - others - 60);
+  // The drop hint covers the picture area and the music list, the logo keeps 10 pixels.
+  EXPECT_EQ(w.PanelFG->geometry().top(), w.PanelList->geometry().top());
+  EXPECT_EQ(w.PanelFG->height(), w.PanelList->height() + w.vsttree1->height() + 2);
+  EXPECT_EQ(w.ImageLogo->geometry().right() + 1, 1000 - 10);
+  EXPECT_EQ(w.PanelAddProgress->width(), 600);
+  EXPECT_EQ(w.PanelAddProgress->x(), 200);
+  w.close();
+}
+
+TEST(QuillWindow, FileMenuStates) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  struct Case {
+    int slides, music;
+    const char* doc;
+    bool selectMusic;
+    bool saveDoc, openLocation, saveDoc1;
+  } cases[] = {
+      {0, 0, "", false, false, false, false},
+      {0, 1, "", false, true, false, true},
+      {2, 0, "/d/album.pad", false, true, false, true},
+      {1, 1, "/d/album.PADX", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    w.vsttree->clear();
+    w.vsttree1->clear();
+    for (int i = 0; i < c.slides; ++i) w.AddSlideNode(NewSlideRec(QString("/p/%1.jpg").arg(i), {}));
+    for (int i = 0; i < c.music; ++i) w.AddMusicNode(Music(QString("/m/%1.mp3").arg(i), "mp3"));
+    if (c.selectMusic) w.vsttree1->topLevelItem(0)->setSelected(true);
+    DocumentFileName = c.doc;
+    w.spSkinMainMenuBar1MouseEnter();
+    EXPECT_EQ(w.menuSaveDoc->isEnabled(), c.saveDoc) << c.slides << c.music << c.doc;
+    EXPECT_EQ(w.menuOpenFileLocation->isEnabled(), c.openLocation);
+    EXPECT_EQ(w.menuSaveDoc1->isEnabled(), c.saveDoc1);
+  }
+  DocumentFileName.clear();
+  // Without a grid selection the popup offers no replace command.
+  w.spSkinPopupMenu1Popup();
+  EXPECT_FALSE(w.popupMenuReplace->isVisible());
+}
+
+TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  QTreeWidgetItem* a = w.AddSlideNode(NewSlideRec("/p/a.jpg", {}));
+  EXPECT_EQ(NodeData(a)->Id, "Pictrues1");
+  w.AddMusicNode(Music("/m/a.mp3", "mp3 (MPEG audio layer 3)"));
+  QTreeWidgetItem* m = w.AddMusicNode(Music("/m/b.mp3", "vorbis", "/m/b.lrc"));
+  EXPECT_EQ(NodeData(m)->Id, "Musics2");
+  QString t;
+  w.vsttreeGetText(w.vsttree1->topLevelItem(0), 0, t);
+  EXPECT_EQ(t, "1.a.mp3");
+  w.vsttreeGetText(w.vsttree1->topLevelItem(0), 1, t);
+  EXPECT_EQ(t, "MP3");
+  w.vsttreeGetText(m, 1, t);
+  EXPECT_EQ(t, "");  // no parenthesis, no format text
+  w.vsttreeGetText(m, 3, t);
+  EXPECT_EQ(t, "b.lrc");
+  w.vsttreeGetText(a, 0, t);
+  EXPECT_EQ(t, "");  // slides have no cell texts
+  w.vsttree->clear();
+  w.vsttree1->clear();
+  EXPECT_EQ(NodeData(w.AddSlideNode(NewSlideRec("/p/c.jpg", {})))->Id, "Pictrues2");
+  // A large list goes away with its records.
+  for (int i = 0; i < 1000; ++i) w.AddMusicNode(Music(QString("/m/%1.mp3").arg(i), "mp3"));
+  EXPECT_EQ(NodeData(w.vsttree1->topLevelItem(999))->Id, "Musics1002");
+  w.vsttree1->clear();
+  EXPECT_EQ(w.vsttree1->topLevelItemCount(), 0);
+}
+
+TEST(QuillWindow, FirstActivationWithNothingToRestoreWelcomesOnce) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  w.show();
+  ASSERT_TRUE(WaitFor([&] { return env.dialogs.hints == 1; }));
+  EXPECT_FALSE(w.hasSelectedResolution);
+  EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::None);
+  EXPECT_EQ(env.dialogs.lastTitle, QString::fromUtf8("Quillet - 欢迎使用"));
+  EXPECT_FALSE(w.HubWatchActive());
+  w.close();
+  // Silenced: a second start shows nothing.
+  env.dialogs.tick = true;
+  {
+    TfrmQuill w2(env.Startup());
+    w2.SetPrompts(&env.prompts);
+    w2.FormActivate();
+    ASSERT_TRUE(WaitFor([&] { return !w2.WelcomePending(); }));
+    EXPECT_EQ(env.dialogs.hints, 2);
+    w2.close();
+  }
+  TfrmQuill w3(env.Startup());
+  w3.FormActivate();
+  ASSERT_TRUE(WaitFor([&] { return !w3.WelcomePending(); }));
+  EXPECT_EQ(env.dialogs.hints, 2);
+  EXPECT_EQ(nv::IniFile(SettingsFileName).ReadString("Hint", "Welcome"), "1");
+}
+
+TEST(QuillWindow, AutomaticFilesAreDeletedWhenRestoringIsOff) {
+  Env env;
+  QDir().mkpath(env.data.path() + "/Temp");
+  ASSERT_TRUE(CreateSettingsFileIfMissing(env.data.path() + "/Settings.nvs"));
+  nv::IniFileDirect(env.data.path() + "/Settings.nvs").WriteString("options", "AutoSaveLoadList", "0");
+  for (const char* f : {"/Temp/Last.pad", "/lastimage.lif", "/lastMusic.lif"}) {
+    QFile file(env.data.path() + f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  TfrmQuill w(env.Startup({"/no/such/document.pad"}));
+  w.FormActivate();
+  EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::DeleteAutoFiles);
+  EXPECT_FALSE(w.WelcomePending());
+  for (const char* f : {"/Temp/Last.pad", "/lastimage.lif", "/lastMusic.lif"})
+    EXPECT_FALSE(QFileInfo::exists(env.data.path() + f)) << f;
+}
+
+TEST(QuillWindow, CentresOnTheHubAndHandsItBackItsPlace) {
+  Env env;
+  FakeHub hub(QRect(100, 50, 786, 456));
+  ASSERT_TRUE(hub.Registered());
+  {
+    TfrmQuill w(env.Startup({QString::number(QCoreApplication::applicationPid())}));
+    w.SetPrompts(&env.prompts);
+    EXPECT_TRUE(w.HubStarted());
+    EXPECT_EQ(w.WinLeftSpace, 19);
+    EXPECT_EQ(w.pos(), QPoint(119, 0));
+    w.FormActivate();
+    EXPECT_TRUE(w.HubWatchActive());
+    ASSERT_EQ(hub.Messages().size(), 1);
+    EXPECT_EQ(hub.Messages()[0].msg, nv::suite::WM_HIDEWIN);
+    w.move(119, 200);
+    w.close();
+  }
+  const auto msgs = hub.Messages();
+  ASSERT_EQ(msgs.size(), 2);
+  EXPECT_EQ(msgs[1].msg, nv::suite::WM_SHOWWIN);
+  EXPECT_EQ(msgs[1].wParam, 100);
+  EXPECT_EQ(msgs[1].lParam, 200 + 61);
+}
+
+TEST(QuillWindow, ClosingAsksAndCleansUp) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  w.show();
+  w.AddSlideNode(NewSlideRec("/p/a.jpg", {}));
+  // Unsaved lists: Cancel keeps the window.
+  env.prompts.answers = {TAnswer::Cancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(env.prompts.asked.size(), 1);
+  // Yes, but saving documents is not part of this build: the window stays.
+  env.prompts.answers = {TAnswer::Yes};
+  EXPECT_FALSE(w.close());
+  // A run in progress: No keeps it going.
+  w.Converting = true;
+  env.prompts.answers = {TAnswer::No};
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(env.prompts.asked.last(), lang::Dialog_StopCurConver);
+  // Yes, then No to saving: the window closes and the automatic lists go.
+  QFile auto1(env.data.path() + "/lastimage.lif");
+  ASSERT_TRUE(auto1.open(QIODevice::WriteOnly));
+  auto1.close();
+  nv::IniFileDirect(SettingsFileName).WriteString("options", "NonNormalExit", "1");
+  env.prompts.answers = {TAnswer::Yes, TAnswer::No};
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(QFileInfo::exists(auto1.fileName()));
+  nv::IniFile ini(SettingsFileName);
+  EXPECT_EQ(ini.ReadString("options", "NonNormalExit"), "0");
+  EXPECT_TRUE(ini.ValueExists("options", "LastFileName"));
+  EXPECT_EQ(ini.ReadString("options", "ProfileIndex"), "0");
+}
+
+TEST(QuillWindow, SecondInstanceDocumentMessage) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  QTemporaryDir docs;
+  const QString doc = docs.path() + QString::fromUtf8("/我的 相册.pad");
+  QFile f(doc);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QStringList handed;
+  QObject::connect(&w, &TfrmQuill::DocumentHandedOver, [&](const QString& p) { handed << p; });
+  EXPECT_EQ(w.WMOpenDocument(docs.path() + "/missing.pad"), 0);
+  EXPECT_EQ(PendingDocumentName, docs.path() + "/missing.pad");
+  EXPECT_EQ(w.WMOpenDocument(doc), 1);
+  EXPECT_EQ(handed, QStringList{doc});
+  // While an editor or another blocking window is open the document is ignored.
+  NoModalWindow = false;
+  EXPECT_EQ(w.WMOpenDocument(doc), 0);
+  NoModalWindow = true;
+  EXPECT_EQ(handed.size(), 1);
+  EXPECT_EQ(w.WMActivateMe(), 1);
+}
+
+TEST(QuillWindow, HelpAndHomePageAddresses) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.menuHelpContentClick();
+  EXPECT_TRUE(w.OpenedAddress().endsWith("/help/help.php?id=201"));
+  EXPECT_EQ(w.OpenedAddress(), w.OpenedAddress().toLower());
+  w.menuHomepageClick();
+  EXPECT_TRUE(w.OpenedAddress().endsWith("/mtv.html"));
+  w.menuHomepage->setToolTip("https://www.norvane.example/Download/Quillet.html");
+  w.menuHomepageClick();
+  EXPECT_EQ(w.OpenedAddress(), "https://www.norvane.example/download/quillet.html");
+  w.menuHomepage->setToolTip("file:///etc/passwd");
+  w.menuHomepageClick();
+  EXPECT_TRUE(w.OpenedAddress().endsWith("/mtv.html"));
+}
+
+TEST(QuillOptions, ConfirmWritesTheChoicesAndKeepsOthers) {
+  Env env;
+  const QString file = env.data.path() + "/Settings.nvs";
+  TSettingsContext ctx;
+  ctx.ProgramFolder = BinFolder();
+  ctx.DocumentsFolder = env.home.path();
+  ctx.HomeFolder = env.home.path();
+  ctx.OutputWord = "Output";
+  TQuillSettings s = ReadQuillSettings(file, ctx);
+  nv::IniFileDirect(file).WriteString("Hint", "Welcome", "1");
+  FakePrompts prompts;
+  {
+    TfrmOptions dlg(s, file, prompts);
+    EXPECT_EQ(dlg.cbAfterDone->currentIndex(), 1);
+    EXPECT_TRUE(dlg.chkSaveLoadList->isChecked());
+    dlg.cbAfterDone->setCurrentIndex(3);  // shut down: this run only
+    dlg.cbPicFirst->setCurrentIndex(2);
+    dlg.chkSaveLoadList->setChecked(false);
+    dlg.chkTensile->setChecked(true);
+    dlg.btnOKClick();
+  }
+  EXPECT_EQ(s.AfterDoneIndex, 3);
+  EXPECT_EQ(s.PicFirstIndex, 2);
+  EXPECT_FALSE(s.AutoSaveLoadList);
+  EXPECT_TRUE(s.EnlargeSmallPictures);
+  EXPECT_EQ(s.TensileID, 100);
+  const TQuillSettings next = ReadQuillSettings(file, ctx);
+  EXPECT_EQ(next.AfterDoneIndex, 1);  // not stored
+  EXPECT_EQ(next.PicFirstIndex, 2);
+  EXPECT_FALSE(next.AutoSaveLoadList);  // unticking sticks
+  EXPECT_TRUE(next.EnlargeSmallPictures);
+  EXPECT_EQ(nv::IniFile(file).ReadString("Hint", "Welcome"), "1");
+  // Cancel writes nothing.
+  {
+    TQuillSettings copy = next;
+    TfrmOptions dlg(copy, file, prompts);
+    dlg.cbPicFirst->setCurrentIndex(0);
+    dlg.btnCancelClick();
+  }
+  EXPECT_EQ(ReadQuillSettings(file, ctx).PicFirstIndex, 2);
+}
+
+TEST(QuillOptions, OutputFolderButton) {
+  Env env;
+  const QString file = env.data.path() + "/Settings.nvs";
+  TSettingsContext ctx;
+  ctx.DocumentsFolder = env.home.path();
+  ctx.HomeFolder = env.home.path();
+  ctx.OutputWord = "Output";
+  TQuillSettings s = ReadQuillSettings(file, ctx);
+  FakePrompts prompts;
+  TfrmOptions dlg(s, file, prompts);
+  QString chosen = env.home.path() + "/gone";
+  bool optical = false;
+  dlg.ChooseFolder = [&](const QString&) { return chosen; };
+  dlg.IsOpticalDisc = [&](const QString&) { return optical; };
+  QStringList changed;
+  QObject::connect(&dlg, &TfrmOptions::OutputFolderChanged, [&](const QString& f) { changed << f; });
+  dlg.edtOutputButtonClick();
+  EXPECT_EQ(prompts.errors, QStringList{lang::Optionsfrm_ReSelect});
+  chosen = env.home.path();
+  optical = true;
+  dlg.edtOutputButtonClick();
+  EXPECT_EQ(prompts.errors.last(), lang::Optionsfrm_SelCDROM);
+  EXPECT_TRUE(changed.isEmpty());
+  optical = false;
+  dlg.edtOutputButtonClick();
+  EXPECT_EQ(changed, QStringList{env.home.path() + "/"});
+  EXPECT_EQ(s.OutputPath, env.home.path() + "/");
+  dlg.btnCancelClick();  // the folder is kept even so
+  EXPECT_EQ(ReadQuillSettings(file, ctx).OutputPath, env.home.path() + "/");
+}
+
+TEST(QuillDialogsTest, SelectDialogAnswers) {
+  struct Case {
+    bool ok;
+    int item;
+    int expect;
+  } cases[] = {{true, 1, 1}, {false, 1, -1}, {true, 0, 0}};
+  for (const Case& c : cases) {
+    TfrmSelectDlg dlg;
+    dlg.SetItemCount(2);
+    EXPECT_EQ(dlg.width(), 499);
+    EXPECT_FALSE(dlg.Items[2]->isVisibleTo(&dlg));
+    dlg.Items[c.item]->setChecked(true);
+    QTimer::singleShot(0, &dlg, [&] { (c.ok ? dlg.btnOK : dlg.btnCancel)->click(); });
+    dlg.exec();
+    EXPECT_EQ(dlg.Tag, c.expect);
+  }
+}
+
+TEST(QuillFontsTest, ChineseNamesResolveToInstalledFonts) {
+  // fontconfig with the shipped aliases maps the names onto the CJK fonts.
+  const QString conf = BinFolder() + "quillet-fonts.conf";
+  ASSERT_TRUE(QFileInfo::exists(conf));
+  struct Case {
+    const char* name;
+    const char* expect;
+  } cases[] = {{"黑体", "Noto Sans CJK"}, {"宋体", "Noto Serif CJK"}, {"Tahoma", "DejaVu Sans"}};
+  for (const Case& c : cases) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("FONTCONFIG_FILE", conf);
+    p.setProcessEnvironment(e);
+    p.start("fc-match", {QString::fromUtf8(c.name) + ":lang=zh-cn", "family"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(c.expect)) << c.name;
+  }
+  EXPECT_TRUE(InstalledFontNames().contains(QString::fromUtf8("黑体")));
+}
+
+TEST(QuillWindow, Screenshot) {
+  Env env;
+  nv::ui::ApplySuiteSkin(*qApp);
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  for (const char* f : {"sunrise.jpg", "harbour.jpg", "garden.png"})
+    w.AddSlideNode(NewSlideRec(QString("/home/me/Pictures/") + f, {}));
+  w.AddMusicNode(Music("/home/me/Music/Morning Light.mp3", "mp3 (MPEG audio layer 3)",
+                       "/home/me/Music/Morning Light.lrc"));
+  w.AddMusicNode(Music(QString::fromUtf8("/home/me/Music/月光.flac"), "flac (FLAC)"));
+  w.AddMusicNode(Music("/home/me/Music/Waves.ogg", "vorbis (Vorbis)"));
+  w.show();
+  QCoreApplication::processEvents();
+  const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
+  QDir().mkpath(dir);
+  const QImage shot = w.grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(747, 578));
+  EXPECT_TRUE(shot.save(dir + "/quill_main_window.png"));
+  w.PanelFG->show();
+  w.vsttree1->clear();
+  w.vsttree->clear();
+  EXPECT_TRUE(w.grab().toImage().save(dir + "/quill_main_window_empty.png"));
+  {
+    TfrmOptions dlg(w.MutableSettings(), SettingsFileName, env.prompts, &w);
+    EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_options.png"));
+  }
+  env.prompts.answers = {TAnswer::No};
+  w.close();
+}
