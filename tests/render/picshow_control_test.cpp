@@ -20,6 +20,7 @@ namespace {
 class TestShow : public TPicShow {
 public:
   using TPicShow::TPicShow;
+  ~TestShow() override { Shutdown(); }  // overrides below run on the timer thread
   using TCustomPicShow::NextStep;
   bool FakeTicks = false;
   uint32_t Ticks = 0;
