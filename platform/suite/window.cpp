@@ -190,6 +190,42 @@ QByteArray EncodeRequest(Kind kind, WindowHandle target, int msg, qint32 wParam,
   qToLittleEndian<quint32>(quint32(utf8Text.size()), p + 28);
   return b + utf8Text;
 }
+ParseResult ParseRequest(QByteArrayView bytes, Request* out, QString* error) {
+  if (bytes.size() < kRequestHeaderSize) return ParseResult::NeedMore;
+  const char* p = bytes.data();
+  const quint32 magic = qFromLittleEndian<quint32>(p);
+  const quint16 version = qFromLittleEndian<quint16>(p + 4);
+  const quint16 kind = qFromLittleEndian<quint16>(p + 6);
+  const quint32 textBytes = qFromLittleEndian<quint32>(p + 28);
+  if (magic != kRequestMagic || version != kVersion || (kind != kSendMessage && kind != kWindowRect) ||
+      textBytes > quint32(kMaxTextBytes) || (kind == kWindowRect && textBytes != 0)) {
+    *error = QStringLiteral("malformed frame");
+    return ParseResult::Malformed;
+  }
+  const qsizetype total = kRequestHeaderSize + qsizetype(textBytes);
+  if (bytes.size() < total) return ParseResult::NeedMore;
+  if (bytes.size() > total) {
+    *error = QStringLiteral("malformed frame (trailing bytes)");
+    return ParseResult::Malformed;
+  }
+  Request r;
+  r.kind = Kind(kind);
+  r.target = qFromLittleEndian<qint64>(p + 8);
+  r.msg = qFromLittleEndian<qint32>(p + 16);
+  r.wParam = qFromLittleEndian<qint32>(p + 20);
+  r.lParam = qFromLittleEndian<qint32>(p + 24);
+  if (textBytes > 0) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    r.text = dec.decode(bytes.sliced(kRequestHeaderSize));
+    if (dec.hasError()) {
+      *error = QStringLiteral("malformed frame (text is not UTF-8)");
+      return ParseResult::Malformed;
+    }
+  }
+  *out = std::move(r);
+  return ParseResult::Complete;
+}
+
 } // namespace wire
 
 WindowHandle FindWindow(const QString& cls, int timeoutMs) {
@@ -355,44 +391,21 @@ void WindowClass::OnReadyRead(QLocalSocket* socket) {
     return;
   }
   QByteArray buf = socket->property("nvBuffer").toByteArray() + socket->readAll();
-  if (buf.size() < wire::kRequestHeaderSize) {
-    socket->setProperty("nvBuffer", buf);
-    return;
-  }
-  const char* p = buf.constData();
-  const quint32 magic = qFromLittleEndian<quint32>(p);
-  const quint16 version = qFromLittleEndian<quint16>(p + 4);
-  const quint16 kind = qFromLittleEndian<quint16>(p + 6);
-  const qint64 target = qFromLittleEndian<qint64>(p + 8);
-  const quint32 textBytes = qFromLittleEndian<quint32>(p + 28);
-  if (magic != wire::kRequestMagic || version != wire::kVersion ||
-      (kind != wire::kSendMessage && kind != wire::kWindowRect) || textBytes > quint32(kMaxTextBytes) ||
-      (kind == wire::kWindowRect && textBytes != 0)) {
-    Drop(socket, QStringLiteral("malformed frame"));
-    return;
-  }
-  const qsizetype total = wire::kRequestHeaderSize + qsizetype(textBytes);
-  if (buf.size() < total) {
-    socket->setProperty("nvBuffer", buf);
-    return;
-  }
-  if (buf.size() > total) {
-    Drop(socket, QStringLiteral("malformed frame (trailing bytes)"));
-    return;
-  }
-  WindowMessage m;
-  m.msg = qFromLittleEndian<qint32>(p + 16);
-  m.wParam = qFromLittleEndian<qint32>(p + 20);
-  m.lParam = qFromLittleEndian<qint32>(p + 24);
-  m.senderPid = socket->property("nvPid").toLongLong();
-  if (textBytes > 0) {
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    m.text = dec.decode(QByteArrayView(buf).sliced(wire::kRequestHeaderSize));
-    if (dec.hasError()) {
-      Drop(socket, QStringLiteral("malformed frame (text is not UTF-8)"));
+  wire::Request req;
+  QString error;
+  switch (wire::ParseRequest(buf, &req, &error)) {
+    case wire::ParseResult::NeedMore:
+      socket->setProperty("nvBuffer", buf);
       return;
-    }
+    case wire::ParseResult::Malformed:
+      Drop(socket, error);
+      return;
+    case wire::ParseResult::Complete:
+      break;
   }
+  const qint64 target = req.target;
+  const quint16 kind = req.kind;
+  WindowMessage m{req.msg, req.wParam, req.lParam, req.text, socket->property("nvPid").toLongLong()};
   socket->setProperty("nvBuffer", QByteArray());
   socket->setProperty("nvDone", true);
 

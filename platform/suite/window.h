@@ -10,6 +10,7 @@
 // hangs the sender. The client side needs no event loop and may run before
 // the application object exists.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QObject>
 #include <QRect>
@@ -111,6 +112,19 @@ constexpr int kRequestHeaderSize = 32;
 constexpr int kReplySize = 40;
 QByteArray EncodeRequest(Kind kind, WindowHandle target, int msg, qint32 wParam, qint32 lParam,
                          const QByteArray& utf8Text);
+
+struct Request {
+  Kind kind = kSendMessage;
+  WindowHandle target = 0;
+  int msg = 0;
+  qint32 wParam = 0;
+  qint32 lParam = 0;
+  QString text;
+};
+enum class ParseResult { NeedMore, Complete, Malformed };
+// Reads one whole request from the bytes received so far; *error says why a
+// frame is malformed.
+ParseResult ParseRequest(QByteArrayView bytes, Request* out, QString* error);
 } // namespace wire
 
 } // namespace nv::suite

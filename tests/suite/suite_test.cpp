@@ -212,6 +212,22 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
   EXPECT_EQ(got.count, 1);
 }
 
+TEST(SuiteWire, FramesRoundTripAndPrefixesWait) {
+  const QString text = QString::fromUtf8("D:\\相册\\a b.padx");
+  const QByteArray frame = wire::EncodeRequest(wire::kSendMessage, 4242, 0x805, -1, INT32_MIN, text.toUtf8());
+  wire::Request r;
+  QString error;
+  for (qsizetype n = 0; n < frame.size(); ++n)
+    ASSERT_EQ(wire::ParseRequest(QByteArrayView(frame).first(n), &r, &error), wire::ParseResult::NeedMore) << n;
+  ASSERT_EQ(wire::ParseRequest(frame, &r, &error), wire::ParseResult::Complete);
+  EXPECT_EQ(r.kind, wire::kSendMessage);
+  EXPECT_EQ(r.target, 4242);
+  EXPECT_EQ(r.msg, 0x805);
+  EXPECT_EQ(r.wParam, -1);
+  EXPECT_EQ(r.lParam, INT32_MIN);
+  EXPECT_EQ(r.text, text);
+}
+
 TEST_F(SuiteWindowTest, FindAndRectAndGone) {
   EXPECT_EQ(FindWindow(kClass), Self());
   QRect r;
