@@ -206,7 +206,7 @@ QString Format(const QString& fmt, const FormatArgs& args) {
         ++i;
         return -2;
       }
-      if (i >= n || !fmt[i].isDigit() || fmt[i].unicode() > '9') return -1;
+      if (i >= n || fmt[i].unicode() < '0' || fmt[i].unicode() > '9') return -1;
       int v = 0;
       while (i < n && fmt[i].unicode() >= '0' && fmt[i].unicode() <= '9') {
         if (v <= kMaxWidth) v = v * 10 + (fmt[i].unicode() - '0');
@@ -246,12 +246,9 @@ QString Format(const QString& fmt, const FormatArgs& args) {
       tok = readNum();
     }
     spec.width = takeStar(tok);
-    if (spec.width < -1 || spec.width == -1) {
-      // A negative width from "*" means left-justified.
-      if (spec.width < -1) {
-        spec.left = true;
-        spec.width = -spec.width;
-      }
+    if (spec.width < -1) { // a negative width from "*" means left-justified
+      spec.left = true;
+      spec.width = -spec.width;
     }
     if (i < n && fmt[i] == QLatin1Char('.')) {
       ++i;
