@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   QByteArray log;
   for (int i = 0; i < argc; ++i) log += QByteArray(argv[i]) + '\n';
   log += "cwd=" + QDir::currentPath().toLocal8Bit() + '\n';
+  log += "pid=" + QByteArray::number(qint64(::getpid())) + '\n';
   const QString sends = QString::fromLocal8Bit(qgetenv(("NV_FAKE_SEND_" + self).toLocal8Bit().constData()));
   for (const QString& item : sends.split(u';', Qt::SkipEmptyParts)) {
     const QStringList f = item.split(u',');

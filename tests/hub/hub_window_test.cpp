@@ -17,6 +17,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -70,8 +71,17 @@ protected:
     home->show();
   }
   void TearDown() override {
-    // Let any module still waiting go.
-    for (const char* n : {"Zentor", "Quillet", "Dormex"}) OpenGate(QString::fromLatin1(n));
+    // Let any module still waiting go, and see it gone before its folder is.
+    for (const char* n : {"Zentor", "Quillet", "Dormex"}) {
+      const QString name = QString::fromLatin1(n);
+      if (!QFile::exists(LogOf(name))) continue;
+      OpenGate(name);
+      for (const QString& line : WaitForLog(name))
+        if (line.startsWith(QStringLiteral("pid="))) {
+          const pid_t pid = pid_t(line.mid(4).toLongLong());
+          EXPECT_TRUE(WaitUntil([pid] { return ::kill(pid, 0) != 0; })) << n;
+        }
+    }
   }
   void InstallModule(const QString& name, const QByteArray& sends = {}) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_MODULE), modules + u'/' + name));
@@ -181,13 +191,13 @@ TEST_F(HubWindowTest, ModuleGetsTheHubHandleAndTheHubFollowsIt) {
   QSignalSpy ended(home.get(), &TfrmHome::ModuleEnded);
   QTest::mouseClick(home->btnVideoConverter, Qt::LeftButton);
   const QStringList log = WaitForLog(QStringLiteral("Zentor"));
-  ASSERT_GE(log.size(), 6);
+  ASSERT_GE(log.size(), 7);
   EXPECT_EQ(log[0], modules + QStringLiteral("/Zentor"));
   EXPECT_EQ(log[1], QString::number(::getpid()));
   EXPECT_EQ(log[2], QStringLiteral("cwd=") + QDir::currentPath());
-  EXPECT_EQ(log[3], QStringLiteral("sent 869,1,1 ok"));
-  EXPECT_EQ(log[4], QStringLiteral("sent 86A,-20,5 ok"));
-  EXPECT_EQ(log[5], QStringLiteral("sent 868,1,1 ok"));
+  EXPECT_EQ(log[4], QStringLiteral("sent 869,1,1 ok"));
+  EXPECT_EQ(log[5], QStringLiteral("sent 86A,-20,5 ok"));
+  EXPECT_EQ(log[6], QStringLiteral("sent 868,1,1 ok"));
   // Moved to (0, 5), still hidden, also after the activation of a second hub start.
   EXPECT_FALSE(home->isVisible());
   EXPECT_EQ(home->pos(), QPoint(0, 5));
