@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <mutex>
 
 namespace nv {
 
@@ -326,7 +327,12 @@ IniFile IniFileDirect::Current() const {
   return ini;
 }
 
+// Writers in one process take turns, so two threads changing different keys
+// of one file never lose each other's change.
+static std::mutex g_directWriteLock;
+
 template <typename F> bool IniFileDirect::Change(F&& f) {
+  std::lock_guard<std::mutex> guard(g_directWriteLock);
   IniFile ini;
   // A file that cannot be read is never replaced by one holding only this key.
   if (!ini.Load(path_)) {

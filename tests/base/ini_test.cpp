@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using nv::IniFile;
 using nv::IniFileDirect;
@@ -249,6 +251,19 @@ TEST(IniDirect, EveryWriteReachesTheFile) {
 
   EXPECT_TRUE(IniFileDirect::WriteStringNow(path, "LRC", "Name", "黑体"));
   EXPECT_EQ(IniFileDirect::ReadStringNow(path, "lrc", "name"), QStringLiteral("黑体"));
+}
+
+TEST(IniDirect, ThreadsWritingOneFileLoseNothing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Settings.nvs");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&path, t] {
+      IniFileDirect ini(path);
+      for (int k = 0; k < 25; ++k) ini.WriteInteger("Options", QString("T%1K%2").arg(t).arg(k), k);
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(IniFile(path).Keys("Options").size(), 100);
 }
 
 TEST(IniDirect, UnreadableFileIsNotOverwritten) {
