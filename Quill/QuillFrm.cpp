@@ -668,7 +668,12 @@ void TfrmQuill::PlaceOverHub() {
   QRect hub;
   if (HubWindow != 0 && nv::suite::GetWindowRect(nv::suite::kHubWindowClass, HubWindow, &hub))
     hubStarted_ = true;  // the argument names a live hub: it started us
-  placement_ = quill::PlaceOverHub(hub, width(), height());
+  hubRect_ = hub;
+  PlaceOver(size());
+}
+
+void TfrmQuill::PlaceOver(const QSize& own) {
+  placement_ = quill::PlaceOverHub(hubRect_, own.width(), own.height());
   WinLeftSpace = placement_.WinLeftSpace;
   WinTopSpace = placement_.WinTopSpace;
   move(placement_.Left, placement_.Top);
@@ -775,6 +780,8 @@ void TfrmQuill::resizeEvent(QResizeEvent* e) {
 
 void TfrmQuill::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // The hub's rectangle includes its frame; once ours is known, centre with it.
+  if (!activated_ && frameGeometry().size() != size()) PlaceOver(frameGeometry().size());
   // Some platforms never report an activation (offscreen, some Wayland
   // compositors): the first show stands in for it.
   if (!activated_) QTimer::singleShot(0, this, &TfrmQuill::FormActivate);

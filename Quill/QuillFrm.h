@@ -239,6 +239,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void ApplyLayoutAfterSettings();
   void LoadSkinImages();
   void PlaceOverHub();
+  void PlaceOver(const QSize& own);
   void Init();
   void ServeSuiteMessages();
   void RegisterDocumentTypes();
@@ -276,6 +277,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   TQuillSettings settings_;
   TStartArgs args_;
   TPlacement placement_;
+  QRect hubRect_;
   bool hubStarted_ = false;
   bool activated_ = false;
   bool closing_ = false;

@@ -148,3 +148,35 @@ TEST(QuillProcess, EndsWhenTheHubThatStartedItGoes) {
   EXPECT_EQ(q.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(q.exitCode(), 0);
 }
+
+TEST(QuillProcess, OpensOverTheRealHub) {
+  const QString halvik = BinFolder() + "Halvik";
+  if (!QFileInfo::exists(halvik)) GTEST_SKIP() << "the hub is not built";
+  Install in;
+  QProcess hub;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("NORVANE_RUNTIME_DIR", in.runtime.path());
+  e.insert("QT_QPA_PLATFORM", "offscreen");
+  hub.setProcessEnvironment(e);
+  hub.start(halvik, {});
+  ASSERT_TRUE(hub.waitForStarted(10000));
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kHubWindowClass) == hub.processId(); }));
+  QRect hubRect;
+  ASSERT_TRUE(suite::GetWindowRect(suite::kHubWindowClass, hub.processId(), &hubRect));
+
+  // Started the way the hub starts it: the hub's handle as first argument.
+  QProcess q;
+  in.Start(q, {QString::number(hub.processId())});
+  ASSERT_TRUE(q.waitForStarted(10000));
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == q.processId(); }));
+  QRect own;
+  ASSERT_TRUE(WaitFor([&] {
+    return suite::GetWindowRect(suite::kQuilletWindowClass, q.processId(), &own) && own.width() > 0;
+  }));
+  EXPECT_EQ(own.left(), std::max(0, hubRect.left() + (hubRect.width() - own.width()) / 2));
+  EXPECT_EQ(own.top(), std::max(0, hubRect.top() + (hubRect.height() - own.height()) / 2));
+  // The hub goes: Quillet follows on its own.
+  Stop(hub);
+  ASSERT_TRUE(Ended(q));
+  EXPECT_EQ(q.exitCode(), 0);
+}

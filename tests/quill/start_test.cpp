@@ -130,3 +130,18 @@ TEST(QuillStart, CloseQuestions) {
     ++i;
   }
 }
+
+#include "Quill/SysInfo.h"
+
+TEST(QuillStart, SystemVersionTexts) {
+  EXPECT_EQ(MajorMinorOf("6.1.0-13-amd64"), "6.1");
+  EXPECT_EQ(MajorMinorOf("10.0"), "10.0");
+  EXPECT_EQ(MajorMinorOf("5"), "");
+  EXPECT_EQ(MajorMinorOf(""), "");
+  const QString text = GetOSVersionText();
+  if (!GetOSVersion().isEmpty()) {
+    EXPECT_TRUE(text.contains(" Version " + GetOSVersion() + "\r\n (Build "));
+    EXPECT_TRUE(text.endsWith(")"));
+  }
+  EXPECT_GE(GetCPUCount(), 1);
+}
