@@ -68,6 +68,19 @@ struct Axis {
   ll start, size;
   bool mirror;
 };
+// A pixel spread into four 16-bit lanes: B at bit 0, R at 16, G at 32, A at 48.
+inline uint64_t Expand(uint32_t p) { return (p & 0x00FF00FFu) | (uint64_t(p & 0xFF00FF00u) << 24); }
+
+// Lanes of `sum` times m / 65536, rounded; two lanes per multiplication.
+// m = 65536 / count keeps every lane within 0..255 for counts up to 257.
+inline uint32_t Average(uint64_t sum, uint32_t m) {
+  constexpr uint64_t kLo = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull;
+  const uint64_t bg = (((sum & kLo) * m + kHalf) >> 16) & 0x000000FF000000FFull;
+  const uint64_t ra = ((((sum >> 16) & kLo) * m + kHalf) >> 16) & 0x000000FF000000FFull;
+  return uint32_t(bg & 0xFF) | uint32_t((bg >> 24) & 0xFF00) | uint32_t((ra & 0xFF) << 16) |
+         uint32_t((ra >> 8) & 0xFF000000u);
+}
+
 inline Axis Normal(ll origin, ll size) {
   if (size < 0) return Axis{origin + size + 1, -size, true};
   return Axis{origin, size, false};
@@ -170,23 +183,38 @@ TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
   uint32_t* base = dst.Pixels();
   const int W = dst.Width(), H = dst.Height();
   const bool anyAnd = andMode && (sX.size > dX.size || sY.size > dY.size);
+  const int vl = v.left;
+  if (!anyAnd) {
+    ForEachSpan(dst, d, [&](int y, int x0, int x1) {
+      uint32_t* out = RowOf(base, W, H, y);
+      const uint32_t* in = v.Row(rowLo[size_t(y - d.Top)]);
+      const int* cols = colLo.data() + (x0 - d.Left);
+      for (int x = x0; x < x1; ++x) out[x] = in[*cols++ - vl];
+    });
+    return d;
+  }
+  // AND is associative: combine each source row across its column ranges,
+  // then the rows of one destination row.
+  const size_t n = size_t(d.Width());
+  std::vector<uint32_t> line(n);
+  int lineY = -1, lineLo = -1, lineHi = -1;
   ForEachSpan(dst, d, [&](int y, int x0, int x1) {
-    uint32_t* out = RowOf(base, W, H, y);
     const size_t ry = size_t(y - d.Top);
-    if (!anyAnd) {
-      const uint32_t* in = v.Row(rowLo[ry]) - v.left;
-      for (int x = x0; x < x1; ++x) out[x] = in[colLo[size_t(x - d.Left)]];
-      return;
-    }
-    for (int x = x0; x < x1; ++x) {
-      const size_t cx = size_t(x - d.Left);
-      uint32_t acc = 0xFFFFFFFFu;
+    if (y != lineY && (rowLo[ry] != lineLo || rowHi[ry] != lineHi)) {
+      std::fill(line.begin(), line.end(), 0xFFFFFFFFu);
       for (int yy = rowLo[ry]; yy < rowHi[ry]; ++yy) {
-        const uint32_t* in = v.Row(yy) - v.left;
-        for (int xx = colLo[cx]; xx < colHi[cx]; ++xx) acc &= in[xx];
+        const uint32_t* in = v.Row(yy);
+        for (size_t i = 0; i < n; ++i) {
+          uint32_t acc = line[i];
+          for (int xx = colLo[i]; xx < colHi[i]; ++xx) acc &= in[xx - vl];
+          line[i] = acc;
+        }
       }
-      out[x] = acc;
+      lineLo = rowLo[ry];
+      lineHi = rowHi[ry];
     }
+    lineY = y;
+    std::memcpy(RowOf(base, W, H, y) + x0, line.data() + (x0 - d.Left), size_t(x1 - x0) * 4);
   });
   return d;
 }
@@ -225,45 +253,80 @@ TRect SmoothStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap&
   }
   const uint32_t* sbase = src.Pixels();
   const int SW = src.Width(), SH = src.Height();
-  std::vector<uint32_t> hsum(n * 4), acc(n * 4), recip(n);
+  std::vector<uint32_t> copy;
+  if (&dst == &src) {  // read the whole source before writing
+    copy.assign(sbase, sbase + size_t(SW) * SH);
+    sbase = copy.data();
+  }
+  int maxCols = 1;
+  for (size_t i = 0; i < n; ++i) maxCols = std::max(maxCols, c1[i] - c0[i]);
+  const int maxRows = S_h > dh ? int((S_h + dh - 1) / dh) + 1 : 1;
+  // Sums of up to 257 pixels fit 16-bit lanes (B, R, G, A) of one 64-bit word.
+  const bool packedCols = maxCols <= 257;
+  const bool packedAll = maxCols * maxRows <= 257;
+  std::vector<uint64_t> hsum(n), acc64(n);
+  std::vector<uint32_t> acc32(packedAll ? 0 : n * 4);
   std::vector<uint32_t> line(n);
+  uint16_t mtab[258];
+  for (int c = 1; c <= 257; ++c) mtab[c] = uint16_t(std::min(65535, (65536 + c / 2) / c));
+  mtab[0] = 0;
   int cachedRow = -1;
-  auto reduceRow = [&](int row) {  // horizontal sums of one source row into hsum
+  auto reduceRow = [&](int row) {  // horizontal sums of one source row (packed lanes)
     if (row == cachedRow) return;
     cachedRow = row;
-    const uint8_t* in = reinterpret_cast<const uint8_t*>(RowOf(sbase, SW, SH, row));
+    const uint32_t* in = RowOf(sbase, SW, SH, row);
     for (size_t i = 0; i < n; ++i) {
-      uint32_t b = 0, g = 0, r = 0, a = 0;
-      for (int x = c0[i]; x < c1[i]; ++x) {
-        const uint8_t* p = in + size_t(x) * 4;
-        b += p[0]; g += p[1]; r += p[2]; a += p[3];
-      }
-      uint32_t* o = &hsum[i * 4];
-      o[0] = b; o[1] = g; o[2] = r; o[3] = a;
+      uint64_t sum = 0;
+      for (int x = c0[i]; x < c1[i]; ++x) sum += Expand(in[x]);
+      hsum[i] = sum;
     }
   };
   uint32_t* dbase = dst.Pixels();
   const int DW = dst.Width(), DH = dst.Height();
-  const bool same = &dst == &src;
-  std::vector<uint32_t> copy;
-  if (same) {  // read the whole source before writing
-    copy.assign(sbase, sbase + size_t(SW) * SH);
-    sbase = copy.data();
-  }
   for (int y = d.Top; y < d.Bottom; ++y) {
     ll a, b;
     range(ll(y) - dy, dh, S_h, a, b);
     const int r0 = int(st + a), r1 = int(st + b);
-    uint32_t* out;
-    if (r1 - r0 == 1 && S_w <= dw) {
+    if (r1 - r0 == 1 && maxCols == 1) {
       // nearest in both directions: straight copy of the mapped pixels
       const uint32_t* in = RowOf(sbase, SW, SH, r0);
       for (size_t i = 0; i < n; ++i) line[i] = in[c0[i]];
+    } else if (packedAll) {
+      if (r1 - r0 == 1) {
+        reduceRow(r0);
+        std::copy(hsum.begin(), hsum.end(), acc64.begin());
+      } else {
+        std::fill(acc64.begin(), acc64.end(), 0);
+        for (int row = r0; row < r1; ++row) {
+          reduceRow(row);
+          for (size_t i = 0; i < n; ++i) acc64[i] += hsum[i];
+        }
+      }
+      const int rows = r1 - r0;
+      for (size_t i = 0; i < n; ++i) line[i] = Average(acc64[i], mtab[rows * (c1[i] - c0[i])]);
     } else {
-      std::fill(acc.begin(), acc.end(), 0u);
+      std::fill(acc32.begin(), acc32.end(), 0u);
       for (int row = r0; row < r1; ++row) {
-        reduceRow(row);
-        for (size_t k = 0; k < n * 4; ++k) acc[k] += hsum[k];
+        const uint32_t* in = RowOf(sbase, SW, SH, row);
+        for (size_t i = 0; i < n; ++i) {
+          uint32_t* o = &acc32[i * 4];
+          if (packedCols) {
+            uint64_t sum = 0;
+            for (int x = c0[i]; x < c1[i]; ++x) sum += Expand(in[x]);
+            o[0] += uint32_t(sum & 0xFFFF);
+            o[1] += uint32_t((sum >> 32) & 0xFFFF);
+            o[2] += uint32_t((sum >> 16) & 0xFFFF);
+            o[3] += uint32_t(sum >> 48);
+          } else {
+            for (int x = c0[i]; x < c1[i]; ++x) {
+              const uint32_t p = in[x];
+              o[0] += p & 0xFF;
+              o[1] += (p >> 8) & 0xFF;
+              o[2] += (p >> 16) & 0xFF;
+              o[3] += p >> 24;
+            }
+          }
+        }
       }
       const uint64_t rows = uint64_t(r1 - r0);
       for (size_t i = 0; i < n; ++i) {
@@ -271,14 +334,14 @@ TRect SmoothStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap&
         const uint64_t rc = ((uint64_t(1) << 32) + cnt / 2) / cnt;
         uint32_t px = 0;
         for (int ch = 0; ch < 4; ++ch) {
-          uint64_t v = (uint64_t(acc[i * 4 + ch]) * rc + (uint64_t(1) << 31)) >> 32;
+          uint64_t v = (uint64_t(acc32[i * 4 + size_t(ch)]) * rc + (uint64_t(1) << 31)) >> 32;
           if (v > 255) v = 255;
           px |= uint32_t(v) << (8 * ch);
         }
         line[i] = px;
       }
     }
-    out = RowOf(dbase, DW, DH, y);
+    uint32_t* out = RowOf(dbase, DW, DH, y);
     if (!dst.ClipRegion()) {
       std::memcpy(out + d.Left, line.data(), n * 4);
     } else {

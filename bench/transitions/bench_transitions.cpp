@@ -1,0 +1,58 @@
+// Time per frame of every transition style at 1920 x 1080 on one core.
+// Usage: bench_transitions [frames per style] [width height]
+// Prints one line per style (median and worst milliseconds) and, last,
+// "mean_median_ms=<value>".
+#include "Quill/render/effects.h"
+#include "platform/base/random.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace nv;
+
+namespace {
+TBitmap Noise(int w, int h, uint32_t seed) {
+  TBitmap b(w, h);
+  RandomGenerator g(seed);
+  uint32_t* p = b.Pixels();
+  for (int i = 0; i < w * h; ++i) p[i] = uint32_t(g.Random(0x10000)) << 16 | uint32_t(g.Random(0x10000));
+  return b;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 33;
+  const int W = argc > 3 ? std::atoi(argv[2]) : 1920;
+  const int H = argc > 3 ? std::atoi(argv[3]) : 1080;
+  const TBitmap oldPic = Noise(W, H, 1), image = Noise(W, H, 2);
+  TBitmap display(W, H);
+  std::printf("%-5s %10s %10s  %s\n", "style", "median_ms", "worst_ms", "name");
+  double sum = 0;
+  int styles = 0;
+  std::vector<double> ms;
+  for (int style = 1; style <= EffectCount; ++style) {
+    ms.clear();
+    for (int f = 0; f < frames; ++f) {
+      const int p = 1 + (f * 98) / std::max(1, frames - 1);  // spread over 1..99
+      int X, Y;
+      EffectExtents(W, H, p, X, Y);
+      // the caller restores the old picture before every step; not timed
+      std::copy(oldPic.Pixels(), oldPic.Pixels() + size_t(W) * H, display.Pixels());
+      const auto t0 = std::chrono::steady_clock::now();
+      Effects[size_t(style - 1)].Proc(display, image, W, H, X, Y, p);
+      const auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (display.Width() != W || display.Height() != H) display.SetSize(W, H);
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    std::printf("%-5d %10.3f %10.3f  %s\n", style, median, ms.back(), Effects[size_t(style - 1)].Name);
+    sum += median;
+    ++styles;
+  }
+  std::printf("mean_median_ms=%.4f\n", sum / styles);
+  return 0;
+}
