@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -63,11 +65,15 @@ protected:
                       QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-ac", "2"});
     Make("d.webm", lavfi("testsrc=size=96x64:rate=30:duration=1") + lavfi("sine=sample_rate=48000:duration=1") +
                        QStringList{"-c:v", "libvpx", "-c:a", "libvorbis", "-ac", "2"});
-    // two audio tracks: mono 300 Hz at 22050, then stereo 1000 Hz at 48000
+    // two audio tracks: mono 300 Hz at 22050, then stereo 1000 Hz at 48000; and subtitles
+    QFile srt(Dir->filePath(QStringLiteral("subs.srt")));
+    srt.open(QIODevice::WriteOnly);
+    srt.write("1\n00:00:00,100 --> 00:00:00,900\nHello\n\n");
+    srt.close();
     Make("two.mkv", lavfi("testsrc=size=64x48:rate=25:duration=1") + lavfi("sine=frequency=300:sample_rate=22050:duration=1") +
-                        lavfi("sine=frequency=1000:sample_rate=48000:duration=1") +
-                        QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
-                                    "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
+                        lavfi("sine=frequency=1000:sample_rate=48000:duration=1") + QStringList{"-i", srt.fileName()} +
+                        QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
+                                    "-c:s", "srt", "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
     Make("tone.wav", lavfi("sine=frequency=440:sample_rate=22050:duration=1") + QStringList{"-c:a", "pcm_s16le"});
     Make("blue.mp4", lavfi("color=c=0x3366CC:size=64x48:rate=25:duration=1") +
                          QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
@@ -130,6 +136,8 @@ TEST_F(DecoderFiles, StreamInformationMatchesFfprobe) {
         EXPECT_EQ(si.Height, s["height"].toInt());
         EXPECT_NEAR(si.FrameRate, Rate(s["avg_frame_rate"].toString()), 0.01);
         EXPECT_NEAR(si.DisplayAspectRatio, double(si.Width) / si.Height, 0.01);
+      } else if (s["codec_type"].toString() == QLatin1String("subtitle")) {
+        EXPECT_EQ(si.Kind, TStreamKind::Subtitle);
       } else {
         ++audios;
         EXPECT_EQ(si.Kind, TStreamKind::Audio);
@@ -286,6 +294,8 @@ TEST_F(DecoderFiles, ChosenAudioTrack) {
   d.DesireAudioSampleFormat = AV_SAMPLE_FMT_S16;
   ASSERT_TRUE(d.LoadFile(Files["two.mkv"]));
   ASSERT_EQ(d.AudioStreamCount(), 2);
+  EXPECT_EQ(d.SubtitleStreamCount(), 1);
+  EXPECT_EQ(d.FileStreamInfo().Streams[3].Kind, TStreamKind::Subtitle);
   EXPECT_EQ(d.FileStreamInfo().Streams[2].Language, QStringLiteral("fra"));
   EXPECT_FALSE(d.SetAudioStream(0)) << "stream 0 is the video";
   ASSERT_TRUE(d.SetAudioStream(2));
@@ -377,6 +387,24 @@ TEST_F(DecoderFiles, StillPictureIsImage2) {
   QImage bmp;
   ASSERT_TRUE(GetVideoFirstFrame(bmp, Files["still.png"]));
   EXPECT_EQ(bmp.size(), QSize(64, 48));
+}
+
+TEST_F(DecoderFiles, FirstFramesOnSeveralThreads) {
+  // the thumbnail loaders probe files side by side
+  const char* names[] = {"a.mp4", "b.avi", "c.mpg", "d.webm", "two.mkv", "still.png", "cut.mp4", "tone.wav"};
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0}, bad{0};
+  for (int round = 0; round < 2; ++round)
+    for (const char* n : names) {
+      QString file = Files[n];
+      threads.emplace_back([file, &good, &bad] {
+        QImage bmp;
+        (GetVideoFirstFrame(bmp, file) && !bmp.isNull() ? good : bad)++;
+      });
+    }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good.load(), 12);
+  EXPECT_EQ(bad.load(), 4);
 }
 
 TEST_F(DecoderFiles, BadInputsFailCleanly) {
