@@ -74,6 +74,8 @@ protected:
                         lavfi("sine=frequency=1000:sample_rate=48000:duration=1") + QStringList{"-i", srt.fileName()} +
                         QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
                                     "-c:s", "srt", "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
+    Make("e.3gp", lavfi("testsrc=size=176x144:rate=15:duration=1") + lavfi("sine=sample_rate=8000:duration=1") +
+                      QStringList{"-c:v", "h263", "-c:a", "libopencore_amrnb", "-ar", "8000", "-ac", "1", "-b:a", "12.2k"});
     Make("tone.wav", lavfi("sine=frequency=440:sample_rate=22050:duration=1") + QStringList{"-c:a", "pcm_s16le"});
     Make("blue.mp4", lavfi("color=c=0x3366CC:size=64x48:rate=25:duration=1") +
                          QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
@@ -108,7 +110,7 @@ double Rate(const QString& r) {
 }
 
 TEST_F(DecoderFiles, StreamInformationMatchesFfprobe) {
-  for (const char* name : {"a.mp4", "b.avi", "c.mpg", "d.webm", "two.mkv", "tone.wav"}) {
+  for (const char* name : {"a.mp4", "b.avi", "c.mpg", "d.webm", "e.3gp", "two.mkv", "tone.wav"}) {
     SCOPED_TRACE(name);
     const QString file = Files[name];
     TFFDecoder d;
@@ -183,7 +185,7 @@ std::vector<int64_t> ProbeFrameTimes(const QString& file, double& start) {
 }
 
 TEST_F(DecoderFiles, DecodesEveryFrameWithItsTime) {
-  for (const char* name : {"a.mp4", "b.avi", "c.mpg", "d.webm", "two.mkv"}) {
+  for (const char* name : {"a.mp4", "b.avi", "c.mpg", "d.webm", "e.3gp", "two.mkv"}) {
     SCOPED_TRACE(name);
     const QString file = Files[name];
     double start = 0;
@@ -247,6 +249,7 @@ TEST_F(DecoderFiles, AudioInTheDesiredFormat) {
       {"a.mp4", 2, 44100, AV_SAMPLE_FMT_S16, 1.0},
       {"b.avi", 2, 44100, AV_SAMPLE_FMT_S16, 2.0}, // mono 22050 mp3 up to stereo 44100
       {"tone.wav", 1, 48000, AV_SAMPLE_FMT_FLT, 1.0},
+      {"e.3gp", 2, 44100, AV_SAMPLE_FMT_S16, 1.0}, // amr_nb 8000 mono
       {"c.mpg", 0, 0, -1, 1.0}, // as the file has it
   };
   for (const Case& c : cases) {
