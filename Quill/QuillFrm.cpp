@@ -1,6 +1,7 @@
 #include "Quill/QuillFrm.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QCloseEvent>
@@ -79,6 +80,7 @@ QToolButton* BandButton(QWidget* parent) {
   b->setIconSize(QSize(48, 48));
   b->setFixedSize(72, 74);
   b->setCursor(Qt::PointingHandCursor);
+  b->setToolTipDuration(10000);  // hints stay up ten seconds
   return b;
 }
 
@@ -236,7 +238,12 @@ void TfrmQuill::CreateControls() {
   for (int c = 0; c < 6; ++c)
     if (kMusicColumnWidths[c]) vsttree1->setColumnWidth(c, kMusicColumnWidths[c]);
   vsttree1->header()->setMinimumSectionSize(20);
-  connect(vsttree1->header(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
+  connect(vsttree1->header(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+    // The source column stays between 100 and 500 pixels.
+    if (col == 0 && (size < 100 || size > 500)) {
+      vsttree1->setColumnWidth(0, std::clamp(size, 100, 500));
+      return;
+    }
     if (col != 3) ApplyResizeRules();
   });
   connect(vsttree1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -925,6 +932,7 @@ void TfrmQuill::WMEditMusicNode(int row) {
 QTreeWidgetItem* TfrmQuill::AddSlideNode(TMyRec rec) {
   rec.Id = picIds_.Next();
   auto* node = new TMyNode(rec);
+  node->setFlags(node->flags() & ~Qt::ItemIsDropEnabled);
   vsttree->addTopLevelItem(node);
   ProjectModified = true;
   UpdateDropHint();

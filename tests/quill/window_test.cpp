@@ -462,3 +462,14 @@ TEST(QuillWindow, Screenshot) {
   env.prompts.answers = {TAnswer::No};
   w.close();
 }
+
+TEST(QuillWindow, SourceColumnStaysWithinItsLimits) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.show();
+  for (int asked : {40, 320, 900}) {
+    w.vsttree1->setColumnWidth(0, asked);
+    EXPECT_EQ(w.vsttree1->columnWidth(0), std::clamp(asked, 100, 500)) << asked;
+  }
+  w.close();
+}
