@@ -30,10 +30,11 @@ inline QString BinFolder() { return QStringLiteral(NORVANE_BINARY_DIR "/bin/"); 
 struct FakeDialogs : quill::IQuillDialogs {
   int hints = 0, selects = 0;
   bool tick = false;
-  QString lastTitle;
-  bool ShowHint(const QString& title, const QString&) override {
+  QString lastTitle, lastText;
+  bool ShowHint(const QString& title, const QString& text) override {
     ++hints;
     lastTitle = title;
+    lastText = text;
     return tick;
   }
   quill::TSelectAnswer ShowSelect(const quill::TSelectRequest&) override {

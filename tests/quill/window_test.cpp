@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -192,6 +193,12 @@ TEST(QuillWindow, FirstActivationWithNothingToRestoreWelcomesOnce) {
   EXPECT_FALSE(w.hasSelectedResolution);
   EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::None);
   EXPECT_EQ(env.dialogs.lastTitle, QString::fromUtf8("Quillet - 欢迎使用"));
+  EXPECT_TRUE(env.dialogs.lastText.startsWith(QString::fromUtf8("欢迎使用Quillet！只需图片、MP3歌曲及其歌\n\r\n\r\n\r词文件")));
+  EXPECT_FALSE(env.dialogs.lastText.contains("%0:s"));
+  // A screen lower than 720 pixels gets the warning, once.
+  const bool small = w.screen()->size().height() < 720;
+  ASSERT_EQ(env.prompts.warnings.size(), small ? 1 : 0);
+  if (small) EXPECT_TRUE(env.prompts.warnings[0].contains("\n\r\n\r"));
   EXPECT_FALSE(w.HubWatchActive());
   w.close();
   // Silenced: a second start shows nothing.
