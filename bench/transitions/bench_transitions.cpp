@@ -1,9 +1,14 @@
 // Time per frame of every transition style at 1920 x 1080 on one core.
 // Usage: bench_transitions [frames per style] [width height]
 // Prints one line per style (median and worst milliseconds) and, last,
-// "mean_median_ms=<value>".
+// "mean_median_ms=<value>". With BENCH_PICTURES_DIR set, the two pictures are
+// also written there as old.png and new.png, so a reference tool can draw
+// its transitions between the very same pictures.
 #include "Quill/render/effects.h"
 #include "platform/base/random.h"
+
+#include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +33,14 @@ int main(int argc, char** argv) {
   const int W = argc > 3 ? std::atoi(argv[2]) : 1920;
   const int H = argc > 3 ? std::atoi(argv[3]) : 1080;
   const TBitmap oldPic = Noise(W, H, 1), image = Noise(W, H, 2);
+  if (const char* dir = std::getenv("BENCH_PICTURES_DIR")) {
+    const QString d = QString::fromLocal8Bit(dir);
+    if (!oldPic.ToQImage().convertToFormat(QImage::Format_RGB32).save(d + "/old.png") ||
+        !image.ToQImage().convertToFormat(QImage::Format_RGB32).save(d + "/new.png")) {
+      std::fprintf(stderr, "cannot write the pictures to %s\n", dir);
+      return 1;
+    }
+  }
   TBitmap display(W, H);
   std::printf("%-5s %10s %10s  %s\n", "style", "median_ms", "worst_ms", "name");
   double sum = 0;
