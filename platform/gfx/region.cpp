@@ -327,10 +327,4 @@ bool TRegion::operator==(const TRegion& o) const {
   return true;
 }
 
-void TRegion::Coalesce() {
-  std::vector<Band> old;
-  old.swap(bands_);
-  for (Band& b : old) AppendBand(bands_, b.Top, b.Bottom, std::move(b.Spans));
-}
-
 } // namespace nv

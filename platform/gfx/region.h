@@ -47,7 +47,6 @@ public:
 
 private:
   std::vector<Band> bands_;  // sorted by Top, disjoint, no empty band
-  void Coalesce();
 };
 
 } // namespace nv
