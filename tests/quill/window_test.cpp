@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -479,4 +480,30 @@ TEST(QuillWindow, SourceColumnStaysWithinItsLimits) {
     EXPECT_EQ(w.vsttree1->columnWidth(0), std::clamp(asked, 100, 500)) << asked;
   }
   w.close();
+}
+
+TEST(QuillWindow, WithoutALanguageFileTheTextsAreEnglish) {
+  Env env;
+  QTemporaryDir prog;  // no Languages folder
+  TQuillStartup s = env.Startup();
+  s.ProgramFolder = prog.path() + "/";
+  TfrmQuill w(s);
+  EXPECT_EQ(w.menuFile->title(), "   &File   ");
+  EXPECT_EQ(w.lblOutputForder->text(), "Output : ");
+  EXPECT_EQ(w.menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));  // fixed texts stay Chinese
+  LoadLanguage(BinFolder() + "Languages/Quill_CHS.lang");
+}
+
+TEST(QuillDialogsTest, HintShowsTheVerticalBarOnlyForLongTexts) {
+  for (int lines : {5, 6}) {
+    TfrmHint hint;
+    QStringList l;
+    for (int i = 0; i < lines; ++i) l << QString("line %1").arg(i);
+    hint.Memo1->setPlainText(l.join('\n'));
+    QTimer::singleShot(0, &hint, [&] { hint.btnOK->click(); });
+    hint.exec();
+    EXPECT_EQ(hint.Memo1->verticalScrollBarPolicy(),
+              lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  }
 }
