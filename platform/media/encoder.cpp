@@ -604,7 +604,13 @@ struct EncRun {
     int ow = T.out.width > 0 ? T.out.width : forceSize ? os.outW : 0;
     int oh = T.out.width > 0 ? T.out.height : forceSize ? os.outH : 0;
     if (ow > 0) desc += ",scale=" + std::to_string(ow) + ":" + std::to_string(oh) + ":flags=bicubic";
-    desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
+    // Constant rate where the output needs it or a rate was asked for; else the
+    // frames keep their own times (as the ffmpeg tools do), which costs nothing.
+    bool cfr = T.out.rateNum > 0 || !(T.ofmt->flags & AVFMT_VARIABLE_FPS) || !strcmp(T.ofmt->name, "avi");
+    const EncInput& src = *T.inputs[os.input];
+    bool exact = src.fia && av_cmp_q(AVRational{src.opt.rateNum, src.opt.rateDen}, os.fps) == 0;
+    if (cfr && !exact)
+      desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
     os.hookFormat = VideoHookOut();
     int last = os.hookFormat ? AV_PIX_FMT_BGRA : os.outPix;
     desc += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(AVPixelFormat(last));
