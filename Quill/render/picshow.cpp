@@ -217,6 +217,7 @@ void TCustomPicShow::DoStop() { if (OnStop) OnStop(this); }
 void TCustomPicShow::Execute() {
   if (Empty() || FBusy) return;
   FBusy = true;
+  ++FRun;
   try {
     Prepare();
   } catch (...) {
@@ -336,6 +337,8 @@ void TCustomPicShow::UpdateDisplay() {
   // The frame always starts from a freshly restored old picture.
   Display->Assign(*OldPic);
   DoBeforeNewFrame(*Pic, *Display);
+  // A handler may have stopped the transition, which frees the pictures.
+  if (!Pic) return;
   const int P = FProgress;
   if (P >= 100) {
     Display->Assign(*Pic);
@@ -348,6 +351,7 @@ void TCustomPicShow::UpdateDisplay() {
       if (const TEffect* e = EffectByNumber(style)) e->Proc(*Display, *Pic, W, H, X, Y, P);
     } else {
       DoCustomDraw(*Pic, *Display);
+      if (!Pic) return;
     }
   }
   DoAfterNewFrame(*Pic, *Display);
@@ -486,10 +490,13 @@ void TCustomPicShow::StopTimer() {
 }
 
 void TCustomPicShow::TimerCallback() {
+  const unsigned run = FRun;
   if (!NextStep()) {
     StopTimer();
-    QMetaObject::invokeMethod(this, [this] {
-      if (FBusy) Finish();
+    // Only the transition that ended: after a Stop the host may already have
+    // started the next one before this arrives.
+    QMetaObject::invokeMethod(this, [this, run] {
+      if (FBusy && FRun == run) Finish();
     }, Qt::QueuedConnection);
   }
 }

@@ -172,6 +172,7 @@ private:
   std::atomic<bool> FBusy{false};
   std::atomic<bool> FStopping{false};
   std::atomic<int> FProgress{0};
+  std::atomic<unsigned> FRun{0};  // counts transitions, to match late completions to theirs
   bool FDestroying = false;
   QImage FPicture, FBgPicture;
   TBackgroundMode FBgMode = bmTiled;

@@ -254,6 +254,25 @@ TEST(PicShow, StopDuringLoopFiresOnlyStopAndKeepsTheFrame) {
   EXPECT_EQ(Rgb(s.DisplayBitmap(), 19, 5), kGreen & 0xFFFFFFu);
 }
 
+// A frame handler may stop the transition; the frame in progress is dropped.
+TEST(PicShow, StopFromAFrameHandler) {
+  TestShow s;
+  Recorder r;
+  r.Attach(s);
+  s.SetThreaded(false);
+  s.SetDelay(0);
+  s.SetStep(10);
+  s.SetPicture(Solid(64, 48, kRed));
+  int frames = 0;
+  s.OnBeforeNewFrame = [&](QObject*, TBitmap&, TBitmap&) {
+    if (++frames == 3) s.Stop();
+  };
+  s.Execute();
+  EXPECT_FALSE(s.Busy());
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(r.Without("progress"), (Events{"start", "stop"}));
+}
+
 TEST(PicShow, ClearOnlyWhenIdle) {
   TestShow s;
   s.SetManual(true);
