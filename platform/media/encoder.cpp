@@ -1200,7 +1200,7 @@ struct EncRun {
     info.TimeStamp = av_rescale(os.waveBytes, AV_TIME_BASE, int64_t(align) * in.opt.sampleRate);
     uint8_t* data = os.canvas->data[0];
     // Bytes of a sample split between two blocks wait for the rest.
-    std::memcpy(data, os.waveCarry.data(), carry);
+    if (carry) std::memcpy(data, os.waveCarry.data(), carry);
     int r = in.wia->OnReadWaveData ? in.wia->OnReadWaveData(in.wia, data + carry, info) : -1;
     if (r < 0) return false;
     r = std::min(r, info.FrameSize);
