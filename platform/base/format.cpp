@@ -28,7 +28,7 @@ struct Decimal {
 Decimal ToDecimal(double v) {
   Decimal d;
   if (v == 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');  // not = "0": dodges a false -Wrestrict in GCC 12 at -O3
     d.exp10 = 1;
     return d;
   }
@@ -48,7 +48,7 @@ void RoundDigits(Decimal& d, int keep) {
   bool up = false;
   if (keep >= 0) up = d.digits[size_t(keep)] >= '5';
   if (keep < 0) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
     d.exp10 += 1;
     return;
   }
@@ -64,7 +64,7 @@ void RoundDigits(Decimal& d, int keep) {
     }
   }
   if (d.digits.empty()) {
-    d.digits = "0";
+    d.digits.assign(1, '0');
   }
 }
 
@@ -101,7 +101,7 @@ QString Fixed(double v, int decimals, bool thousands) {
   std::string intPart, frac;
   for (int pos = 0; pos < d.exp10; ++pos)
     intPart.push_back(pos < int(d.digits.size()) ? d.digits[size_t(pos)] : '0');
-  if (intPart.empty()) intPart = "0";
+  if (intPart.empty()) intPart.assign(1, '0');
   for (int k = 0; k < decimals; ++k) {
     int pos = d.exp10 + k;
     frac.push_back(pos >= 0 && pos < int(d.digits.size()) ? d.digits[size_t(pos)] : '0');
