@@ -4,6 +4,7 @@
 #include "Quill/render/effects.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
@@ -412,4 +413,30 @@ TEST(PicShow, DestroyedWhileThreaded) {
   ASSERT_TRUE(WaitFor([&] { return progressed; }));
   delete s;
   QCoreApplication::processEvents();
+}
+
+// What the window shows: the frame inside the display area, a frame line
+// around it and the background elsewhere.
+TEST(PicShow, PaintsFrameLineAndBackground) {
+  TestShow s;
+  s.resize(120, 100);
+  s.SetManual(true);
+  s.SetCenter(true);
+  s.SetFrameWidth(3);
+  s.SetFrameColor(QColor(128, 128, 128));
+  s.SetColor(QColor(kGreen));
+  s.SetStyle(84);
+  s.SetPicture(Solid(64, 48, kRed));
+  s.Execute();
+  s.SetProgress(50);
+  const QImage shot = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect area = s.DisplayArea();
+  EXPECT_EQ(area, QRect(28, 26, 64, 48));
+  EXPECT_EQ(shot.pixel(area.center()), kRed);                    // the ellipse's middle
+  EXPECT_EQ(shot.pixel(area.topLeft()), kGreen);                  // outside the ellipse: the old picture
+  EXPECT_EQ(shot.pixel(area.left() - 2, area.top() + 10), 0xFF808080u);  // the frame line
+  EXPECT_EQ(shot.pixel(2, 2), kGreen);                            // the background
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots");
+  shot.save(QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots/picshow_manual_50.png");
+  s.Stop();
 }
