@@ -68,11 +68,16 @@ struct RunResult {
 // Starts the encoder and processes events until the final terminate event.
 inline RunResult RunToEnd(nv::TFFEncoder& e, int timeoutMs = 60000) {
   RunResult r;
-  e.OnTerminate = [&r](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
+  auto onGui = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
+  e.OnTerminate = [&r, onGui](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
+    EXPECT_TRUE(onGui());
     r.terms.push_back(t);
     if (t.TaskIndex < 0) r.ended = true;
   };
-  e.OnProgress = [&r](nv::TFFEncoder*, const nv::TProgressInfo& p) { r.progress.push_back(p); };
+  e.OnProgress = [&r, onGui](nv::TFFEncoder*, const nv::TProgressInfo& p) {
+    EXPECT_TRUE(onGui());
+    r.progress.push_back(p);
+  };
   EXPECT_TRUE(e.Start(1));
   WaitFor([&] { return r.ended; }, timeoutMs);
   EXPECT_TRUE(r.ended) << "no final terminate event";

@@ -1,5 +1,6 @@
 // Transcodes tiny generated clips and checks the results with ffprobe and libav.
 #include "encoder_support_test.h"
+#include "platform/media/decoder.h"
 
 using namespace enctest;
 
@@ -56,6 +57,21 @@ TEST_F(Transcode, ContainersAndCodecs) {
     EXPECT_EQ(a["channels"].toInt(), c.channels);
     EXPECT_EQ(a["sample_rate"].toString().toInt(), c.rate);
     EXPECT_NEAR(ProbeDuration(p), 2.0, 0.3);
+    // The suite's own decoder reads the same.
+    nv::TFFDecoder d;
+    ASSERT_TRUE(d.LoadFile(out)) << d.LastErrMsg().toStdString();
+    ASSERT_EQ(d.VideoStreamCount(), 1);
+    ASSERT_EQ(d.AudioStreamCount(), 1);
+    const nv::TStreamInfo& vs = d.FileStreamInfo().Streams[d.FirstVideoStreamIndex()];
+    EXPECT_EQ(vs.Width, c.width);
+    EXPECT_EQ(vs.Height, c.height);
+    EXPECT_NEAR(vs.FrameRate, c.fps, 0.5);
+    EXPECT_EQ(d.FileStreamInfo().Streams[d.FirstAudioStreamIndex()].Channels, c.channels);
+    EXPECT_NEAR(d.Duration() / 1e6, 2.0, 0.3);
+    QImage frame;
+    int64_t ts = -1;
+    ASSERT_TRUE(d.DecodeVideo(frame, ts));
+    EXPECT_EQ(frame.size(), QSize(c.width, c.height));
   }
 }
 
