@@ -322,7 +322,12 @@ void TCustomPicShow::SetProgress(TPercent value) {
   if (!FBusy || value == FProgress) return;
   FProgress = value;
   UpdateDisplay();
-  RequestPaint(DisplayRect);
+  QRect area;
+  {
+    QMutexLocker lock(&CS);  // the GUI thread may be laying out meanwhile
+    area = DisplayRect;
+  }
+  RequestPaint(area);
   if (FThreaded && !FManual) {
     QMetaObject::invokeMethod(this, [this] { DoProgress(); }, Qt::QueuedConnection);
   } else {

@@ -440,3 +440,70 @@ TEST(PicShow, PaintsFrameLineAndBackground) {
   shot.save(QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots/picshow_manual_50.png");
   s.Stop();
 }
+
+// Where the picture goes in the client area.
+TEST(PicShow, LayoutModes) {
+  struct {
+    bool center, stretch, proportional;
+    int frame;
+    QSize picture;
+    QRect want;
+  } cases[] = {
+      {false, false, false, 0, {64, 48}, {0, 0, 64, 48}},
+      {true, false, false, 0, {64, 48}, {68, 26, 64, 48}},
+      {false, true, false, 0, {64, 48}, {0, 0, 200, 100}},
+      {false, true, true, 0, {64, 48}, {0, 0, 133, 100}},
+      {true, true, true, 0, {64, 48}, {33, 0, 133, 100}},
+      {false, false, true, 0, {64, 48}, {0, 0, 64, 48}},     // fits: not enlarged
+      {false, false, true, 0, {400, 100}, {0, 0, 200, 50}},  // too wide: shrunk
+      {true, false, false, 5, {64, 48}, {68, 26, 64, 48}},
+      {false, true, false, 5, {64, 48}, {5, 5, 190, 90}},
+  };
+  for (const auto& c : cases) {
+    TestShow s;
+    s.resize(200, 100);
+    s.SetManual(true);
+    s.SetCenter(c.center);
+    s.SetStretch(c.stretch);
+    s.SetProportional(c.proportional);
+    s.SetFrameWidth(c.frame);
+    s.SetPicture(Solid(c.picture.width(), c.picture.height(), kRed));
+    s.Execute();
+    EXPECT_EQ(s.DisplayArea(), c.want) << c.center << c.stretch << c.proportional << " " << c.frame;
+    s.Stop();
+  }
+}
+
+// The background a first transition starts from, per background mode.
+TEST(PicShow, BackgroundModes) {
+  QImage blue = Solid(10, 10, kBlue);
+  QImage checker(2, 2, QImage::Format_RGB32);
+  checker.setPixel(0, 0, kRed);
+  checker.setPixel(1, 0, kBlue);
+  checker.setPixel(0, 1, kBlue);
+  checker.setPixel(1, 1, kRed);
+  struct {
+    TBackgroundMode mode;
+    QImage bg;
+    QPoint at;
+    QRgb want;
+  } cases[] = {
+      {bmCentered, blue, {50, 46}, kBlue},     // the 10 x 10 picture sits at 45..54
+      {bmCentered, blue, {10, 10}, kGreen},    // the rest is the colour
+      {bmStretched, checker, {10, 10}, kRed},  // each tile pixel covers 50 x 50
+      {bmStretched, checker, {60, 10}, kBlue},
+      {bmNone, checker, {1, 0}, kGreen},
+      {bmTiled, checker, {1, 0}, kBlue},
+  };
+  for (const auto& c : cases) {
+    TestShow s;
+    s.SetManual(true);
+    s.SetColor(QColor(kGreen));
+    s.SetBgMode(c.mode);
+    s.SetBgPicture(c.bg);
+    s.SetPicture(Solid(64, 48, kRed));
+    s.Execute();
+    EXPECT_EQ(Rgb(s.DisplayBitmap(), c.at.x(), c.at.y()), c.want & 0xFFFFFFu) << int(c.mode);
+    s.Stop();
+  }
+}
