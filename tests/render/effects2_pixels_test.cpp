@@ -4,6 +4,7 @@
 #include "platform/base/random.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace nv;
 using namespace nv::test;
@@ -150,4 +151,30 @@ TEST(PixelBlends, Style120SwingsIntoPlace) {
   // Early on the new picture lies mostly outside the frame.
   Frame early(120, 1000, 600, 5);
   EXPECT_TRUE(early.IsOld(500, 300) && early.IsOld(999, 0));
+}
+
+// The seeded styles make exactly the draws of the picture's sequence: one per
+// pixel in memory order (bottom row first), per row bottom first, or per
+// column left to right.
+TEST(PixelBlends, SeededDrawsFollowTheSequence) {
+  for (auto [w, h] : {std::pair{13, 7}, std::pair{64, 48}, std::pair{1, 1}}) {
+    const TBitmap oldPic = CodedPicture(w, h, false), image = CodedPicture(w, h, true);
+    for (int p : {1, 37, 99}) {
+      TBitmap dissolve(oldPic), rows(oldPic), cols(oldPic);
+      DrawStyle(169, dissolve, image, p);
+      DrawStyle(170, rows, image, p);
+      DrawStyle(171, cols, image, p);
+      RandomGenerator perPixel(image.Handle()), perRow(image.Handle()), perColumn(image.Handle());
+      std::vector<bool> rowChosen(static_cast<size_t>(h), false), colChosen(static_cast<size_t>(w), false);
+      for (int r = 0; r < h; ++r) rowChosen[size_t(r)] = perRow.Random(100) < p;
+      for (int x = 0; x < w; ++x) colChosen[size_t(x)] = perColumn.Random(100) < p;
+      for (int y = h - 1; y >= 0; --y)  // memory order: the bottom row first
+        for (int x = 0; x < w; ++x) {
+          const bool pixelChosen = perPixel.Random(100) < p;
+          ASSERT_EQ(dissolve.Pixel(x, y), (pixelChosen ? image : oldPic).Pixel(x, y)) << x << "," << y;
+          ASSERT_EQ(rows.Pixel(x, y), (rowChosen[size_t(h - 1 - y)] ? image : oldPic).Pixel(x, y));
+          ASSERT_EQ(cols.Pixel(x, y), (colChosen[size_t(x)] ? image : oldPic).Pixel(x, y));
+        }
+    }
+  }
 }
