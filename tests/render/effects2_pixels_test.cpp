@@ -34,10 +34,16 @@ TEST(PixelBlends, Style168ZoomsIntoTheOldCentre) {
     EXPECT_NEAR(sx, 393 + (x + 786) * 214.0 / 2572, 1.0) << x;
     EXPECT_NEAR(sy, 236 + (y + 472) * 128.0 / 1544, 1.0) << y;
   }
-  // At 50: xs = 490, ys = 294, a 20 x 12 centre magnified to the frame.
+  // At 50: xs = 490, ys = 294, the 20 x 12 centre blended half way with the
+  // new picture and magnified onto (-980, -588, 2960, 1776). The coded
+  // pictures differ only in the fourth byte, which the blend leaves alone.
   Frame g(168, 1000, 600, 50);
-  const uint32_t corner = g.Shown.Pixel(0, 0);
-  EXPECT_EQ(Byte(corner, 3), Byte(Code(490, 294, false), 3));  // fourth byte copied whole
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{999, 599}, std::pair{500, 300}}) {
+    const uint32_t v = g.Shown.Pixel(x, y);
+    EXPECT_EQ(v & 0xFF000000u, 0u) << x;
+    EXPECT_NEAR(int(v & 0xFFF), 490 + (x + 980) * 20.0 / 2960, 1.0) << x;
+    EXPECT_NEAR(int((v >> 12) & 0xFFF), 294 + (y + 588) * 12.0 / 1776, 1.0) << y;
+  }
 }
 
 // Blending only between 41 and 59, by 5 x progress - 200 percent.
