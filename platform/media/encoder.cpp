@@ -729,6 +729,7 @@ struct EncRun {
 
   int64_t TotalDuration() const {
     if (T.out.duration > 0) return T.out.duration;
+    int64_t skip = std::max<int64_t>(0, T.out.start);
     int64_t total = 0;
     for (size_t i = 0; i < T.inputs.size(); ++i) {
       const EncInput& in = *T.inputs[i];
@@ -737,7 +738,7 @@ struct EncRun {
       if (in.opt.duration > 0) d = std::min(d, in.opt.duration);
       total = T.oo.Join ? total + d : std::max(total, d);
     }
-    return total;
+    return std::max<int64_t>(0, total - skip);
   }
 
   void Setup() {
@@ -857,7 +858,6 @@ struct EncRun {
     if (os.hookFormat) {
       Check(av_frame_make_writable(f), "Frame buffer");
       QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
-      bool changed = false;
       if (!os.outHookOff) {
         THookInfo h;
         h.TaskIndex = index;
@@ -865,7 +865,6 @@ struct EncRun {
         h.FrameNumber = number;
         h.PTS = us;
         E->OnVideoOutputHook(E, &h);
-        changed = h.Update;
         if (h.StopHook) os.outHookOff = true;
         // A hook may have replaced the picture object; copy it back.
         if (img.constBits() != f->data[0] && img.width() == f->width && img.height() == f->height) {
@@ -874,7 +873,6 @@ struct EncRun {
             std::memcpy(f->data[0] + y * f->linesize[0], c.constScanLine(y), size_t(f->width) * 4);
         }
       }
-      (void)changed;
       SendPreview(nullptr, &img, number, us);
       if (!os.work) {
         os.work = av_frame_alloc();
@@ -1002,6 +1000,10 @@ struct EncRun {
 
   // A decoded (or program-made) frame with its time in µs on the task's time line.
   void FeedVideo(OutStream& os, AVFrame* f, int64_t us, int64_t durUs) {
+    if (T.out.start > 0) {
+      us -= T.out.start;  // an output start drops what comes before it
+      if (us < 0) return;
+    }
     os.lastUs = us;
     os.endUs = std::max(os.endUs, us + durUs);
     ApplyInputHook(os, f, us);
@@ -1019,6 +1021,10 @@ struct EncRun {
 
   void FeedAudio(OutStream& os, AVFrame* f, int64_t us) {
     int64_t dur = av_rescale(f->nb_samples, AV_TIME_BASE, f->sample_rate);
+    if (T.out.start > 0) {
+      us -= T.out.start;
+      if (us + dur <= 0) return;
+    }
     os.lastUs = us + dur;
     os.endUs = std::max(os.endUs, us + dur);
     if (f->sample_rate != os.grate || f->format != os.gfmt ||

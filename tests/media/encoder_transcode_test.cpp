@@ -93,6 +93,12 @@ TEST_F(Transcode, InputStartAndLength) {
   QJsonObject p = Probe(out);
   EXPECT_NEAR(ProbeDuration(p), 1.0, 0.1);
   EXPECT_TRUE(ProbeStream(p, "audio").isEmpty());
+  // The same cut given on the output side.
+  QString late = Out("late.mp4");
+  Convert({src}, {""}, late, "-ss 1.5 -c:v libx264 -preset ultrafast -c:a aac");
+  QJsonObject q = Probe(late);
+  EXPECT_NEAR(ProbeDuration(q), 0.5, 0.1);
+  EXPECT_NEAR(ProbeStream(q, "video")["nb_frames"].toString().toInt(), 12, 1);
 }
 
 TEST_F(Transcode, MapPicksTheSecondAudioTrack) {
