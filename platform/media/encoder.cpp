@@ -42,6 +42,11 @@ TPreviewerFactory& Factory() {
   return f;
 }
 
+TFFEncoder::TScriptReader& ScriptReader() {
+  static TFFEncoder::TScriptReader r;
+  return r;
+}
+
 void RegisterDevices() {
   static std::once_flag once;
   std::call_once(once, [] { avdevice_register_all(); });
@@ -172,6 +177,16 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
     return in;
   }
   const AVInputFormat* ifmt = nullptr;
+  if (file.endsWith(".avs", Qt::CaseInsensitive) && ScriptReader()) {
+    QString why;
+    QString graph = ScriptReader()(file, &why);
+    if (graph.isEmpty()) {
+      err = file + ": " + (why.isEmpty() ? QString("the script cannot be read") : why);
+      return nullptr;
+    }
+    in->name = graph.toStdString();
+    o.format = "lavfi";
+  }
   if (!o.format.empty()) {
     ifmt = av_find_input_format(o.format.c_str());
     if (!ifmt) { err = Q("Unknown input format: '" + o.format + "'"); return nullptr; }
@@ -1344,6 +1359,7 @@ TFFEncoder::~TFFEncoder() {
 }
 
 void TFFEncoder::SetPreviewerFactory(TPreviewerFactory factory) { Factory() = std::move(factory); }
+void TFFEncoder::SetScriptReader(TScriptReader reader) { ScriptReader() = std::move(reader); }
 
 void TFFEncoder::SetError(const QString& msg) {
   std::lock_guard<std::mutex> l(FMutex);

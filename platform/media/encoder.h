@@ -173,8 +173,16 @@ class TFFEncoder : public QObject {
   // (sender, task, pts µs, samples, size in bytes, rate, channels, sample format)
   std::function<void(TFFEncoder*, int, int64_t, void*, int, int, int, int)> OnAudioOutputHook;
 
-  // How preview objects are made; the default makes a plain TPreviewer.
+  // How preview objects are made; the default makes a plain TPreviewer. The
+  // factory runs on the worker: it must create no widget there (ShowFrame and
+  // FreeTabSheet run on the GUI thread).
   static void SetPreviewerFactory(TPreviewerFactory factory);
+
+  // Frame-server scripts (".avs" inputs): the reader turns the script file into
+  // a libavfilter graph text (outputs [out0] video, [out1] audio), which is
+  // opened like a lavfi input. Answers "" with *err set when the script fails.
+  using TScriptReader = std::function<QString(const QString& file, QString* err)>;
+  static void SetScriptReader(TScriptReader reader);
 
  private:
   friend struct EncRun;

@@ -363,3 +363,33 @@ TEST_F(Transcode, PreviewFramesReachThePreviewer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scripts, ScriptInputsOpenThroughTheReader) {
+  QTemporaryDir dir;
+  nv::TFFEncoder::SetScriptReader([](const QString& file, QString* err) -> QString {
+    if (file.contains("broken")) {
+      *err = "line 3: unknown function";
+      return QString();
+    }
+    return "testsrc=size=64x48:rate=10:duration=0.5 [out0]; sine=frequency=300:duration=0.5 [out1]";
+  });
+  nv::TFFEncoder e;
+  nv::TInputOptions io;
+  EXPECT_LT(e.AddTask(dir.path() + "/broken.avs", io), 0);
+  EXPECT_TRUE(e.LastErrMsg().contains("line 3: unknown function"));
+  ASSERT_EQ(e.AddTask(dir.path() + "/~temp1.AVS", io), 0);
+  nv::TOutputOptions oo;
+  oo.Options = "-c:v libx264 -preset ultrafast -c:a aac";
+  QString out = dir.path() + "/script.mp4";
+  ASSERT_EQ(e.SetOutput(0, out, oo), 0) << e.LastErrMsg().toStdString();
+  RunResult r = RunToEnd(e);
+  nv::TFFEncoder::SetScriptReader(nullptr);
+  ASSERT_TRUE(r.Task(0) && r.Task(0)->Finished);
+  QJsonObject p = Probe(out);
+  EXPECT_EQ(ProbeStream(p, "video")["nb_frames"].toString().toInt(), 5);
+  EXPECT_FALSE(ProbeStream(p, "audio").isEmpty());
+}
+
+}  // namespace
