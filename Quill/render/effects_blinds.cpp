@@ -12,18 +12,30 @@ namespace nv {
 
 namespace {
 
-// Union of many shapes, joined pairwise so that the cost stays near linear in
-// the number of bands however many shapes there are.
-std::optional<TRegion> UnionAll(std::vector<TRegion>& shapes) {
-  if (shapes.empty()) return std::nullopt;
-  while (shapes.size() > 1) {
-    size_t half = (shapes.size() + 1) / 2;
-    for (size_t i = 0; i < shapes.size() / 2; ++i)
-      shapes[i] = TRegion::Combine(shapes[2 * i], shapes[2 * i + 1], TCombineMode::Or);
-    if (shapes.size() % 2) shapes[half - 1] = std::move(shapes.back());
-    shapes.resize(half);
+// Union of many shapes, cut to the picture: every shape's spans are gathered
+// row by row and each row is merged once, which costs one pass over the
+// shapes however many overlap. Only the picture's rows matter to the copy.
+std::optional<TRegion> UnionAll(const std::vector<TRegion>& shapes, int W, int H) {
+  if (shapes.empty() || W <= 0 || H <= 0) return std::nullopt;
+  std::vector<std::vector<TRegion::Span>> rows(static_cast<size_t>(H));
+  for (const TRegion& shape : shapes)
+    for (const TRegion::Band& band : shape.Bands())
+      for (int y = std::max(band.Top, 0); y < std::min(band.Bottom, H); ++y)
+        for (const TRegion::Span& sp : band.Spans) {
+          const int x0 = std::max(sp.X0, 0), x1 = std::min(sp.X1, W);
+          if (x1 > x0) rows[size_t(y)].push_back({x0, x1});
+        }
+  for (auto& row : rows) {
+    if (row.size() < 2) continue;
+    std::sort(row.begin(), row.end(), [](const TRegion::Span& a, const TRegion::Span& b) { return a.X0 < b.X0; });
+    size_t o = 0;
+    for (size_t i = 1; i < row.size(); ++i) {
+      if (row[i].X0 <= row[o].X1) row[o].X1 = std::max(row[o].X1, row[i].X1);
+      else row[++o] = row[i];
+    }
+    row.resize(o + 1);
   }
-  return std::move(shapes.front());
+  return TRegion::FromRows(0, rows);
 }
 
 inline void RevealRects(TBitmap& D, const TBitmap& I, const TComplexRegion& rgn) {
@@ -59,7 +71,7 @@ void Effect118(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
       const TPoint tri[3] = {{x - dx, y - dy}, {x, y + dy}, {x + dx, y - dy}};
       shapes.push_back(TRegion::Polygon(tri, 3, TPolyFill::Winding));
     }
-  ClipAndCopy(D, I, UnionAll(shapes));
+  ClipAndCopy(D, I, UnionAll(shapes, W, H));
 }
 
 // Random squares; the private sequence makes every step of one transition
@@ -162,7 +174,7 @@ void Effect153(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
   for (int L = 0; L < W; L += 2 * c)
     for (int T = 0; T < H; T += 2 * c)
       shapes.push_back(TRegion::Ellipse(L + c - r, T + c - r, L + c + r, T + c + r));
-  ClipAndCopy(D, I, UnionAll(shapes));
+  ClipAndCopy(D, I, UnionAll(shapes, W, H));
 }
 
 // Diamond fragments, one per 2c x 2c cell.
@@ -174,7 +186,7 @@ void Effect164(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
       const TPoint dia[4] = {{x - d, y}, {x, y - d}, {x + d, y}, {x, y + d}};
       shapes.push_back(TRegion::Polygon(dia, 4, TPolyFill::Winding));
     }
-  ClipAndCopy(D, I, UnionAll(shapes));
+  ClipAndCopy(D, I, UnionAll(shapes, W, H));
 }
 
 } // namespace nv
