@@ -37,11 +37,12 @@ struct Case {
 
 TEST_F(Transcode, ContainersAndCodecs) {
   const Case cases[] = {
-      {"a.mp4", "-c:v libx264 -preset veryfast -crf 28 -c:a aac -b:a 96k", "h264", "aac", 160, 120, 25, 2, 44100},
+      {"a.mp4", "-c:v libx264 -preset veryfast -crf 28 -c:a aac -b:a 96k -async 1", "h264", "aac", 160, 120, 25, 2, 44100},
       {"b.avi", "-c:v libxvid -b:v 300k -c:a libmp3lame -b:a 64k -r 15", "mpeg4", "mp3", 160, 120, 15, 2, 44100},
       {"c.3gp", "-c:v h263 -s 176*144 -c:a libopencore_amrnb -ac 1 -ar 8000 -b:a 12.2k", "h263", "amr_nb", 176, 144, 25, 1, 8000},
       {"d.mpg", "-target pal-dvd", "mpeg2video", "ac3", 720, 576, 25, 2, 48000},
       {"e.webm", "-c:v libvpx -b:v 200k -c:a libvorbis -s 128x96", "vp8", "vorbis", 128, 96, 25, 2, 44100},
+      {"f.dv", "-target pal-dv", "dvvideo", "pcm_s16le", 720, 576, 25, 2, 48000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
