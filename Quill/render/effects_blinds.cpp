@@ -6,7 +6,7 @@
 #include "platform/base/random.h"
 
 #include <algorithm>
-#include <utility>
+#include <vector>
 
 namespace nv {
 
