@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
@@ -1438,6 +1439,17 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
     SetError(out.format.empty() ? "Unable to find a suitable output format for '" + fileName + "'"
                                 : Q("Unknown output format: '" + out.format + "'"));
     return -1;
+  }
+  // Writing over an input would destroy it while it is read.
+  QFileInfo target(fileName);
+  QString targetPath = target.exists() ? target.canonicalFilePath() : target.absoluteFilePath();
+  for (const auto& in : t.inputs) {
+    if (!in->fmt) continue;
+    QFileInfo src(QString::fromStdString(in->name));
+    if (src.exists() && src.canonicalFilePath() == targetPath) {
+      SetError("The output file '" + fileName + "' is also an input of the task");
+      return -1;
+    }
   }
   // Everything is checked on a copy; the task changes only when all is well.
   EncTask probe;

@@ -301,6 +301,15 @@ TEST_F(Transcode, BadOutputOptionsFailAndCreateNothing) {
     EXPECT_TRUE(e.LastErrMsg().contains(b.words)) << e.LastErrMsg().toStdString();
     EXPECT_FALSE(QFile::exists(out));
   }
+  // The input itself is never the output.
+  nv::TFFEncoder e;
+  nv::TInputOptions io;
+  ASSERT_GE(e.AddTask(src, io), 0);
+  nv::TOutputOptions oo;
+  QFileInfo before(src);
+  EXPECT_LT(e.SetOutput(0, QDir(dir->path()).filePath("./src.mp4"), oo), 0);
+  EXPECT_TRUE(e.LastErrMsg().contains("also an input"));
+  EXPECT_EQ(QFileInfo(src).size(), before.size());
 }
 
 TEST_F(Transcode, SetOutputWritesNothingUntilTheRun) {
