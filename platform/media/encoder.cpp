@@ -1199,6 +1199,9 @@ struct EncRun {
     AVFrame* f = req->frame;
     int64_t next = R64(double(n + 1) * 1000000.0 * in.opt.rateDen / in.opt.rateNum);
     FeedVideo(os, f, info.TimeStamp + joinOffset, next - info.TimeStamp);
+    // The GUI side is done with it; dropping the reference now lets the next
+    // frame reuse the canvas memory instead of copying it.
+    av_frame_unref(f);
     return true;
   }
 
