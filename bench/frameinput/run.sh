@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The frame-input adapter at 1280x720 (250 frames, libx264 veryfast) against the
-# ffmpeg CLI reading the same raw frames from a pipe; each twice, best time kept.
+# ffmpeg CLI reading the same raw frames from a pipe; each once untimed to warm up, then three times;
+# best time kept.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 cmake --build "$BUILD" --target bench_frameinput >/dev/null
@@ -26,7 +27,9 @@ def ref():
     dump.wait()
     return time.monotonic() - t
 o, r = [], []
-for _ in range(2):
+ours()
+ref()
+for _ in range(3):
     o.append(ours())
     r.append(ref())
 print(f"engine: {min(o):.2f}s  ffmpeg: {min(r):.2f}s  (cores: {os.cpu_count()})")

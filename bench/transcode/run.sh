@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The same transcode (1080p test pattern with sound, 20 s, libx264 veryfast + aac)
-# by the engine and by the ffmpeg CLI, each run twice, best time kept.
+# by the engine and by the ffmpeg CLI, each once untimed to warm up, then three times; best time kept.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 cmake --build "$BUILD" --target bench_transcode >/dev/null
@@ -19,7 +19,9 @@ def timed(cmd):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.monotonic() - t
 ours, ref = [], []
-for _ in range(2):
+timed([exe, src, os.path.join(work, "ours.mp4")] + opts)
+timed(["ffmpeg", "-v", "error", "-y", "-i", src] + opts + [os.path.join(work, "ref.mp4")])
+for _ in range(3):
     ours.append(timed([exe, src, os.path.join(work, "ours.mp4")] + opts))
     ref.append(timed(["ffmpeg", "-v", "error", "-y", "-i", src] + opts + [os.path.join(work, "ref.mp4")]))
 o, r = min(ours), min(ref)
