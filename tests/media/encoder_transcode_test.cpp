@@ -212,7 +212,8 @@ TEST_F(Transcode, AudioHookMutesTheLeftChannel) {
 }
 
 TEST_F(Transcode, JoinScalesLaterInputsToTheFirst) {
-  QString other = MakeClip(dir->path(), "other.mp4", 96, 64, 1.0);
+  // Smaller picture, other sample rate, one channel: all made like the first.
+  QString other = MakeClip(dir->path(), "other.mp4", 96, 64, 1.0, "-c:v libx264 -preset ultrafast -c:a aac -ar 48000 -ac 1");
   QString out = Out("joined.mp4");
   Convert({src, other}, {"", ""}, out, "-c:v libx264 -preset ultrafast -c:a aac", nullptr, true);
   QJsonObject p = Probe(out);
@@ -220,6 +221,13 @@ TEST_F(Transcode, JoinScalesLaterInputsToTheFirst) {
   EXPECT_EQ(ProbeStream(p, "video")["height"].toInt(), 120);
   EXPECT_NEAR(ProbeDuration(p), 3.0, 0.2);
   EXPECT_NEAR(ProbeStream(p, "video")["nb_frames"].toString().toInt(), 75, 2);
+  QJsonObject a = ProbeStream(p, "audio");
+  EXPECT_EQ(a["sample_rate"].toString().toInt(), 44100);
+  EXPECT_EQ(a["channels"].toInt(), 2);
+  EXPECT_NEAR(a["duration"].toString().toDouble(), 3.0, 0.2);
+  // The second part is there, scaled: frame 60 is the small clip's picture at full size.
+  QImage late = DecodeFrame(out, 60);
+  EXPECT_EQ(late.size(), QSize(160, 120));
 }
 
 TEST_F(Transcode, PauseAndResume) {
