@@ -27,6 +27,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -81,6 +82,36 @@ std::string LayoutText(const AVChannelLayout& in) {
   av_channel_layout_uninit(&l);
   return buf;
 }
+
+// A colour converter for one size and format pair that works in slices on
+// several threads (the hooks convert every frame on the worker).
+struct Converter {
+  SwsContext* ctx = nullptr;
+  int w = 0, h = 0, src = -1, dst = -1;
+  ~Converter() { sws_freeContext(ctx); }
+  bool Convert(const AVFrame* from, AVFrame* to) {
+    if (!ctx || w != from->width || h != from->height || src != from->format || dst != to->format) {
+      sws_freeContext(ctx);
+      ctx = sws_alloc_context();
+      if (!ctx) return false;
+      av_opt_set_int(ctx, "srcw", from->width, 0);
+      av_opt_set_int(ctx, "srch", from->height, 0);
+      av_opt_set_int(ctx, "src_format", from->format, 0);
+      av_opt_set_int(ctx, "dstw", from->width, 0);
+      av_opt_set_int(ctx, "dsth", from->height, 0);
+      av_opt_set_int(ctx, "dst_format", to->format, 0);
+      av_opt_set_int(ctx, "sws_flags", SWS_BICUBIC, 0);
+      av_opt_set_int(ctx, "threads", std::min(av_cpu_count(), 8), 0);
+      if (sws_init_context(ctx, nullptr, nullptr) < 0) {
+        sws_freeContext(ctx);
+        ctx = nullptr;
+        return false;
+      }
+      w = from->width; h = from->height; src = from->format; dst = to->format;
+    }
+    return sws_scale_frame(ctx, to, from) >= 0;
+  }
+};
 
 }  // namespace
 
@@ -393,8 +424,7 @@ struct OutStream {
   int64_t lastOutPts = 0;   // encoder time base
   AVFrame* work = nullptr;  // conversion target for hooks
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
-  SwsContext* sws = nullptr;
-  SwsContext* swsIn = nullptr;
+  Converter toEnc, toBgra;
   SwrContext* swr = nullptr;
   bool inHookOff = false, outHookOff = false, audioHookOff = false;
   int64_t waveBytes = 0;
@@ -406,8 +436,6 @@ struct OutStream {
     avfilter_graph_free(&graph);
     av_frame_free(&work);
     av_frame_free(&canvas);
-    sws_freeContext(sws);
-    sws_freeContext(swsIn);
     swr_free(&swr);
     av_channel_layout_uninit(&glayout);
     av_channel_layout_uninit(&outLayout);
@@ -898,10 +926,7 @@ struct EncRun {
         Check(av_frame_get_buffer(os.work, 0), "Frame buffer");
       }
       Check(av_frame_make_writable(os.work), "Frame buffer");
-      os.sws = sws_getCachedContext(os.sws, f->width, f->height, AV_PIX_FMT_BGRA, f->width, f->height,
-                                    AVPixelFormat(os.outPix), SWS_BICUBIC, nullptr, nullptr, nullptr);
-      if (!os.sws) Fail("Colour conversion");
-      sws_scale(os.sws, f->data, f->linesize, 0, f->height, os.work->data, os.work->linesize);
+      if (!os.toEnc.Convert(f, os.work)) Fail("Colour conversion");
       av_frame_copy_props(os.work, f);
       toEnc = os.work;
     } else {
@@ -995,10 +1020,7 @@ struct EncRun {
         Check(av_frame_get_buffer(os.canvas, 0), "Frame buffer");
       }
       Check(av_frame_make_writable(os.canvas), "Frame buffer");
-      os.swsIn = sws_getCachedContext(os.swsIn, f->width, f->height, AVPixelFormat(f->format), f->width,
-                                      f->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-      if (!os.swsIn) Fail("Colour conversion");
-      sws_scale(os.swsIn, f->data, f->linesize, 0, f->height, os.canvas->data, os.canvas->linesize);
+      if (!os.toBgra.Convert(f, os.canvas)) Fail("Colour conversion");
       av_frame_copy_props(os.canvas, f);
       f = os.canvas;
     } else {
