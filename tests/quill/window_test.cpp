@@ -199,7 +199,9 @@ TEST(QuillWindow, FirstActivationWithNothingToRestoreWelcomesOnce) {
   // A screen lower than 720 pixels gets the warning, once.
   const bool small = w.screen()->size().height() < 720;
   ASSERT_EQ(env.prompts.warnings.size(), small ? 1 : 0);
-  if (small) EXPECT_TRUE(env.prompts.warnings[0].contains("\n\r\n\r"));
+  if (small) {
+    EXPECT_TRUE(env.prompts.warnings[0].contains("\n\r\n\r"));
+  }
   EXPECT_FALSE(w.HubWatchActive());
   w.close();
   // Silenced: a second start shows nothing.
