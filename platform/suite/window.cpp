@@ -260,6 +260,10 @@ bool SendMessage(const QString& cls, WindowHandle handle, int msg, qint32 wParam
 }
 
 bool GetWindowRect(const QString& cls, WindowHandle handle, QRect* rect, int timeoutMs) {
+  if (WindowClass* local = LocalWindowOnThisThread(cls, handle)) {
+    *rect = local->CurrentRect();
+    return true;
+  }
   Reply reply;
   if (!Transact(cls, handle, wire::EncodeRequest(wire::kWindowRect, handle, 0, 0, 0, {}), &reply, timeoutMs) ||
       reply.status != kHandled)

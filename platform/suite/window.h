@@ -84,6 +84,8 @@ public:
 
   // Runs msg's handler on the calling (UI) thread; false when there is none.
   bool Dispatch(const WindowMessage& m, qint64* result);
+  // The rectangle GetWindowRect reports for this window.
+  QRect CurrentRect() const;
 
 signals:
   // A frame or message was refused (logged as well); tests watch it.
@@ -93,7 +95,6 @@ private:
   void OnNewConnection();
   void OnReadyRead(QLocalSocket* socket);
   void Drop(QLocalSocket* socket, const QString& reason);
-  QRect CurrentRect() const;
 
   QString cls_;
   QLocalServer* server_ = nullptr;

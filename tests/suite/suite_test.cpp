@@ -160,6 +160,10 @@ TEST_F(SuiteWindowTest, SameThreadSendIsADirectCall) {
   EXPECT_TRUE(SendMessage(kClass, Self(), 0x869, 2, 3, &result));
   EXPECT_EQ(result, 2003);
   EXPECT_EQ(got.count, 1);
+  // Asking for the rectangle of a window of this thread must not wait on itself.
+  QRect r;
+  EXPECT_TRUE(GetWindowRect(kClass, Self(), &r, 300));
+  EXPECT_EQ(r, QRect(-20, 5, 786, 456));
 }
 
 TEST_F(SuiteWindowTest, UnknownMessageAndOtherWindowAreRefused) {
