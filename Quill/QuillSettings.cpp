@@ -40,7 +40,9 @@ bool CreateSettingsFileIfMissing(const QString& path, QString* error) {
 }
 
 QString CheckLyricFont(const QString& name, const QStringList& installedFonts) {
-  return installedFonts.join(QLatin1Char('\n')).contains(name) ? name : QStringLiteral("宋体");
+  // An empty name would match any list; it names no font.
+  const bool found = !name.isEmpty() && installedFonts.join(QLatin1Char('\n')).contains(name);
+  return found ? name : QStringLiteral("宋体");
 }
 
 TQuillSettings ReadQuillSettings(const QString& path, const TSettingsContext& ctx) {

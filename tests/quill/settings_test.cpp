@@ -131,6 +131,22 @@ TEST(QuillSettings, StoredValuesOfOlderVersionsAndGoneFolders) {
   EXPECT_EQ(after.ReadInteger("options", "ProfileVersion", 0), 100);
 }
 
+TEST(QuillSettings, LyricFontFallsBackWhenItIsNotInTheFontList) {
+  const QStringList installed{"DejaVu Sans", QString::fromUtf8("黑体"), "Noto Sans CJK SC"};
+  struct Case {
+    const char* stored;
+    const char* expect;
+  } cases[] = {
+      {"黑体", "黑体"},
+      {"Sans CJK", "Sans CJK"},  // a substring of the list counts as installed
+      {"NoSuchFont", "宋体"},
+      {"", "宋体"},  // an empty name is no font at all
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckLyricFont(QString::fromUtf8(c.stored), installed), QString::fromUtf8(c.expect))
+        << c.stored;
+}
+
 TEST(QuillSettings, UnreadableFileStartsFromDefaultsAndSaysSo) {
   Fixture fx;
   QDir().mkpath(fx.path);  // a folder where the file should be
