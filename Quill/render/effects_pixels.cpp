@@ -4,6 +4,7 @@
 #include "Quill/render/effects.h"
 
 #include "platform/base/numbers.h"
+#include "platform/base/random.h"
 
 #include <cstring>
 #include <numbers>
@@ -54,17 +55,8 @@ void BlendLanes(uint32_t* d, const uint32_t* s, size_t n, const uint16_t (&w)[4]
   }
 }
 
-// The private sequence of the seeded styles: Random(n) advances the state and
-// answers the high half of state * n.
+// The generator's multiplier, for the dissolve's jump-ahead lanes.
 constexpr uint32_t kRandMul = 134775813u;
-
-struct PrivateRandom {
-  uint32_t state;
-  int Next(int n) {
-    state = state * kRandMul + 1u;
-    return int((uint64_t(state) * uint64_t(uint32_t(n))) >> 32);
-  }
-};
 
 // Random(100) < p holds exactly when the new state is below ceil(p * 2^32 / 100).
 inline uint64_t StateLimit(int p) {
@@ -162,11 +154,11 @@ void Effect169(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
 // Random rows, bottom row first.
 void Effect170(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progress) {
   if (!SameSize(D, I, W, H)) return;
-  PrivateRandom gen{I.Handle()};
+  RandomGenerator gen(I.Handle());
   uint32_t* d = D.Pixels();
   const uint32_t* s = I.Pixels();
   for (int r = 0; r < H; ++r)
-    if (gen.Next(100) < Progress)
+    if (gen.Random(100) < Progress)
       std::memcpy(d + size_t(r) * W, s + size_t(r) * W, size_t(W) * sizeof(uint32_t));
 }
 
@@ -174,9 +166,9 @@ void Effect170(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
 // the chosen columns are copied row by row.
 void Effect171(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progress) {
   if (!SameSize(D, I, W, H)) return;
-  PrivateRandom gen{I.Handle()};
+  RandomGenerator gen(I.Handle());
   std::vector<uint32_t> mask(size_t(W), 0);
-  for (int x = 0; x < W; ++x) mask[size_t(x)] = gen.Next(100) < Progress ? ~0u : 0u;
+  for (int x = 0; x < W; ++x) mask[size_t(x)] = gen.Random(100) < Progress ? ~0u : 0u;
   uint32_t* d = D.Pixels();
   const uint32_t* s = I.Pixels();
   for (int r = 0; r < H; ++r) {
@@ -190,10 +182,10 @@ void Effect171(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
 // red are indices 0, 1 and 2.
 void Effect172(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progress) {
   if (!SameSize(D, I, W, H)) return;
-  PrivateRandom gen{I.Handle()};
-  const int first = gen.Next(3);
-  int second = gen.Next(3);
-  while (second == first) second = gen.Next(3);
+  RandomGenerator gen(I.Handle());
+  const int first = gen.Random(3);
+  int second = gen.Random(3);
+  while (second == first) second = gen.Random(3);
   const int third = ~(first | second) & 3;
   uint16_t lanes[4] = {0, 0, 0, 0};  // the fourth byte is never changed
   if (Progress <= 33) {
