@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nv;
 using namespace nv::test;
 
@@ -88,6 +90,22 @@ TEST(BlindGridFragments, Style128RandomSquaresRepeat) {
     }
   EXPECT_GT(shownLow, 0);
   EXPECT_GT(shownHigh, shownLow);
+}
+
+// One draw per square, column by column and top to bottom inside a column.
+TEST(BlindGridFragments, Style128DrawsColumnByColumn) {
+  const int W = 130, H = 70, s = 4;  // side 2 * (70 div 50 + 1); the last column and row are cut
+  for (int p : {1, 45, 99}) {
+    Frame f(128, W, H, p);
+    RandomGenerator gen(f.New.Handle());
+    for (int L = 0; L < W; L += s)
+      for (int T = 0; T < H; T += s) {
+        const bool shown = gen.Random(100) < p;
+        for (int y = T; y < std::min(T + s, H); ++y)
+          for (int x = L; x < std::min(L + s, W); ++x)
+            ASSERT_EQ(f.IsNew(x, y), shown) << "p=" << p << " " << x << "," << y;
+      }
+  }
 }
 
 TEST(BlindGridFragments, Style164DiamondsAtCellCentres) {

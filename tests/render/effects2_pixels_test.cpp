@@ -184,3 +184,23 @@ TEST(PixelBlends, SeededDrawsFollowTheSequence) {
     }
   }
 }
+
+// Each rotation pivots on its own corner and turns its own way: at 50 % the
+// picture, turned by 45 degrees, covers the corner beside the pivot on one
+// side and leaves the far corner on the other side old.
+TEST(PixelBlends, RotationsPivotOnTheirCornersAndTurnTheirWay) {
+  struct { int style; int newX, newY, oldX, oldY; } cases[] = {
+      {120, 5, 5, 994, 594},    // bottom-left pivot, the top-left corner covered
+      {121, 5, 594, 994, 5},    // top-left pivot, the bottom-left corner covered
+      {122, 994, 5, 5, 594},    // bottom-right pivot, the top-right corner covered
+      {123, 994, 594, 5, 5},    // top-right pivot, the bottom-right corner covered
+  };
+  for (const auto& c : cases) {
+    Frame f(c.style, 1000, 600, 50);
+    EXPECT_EQ(f.Shown.Pixel(c.newX, c.newY) & kNewTag, kNewTag) << c.style;
+    EXPECT_TRUE(f.IsOld(c.oldX, c.oldY)) << c.style;
+    // Early on the picture lies almost wholly outside the frame.
+    Frame early(c.style, 1000, 600, 2);
+    EXPECT_TRUE(early.IsOld(500, 300) && early.IsOld(c.oldX, c.oldY)) << c.style;
+  }
+}
