@@ -215,7 +215,8 @@ ParseResult ParseRequest(QByteArrayView bytes, Request* out, QString* error) {
   r.wParam = qFromLittleEndian<qint32>(p + 20);
   r.lParam = qFromLittleEndian<qint32>(p + 24);
   if (textBytes > 0) {
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The text is taken whole: a leading U+FEFF is kept, not skipped as a byte-order mark.
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     r.text = dec.decode(bytes.sliced(kRequestHeaderSize));
     if (dec.hasError()) {
       *error = QStringLiteral("malformed frame (text is not UTF-8)");

@@ -230,6 +230,12 @@ TEST(SuiteWire, FramesRoundTripAndPrefixesWait) {
   EXPECT_EQ(r.wParam, -1);
   EXPECT_EQ(r.lParam, INT32_MIN);
   EXPECT_EQ(r.text, text);
+
+  // A leading byte-order mark is part of the text, not a marker to drop.
+  const QString marked = QChar(0xFEFF) + QStringLiteral("a.pad");
+  ASSERT_EQ(wire::ParseRequest(wire::EncodeRequest(wire::kSendMessage, 1, 0x805, 0, 0, marked.toUtf8()), &r, &error),
+            wire::ParseResult::Complete);
+  EXPECT_EQ(r.text, marked);
 }
 
 TEST_F(SuiteWindowTest, FindAndRectAndGone) {
