@@ -507,3 +507,50 @@ TEST(PicShow, BackgroundModes) {
     s.Stop();
   }
 }
+
+// The new picture keeps its orientation from Picture to the frame and the
+// window: top rows at the top, left columns at the left.
+TEST(PicShow, NewPictureStaysUpright) {
+  QImage pic(64, 48, QImage::Format_RGB32);
+  pic.fill(kBlue);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) pic.setPixel(x, y, kRed);  // top-left block
+  TestShow s;
+  s.resize(64, 48);
+  s.SetManual(true);
+  s.SetPicture(pic);
+  s.Execute();
+  s.SetProgress(100);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 2, 2), kRed & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 2, 45), kBlue & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 60, 2), kBlue & 0xFFFFFFu);
+  const QImage shot = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shot.pixel(2, 2), kRed);
+  EXPECT_EQ(shot.pixel(2, 45), kBlue);
+  s.Stop();
+}
+
+// In manual mode a new style redraws the current frame at once; Manual
+// switched while idle resets the progress to where the next run begins.
+TEST(PicShow, ManualStyleChangeAndIdleReset) {
+  TestShow s;
+  s.SetManual(true);
+  s.SetColor(QColor(kGreen));
+  s.SetStyle(5);  // reveal from the left
+  s.SetPicture(Solid(64, 48, kRed));
+  s.Execute();
+  s.SetProgress(50);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 2, 24), kRed & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 60, 24), kGreen & 0xFFFFFFu);
+  s.SetStyle(6);  // reveal from the right
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 2, 24), kGreen & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 60, 24), kRed & 0xFFFFFFu);
+  s.Stop();
+  EXPECT_EQ(s.Progress(), 50);
+  s.SetReverse(true);
+  s.SetManual(false);
+  EXPECT_EQ(s.Progress(), 100);
+  s.SetReverse(false);
+  s.SetManual(true);
+  EXPECT_EQ(s.Progress(), 0);
+}
