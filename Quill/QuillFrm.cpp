@@ -572,8 +572,11 @@ void TfrmQuill::LoadSkinImages() {
                                  btnVertFlip,    btnAddText,      btnAddEdge};
   for (int i = 0; i < turn.size(); ++i) turn[i]->setIcon(spPngImageListTurnRigth->Picture(i));
 
+  // Empty slots keep the fixed places of the named pictures.
+  QImage blank(16, 16, QImage::Format_ARGB32_Premultiplied);
+  blank.fill(Qt::transparent);
   spPngImageList1->SetSize(16, 16);
-  spPngImageList1->Add(QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
+  spPngImageList1->Add(blank);
   spPngImageList1->Add(QuillPicture("Menu16x16AddAudio"));
 
   // The menu list: entries at their fixed places, empty slots kept.
@@ -584,8 +587,6 @@ void TfrmQuill::LoadSkinImages() {
                                   "Menu16x16Save", "Menu16x16Save1", nullptr, nullptr,
                                   "Menu16x16Edit_Image", "Menu16x16Edit_Settings",
                                   "Menu16x16Edit_Inport", "Menu16x16Edit_Cut", "Menu16x16Model"};
-  QImage blank(16, 16, QImage::Format_ARGB32_Premultiplied);
-  blank.fill(Qt::transparent);
   for (const char* name : menuPictures)
     spPngImageListMenu->Add(name ? QuillPicture(QString::fromLatin1(name)) : blank);
   const QIcon mAddImage(spPngImageListMenu->Picture(0)), mAddAudio(spPngImageListMenu->Picture(1)),

@@ -93,6 +93,11 @@ TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
   EXPECT_EQ(w.spPngImageListFormat->Count(), 10);
   EXPECT_EQ(w.spPngImageListTurnRigth->Count(), 7);
   for (int i : {0, 1, 2, 3, 5, 6}) EXPECT_FALSE(w.spPngImageListTopButton->Picture(i).isNull()) << i;
+  // The list trees' image list: slot 0 is an empty, fully transparent picture.
+  const QImage slot0 = w.spPngImageList1->Picture(0).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(slot0.size(), QSize(16, 16));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(qAlpha(slot0.pixel(x, y)), 0) << x << "," << y;
   // The settings file was made in the data folder, as UTF-16 text.
   QFile f(SettingsFileName);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
