@@ -15,11 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <future>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using nv::ui::PngImageView;
@@ -46,13 +43,6 @@ void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button) {
 void Leave(QWidget* w) {
   QEvent e(QEvent::Leave);
   QCoreApplication::sendEvent(w, &e);
-}
-
-template <typename F>
-auto OffThread(F f) {
-  auto fut = std::async(std::launch::async, f);
-  EXPECT_TRUE(WaitUntil([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-  return fut.get();
 }
 
 class HubWindowTest : public ::testing::Test {
@@ -244,22 +234,7 @@ TEST_F(HubWindowTest, MalformedFrameIsIgnored) {
   // A hide message in a frame of the wrong version.
   QByteArray frame = suite::wire::EncodeRequest(suite::wire::kSendMessage, ::getpid(), suite::WM_HIDEWIN, 1, 1, {});
   frame[4] = 9;
-  const bool closedUnanswered = OffThread([frame] {
-    const QByteArray path = suite::RuntimePath(suite::kHubWindowClass, QStringLiteral(".sock")).toLocal8Bit();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-    ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
-    timeval tv{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    char c;
-    const ssize_t n = ::recv(fd, &c, 1, 0);
-    ::close(fd);
-    return n == 0;
-  });
-  EXPECT_TRUE(closedUnanswered);
+  EXPECT_TRUE(RawExchange(suite::kHubWindowClass, frame));
   EXPECT_TRUE(home->isVisible());
   // The same message in a good frame is obeyed; an id the hub does not handle is not.
   EXPECT_FALSE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, ::getpid(), 0x804, 1, 1); }));

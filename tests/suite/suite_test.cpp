@@ -11,7 +11,6 @@
 #include <QThread>
 #include <QtEndian>
 
-#include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,14 +24,6 @@ namespace {
 const QString kClass = QStringLiteral("NvSuiteTest_Class");
 
 WindowHandle Self() { return WindowHandle(::getpid()); }
-
-// Runs f on another thread while this (UI) thread keeps handling events.
-template <typename F>
-auto OffThread(F f) {
-  auto fut = std::async(std::launch::async, f);
-  EXPECT_TRUE(WaitUntil([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-  return fut.get();
-}
 
 struct Received {
   int count = 0;
@@ -56,32 +47,6 @@ protected:
   WindowClass window;
   Received got;
 };
-
-// Writes raw bytes to the class's socket from another thread and waits until
-// the receiver has closed the connection.
-bool RawExchange(const QByteArray& bytes) {
-  return OffThread([bytes] {
-    const QByteArray path = RuntimePath(kClass, QStringLiteral(".sock")).toLocal8Bit();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      return false;
-    }
-    ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-    ::shutdown(fd, SHUT_WR);
-    char buf[64];
-    timeval tv{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ssize_t n;
-    ssize_t total = 0;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) total += n;
-    ::close(fd);
-    return n == 0 && total == 0;  // closed without an answer
-  });
-}
 
 } // namespace
 
@@ -208,7 +173,7 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
   QSignalSpy dropped(&window, &WindowClass::MessageDropped);
   for (const auto& c : cases) {
     const int before = int(dropped.count());
-    EXPECT_TRUE(RawExchange(c.bytes)) << c.what;
+    EXPECT_TRUE(RawExchange(kClass, c.bytes)) << c.what;
     EXPECT_TRUE(WaitUntil([&] { return dropped.count() > before; })) << c.what;
   }
   EXPECT_EQ(got.count, 0);
