@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,7 +315,7 @@ void TfrmQuill::CreateControls() {
   PanelAddProgress->hide();
 
   // The preview panel exists but is never shown.
-  gbRealtimePreview = new QWidget(this);
+  gbRealtimePreview = new QGroupBox(this);
   gbRealtimePreview->hide();
   btnTurnRigth90 = new QToolButton(gbRealtimePreview);
   btnTurnRigth270 = new QToolButton(gbRealtimePreview);
@@ -526,6 +527,7 @@ void TfrmQuill::GetLanguage() {
       {List_Columns10, List_Columns11, List_Columns12, List_Columns13, fxOperateColumn, "*"});
 
   Status1->setText(Status_Ready);
+  gbRealtimePreview->setTitle(Main_Preview);
   btnCancelAdd->setText(Main_Cancel);
   btnSettings->setText(Main_Settings);
   lblProfile->setText(Selectfrm_Formats);

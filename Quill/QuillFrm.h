@@ -16,6 +16,7 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -205,7 +206,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   QLabel* lblSaving = nullptr;
   QFrame* PanelAddProgress = nullptr;
   QPushButton* btnCancelAdd = nullptr;
-  QWidget* gbRealtimePreview = nullptr;
+  QGroupBox* gbRealtimePreview = nullptr;
   QToolButton *btnTurnRigth90 = nullptr, *btnTurnRigth270 = nullptr, *btnTurnRigth180 = nullptr,
               *btnHoriFlip = nullptr, *btnVertFlip = nullptr, *btnAddText = nullptr,
               *btnAddEdge = nullptr;

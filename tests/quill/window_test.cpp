@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -498,6 +499,21 @@ TEST(QuillWindow, WithoutALanguageFileTheTextsAreEnglish) {
   EXPECT_EQ(w.menuFile->title(), "   &File   ");
   EXPECT_EQ(w.lblOutputForder->text(), "Output : ");
   EXPECT_EQ(w.menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));  // fixed texts stay Chinese
+  // Labels and other buttons, each from its own text.
+  const std::pair<QString, const char*> labels[] = {
+      {w.Status1->text(), "Ready"},
+      {w.gbRealtimePreview->title(), "Preview"},
+      {w.btnCancelAdd->text(), "Cancel"},
+      {w.btnSettings->text(), "Settings"},
+      {w.lblProfile->text(), "Profile : "},
+      {w.btnOpen->text(), "Open"},
+      {w.lblSaving->text(), "正在保存，请稍候。。。"},
+      {w.btnModifyFormat->text(), "変更"},
+      {w.popupMenuEdit->text(), "Edit(&E)"},
+      {w.menuAddLRCFile->text(), "Lyrics(&L)"},
+      {w.popupMenuReplace->text(), "替换图片(&R)"},
+  };
+  for (const auto& [shown, expected] : labels) EXPECT_EQ(shown, QString::fromUtf8(expected));
   LoadLanguage(BinFolder() + "Languages/Quill_CHS.lang");
 }
 
