@@ -81,8 +81,12 @@ QToolButton* BandButton(QWidget* parent) {
   b->setIconSize(QSize(48, 48));
   b->setFixedSize(72, 74);
   b->setCursor(Qt::PointingHandCursor);
-  b->setToolTipDuration(10000);  // hints stay up ten seconds
   return b;
+}
+
+// Hints stay up ten seconds, for every control of `top` that has one.
+void KeepHintsUp(QWidget* top) {
+  for (QWidget* w : top->findChildren<QWidget*>()) w->setToolTipDuration(10000);
 }
 
 // A tool button hint: title on the first line; "@" is shown as written.
@@ -143,6 +147,7 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   SettingsFileName = DataFolder + QString::fromLatin1(kSettingsFileName);
   // 10. Texts into the window.
   GetLanguage();
+  KeepHintsUp(this);
   Converting = false;
   // 11. The Temp folder of the data folder.
   QDir().mkpath(DataFolder + "Temp");
@@ -816,6 +821,7 @@ void TfrmQuill::FormActivate() {
       frmImageList->setParent(PanelShowImage);
       frmImageList->setWindowFlags(Qt::Widget);
       frmImageList->setGeometry(0, 0, PanelShowImage->width(), PanelShowImage->height());
+      KeepHintsUp(frmImageList);
       frmImageList->show();
     }
   }

@@ -89,6 +89,11 @@ TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
   EXPECT_EQ(w.cbxProfile->count(), 15);
   EXPECT_TRUE(w.btnAddVideoFiles->isHidden());
   EXPECT_EQ(w.btnStartConvert->size(), QSize(70, 70));
+  // Every hint of the window stays up ten seconds.
+  for (QWidget* hinted : std::initializer_list<QWidget*>{
+           w.btnAddImageFile, w.btnTemplate, w.btnStartConvert, w.btnStartPreview, w.ImageHelp,
+           w.btnTurnRigth90, w.btnAddEdge})
+    EXPECT_EQ(hinted->toolTipDuration(), 10000) << hinted->toolTip().toStdString();
   // Every named picture is there.
   EXPECT_FALSE(w.ImageAlphaBg.isNull());
   EXPECT_EQ(w.spPngImageListFormat->Count(), 10);
