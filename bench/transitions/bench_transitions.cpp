@@ -5,7 +5,7 @@
 // also written there as old.png and new.png, so a reference tool can draw
 // its transitions between the very same pictures.
 #include "Quill/render/effects.h"
-#include "platform/base/random.h"
+#include "tests/render/render_fixtures.h"
 
 #include <QImage>
 #include <QString>
@@ -17,16 +17,7 @@
 #include <vector>
 
 using namespace nv;
-
-namespace {
-TBitmap Noise(int w, int h, uint32_t seed) {
-  TBitmap b(w, h);
-  RandomGenerator g(seed);
-  uint32_t* p = b.Pixels();
-  for (int i = 0; i < w * h; ++i) p[i] = uint32_t(g.Random(0x10000)) << 16 | uint32_t(g.Random(0x10000));
-  return b;
-}
-} // namespace
+using test::Noise;
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 33;

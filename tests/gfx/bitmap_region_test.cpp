@@ -1,6 +1,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/region.h"
+#include "tests/render/render_fixtures.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -8,17 +9,8 @@
 #include <cmath>
 
 using namespace nv;
-
-namespace {
-// Pixel value that names its own position.
-uint32_t At(int x, int y) { return 0x01000000u | uint32_t(y) << 12 | uint32_t(x); }
-TBitmap Numbered(int w, int h) {
-  TBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, At(x, y));
-  return b;
-}
-} // namespace
+using test::At;
+using test::Numbered;
 
 TEST(Bitmap, FlatMemoryStartsWithBottomRow) {
   TBitmap b = Numbered(5, 3);

@@ -1,6 +1,7 @@
 // Frames of the rectangle and stretch families, read back from pictures whose
 // pixels carry their own coordinates (and which picture they belong to).
 #include "Quill/render/effects.h"
+#include "tests/render/render_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +14,9 @@ namespace {
 
 enum Tag : uint32_t { Old = 1, New = 2 };
 
-uint32_t Encode(Tag t, int x, int y) {
-  return uint32_t(t) << 24 | uint32_t(((x >> 8) & 0xF) | ((y >> 8) & 0xF) << 4) << 16 |
-         uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF);
-}
-struct Src {
-  uint32_t tag;
-  int x, y;
-};
-Src Decode(uint32_t v) {
-  const uint32_t r = (v >> 16) & 0xFF;
-  return Src{v >> 24, int((v & 0xFF) | (r & 0xF) << 8), int(((v >> 8) & 0xFF) | (r >> 4) << 8)};
-}
-
-TBitmap Picture(Tag t, int w, int h) {
-  TBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, Encode(t, x, y));
-  return b;
-}
+uint32_t Encode(Tag t, int x, int y) { return test::At(x, y, t); }
+test::Origin Decode(uint32_t v) { return test::OriginOf(v); }
+TBitmap Picture(Tag t, int w, int h) { return test::Numbered(w, h, t); }
 
 // What a frame pixel must be: the old or new pixel at (x, y), or a new pixel
 // from a source range (scaled copies).
@@ -64,7 +49,7 @@ std::string Check(const TBitmap& d, const Case& c, int X, int Y) {
   for (int y = 0; y < c.H; ++y)
     for (int x = 0; x < c.W; ++x) {
       const Want w = c.want(x, y, X, Y);
-      const Src s = Decode(d.Pixel(x, y));
+      const test::Origin s = Decode(d.Pixel(x, y));
       bool ok = false;
       switch (w.kind) {
       case Want::OldAt: ok = s.tag == Old && s.x == w.x && s.y == w.y; break;
@@ -214,7 +199,7 @@ TEST(StretchFamily, ScaledCopiesSpanTheirWholeSource) {
   const TBitmap s = Draw(131, 1000, 600, 30, X, Y);
   int prev = -1;
   for (int x = 300; x < 1000; ++x) {
-    const Src v = Decode(s.Pixel(x, 7));
+    const test::Origin v = Decode(s.Pixel(x, 7));
     ASSERT_EQ(v.tag, Old);
     ASSERT_EQ(v.y, 7);
     ASSERT_GE(v.x, prev);

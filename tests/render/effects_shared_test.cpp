@@ -1,5 +1,6 @@
 #include "Quill/render/effects.h"
 #include "platform/base/random.h"
+#include "tests/render/render_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +8,9 @@
 #include <cmath>
 
 using namespace nv;
-
-namespace {
-TBitmap Flat(int w, int h, uint32_t v) {
-  TBitmap b(w, h);
-  b.Fill(v);
-  return b;
-}
-uint32_t At(int x, int y) { return 0x01000000u | uint32_t(y) << 12 | uint32_t(x); }
-TBitmap Numbered(int w, int h) {
-  TBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, At(x, y));
-  return b;
-}
-} // namespace
+using test::At;
+using test::Flat;
+using test::Numbered;
 
 TEST(ComplexRegion, GrowsInStepsAndYieldsNoRegionWhenEmpty) {
   TComplexRegion r;

@@ -2,7 +2,7 @@
 // fault (run it under the sanitizers), the new picture untouched, the frame
 // keeping its size.
 #include "Quill/render/effects.h"
-#include "platform/base/random.h"
+#include "tests/render/render_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,7 @@
 using namespace nv;
 
 namespace {
-TBitmap Noise(int w, int h, uint32_t seed) {
-  TBitmap b(w, h);
-  RandomGenerator g(seed);
-  uint32_t* p = b.Pixels();
-  for (int i = 0; i < w * h; ++i) p[i] = uint32_t(g.Random(0x10000)) << 16 | uint32_t(g.Random(0x10000));
-  return b;
-}
+using test::Noise;
 
 void Sweep(int W, int H, const std::vector<int>& progress) {
   const TBitmap oldPic = Noise(W, H, uint32_t(W * 7919 + H));

@@ -1,5 +1,6 @@
 #include "Quill/render/effects.h"
 #include "platform/base/random.h"
+#include "tests/render/render_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,7 @@
 #include <set>
 
 using namespace nv;
-
-namespace {
-TBitmap Noise(int w, int h, uint32_t seed) {
-  TBitmap b(w, h);
-  RandomGenerator g(seed);
-  uint32_t* p = b.Pixels();
-  for (int i = 0; i < w * h; ++i) p[i] = uint32_t(g.Random(0x7FFFFFFF)) * 2u + uint32_t(g.Random(2));
-  return b;
-}
-} // namespace
+using test::Noise;
 
 TEST(EffectTable, NamesAndRoutines) {
   ASSERT_EQ(Effects.size(), 177u);
