@@ -449,6 +449,7 @@ struct FrameRequest {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
+  bool abandoned = false;    // the worker stopped waiting: the event must not run late
   int result = -1;
   AVFrame* frame = nullptr;  // referenced, freed with the request
   TInputFrameInfo info;
@@ -1193,6 +1194,12 @@ struct EncRun {
     info.PixelFormat = AV_PIX_FMT_BGRA;
     TFrameInputAdapter* fia = in.fia;
     auto call = [req, fia] {
+      {
+        // A run that was stopped while this event waited in the queue gets no
+        // frame drawn for it after the stop has returned.
+        std::lock_guard<std::mutex> l(req->m);
+        if (req->abandoned) return;
+      }
       AVFrame* f = req->frame;
       QImage canvas(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
       int r = fia->OnReadFrameCanvas ? fia->OnReadFrameCanvas(fia, canvas, req->info) : -1;
@@ -1211,7 +1218,10 @@ struct EncRun {
       QMetaObject::invokeMethod(fia, call, Qt::QueuedConnection);
       std::unique_lock<std::mutex> l(req->m);
       while (!req->done) {
-        if (Stopped()) return false;  // the GUI side keeps its own reference
+        if (Stopped()) {
+          req->abandoned = true;  // the GUI side keeps its own reference
+          return false;
+        }
         req->cv.wait_for(l, std::chrono::milliseconds(20));
       }
     } else {

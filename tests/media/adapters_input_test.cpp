@@ -192,6 +192,44 @@ TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
   }
 }
 
+// Sees the queued read events on their way to the adapter.
+struct ReadEventWatch : QObject {
+  std::function<void()> beforeDelivery;
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::MetaCall && beforeDelivery) beforeDelivery();
+    return false;
+  }
+};
+
+TEST(Adapters, NoReadEventRunsAfterTheStop) {
+  // A read event already waiting in the queue when the stop comes is dropped:
+  // the program never draws a frame for a run it has stopped.
+  QTemporaryDir dir;
+  Slideshow s;
+  nv::TFFEncoder e;
+  ASSERT_EQ(s.Setup(e, dir.path() + "/late.mp4"), 0) << e.LastErrMsg().toStdString();
+  int framesAtStop = -1;
+  ReadEventWatch watch;
+  watch.beforeDelivery = [&] {
+    if (s.frames == 5 && framesAtStop < 0) {
+      e.Stop(true);
+      framesAtStop = s.frames;
+    }
+  };
+  s.fia.installEventFilter(&watch);
+  RunResult r;
+  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
+    r.terms.push_back(t);
+    r.ended = r.ended || t.TaskIndex < 0;
+  };
+  ASSERT_TRUE(e.Start(1));
+  ASSERT_TRUE(WaitFor([&] { return r.ended; }, 20000));
+  EXPECT_EQ(framesAtStop, 5);
+  EXPECT_EQ(s.frames, 5);
+  ASSERT_TRUE(r.Task(0));
+  EXPECT_FALSE(r.Task(0)->Finished);
+}
+
 TEST(Adapters, EventOnTheWorkerWhenAsked) {
   QTemporaryDir dir;
   nv::TFrameInputAdapter fia;
