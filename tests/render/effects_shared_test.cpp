@@ -99,14 +99,13 @@ TEST(Rotate, AngleZeroShiftsByTheOffPicturePivot) {
       const uint32_t want = (x == 4 || y == 0) ? 0xEEu : At(x + 1, y - 1);
       ASSERT_EQ(dst.Pixel(x, y), want) << x << "," << y;
     }
-  // half a turn about the centre pivot maps the picture onto itself reversed
+  // half a turn with the pivot at (1, 1) from the bottom-left: every pixel
+  // comes from the point opposite it
   const TBitmap sq = Numbered(4, 4);
   TBitmap out = Flat(4, 4, 0);
   RotateImage(out, sq, 2, 2, M_PI);
-  int moved = 0;
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) moved += out.Pixel(x, y) != 0;
-  EXPECT_GT(moved, 8);
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(out.Pixel(x, y), At(3 - x, 3 - y)) << x << "," << y;
 }
 
 TEST(Rotate, PointsTurnClockwiseOnScreen) {
@@ -141,6 +140,37 @@ TEST(Regions, BarSizesAndPhases) {
   EXPECT_TRUE(both->Contains(50, 13));
 }
 
+// Two-phase bars: the first half of the progress fills every other bar, the
+// second half the bars between them, each from the side its kind names.
+TEST(Regions, BarKindsFillFromTheirSides) {
+  // 100 x 60 and 60 x 100: bar = 2; extents 30 (phase one) and 130 (phase two)
+  struct Case { int kind; bool farSideFirst, farSideSecond; };  // far: right / bottom
+  const Case cases[] = {{1, true, true}, {2, false, false}, {4, false, true}, {5, true, false}};
+  for (const Case& c : cases) {
+    for (bool second : {false, true}) {
+      const bool far = second ? c.farSideSecond : c.farSideFirst;
+      const int ext = second ? 130 : 30, bar = second ? 2 : 0;  // first bar of the phase
+      auto h = CreateBarsRegion(ext, 0, 100, 60, c.kind, 0);
+      ASSERT_TRUE(h.has_value());
+      EXPECT_EQ(h->Contains(95, bar), far) << "rows, kind " << c.kind << " phase " << 1 + second;
+      EXPECT_EQ(h->Contains(5, bar), !far) << "rows, kind " << c.kind << " phase " << 1 + second;
+      EXPECT_FALSE(h->Contains(50, bar)) << "rows, kind " << c.kind;
+      EXPECT_EQ(h->Contains(50, 0), second) << "full rows only in phase two, kind " << c.kind;
+      auto v = CreateBarsRegion(0, ext, 60, 100, 0, c.kind);
+      ASSERT_TRUE(v.has_value());
+      EXPECT_EQ(v->Contains(bar, 95), far) << "columns, kind " << c.kind << " phase " << 1 + second;
+      EXPECT_EQ(v->Contains(bar, 5), !far) << "columns, kind " << c.kind << " phase " << 1 + second;
+      EXPECT_FALSE(v->Contains(bar, 50)) << "columns, kind " << c.kind;
+      EXPECT_EQ(v->Contains(0, 50), second) << "full columns only in phase two, kind " << c.kind;
+    }
+  }
+  // kind 0 adds only the full rows of phase two
+  EXPECT_FALSE(CreateBarsRegion(30, 0, 100, 60, 0, 0).has_value());
+  auto rows = CreateBarsRegion(130, 0, 100, 60, 0, 0);
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(rows->Area(), 100LL * 30);
+}
+
 TEST(Regions, RandomBarsUseSharedGeneratorAndStretchTheLastBar) {
   RandSeed(7);
   auto r = CreateRandomBarsRegion(1000, 0, 1000, 602, 2, 0);  // at full extent: no jitter
@@ -159,6 +189,18 @@ TEST(Regions, RandomBarsUseSharedGeneratorAndStretchTheLastBar) {
   EXPECT_EQ(b.Right, 1000);
   EXPECT_GE(b.Left, 1000 - 600);
   EXPECT_LE(b.Left, 1000 - 400);
+  // at full extent the middle kind covers the whole width from the centre
+  // out, the others reach in from both edges by half the length each
+  auto mid = CreateRandomBarsRegion(1000, 0, 1000, 602, 3, 0);
+  auto ends = CreateRandomBarsRegion(600, 0, 1000, 602, 4, 0);
+  ASSERT_TRUE(mid.has_value() && ends.has_value());
+  EXPECT_EQ(mid->Area(), 1000LL * 606);
+  EXPECT_TRUE(ends->Contains(0, 300) && ends->Contains(999, 300));
+  EXPECT_FALSE(ends->Contains(500, 300));
+  // columns: from the bottom with kind 1
+  auto cols = CreateRandomBarsRegion(0, 602, 1000, 602, 0, 1);
+  ASSERT_TRUE(cols.has_value());
+  EXPECT_EQ(cols->Area(), 1000LL * 602);
 }
 
 TEST(Regions, SpotsSolidPartAndSweepAndPolygon) {
@@ -168,6 +210,18 @@ TEST(Regions, SpotsSolidPartAndSweepAndPolygon) {
   for (int y : {0, 100, 599}) EXPECT_TRUE(s->Contains(299, y));
   EXPECT_FALSE(s->Contains(300 + 100, 50));  // beyond the zone of W div 10
   EXPECT_GT(s->Area(), 300LL * 600);          // some spots ahead of the edge
+  // kind 1 grows from the right; columns from the bottom (kind 1) or the top
+  auto r = CreateSpotsRegion(300, 0, 1000, 600, 1, 0);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->Contains(700, 300));
+  EXPECT_FALSE(r->Contains(700 - 100 - 1, 300));  // beyond the zone
+  auto up = CreateSpotsRegion(0, 180, 1000, 600, 0, 1);
+  auto down = CreateSpotsRegion(0, 180, 1000, 600, 0, 2);
+  ASSERT_TRUE(up.has_value() && down.has_value());
+  EXPECT_TRUE(up->Contains(500, 420) && up->Contains(500, 599));
+  EXPECT_FALSE(up->Contains(500, 419 - 60));
+  EXPECT_TRUE(down->Contains(500, 0) && down->Contains(500, 179));
+  EXPECT_FALSE(down->Contains(500, 180 + 60));
   // a fan of Count 1 has two points and no area
   auto none = CreateSweepRegion(50, 50, 40, 0, M_PI, 1);
   ASSERT_TRUE(none.has_value());
