@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -94,8 +95,18 @@ QString HintText(const QString& title, const QString& hint) {
   return title.isEmpty() ? hint : title + QLatin1Char('\n') + hint;
 }
 
+// Rows of both list trees are 40 pixels high.
+class TRowHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 40);
+  }
+};
+
 QTreeWidget* MakeTree(QWidget* parent) {
   auto* t = new QTreeWidget(parent);
+  t->setItemDelegate(new TRowHeightDelegate(t));
   t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
   t->setDragDropMode(QAbstractItemView::InternalMove);

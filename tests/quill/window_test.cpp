@@ -175,6 +175,11 @@ TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
   w.AddMusicNode(Music("/m/a.mp3", "mp3 (MPEG audio layer 3)"));
   QTreeWidgetItem* m = w.AddMusicNode(Music("/m/b.mp3", "vorbis", "/m/b.lrc"));
   EXPECT_EQ(NodeData(m)->Id, "Musics2");
+  // Both trees: 22-pixel headers and 40-pixel rows.
+  for (QTreeWidget* tree : {w.vsttree, w.vsttree1}) {
+    EXPECT_EQ(tree->header()->height(), 22);
+    EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(0)).height(), 40);
+  }
   QString t;
   w.vsttreeGetText(w.vsttree1->topLevelItem(0), 0, t);
   EXPECT_EQ(t, "1.a.mp3");
