@@ -59,11 +59,26 @@ void WaitForChild(pid_t pid, std::shared_ptr<Relay::Shared> shared, std::functio
   }
 }
 
+// An "ignore SIGCHLD" inherited from whoever started us makes the kernel reap
+// children by itself, and the wait would never see its process end.
+void KeepChildrenWaitable() {
+  struct sigaction sa{};
+  if (::sigaction(SIGCHLD, nullptr, &sa) != 0) return;
+  const bool ignored = sa.sa_handler == SIG_IGN;
+  const bool noWait = !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL && (sa.sa_flags & SA_NOCLDWAIT);
+  if (!ignored && !noWait) return;
+  struct sigaction def{};
+  def.sa_handler = SIG_DFL;
+  sigemptyset(&def.sa_mask);
+  ::sigaction(SIGCHLD, &def, nullptr);
+}
+
 } // namespace
 
 bool StartProcess(const QString& program, const QStringList& args, QObject* receiver,
                   std::function<void()> onEnded, qint64* pid) {
   if (program.isEmpty()) return false;
+  KeepChildrenWaitable();
   const QByteArray path = program.toLocal8Bit();
   std::vector<QByteArray> store;
   if (args.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
 using namespace nv::suite;
@@ -112,4 +113,25 @@ TEST(SuiteLaunch, ReceiverGoneBeforeTheEnd) {
   QMetaObject::invokeMethod(&witness, [&] { ++later; }, Qt::QueuedConnection);
   ASSERT_TRUE(WaitUntil([&] { return later == 1; }));
   EXPECT_EQ(ended, 0);
+}
+
+TEST(SuiteLaunch, EndIsSeenAlsoWhenChildSignalsWereIgnoredByOurStarter) {
+  // A launcher may hand us "ignore SIGCHLD", which would reap the child behind the wait.
+  struct sigaction saved{};
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+  QTemporaryDir dir;
+  const QString report = dir.path() + QStringLiteral("/report");
+  QObject receiver;
+  int ended = 0;
+  const bool started = StartProcess(QStringLiteral(SUITE_CHILD), {QStringLiteral("x"), QStringLiteral("report"), report},
+                                    &receiver, [&] { ++ended; });
+  EXPECT_TRUE(started);
+  if (started) {
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(report); }));
+    OpenGate(report);
+    EXPECT_TRUE(WaitUntil([&] { return ended == 1; }));
+  }
+  ::sigaction(SIGCHLD, &saved, nullptr);
 }
