@@ -120,13 +120,7 @@ void TCustomPicShow::SetBgPicture(const QImage& value) {
 
 void TCustomPicShow::SetBgMode(TBackgroundMode value) {
   FBgMode = value;
-  if (!FBgPicture.isNull()) {
-    {
-      QMutexLocker lock(&CS);
-      if (DynamicOldPic && OldPic) UpdateDynamicOldPic();
-    }
-    update();
-  }
+  if (!FBgPicture.isNull()) RefreshBackground();
 }
 
 void TCustomPicShow::SetCenter(bool value) {
@@ -185,7 +179,11 @@ void TCustomPicShow::PictureChanged() {
 }
 
 void TCustomPicShow::BgPictureChanged() {
-  if (FBgMode == bmNone) return;
+  if (FBgMode != bmNone) RefreshBackground();
+}
+
+// A transition that starts from the background starts from the new one.
+void TCustomPicShow::RefreshBackground() {
   {
     QMutexLocker lock(&CS);
     if (DynamicOldPic && OldPic) UpdateDynamicOldPic();

@@ -151,6 +151,7 @@ protected:
 private:
   void PictureChanged();
   void BgPictureChanged();
+  void RefreshBackground();
   void AdjustSize();
   void RequestPaint(const QRect& area);
   void WaitProcessingMessages(int ms);

@@ -554,3 +554,23 @@ TEST(PicShow, ManualStyleChangeAndIdleReset) {
   s.SetManual(true);
   EXPECT_EQ(s.Progress(), 0);
 }
+
+// A transition that starts from the background follows a new background
+// picture or mode at once while the host drives it.
+TEST(PicShow, BackgroundChangeRedrawsAManualStart) {
+  TestShow s;
+  s.SetManual(true);
+  s.SetColor(QColor(kGreen));
+  s.SetBgMode(bmStretched);
+  s.SetStyle(5);
+  s.SetPicture(Solid(64, 48, kRed));
+  s.Execute();
+  s.SetProgress(50);  // X = 32: the left half new, the right half the old picture
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 50, 10), kGreen & 0xFFFFFFu);
+  s.SetBgPicture(Solid(4, 4, kBlue));
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 50, 10), kBlue & 0xFFFFFFu);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 10, 10), kRed & 0xFFFFFFu);
+  s.SetBgMode(bmNone);
+  EXPECT_EQ(Rgb(s.DisplayBitmap(), 50, 10), kGreen & 0xFFFFFFu);
+  s.Stop();
+}
