@@ -1128,24 +1128,25 @@ TAnswer TfrmQuill::AskSaveModified(const QString& documentName) {
 
 TAnswer TfrmQuill::AskSaveLists() { return Prompts().Ask(lang::fxSaveListsQuestion, true); }
 
-bool TfrmQuill::SaveDocument(bool complete) {
+// A save asked for while closing: the window is disabled and a second close
+// refused until it ends; the close goes on only when it succeeded.
+bool TfrmQuill::SaveWhileClosing(const std::function<bool()>& save) {
   SaveSucceeded = true;
   setEnabled(false);
   saveRunning_ = true;
-  const bool ok = complete ? menuSaveDoc1Click(nullptr) : menuSaveDocClick(nullptr);
+  const bool ok = save();
   saveRunning_ = false;
   setEnabled(true);
   return ok && SaveSucceeded;
 }
 
+bool TfrmQuill::SaveDocument(bool complete) {
+  return SaveWhileClosing(
+      [&] { return complete ? menuSaveDoc1Click(nullptr) : menuSaveDocClick(nullptr); });
+}
+
 bool TfrmQuill::SaveDocumentAs() {
-  SaveSucceeded = true;
-  setEnabled(false);
-  saveRunning_ = true;
-  const bool ok = menuSaveDocClick(menuSaveDoc);
-  saveRunning_ = false;
-  setEnabled(true);
-  return ok && SaveSucceeded;
+  return SaveWhileClosing([&] { return menuSaveDocClick(menuSaveDoc); });
 }
 
 bool TfrmQuill::FormCloseQuery() {

@@ -257,6 +257,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   TAnswer AskSaveLists() override;
   bool SaveDocument(bool complete) override;
   bool SaveDocumentAs() override;
+  bool SaveWhileClosing(const std::function<bool()>& save);
 
   // Commands other parts of the program provide; until they are linked in
   // these do nothing and report that nothing was done.
