@@ -1516,6 +1516,7 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
 void TFFEncoder::RemoveTask(int task) {
   if (FWorking && !FTerminated) return;
   if (task >= 0 && task < int(FTasks.size())) FTasks[task].reset();
+  while (!FTasks.empty() && !FTasks.back()) FTasks.pop_back();
 }
 
 int TFFEncoder::TaskCount() const { return int(FTasks.size()); }

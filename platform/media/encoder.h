@@ -138,6 +138,8 @@ class TFFEncoder : public QObject {
   int AddTask(const QString& fileName, const TInputOptions& io);      // index, < 0 on failure
   int AddInput(int task, const QString& fileName, const TInputOptions& io);  // input index or < 0
   int SetOutput(int task, const QString& fileName, const TOutputOptions& oo);  // < 0 on failure
+  // The other tasks keep their indexes; removing the last ones shrinks the
+  // list, so an encoder whose only task was removed has no task again.
   void RemoveTask(int task);
   int TaskCount() const;
   TFFmpeg* Task(int task);

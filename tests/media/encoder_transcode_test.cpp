@@ -318,6 +318,15 @@ TEST_F(Transcode, BadOutputOptionsFailAndCreateNothing) {
   EXPECT_LT(e.SetOutput(0, QDir(dir->path()).filePath("./src.mp4"), oo), 0);
   EXPECT_TRUE(e.LastErrMsg().contains("also an input"));
   EXPECT_EQ(QFileInfo(src).size(), before.size());
+  // The program removes a task whose set-up failed: the encoder then has none.
+  e.RemoveTask(0);
+  EXPECT_EQ(e.TaskCount(), 0);
+  EXPECT_EQ(e.AddTask(src, io), 0);
+  EXPECT_EQ(e.AddTask(src, io), 1);
+  e.RemoveTask(0);  // not the last one: the other keeps its index
+  EXPECT_EQ(e.TaskCount(), 2);
+  EXPECT_EQ(e.Task(0), nullptr);
+  EXPECT_NE(e.Task(1), nullptr);
 }
 
 TEST_F(Transcode, SetOutputWritesNothingUntilTheRun) {
