@@ -40,6 +40,13 @@ TEST(CurveBarReveals, Style64AlternatesSides) {
   // Kind 3: the bar at b from the right, the one at b + bar from the left.
   EXPECT_TRUE(f.IsNew(999, 0) && f.IsNew(700, 12) && f.IsOld(699, 12));
   EXPECT_TRUE(f.IsNew(0, 13) && f.IsNew(299, 25) && f.IsOld(300, 25));
+  // At 99 the bars reach 990 pixels in from their sides and no full rows are
+  // added: each bar still leaves 10 old columns at its far end.
+  Frame late(64, 1000, 600, 99);
+  for (int y : {0, 12, 13, 25, 598})
+    EXPECT_EQ(late.IsOld(5, y), (y / 13) % 2 == 0) << y;
+  for (int y : {0, 12, 13, 25, 598})
+    EXPECT_EQ(late.IsOld(994, y), (y / 13) % 2 == 1) << y;
 }
 
 // RoundRect(200, 120, 800, 480, 540, 324): corner ellipses 270 x 162 wide.

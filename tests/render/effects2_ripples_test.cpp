@@ -4,7 +4,9 @@
 #include "platform/base/random.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 using namespace nv;
 using namespace nv::test;
@@ -90,5 +92,24 @@ TEST(RippleSpotReveals, Style126SpotsFromTheBottom) {
   for (int x = 0; x < 1000; x += 9) {
     ASSERT_TRUE(f.IsNew(x, 599) && f.IsNew(x, 420)) << x;
     ASSERT_TRUE(f.IsOld(x, 0) && f.IsOld(x, 350)) << x;  // the zone is 60 rows deep
+  }
+}
+
+// H = 602 with bars of 4: every bar is stretched by the 2 left-over rows, so
+// neighbouring bars overlap by 2 rows, where the longer one shows, and the
+// last one reaches the bottom row.
+TEST(RippleSpotReveals, Style65BarsStretchedByTheRemainder) {
+  const uint32_t seed = 777;
+  RandSeed(seed);
+  Frame f(65, 1000, 602, 30);  // X = 300, jitter = 100
+  RandomGenerator expect(seed);
+  std::vector<int> len;
+  for (int top = 0; top < 602; top += 4) len.push_back(expect.Random(200) - 100 + 300);
+  for (int y = 0; y < 602; ++y) {
+    int reach = 0;
+    for (size_t k = 0; k < len.size(); ++k)
+      if (int(k) * 4 <= y && y < int(k) * 4 + 6) reach = std::max(reach, len[k]);
+    ASSERT_TRUE(f.IsNew(1000 - reach, y)) << y;
+    ASSERT_TRUE(f.IsOld(999 - reach, y)) << y;
   }
 }
