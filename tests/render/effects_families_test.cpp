@@ -65,6 +65,14 @@ std::string Check(const TBitmap& d, const Case& c, int X, int Y) {
 
 bool In(int v, int lo, int hi) { return v >= lo && v < hi; }
 
+template <size_t N> void ExpectFrames(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    int X, Y;
+    const TBitmap d = Draw(c.style, c.W, c.H, c.P, X, Y);
+    EXPECT_EQ(Check(d, c, X, Y), "") << "style " << c.style;
+  }
+}
+
 } // namespace
 
 TEST(RectFamily, CoordinateFixtures) {
@@ -114,11 +122,7 @@ TEST(RectFamily, CoordinateFixtures) {
          return x < X / 2 || x >= 99 - X / 2 ? N(x, y) : O(x, y);
        }},
   };
-  for (const Case& c : cases) {
-    int X, Y;
-    const TBitmap d = Draw(c.style, c.W, c.H, c.P, X, Y);
-    EXPECT_EQ(Check(d, c, X, Y), "") << "style " << c.style;
-  }
+  ExpectFrames(cases);
   int X, Y;
   Draw(12, 99, 40, 31, X, Y);
   EXPECT_EQ(X, 31);
@@ -182,11 +186,7 @@ TEST(StretchFamily, CoordinateFixtures) {
          return O(x, y);
        }},
   };
-  for (const Case& c : cases) {
-    int X, Y;
-    const TBitmap d = Draw(c.style, c.W, c.H, c.P, X, Y);
-    EXPECT_EQ(Check(d, c, X, Y), "") << "style " << c.style;
-  }
+  ExpectFrames(cases);
 }
 
 TEST(StretchFamily, ScaledCopiesSpanTheirWholeSource) {

@@ -197,10 +197,15 @@ TEST(Regions, RandomBarsUseSharedGeneratorAndStretchTheLastBar) {
   EXPECT_EQ(mid->Area(), 1000LL * 606);
   EXPECT_TRUE(ends->Contains(0, 300) && ends->Contains(999, 300));
   EXPECT_FALSE(ends->Contains(500, 300));
-  // columns: from the bottom with kind 1
-  auto cols = CreateRandomBarsRegion(0, 602, 1000, 602, 0, 1);
+  // columns with kind 1 grow from the bottom, lengths within H div 10 of the extent
+  auto cols = CreateRandomBarsRegion(0, 300, 1000, 602, 0, 1);
   ASSERT_TRUE(cols.has_value());
-  EXPECT_EQ(cols->Area(), 1000LL * 602);
+  const TRect cb = cols->Bounds();
+  EXPECT_EQ(cb.Bottom, 602);
+  EXPECT_GE(cb.Top, 602 - 360);
+  EXPECT_LE(cb.Top, 602 - 240);
+  EXPECT_TRUE(cols->Contains(500, 601));
+  EXPECT_FALSE(cols->Contains(500, 602 - 361));
 }
 
 TEST(Regions, SpotsSolidPartAndSweepAndPolygon) {
