@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,11 @@ TEST_F(HubWindowTest, LayoutAndPictures) {
   EXPECT_FALSE(home->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(home->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(home->ProgramFolder.endsWith(QStringLiteral("/program files/")));
+  // Centred on the desktop when first shown (give or take the frame).
+  const QSize frame = home->frameGeometry().size() - home->size();
+  const QPoint off = home->frameGeometry().center() - home->screen()->availableGeometry().center();
+  EXPECT_LE(qAbs(off.x()), frame.width() + 1);
+  EXPECT_LE(qAbs(off.y()), frame.height() + 1);
   const struct {
     const char* name;
     QWidget* w;
