@@ -1638,7 +1638,9 @@ void TFFEncoder::RunAll() {
     if (ti.Exception) {
       SetError(ti.ExceptionMsg);
       // A broken output is no use to anyone; never leave it looking like a result.
-      if (created) QFile::remove(QString::fromStdString(t.outFile));
+      // Only a plain file goes: a device or pipe named as the output is not ours.
+      QString out = QString::fromStdString(t.outFile);
+      if (created && QFileInfo(out).isFile()) QFile::remove(out);
     }
     PostTerminate(ti);
   }

@@ -2,6 +2,9 @@
 #include "encoder_support_test.h"
 #include "platform/media/decoder.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace enctest;
 
 namespace {
@@ -361,6 +364,27 @@ TEST_F(Transcode, RunFailureIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(r.Task(0)->ExceptionMsg.isEmpty());
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_EQ(r.terms.back().TaskIndex, -1);
+}
+
+TEST_F(Transcode, WriteFailureKeepsWhatIsNoPlainFile) {
+  // An output that is a device (here a private copy of the "full" device) fails
+  // on the first write; the failure is reported and the device stays.
+  QString full = Out("full.mp4");
+  if (mknod(QFile::encodeName(full).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make a device node here";
+  nv::TFFEncoder e;
+  nv::TInputOptions io;
+  ASSERT_GE(e.AddTask(src, io), 0);
+  nv::TOutputOptions oo;
+  oo.Options = "-c:v libx264 -preset ultrafast -c:a aac";
+  ASSERT_EQ(e.SetOutput(0, full, oo), 0);
+  RunResult r = RunToEnd(e);
+  ASSERT_TRUE(r.Task(0));
+  EXPECT_TRUE(r.Task(0)->Exception);
+  EXPECT_FALSE(r.Task(0)->Finished);
+  struct stat st {};
+  EXPECT_EQ(stat(QFile::encodeName(full).constData(), &st), 0);
+  QFile::remove(full);
 }
 
 TEST_F(Transcode, PreviewFramesReachThePreviewer) {
