@@ -275,7 +275,6 @@ TEST(StretchFamily, ZeroExtent) {
     ASSERT_EQ(X, 0);
     ASSERT_EQ(Y, 0);
     const Case c{style, 7, 5, 1, [](int x, int y, int, int) { return O(x, y); }};
-    if (style == 57) continue;  // moves quarters of the new picture even at 0
     EXPECT_EQ(Check(d, c, X, Y), "") << "style " << style;
   }
   int X, Y;
