@@ -303,7 +303,8 @@ bool TRegion::Contains(int x, int y) const {
 long long TRegion::Area() const {
   long long a = 0;
   for (const Band& b : bands_)
-    for (const Span& s : b.Spans) a += (long long)(b.Bottom - b.Top) * (s.X1 - s.X0);
+    for (const Span& s : b.Spans)
+      a += ((long long)b.Bottom - b.Top) * ((long long)s.X1 - s.X0);  // widths beyond int
   return a;
 }
 

@@ -59,5 +59,7 @@ TEST(Extremes, ShapesAtTheEndsOfTheRange) {
     ClipCopy(a, b, TRegion::Polygon(tri, 3));
     ClipCopy(a, b, TRegion::Ellipse(v / -4, v / -4, v / 4, v / 4));
   }
-  SUCCEED();
+  // the area of regions as wide or as tall as the integer range
+  EXPECT_EQ(TRegion::FromRect(INT_MIN, 0, INT_MAX, 2).Area(), 2LL * UINT_MAX);
+  EXPECT_EQ(TRegion::FromRect(0, INT_MIN, 3, INT_MAX).Area(), 3LL * UINT_MAX);
 }
