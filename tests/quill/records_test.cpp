@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QSet>
 
 #include "Quill/MyRec.h"
@@ -21,6 +22,22 @@ TEST(QuillRecord, FieldTableHasEveryFieldAndUniqueKeys) {
   EXPECT_EQ(names.size(), 55);
   EXPECT_EQ(stored, 49);  // ValueType, the two clip audio fields and three pinyin fields are not kept
   for (const char* unused : {"4", "17", "25", "33", "35", "42"}) EXPECT_FALSE(keys.contains(unused));
+}
+
+TEST(QuillRecord, StoredKeysThatStoredListsRelyOn) {
+  // Keys out of declaration order, and the fields a list file drops.
+  const QMap<QString, QString> expected{
+      {"Text", "1"},           {"Id", "3"},           {"OriginalImageFileName", "5"},
+      {"PushPullLen", "45"},   {"VideoFrameRate", "48"}, {"hasAudio", "49"},
+      {"AddEdgeImage", "34"},  {"beEdited", "39"},    {"hasAddImage", "43"},
+      {"LrcTextProperty", "44"}, {"SpaceToBotton", "67"}, {"SpaceLines", "69"},
+      {"ValueType", ""},       {"VideoAudioDuration", ""}, {"PinYinFontSize", ""}};
+  QMap<QString, QString> actual;
+  for (const TMyRecField& f : kMyRecFields)
+    if (expected.contains(f.name)) actual[f.name] = f.key;
+  EXPECT_EQ(actual, expected);
+  EXPECT_STREQ(kMyRecFields[0].name, "ValueType");
+  EXPECT_STREQ(kMyRecFields[54].name, "beEdited");
 }
 
 TEST(QuillRecord, IdentifiersOnlyGrow) {

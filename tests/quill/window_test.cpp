@@ -423,15 +423,16 @@ TEST(QuillOptions, OutputFolderButton) {
 
 TEST(QuillDialogsTest, SelectDialogAnswers) {
   struct Case {
+    int count;
     bool ok;
     int item;
     int expect;
-  } cases[] = {{true, 1, 1}, {false, 1, -1}, {true, 0, 0}};
+  } cases[] = {{2, true, 1, 1}, {2, false, 1, -1}, {2, true, 0, 0}, {3, true, 2, 2}, {3, false, 2, -1}};
   for (const Case& c : cases) {
     TfrmSelectDlg dlg;
-    dlg.SetItemCount(2);
-    EXPECT_EQ(dlg.width(), 499);
-    EXPECT_FALSE(dlg.Items[2]->isVisibleTo(&dlg));
+    dlg.SetItemCount(c.count);
+    EXPECT_EQ(dlg.width(), c.count == 3 ? 519 : 499);  // two answers: 20 pixels narrower
+    EXPECT_EQ(dlg.Items[2]->isVisibleTo(&dlg), c.count == 3);
     dlg.Items[c.item]->setChecked(true);
     QTimer::singleShot(0, &dlg, [&] { (c.ok ? dlg.btnOK : dlg.btnCancel)->click(); });
     dlg.exec();
