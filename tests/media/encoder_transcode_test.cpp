@@ -287,6 +287,29 @@ TEST_F(Transcode, BadInputsFailWithAMessage) {
   }
 }
 
+TEST_F(Transcode, PicturesOpenByTheirOwnNameAsImageFiles) {
+  // Still pictures are image files (as the decoder reports them), and a "%d"
+  // in a name is part of the name, not a numbered sequence.
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  for (const char* name : {"pic.png", "pic%d.png", "100%.jpg", "shot%03d.bmp"}) {
+    SCOPED_TRACE(name);
+    QString f = Out(name);
+    ASSERT_TRUE(img.save(f));
+    nv::TFFEncoder e;
+    nv::TInputOptions io;
+    ASSERT_GE(e.AddTask(f, io), 0) << e.LastErrMsg().toStdString();
+    EXPECT_EQ(e.InputFormatName(0), "image2");
+    nv::TOutputOptions oo;
+    oo.Options = "-c:v mpeg4";
+    QString out = Out("still.avi");
+    ASSERT_EQ(e.SetOutput(0, out, oo), 0) << e.LastErrMsg().toStdString();
+    RunResult r = RunToEnd(e);
+    ASSERT_TRUE(r.Task(0) && r.Task(0)->Finished);
+    EXPECT_EQ(ProbeStream(Probe(out), "video")["nb_frames"].toString().toInt(), 1);
+  }
+}
+
 TEST_F(Transcode, BadOutputOptionsFailAndCreateNothing) {
   struct Bad { const char* options; const char* words; };
   const Bad bad[] = {
