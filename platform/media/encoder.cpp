@@ -650,6 +650,25 @@ struct EncRun {
   bool VideoHookIn() const { return T.oo.VideoInputHook && E->OnVideoInputHook; }
   bool AudioHook() const { return T.oo.AudioOutputHook && E->OnAudioOutputHook; }
 
+  // Puts the chain `desc` between the graph's source and sink and configures it.
+  static void ConfigureGraph(OutStream& os, const std::string& desc, const char* kind) {
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    int r = AVERROR(ENOMEM);
+    if (outputs && inputs) {
+      outputs->name = av_strdup("in");
+      outputs->filter_ctx = os.src;
+      inputs->name = av_strdup("out");
+      inputs->filter_ctx = os.sink;
+      r = avfilter_graph_parse_ptr(os.graph, desc.c_str(), &inputs, &outputs, nullptr);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    const QString what = Q(std::string(kind) + " filter '" + desc + "'");
+    Check(r, what);
+    Check(avfilter_graph_config(os.graph, nullptr), what);
+  }
+
   void BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize) {
     avfilter_graph_free(&os.graph);
     os.graph = avfilter_graph_alloc();
@@ -677,17 +696,7 @@ struct EncRun {
     os.hookFormat = VideoHookOut();
     int last = os.hookFormat ? AV_PIX_FMT_BGRA : os.outPix;
     desc += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(AVPixelFormat(last));
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = os.src;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = os.sink;
-    int r = avfilter_graph_parse_ptr(os.graph, desc.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    Check(r, Q("Video filter '" + desc + "'"));
-    Check(avfilter_graph_config(os.graph, nullptr), Q("Video filter '" + desc + "'"));
+    ConfigureGraph(os, desc, "Video");
     os.gw = w; os.gh = h; os.gfmt = fmt;
   }
 
@@ -714,17 +723,7 @@ struct EncRun {
     snprintf(buf, sizeof buf, ",aformat=sample_fmts=%s:sample_rates=%d:channel_layouts=%s",
              av_get_sample_fmt_name(AVSampleFormat(last)), os.outRate, LayoutText(os.outLayout).c_str());
     desc += buf;
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = os.src;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = os.sink;
-    int r = avfilter_graph_parse_ptr(os.graph, desc.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    Check(r, Q("Audio filter '" + desc + "'"));
-    Check(avfilter_graph_config(os.graph, nullptr), Q("Audio filter '" + desc + "'"));
+    ConfigureGraph(os, desc, "Audio");
     if (os.enc && os.enc->frame_size > 0 && !(os.enc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
       av_buffersink_set_frame_size(os.sink, os.enc->frame_size);
     os.grate = rate; os.gfmt = fmt;
