@@ -28,10 +28,9 @@ struct TInputOptions {
   void* Data = nullptr;
 };
 
-struct TOutputOptions {
-  // Fields the programs keep with an output (the converter's overlay settings).
-  bool EnableCliped = false;
-  QString FinalFileName;
+// The converter's overlay settings: kept with an output and copied whole to
+// the task object, where its hooks read them.
+struct TOverlayFields {
   bool AddImgEnabled = false;
   QString AddImageFileName;
   int AddImageLeft = 0, AddImageTop = 0;
@@ -47,8 +46,14 @@ struct TOutputOptions {
   int AddTextFontDalogStyle = 0;
   int64_t AddTextStartTime = 0, AddTextEndTime = 0;
   int64_t AddImgStartTime = 0, AddImgEndTime = 0;
-  bool UseInterRealCodec = false;
   uint8_t AudioFilterChennls = 0;
+};
+
+struct TOutputOptions : TOverlayFields {
+  // Fields the programs keep with an output.
+  bool EnableCliped = false;
+  QString FinalFileName;
+  bool UseInterRealCodec = false;
   int64_t mTimeLength = 0;
   bool mDisableVideo = false;
   int mVideoBitrate = 0, mAudioBitrate = 0;
@@ -105,25 +110,7 @@ class TCustomFFmpeg {
   TTabSheetShowHide FTabSheetShowEvent;
 };
 
-class TFFmpeg : public TCustomFFmpeg {
- public:
-  bool AddImgEnabled = false;
-  QString AddImageFileName;
-  int AddImageLeft = 0, AddImageTop = 0;
-  int AlphaBlendValue = 0;
-  uint32_t TransparentColor = 0;
-  QImage FBitmapImg;
-  bool AddTxetEnabled = false;
-  QString AddTxet;
-  int AddTextLeft = 0, AddTextTop = 0;
-  QString AddTextFontDalogName;
-  int AddTextFontDalogSize = 0;
-  int AddTextFontDalogColor = 0;
-  int AddTextFontDalogStyle = 0;
-  int64_t AddTextStartTime = 0, AddTextEndTime = 0;
-  int64_t AddImgStartTime = 0, AddImgEndTime = 0;
-  uint8_t AudioFilterChennls = 0;
-};
+class TFFmpeg : public TCustomFFmpeg, public TOverlayFields {};
 
 struct EncTask;  // engine state of one task
 
