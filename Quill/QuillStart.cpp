@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "platform/suite/window.h"
+
 namespace quill {
 
 TStartArgs ParseStartArgs(const QStringList& args) {
@@ -9,11 +11,7 @@ TStartArgs ParseStartArgs(const QStringList& args) {
   a.HasArg = !args.isEmpty();
   if (a.HasArg) a.FirstArg = args.at(0);
   // A positive decimal number only: "12abc", "-5" or a path give 0.
-  bool ok = false;
-  const qlonglong v = a.FirstArg.toLongLong(&ok, 10);
-  bool digits = !a.FirstArg.isEmpty();
-  for (QChar c : a.FirstArg) digits = digits && c.isDigit() && c.unicode() < 128;
-  a.HubWindow = (ok && digits && v > 0) ? v : 0;
+  a.HubWindow = nv::suite::ParseWindowHandle(a.FirstArg);
   a.ReLoad = args.size() >= 2 && args.at(1) == QLatin1String("/ReLoad");
   return a;
 }
