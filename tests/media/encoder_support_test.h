@@ -153,48 +153,63 @@ inline double Rate(const QString& r) {
   return p.size() == 2 && p[1].toDouble() != 0 ? p[0].toDouble() / p[1].toDouble() : r.toDouble();
 }
 
-// Decodes the first audio stream to interleaved s16.
-inline std::vector<int16_t> DecodeAudio(const QString& file, int& channels, int& rate) {
-  std::vector<int16_t> out;
+// Decodes the first stream of `type` in `file` and hands every frame to
+// `take` until it answers false. False when the file or stream cannot be read.
+template <typename F>
+bool ForEachFrame(const QString& file, AVMediaType type, F take) {
   AVFormatContext* fc = nullptr;
-  channels = rate = 0;
-  if (avformat_open_input(&fc, file.toUtf8().constData(), nullptr, nullptr) < 0) return out;
+  if (avformat_open_input(&fc, file.toUtf8().constData(), nullptr, nullptr) < 0) return false;
   avformat_find_stream_info(fc, nullptr);
-  int s = av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (s < 0) { avformat_close_input(&fc); return out; }
+  int s = av_find_best_stream(fc, type, -1, -1, nullptr, 0);
+  if (s < 0) {
+    avformat_close_input(&fc);
+    return false;
+  }
   const AVCodec* c = avcodec_find_decoder(fc->streams[s]->codecpar->codec_id);
   AVCodecContext* d = avcodec_alloc_context3(c);
   avcodec_parameters_to_context(d, fc->streams[s]->codecpar);
   avcodec_open2(d, c, nullptr);
   AVPacket* pkt = av_packet_alloc();
   AVFrame* f = av_frame_alloc();
-  SwrContext* swr = nullptr;
-  auto take = [&] {
-    while (avcodec_receive_frame(d, f) >= 0) {
-      if (!swr) {
-        swr_alloc_set_opts2(&swr, &f->ch_layout, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
-                            AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
-        swr_init(swr);
-        channels = f->ch_layout.nb_channels;
-        rate = f->sample_rate;
-      }
-      std::vector<int16_t> buf(size_t(f->nb_samples + 256) * channels);
-      uint8_t* o = reinterpret_cast<uint8_t*>(buf.data());
-      int n = swr_convert(swr, &o, f->nb_samples + 256, (const uint8_t**)f->extended_data, f->nb_samples);
-      if (n > 0) out.insert(out.end(), buf.begin(), buf.begin() + size_t(n) * channels);
-    }
+  bool more = true;
+  auto drain = [&] {
+    while (more && avcodec_receive_frame(d, f) >= 0) more = take(f);
   };
-  while (av_read_frame(fc, pkt) >= 0) {
-    if (pkt->stream_index == s && avcodec_send_packet(d, pkt) >= 0) take();
+  while (more && av_read_frame(fc, pkt) >= 0) {
+    if (pkt->stream_index == s && avcodec_send_packet(d, pkt) >= 0) drain();
     av_packet_unref(pkt);
   }
-  avcodec_send_packet(d, nullptr);
-  take();
-  swr_free(&swr);
+  if (more) {
+    avcodec_send_packet(d, nullptr);
+    drain();
+  }
   av_frame_free(&f);
   av_packet_free(&pkt);
   avcodec_free_context(&d);
   avformat_close_input(&fc);
+  return true;
+}
+
+// Decodes the first audio stream to interleaved s16.
+inline std::vector<int16_t> DecodeAudio(const QString& file, int& channels, int& rate) {
+  std::vector<int16_t> out;
+  channels = rate = 0;
+  SwrContext* swr = nullptr;
+  ForEachFrame(file, AVMEDIA_TYPE_AUDIO, [&](AVFrame* f) {
+    if (!swr) {
+      swr_alloc_set_opts2(&swr, &f->ch_layout, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
+                          AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+      swr_init(swr);
+      channels = f->ch_layout.nb_channels;
+      rate = f->sample_rate;
+    }
+    std::vector<int16_t> buf(size_t(f->nb_samples + 256) * channels);
+    uint8_t* o = reinterpret_cast<uint8_t*>(buf.data());
+    int n = swr_convert(swr, &o, f->nb_samples + 256, (const uint8_t**)f->extended_data, f->nb_samples);
+    if (n > 0) out.insert(out.end(), buf.begin(), buf.begin() + size_t(n) * channels);
+    return true;
+  });
+  swr_free(&swr);
   return out;
 }
 
@@ -210,42 +225,18 @@ inline double Rms(const std::vector<int16_t>& s, int channels, int ch) {
 // Decodes video frame `index` (0-based) to an RGB32 image; null when missing.
 inline QImage DecodeFrame(const QString& file, int index) {
   QImage img;
-  AVFormatContext* fc = nullptr;
-  if (avformat_open_input(&fc, file.toUtf8().constData(), nullptr, nullptr) < 0) return img;
-  avformat_find_stream_info(fc, nullptr);
-  int s = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (s < 0) { avformat_close_input(&fc); return img; }
-  const AVCodec* c = avcodec_find_decoder(fc->streams[s]->codecpar->codec_id);
-  AVCodecContext* d = avcodec_alloc_context3(c);
-  avcodec_parameters_to_context(d, fc->streams[s]->codecpar);
-  avcodec_open2(d, c, nullptr);
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* f = av_frame_alloc();
   int n = 0;
-  auto take = [&] {
-    while (img.isNull() && avcodec_receive_frame(d, f) >= 0) {
-      if (n++ != index) continue;
-      img = QImage(f->width, f->height, QImage::Format_RGB32);
-      SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-      uint8_t* dst[1] = {img.bits()};
-      int ls[1] = {int(img.bytesPerLine())};
-      sws_scale(sws, f->data, f->linesize, 0, f->height, dst, ls);
-      sws_freeContext(sws);
-    }
-  };
-  while (img.isNull() && av_read_frame(fc, pkt) >= 0) {
-    if (pkt->stream_index == s && avcodec_send_packet(d, pkt) >= 0) take();
-    av_packet_unref(pkt);
-  }
-  if (img.isNull()) {
-    avcodec_send_packet(d, nullptr);
-    take();
-  }
-  av_frame_free(&f);
-  av_packet_free(&pkt);
-  avcodec_free_context(&d);
-  avformat_close_input(&fc);
+  ForEachFrame(file, AVMEDIA_TYPE_VIDEO, [&](AVFrame* f) {
+    if (n++ != index) return true;
+    img = QImage(f->width, f->height, QImage::Format_RGB32);
+    SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    uint8_t* dst[1] = {img.bits()};
+    int ls[1] = {int(img.bytesPerLine())};
+    sws_scale(sws, f->data, f->linesize, 0, f->height, dst, ls);
+    sws_freeContext(sws);
+    return false;
+  });
   return img;
 }
 
