@@ -1,6 +1,7 @@
 // Rectangle reveals, expansions and slide-ins: the new picture enters through
 // one to four axis-aligned rectangles that grow with the progress.
 #include "Quill/render/effects.h"
+#include "Quill/render/effects_steps.h"
 
 #include <array>
 
@@ -15,9 +16,9 @@ enum class Tech {
   Exclude,  // everything outside the rectangle (given as left, top, right, bottom)
 };
 
-struct Q { int x, y, w, h; };
-struct G { int W, H, X, Y; };
-using QFn = Q (*)(const G&);
+using fx::G;
+using fx::Q;
+using fx::QFn;
 
 struct RectStyle {
   int Style;
@@ -26,12 +27,7 @@ struct RectStyle {
   std::array<QFn, 4> Rects;
 };
 
-#define NV_Q(...) \
-  +[](const G& g) -> Q { \
-    const int W = g.W, H = g.H, X = g.X, Y = g.Y; \
-    (void)W; (void)H; (void)X; (void)Y; \
-    return Q{__VA_ARGS__}; \
-  }
+#define NV_Q NV_STEP_RECT
 
 const RectStyle kRectStyles[] = {
     {1, Tech::Expand, 1, {NV_Q(W - X, 0, X, H)}},
@@ -75,9 +71,7 @@ const RectStyle kRectStyles[] = {
 #undef NV_Q
 
 void DrawRectStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y) {
-  const RectStyle* s = nullptr;
-  for (const RectStyle& e : kRectStyles)
-    if (e.Style == style) s = &e;
+  const RectStyle* s = fx::FindStyle(kRectStyles, style);
   if (!s) return;
   const G g{W, H, X, Y};
   for (int i = 0; i < s->Count; ++i) {

@@ -1,6 +1,7 @@
 // Stretch pulls, rolls, growths, pushes and slide-outs: whole strips of the
 // pictures moved or distorted with block and nearest-pixel scaled copies.
 #include "Quill/render/effects.h"
+#include "Quill/render/effects_steps.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +9,9 @@
 namespace nv {
 namespace {
 
-struct Q { int x, y, w, h; };
-struct G { int W, H, X, Y; };
-using QFn = Q (*)(const G&);
+using fx::G;
+using fx::Q;
+using fx::QFn;
 
 enum class Op {
   Block,      // Image(src) to Display at dst's origin
@@ -44,12 +45,7 @@ int RollR(int side, int extent) {
   return r;
 }
 
-#define NV_Q(...) \
-  +[](const G& g) -> Q { \
-    const int W = g.W, H = g.H, X = g.X, Y = g.Y; \
-    (void)W; (void)H; (void)X; (void)Y; \
-    return Q{__VA_ARGS__}; \
-  }
+#define NV_Q NV_STEP_RECT
 #define NV_NONE nullptr
 
 const StretchStyle kStretchStyles[] = {
@@ -189,9 +185,7 @@ void RunStep(const Step& st, const G& g, TBitmap& Display, const TBitmap& Image)
 }
 
 void DrawStretchStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y) {
-  const StretchStyle* s = nullptr;
-  for (const StretchStyle& e : kStretchStyles)
-    if (e.Style == style) s = &e;
+  const StretchStyle* s = fx::FindStyle(kStretchStyles, style);
   if (!s) return;
   const G g{W, H, X, Y};
   for (int i = 0; i < s->Count; ++i) RunStep(s->Steps[size_t(i)], g, Display, Image);
