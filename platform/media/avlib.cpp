@@ -94,6 +94,11 @@ bool LoadSDLLib(const QString& libPath) {
   return true;
 }
 
+bool AVLibHasEncoder(const QString& name) {
+  const QByteArray n = name.toLatin1();
+  return !n.isEmpty() && avcodec_find_encoder_by_name(n.constData()) != nullptr;
+}
+
 QString AVLibVersionText() {
   QStringList parts;
   for (const TLib& l : Libs()) parts << QString::fromLatin1("%1 %2").arg(QLatin1String(l.Name), Ver(l.Runtime));

@@ -13,6 +13,9 @@ bool LoadAVLib(const QString& libFolder = QString(), bool loadSDL = false);
 bool SDLLibLoaded();
 bool LoadSDLLib(const QString& libPath = QString());
 QString AVLibErrMsg();
+// True when the libraries in use offer an encoder of that name ("libfdk_aac"),
+// so a program can pick the first of its preferred encoders that exists.
+bool AVLibHasEncoder(const QString& name);
 // "libavformat 59.27.100, libavcodec ..." of the libraries in use.
 QString AVLibVersionText();
 

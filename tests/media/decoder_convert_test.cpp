@@ -135,6 +135,12 @@ TEST(AvLib, AnswersFromTheLinkedLibraries) {
   EXPECT_TRUE(SDLLibLoaded());
   EXPECT_TRUE(AVLibVersionText().contains(QStringLiteral("libavformat 59.")));
   EXPECT_TRUE(AVLibErrMsg().isEmpty());
+  // The converter takes the first AAC encoder on offer; this build has the native one.
+  EXPECT_TRUE(AVLibHasEncoder(QStringLiteral("aac")));
+  EXPECT_TRUE(AVLibHasEncoder(QStringLiteral("libmp3lame")));
+  EXPECT_FALSE(AVLibHasEncoder(QStringLiteral("libfdk_aac")));
+  EXPECT_FALSE(AVLibHasEncoder(QStringLiteral("h264_nosuch")));
+  EXPECT_FALSE(AVLibHasEncoder(QString()));
 }
 
 } // namespace
