@@ -79,6 +79,50 @@ TEST_F(Transcode, ContainersAndCodecs) {
   }
 }
 
+TEST_F(Transcode, ConverterOptionTextsAsWritten) {
+  // Whole option texts as the converter writes them, blanks and all: the
+  // always-present deinterlacer is replaced by a later filter chain, an
+  // audio-only output ignores the picture options, a target is overridden
+  // by the size that follows it.
+  struct Text { const char* file; const char* options; const char* vcodec; int width; const char* acodec; int rate; };
+  const Text texts[] = {
+      {"conv.avi", " -b:v 800k -b:a 128k -c:v mpeg4 -tag:v DIVX -vstrict unofficial -s 160x120 -filter:v yadif"
+                   " -ac 2 -ar 44100 -r 25.000 -c:a libmp3lame -vf \"hflip,hue=b=0.5:s=1.2\"  -aspect 1.333 -sn  -pix_fmt rgb32",
+       "mpeg4", 160, "mp3", 44100},
+      {"conv.mp3", " -vol 256 -b:a 128k -s 160x120 -filter:v yadif -vn -f mp3 -ac 2 -ar 22050 -r 25 -c:a libmp3lame  -sn"
+                   " -sample_fmt s16p",
+       "", 0, "mp3", 22050},
+      {"conv.mp4", " -b:v 800k -b:a 128k -vprofile main  -level 31 -s 320x240 -filter:v yadif -f ipod -ac 2 -ar 44100"
+                   " -r 25 -c:a aac -astrict experimental -c:v libx264 -threads 2  -map 0 -sn -async 1 ",
+       "h264", 320, "aac", 44100},
+      {"conv.mpg", " -b:v 1150k -b:a 224k -target pal-vcd -r 25 -s 176x144 -filter:v yadif -sn",
+       "mpeg1video", 176, "mp2", 44100},
+  };
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.file);
+    QString out = Out(t.file);
+    Convert({src}, {""}, out, t.options);
+    QJsonObject p = Probe(out);
+    QJsonObject v = ProbeStream(p, "video"), a = ProbeStream(p, "audio");
+    EXPECT_EQ(v["codec_name"].toString(), t.vcodec);
+    EXPECT_EQ(v["width"].toInt(), t.width);
+    EXPECT_EQ(a["codec_name"].toString(), t.acodec);
+    EXPECT_EQ(a["sample_rate"].toString().toInt(), t.rate);
+    EXPECT_NEAR(ProbeDuration(p), 2.0, 0.3);
+  }
+  // The mirrored picture: the left edge of the test pattern is now on the right.
+  QImage first = DecodeFrame(Out("conv.avi"), 0), orig = DecodeFrame(src, 0);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(orig.isNull());
+  double mirrored = 0, same = 0;
+  for (int x = 0; x < 160; ++x) {
+    mirrored += std::abs(qGreen(first.pixel(159 - x, 60)) - qGreen(orig.pixel(x, 60)));
+    same += std::abs(qGreen(first.pixel(x, 60)) - qGreen(orig.pixel(x, 60)));
+  }
+  EXPECT_LT(mirrored * 3, same);
+  EXPECT_EQ(ProbeStream(Probe(Out("conv.mp4")), "video")["profile"].toString(), "Main");
+}
+
 TEST_F(Transcode, LengthOptionEndsTheRunAndIsTheTotal) {
   QString out = Out("cut.mp4");
   RunResult r = Convert({src}, {""}, out, "-t 00:00:00.800 -c:v libx264 -preset ultrafast -c:a aac");
