@@ -904,6 +904,19 @@ struct EncRun {
     if (!previewer->PaintFrame(img, number, us)) previewOff = true;
   }
 
+  // A hook paints over the picture; where the output keeps no transparency,
+  // an alpha byte left at 0 (a canvas cleared to all zero) would make its
+  // blending replace the picture instead of covering it. The encoded frame is
+  // opaque anyway, so the hook gets it opaque. `f` is a writable BGRA frame.
+  static void MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(os.outPix));
+    if (!d || (d->flags & AV_PIX_FMT_FLAG_ALPHA)) return;
+    for (int y = 0; y < f->height; ++y) {
+      uint8_t* p = f->data[0] + ptrdiff_t(y) * f->linesize[0] + 3;
+      for (int x = 0; x < f->width; ++x, p += 4) *p = 0xff;
+    }
+  }
+
   void EncodeVideo(OutStream& os, AVFrame* f) {
     AVRational tb = av_buffersink_get_time_base(os.sink);
     f->pts = av_rescale_q(f->pts, tb, os.enc->time_base);
@@ -919,6 +932,7 @@ struct EncRun {
     int number = int(os.outFrames);
     if (os.hookFormat) {
       Check(av_frame_make_writable(f), "Frame buffer");
+      MakeOpaqueForHook(os, f);
       QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
       if (!os.outHookOff) {
         THookInfo h;
@@ -1044,6 +1058,7 @@ struct EncRun {
     } else {
       Check(av_frame_make_writable(f), "Frame buffer");
     }
+    MakeOpaqueForHook(os, f);
     QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
     THookInfo h;
     h.TaskIndex = index;

@@ -1,4 +1,5 @@
 // The frame-input and wave-input adapters as the slideshow maker drives them.
+#include <QPainter>
 #include <QTimer>
 
 #include <cmath>
@@ -228,6 +229,40 @@ TEST(Adapters, NoReadEventRunsAfterTheStop) {
   EXPECT_EQ(s.frames, 5);
   ASSERT_TRUE(r.Task(0));
   EXPECT_FALSE(r.Task(0)->Finished);
+}
+
+TEST(Adapters, OutputHookBlendsOverACanvasClearedToZero) {
+  // The program clears its canvas with all four bytes zero and paints only the
+  // colours; a half-transparent overlay of the output hook must still cover
+  // the picture, not replace it.
+  QTemporaryDir dir;
+  nv::TFrameInputAdapter fia;
+  fia.OnReadFrameCanvas = [](nv::TFrameInputAdapter*, QImage& c, const nv::TInputFrameInfo& i) {
+    c.fill(qRgba(0, 200, 0, 0));
+    return i.FrameNumber < 5 ? 0 : -1;
+  };
+  nv::TFFEncoder e;
+  nv::TInputOptions io;
+  io.Options = "-f frameinput -r 25 -s 64x48";
+  ASSERT_GE(e.AddTask(fia.InputName(), io), 0) << e.LastErrMsg().toStdString();
+  nv::TOutputOptions oo;
+  oo.Options = "-c:v libx264 -preset ultrafast -crf 0 -pix_fmt yuv444p";
+  oo.VideoOutputHook = true;
+  e.OnVideoOutputHook = [](nv::TFFEncoder*, nv::THookInfo* h) {
+    QPainter p(h->Bitmap);
+    p.fillRect(0, 0, 32, 48, QColor(255, 255, 255, 128));
+  };
+  QString out = dir.path() + "/veil.mp4";
+  ASSERT_EQ(e.SetOutput(0, out, oo), 0) << e.LastErrMsg().toStdString();
+  RunResult r = RunToEnd(e);
+  ASSERT_TRUE(r.Task(0) && r.Task(0)->Finished);
+  QImage f = DecodeFrame(out, 2);
+  ASSERT_FALSE(f.isNull());
+  QRgb veiled = f.pixel(10, 20), plain = f.pixel(50, 20);
+  EXPECT_NEAR(qRed(veiled), 128, 6);
+  EXPECT_NEAR(qGreen(veiled), 228, 6);
+  EXPECT_NEAR(qGreen(plain), 200, 6);
+  EXPECT_LT(qRed(plain), 8);
 }
 
 TEST(Adapters, EventOnTheWorkerWhenAsked) {
