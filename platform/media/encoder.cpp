@@ -1635,6 +1635,7 @@ void TFFEncoder::RunAll() {
     default: break;  // raising above the process is not ours to do
   }
   if (nice) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), nice);
+  bool allFinished = true;  // the end of all tasks reports a failed one as not finished
   for (int i = 0; i < int(FTasks.size()) && !FStop; ++i) {
     if (!FTasks[i]) continue;
     EncTask& t = *FTasks[i];
@@ -1644,6 +1645,7 @@ void TFFEncoder::RunAll() {
       ti.Exception = true;
       ti.ExceptionMsg = QString("Task %1 has no output").arg(i);
       SetError(ti.ExceptionMsg);
+      allFinished = false;
       PostTerminate(ti);
       continue;
     }
@@ -1674,12 +1676,13 @@ void TFFEncoder::RunAll() {
       QString out = QString::fromStdString(t.outFile);
       if (created && QFileInfo(out).isFile()) QFile::remove(out);
     }
+    allFinished = allFinished && ti.Finished;
     PostTerminate(ti);
   }
   FTerminated = true;
   TTerminateInfo all;
   all.TaskIndex = -1;
-  all.Finished = !FStop.load();
+  all.Finished = allFinished && !FStop.load();
   PostTerminate(all);
 }
 

@@ -90,7 +90,7 @@ struct THookInfo {
 
 struct TTerminateInfo {
   int TaskIndex = -1;  // negative: every task has ended
-  bool Finished = false;
+  bool Finished = false;  // with TaskIndex < 0: every task finished (none failed or was stopped)
   bool Exception = false;
   QString ExceptionMsg;
 };

@@ -413,6 +413,7 @@ TEST_F(Transcode, SetOutputWritesNothingUntilTheRun) {
   EXPECT_TRUE(QFile::exists(out));
   ASSERT_EQ(r.terms.size(), 2u);
   EXPECT_EQ(r.terms.back().TaskIndex, -1);
+  EXPECT_TRUE(r.terms.back().Finished);
 }
 
 TEST_F(Transcode, RunFailureIsReportedAndLeavesNoFile) {
@@ -431,6 +432,7 @@ TEST_F(Transcode, RunFailureIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(r.Task(0)->ExceptionMsg.isEmpty());
   EXPECT_FALSE(QFile::exists(out));
   EXPECT_EQ(r.terms.back().TaskIndex, -1);
+  EXPECT_FALSE(r.terms.back().Finished) << "the end of all tasks does not claim a failed one finished";
 }
 
 TEST_F(Transcode, WriteFailureKeepsWhatIsNoPlainFile) {
