@@ -2,7 +2,6 @@
 // bench_frameinput OUTPUT N OPTS   feeds the same N frames through the frame-input
 //                                  adapter (event on the GUI thread) and prints "seconds=<s>".
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "platform/media/adapters.h"
 #include "platform/media/encoder.h"
+#include "bench/common/run_task.h"
 
 namespace {
 
@@ -63,24 +63,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(e.LastErrMsg()));
     return 1;
   }
-  nv::TOutputOptions oo;
-  oo.Options = args.mid(3).join(' ');
-  if (e.SetOutput(0, args[1], oo) < 0) {
-    std::fprintf(stderr, "%s\n", qPrintable(e.LastErrMsg()));
-    return 1;
-  }
-  int rc = 0;
-  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
-    if (t.Exception) {
-      std::fprintf(stderr, "%s\n", qPrintable(t.ExceptionMsg));
-      rc = 1;
-    }
-    if (t.TaskIndex < 0) app.quit();
-  };
-  QElapsedTimer timer;
-  timer.start();
-  e.Start(1);
-  app.exec();
-  std::printf("seconds=%.3f\n", timer.elapsed() / 1000.0);
-  return rc;
+  return RunTimedTask(app, e, args[1], args.mid(3).join(' '));
 }
