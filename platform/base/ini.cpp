@@ -257,11 +257,24 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
   return l ? StrToFloatDef(Delivered(l->value), def) : def;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   const QString sec = Trim(Blank(section));
   const QString k = Trim(Blank(key));
   const QString v = Trim(Blank(value));
-  if (k.isEmpty()) return;
+  if (k.isEmpty()) {
+    error_ = QStringLiteral("An empty name cannot be stored as a settings key.");
+    return false;
+  }
+  // Written as is, such a name would be read as a section header, a comment or
+  // a shorter key, and would move or hide the keys that follow it.
+  if (k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')) || k.contains(QLatin1Char('='))) {
+    error_ = QStringLiteral("The name \"%1\" cannot be stored as a settings key.").arg(k);
+    return false;
+  }
+  if (sec.contains(QLatin1Char(']'))) {
+    error_ = QStringLiteral("The name \"%1\" cannot be stored as a settings section.").arg(sec);
+    return false;
+  }
   modified_ = true;
   Section* s = FindSection(sec);
   if (!s) {
@@ -281,7 +294,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   for (Line& l : s->lines) {
     if (!l.key.isEmpty() && SameName(l.key, k)) {
       l.value = v;
-      return;
+      return true;
     }
   }
   // New keys go after the section's last non-blank line.
@@ -291,18 +304,19 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   nl.key = k;
   nl.value = v;
   s->lines.insert(at, nl);
+  return true;
 }
 
-void IniFile::WriteInteger(const QString& section, const QString& key, int64_t value) {
-  WriteString(section, key, QString::number(value));
+bool IniFile::WriteInteger(const QString& section, const QString& key, int64_t value) {
+  return WriteString(section, key, QString::number(value));
 }
 
-void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
-  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+bool IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+  return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::WriteFloat(const QString& section, const QString& key, double value) {
-  WriteString(section, key, FloatToStr(value));
+bool IniFile::WriteFloat(const QString& section, const QString& key, double value) {
+  return WriteString(section, key, FloatToStr(value));
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
@@ -339,7 +353,10 @@ template <typename F> bool IniFileDirect::Change(F&& f) {
     error_ = ini.LastError();
     return false;
   }
-  f(ini);
+  if (!f(ini)) {
+    error_ = ini.LastError();
+    return false;
+  }
   if (!ini.Save()) {
     error_ = ini.LastError();
     return false;
@@ -371,22 +388,22 @@ double IniFileDirect::ReadFloat(const QString& section, const QString& key, doub
 }
 
 bool IniFileDirect::WriteString(const QString& section, const QString& key, const QString& value) {
-  return Change([&](IniFile& i) { i.WriteString(section, key, value); });
+  return Change([&](IniFile& i) { return i.WriteString(section, key, value); });
 }
 bool IniFileDirect::WriteInteger(const QString& section, const QString& key, int64_t value) {
-  return Change([&](IniFile& i) { i.WriteInteger(section, key, value); });
+  return Change([&](IniFile& i) { return i.WriteInteger(section, key, value); });
 }
 bool IniFileDirect::WriteBool(const QString& section, const QString& key, bool value) {
-  return Change([&](IniFile& i) { i.WriteBool(section, key, value); });
+  return Change([&](IniFile& i) { return i.WriteBool(section, key, value); });
 }
 bool IniFileDirect::WriteFloat(const QString& section, const QString& key, double value) {
-  return Change([&](IniFile& i) { i.WriteFloat(section, key, value); });
+  return Change([&](IniFile& i) { return i.WriteFloat(section, key, value); });
 }
 bool IniFileDirect::DeleteKey(const QString& section, const QString& key) {
-  return Change([&](IniFile& i) { i.DeleteKey(section, key); });
+  return Change([&](IniFile& i) { i.DeleteKey(section, key); return true; });
 }
 bool IniFileDirect::EraseSection(const QString& section) {
-  return Change([&](IniFile& i) { i.EraseSection(section); });
+  return Change([&](IniFile& i) { i.EraseSection(section); return true; });
 }
 
 QString IniFileDirect::ReadStringNow(const QString& path, const QString& section, const QString& key,

@@ -59,10 +59,12 @@ public:
   // "." or "," as decimal separator.
   double ReadFloat(const QString& section, const QString& key, double def) const;
 
-  void WriteString(const QString& section, const QString& key, const QString& value);
-  void WriteInteger(const QString& section, const QString& key, int64_t value);
-  void WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
-  void WriteFloat(const QString& section, const QString& key, double value); // with "."
+  // False (with LastError) for a name that would not read back as written: a
+  // key with "=" or starting with "[" or ";", a section name with "]".
+  bool WriteString(const QString& section, const QString& key, const QString& value);
+  bool WriteInteger(const QString& section, const QString& key, int64_t value);
+  bool WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
+  bool WriteFloat(const QString& section, const QString& key, double value); // with "."
 
   // Removes every line of that key in the section reads use.
   void DeleteKey(const QString& section, const QString& key);

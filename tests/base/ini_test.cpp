@@ -196,6 +196,36 @@ TEST(Ini, WrittenTextCannotAddLines) {
   EXPECT_FALSE(ini.ValueExists("S", ""));
 }
 
+// A name the reader would take for a section, a comment or a split key is
+// refused: written, it would move or hide the keys after it.
+TEST(Ini, NamesThatCannotBeReadBackAreRefused) {
+  struct { const char* sec; const char* key; } bad[] = {
+      {"User", "[Mine"}, {"User", ";Mine"}, {"User", "a=b"}, {"Us]er", "k"}, {"User", "  [x"},
+  };
+  for (auto& b : bad) {
+    IniFile ini;
+    ini.LoadFromBytes("[User]\r\nfirst=1\r\n");
+    EXPECT_FALSE(ini.WriteString(b.sec, b.key, "v")) << b.sec << "/" << b.key;
+    EXPECT_FALSE(ini.LastError().isEmpty());
+    ini.WriteString("User", "last", "2");
+    IniFile back;
+    back.LoadFromBytes(ini.ToBytes());
+    EXPECT_EQ(back.Sections(), QStringList({"User"})) << b.key;
+    EXPECT_EQ(back.Keys("User"), QStringList({"first", "last"})) << b.key;
+  }
+  IniFile ok;
+  EXPECT_TRUE(ok.WriteString("User", "x[1];y", "v"));
+  EXPECT_EQ(ok.ReadString("user", "X[1];Y"), "v");
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.ini");
+  IniFileDirect direct(path);
+  ASSERT_TRUE(direct.WriteString("User", "first", "1"));
+  EXPECT_FALSE(direct.WriteString("User", "[x", "v"));
+  EXPECT_FALSE(direct.LastError().isEmpty());
+  EXPECT_EQ(direct.Keys("User"), QStringList({"first"}));
+}
+
 TEST(Ini, SaveReplacesTheFileWhole) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Settings.nvs");
