@@ -398,16 +398,13 @@ bool TryStrToInt64(const QString& s, int64_t* out) {
     if (v > (std::numeric_limits<uint64_t>::max() - uint64_t(dgt)) / uint64_t(base)) return false;
     v = v * uint64_t(base) + uint64_t(dgt);
   }
-  int64_t r;
-  if (base == 16) {
-    r = int64_t(v); // hex wraps
-  } else {
+  if (base == 10) {
     if (!neg && v > uint64_t(std::numeric_limits<int64_t>::max())) return false;
     if (neg && v > uint64_t(std::numeric_limits<int64_t>::max()) + 1) return false;
-    r = neg ? int64_t(0 - v) : int64_t(v);
-    neg = false;
   }
-  if (neg) r = -r;
+  // Negated in unsigned arithmetic, so "-$8000000000000000" cannot overflow;
+  // hex wraps.
+  const int64_t r = int64_t(neg ? 0 - v : v);
   if (out) *out = r;
   return true;
 }

@@ -162,6 +162,9 @@ TEST(NumberText, Integers) {
   }
   EXPECT_EQ(nv::StrToInt64Def("-9223372036854775808", 0), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(nv::StrToInt64Def("9223372036854775808", 5), 5);
+  EXPECT_EQ(nv::StrToInt64Def("-$8000000000000000", 0), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(nv::StrToInt64Def("-$10", 0), -16);
+  EXPECT_EQ(nv::StrToInt64Def("$FFFFFFFFFFFFFFFF", 0), -1);
 }
 
 } // namespace
