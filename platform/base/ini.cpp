@@ -55,17 +55,19 @@ void IniFile::Clear() {
 }
 
 QString IniFile::DecodeFileText(const QByteArray& data) {
+  // The mark is taken away here; a second one after it is part of the text.
+  constexpr auto kAfterMark = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
   auto starts = [&](const char* bom, int n) { return data.size() >= n && memcmp(data.constData(), bom, size_t(n)) == 0; };
   if (starts("\xFF\xFE", 2)) {
-    QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+    QStringDecoder d(QStringDecoder::Utf16LE, kAfterMark);
     return d.decode(data.mid(2));
   }
   if (starts("\xFE\xFF", 2)) {
-    QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+    QStringDecoder d(QStringDecoder::Utf16BE, kAfterMark);
     return d.decode(data.mid(2));
   }
   if (starts("\xEF\xBB\xBF", 3)) {
-    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder d(QStringDecoder::Utf8, kAfterMark);
     return d.decode(data.mid(3));
   }
   bool ok = false;

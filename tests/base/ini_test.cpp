@@ -171,6 +171,22 @@ TEST(Ini, WritesUtf16KeepingLayout) {
   EXPECT_TRUE(ini.Modified());
 }
 
+// Only the file's own byte-order mark is taken away: a second one is text and
+// survives a save and a load.
+TEST(Ini, TextAfterTheMarkIsKeptAsWritten) {
+  for (const QByteArray& data : {QByteArray("\xFE\xFF\xFE\xFF\xFE\xFF", 6),
+                                 QByteArray("\xFF\xFE\xFF\xFE", 4),
+                                 QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF;x\n", 8)}) {
+    IniFile ini;
+    ini.LoadFromBytes(data);
+    ini.WriteString("S", "k", "v");
+    const QByteArray written = ini.ToBytes();
+    IniFile back;
+    back.LoadFromBytes(written);
+    EXPECT_EQ(back.ToBytes(), written) << data.toHex().constData();
+  }
+}
+
 TEST(Ini, DeleteKeyAndEraseSection) {
   IniFile ini;
   ini.LoadFromBytes("[A]\nk=1\nK=2\nj=3\n[b]\nx=1\n[a]\nk=hidden\n");
