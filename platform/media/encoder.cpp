@@ -68,6 +68,24 @@ void Check(int ret, const QString& what) {
   if (ret < 0) Fail(what + ": " + AvErrorText(ret));
 }
 
+// A writable picture of that format and size in fr, made anew when it is
+// missing or differs; true when it was just made (its pixels are undefined).
+bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
+  bool fresh = false;
+  if (!fr || fr->format != format || fr->width != width || fr->height != height) {
+    av_frame_free(&fr);
+    fr = av_frame_alloc();
+    if (!fr) Fail("Out of memory");
+    fr->format = format;
+    fr->width = width;
+    fr->height = height;
+    Check(av_frame_get_buffer(fr, 0), "Frame buffer");
+    fresh = true;
+  }
+  Check(av_frame_make_writable(fr), "Frame buffer");
+  return fresh;
+}
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A channel layout abuffer/aformat can read back.
@@ -950,14 +968,7 @@ struct EncRun {
         }
       }
       SendPreview(nullptr, &img, number, us);
-      if (!os.work) {
-        os.work = av_frame_alloc();
-        os.work->format = os.outPix;
-        os.work->width = f->width;
-        os.work->height = f->height;
-        Check(av_frame_get_buffer(os.work, 0), "Frame buffer");
-      }
-      Check(av_frame_make_writable(os.work), "Frame buffer");
+      EnsureVideoFrame(os.work, os.outPix, f->width, f->height);
       if (!os.toEnc.Convert(f, os.work)) Fail("Colour conversion");
       av_frame_copy_props(os.work, f);
       toEnc = os.work;
@@ -1043,15 +1054,7 @@ struct EncRun {
   void ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us) {
     if (!VideoHookIn() || os.inHookOff) return;
     if (f->format != AV_PIX_FMT_BGRA) {
-      if (!os.canvas || os.canvas->width != f->width || os.canvas->height != f->height) {
-        av_frame_free(&os.canvas);
-        os.canvas = av_frame_alloc();
-        os.canvas->format = AV_PIX_FMT_BGRA;
-        os.canvas->width = f->width;
-        os.canvas->height = f->height;
-        Check(av_frame_get_buffer(os.canvas, 0), "Frame buffer");
-      }
-      Check(av_frame_make_writable(os.canvas), "Frame buffer");
+      EnsureVideoFrame(os.canvas, AV_PIX_FMT_BGRA, f->width, f->height);
       if (!os.toBgra.Convert(f, os.canvas)) Fail("Colour conversion");
       av_frame_copy_props(os.canvas, f);
       f = os.canvas;
@@ -1202,15 +1205,8 @@ struct EncRun {
   bool ReadFrameInput(OutStream& os) {
     EncInput& in = *T.inputs[os.input];
     auto req = std::make_shared<FrameRequest>();
-    if (!os.canvas) {
-      os.canvas = av_frame_alloc();
-      os.canvas->format = AV_PIX_FMT_BGRA;
-      os.canvas->width = in.opt.width;
-      os.canvas->height = in.opt.height;
-      Check(av_frame_get_buffer(os.canvas, 0), "Frame buffer");
+    if (EnsureVideoFrame(os.canvas, AV_PIX_FMT_BGRA, in.opt.width, in.opt.height))
       std::memset(os.canvas->data[0], 0, size_t(os.canvas->linesize[0]) * os.canvas->height);
-    }
-    Check(av_frame_make_writable(os.canvas), "Frame buffer");
     req->frame = av_frame_clone(os.canvas);
     if (!req->frame) Fail("Out of memory");
     int64_t n = os.inFrames;
