@@ -3,10 +3,12 @@
 #include "platform/base/codepage.h"
 #include "platform/base/format.h"
 
+#include "platform/base/savefile.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
-#include <mutex>
+#include <algorithm>
 
 namespace nv {
 
@@ -15,17 +17,65 @@ namespace {
 // Settings and language files are small; anything this big is not one.
 constexpr qint64 kMaxIniFileSize = 64 * 1024 * 1024;
 
-bool SameName(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Blanks and control characters (up to U+0020) are trimmed; wider spaces such
 // as the ideographic space of Chinese texts are part of the value.
-QString Trim(const QString& s) {
+QStringView Trim(QStringView s) {
   qsizetype b = 0, e = s.size();
   while (b < e && s[b].unicode() <= 0x20) ++b;
   while (e > b && s[e - 1].unicode() <= 0x20) --e;
-  return s.mid(b, e - b);
+  return s.sliced(b, e - b);
+}
+
+// A line end is CR LF, a lone LF or a lone CR; the text after the last one
+// is a line too, unless the text ended with a line end (`whole`).
+qsizetype LineEnd(QStringView text, qsizetype pos) {
+  const QChar* d = text.data();
+  const qsizetype n = text.size();
+  while (pos < n && d[pos] != u'\r' && d[pos] != u'\n') ++pos;
+  return pos;
+}
+qsizetype NextLine(QStringView text, qsizetype end) {
+  if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
+  return end + 1;
+}
+
+// Every line of a run of lines, the last one included even when empty.
+template <typename F> void ForEachLine(QStringView run, F&& f) {
+  qsizetype pos = 0;
+  for (;;) {
+    const qsizetype end = LineEnd(run, pos);
+    f(run.sliced(pos, end - pos));
+    if (end >= run.size()) return;
+    pos = NextLine(run, end);
+  }
+}
+
+QStringView HeaderName(QStringView raw) {
+  QStringView t = Trim(raw).sliced(1);
+  const qsizetype close = t.indexOf(u']');
+  return Trim(close < 0 ? t : t.first(close));
+}
+
+// A key line's name and value; false for any other line.
+bool SplitKey(QStringView raw, QStringView* key, QStringView* value) {
+  const QStringView t = Trim(raw);
+  const qsizetype eq = t.indexOf(u'=');
+  if (t.startsWith(u';') || t.startsWith(u'[') || eq <= 0) return false;
+  *key = Trim(t.first(eq));
+  *value = Trim(t.sliced(eq + 1));
+  return true;
+}
+
+// Where the run's last line that is not blank ends: -1 when all are blank.
+qsizetype EndOfLastText(QStringView run) {
+  qsizetype at = -1;
+  const QChar* base = run.data();
+  ForEachLine(run, [&](QStringView line) {
+    if (!Trim(line).isEmpty()) at = (line.data() - base) + line.size();
+  });
+  return at;
 }
 
 QString Blank(QString s) {
@@ -34,9 +84,14 @@ QString Blank(QString s) {
   return s;
 }
 
+// A line written by this engine; longer ones would not fit an entry.
+constexpr qsizetype kMaxLineLength = (qsizetype(1) << 29) - 1;
+// Added text beyond this size (and the file's) is folded back into one text.
+constexpr qsizetype kCompactAbove = 1 << 20;
+
 // What a read delivers: one pair of matching quotes dropped, cut at 2047.
-QString Delivered(const QString& stored) {
-  QString v = stored;
+QString Delivered(QStringView stored) {
+  QString v = stored.toString();
   if (v.size() >= 2) {
     QChar q = v.front();
     if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && v.back() == q) v = v.mid(1, v.size() - 2);
@@ -50,7 +105,10 @@ QString Delivered(const QString& stored) {
 IniFile::IniFile(const QString& path) { Load(path); }
 
 void IniFile::Clear() {
-  sections_.clear();
+  entries_.clear();
+  entries_.shrink_to_fit();
+  text_.clear();
+  added_.clear();
   modified_ = false;
 }
 
@@ -60,15 +118,15 @@ QString IniFile::DecodeFileText(const QByteArray& data) {
   auto starts = [&](const char* bom, int n) { return data.size() >= n && memcmp(data.constData(), bom, size_t(n)) == 0; };
   if (starts("\xFF\xFE", 2)) {
     QStringDecoder d(QStringDecoder::Utf16LE, kAfterMark);
-    return d.decode(data.mid(2));
+    return d.decode(QByteArrayView(data).sliced(2));
   }
   if (starts("\xFE\xFF", 2)) {
     QStringDecoder d(QStringDecoder::Utf16BE, kAfterMark);
-    return d.decode(data.mid(2));
+    return d.decode(QByteArrayView(data).sliced(2));
   }
   if (starts("\xEF\xBB\xBF", 3)) {
     QStringDecoder d(QStringDecoder::Utf8, kAfterMark);
-    return d.decode(data.mid(3));
+    return d.decode(QByteArrayView(data).sliced(3));
   }
   bool ok = false;
   QString s = DecodeCodePage(data, kCodePageUtf8, &ok);
@@ -76,44 +134,35 @@ QString IniFile::DecodeFileText(const QByteArray& data) {
   return DecodeAnsi(data);
 }
 
-void IniFile::LoadFromBytes(const QByteArray& data) {
-  Clear();
-  const QString text = DecodeFileText(data);
-  Section* cur = nullptr;
-  qsizetype pos = 0;
-  const qsizetype n = text.size();
-  while (pos < n) {
-    qsizetype end = pos;
-    while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
-    QString raw = text.mid(pos, end - pos);
-    if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n')) ++end;
-    pos = end + 1;
+void IniFile::LoadFromBytes(const QByteArray& data) { LoadText(DecodeFileText(data)); }
 
-    QString t = Trim(raw);
-    if (t.startsWith(QLatin1Char('['))) {
-      qsizetype close = t.indexOf(QLatin1Char(']'));
-      Section s;
-      s.name = Trim(close < 0 ? t.mid(1) : t.mid(1, close - 1));
-      s.header = raw;
-      sections_.append(s);
-      cur = &sections_.last();
-      continue;
+void IniFile::LoadText(QString text) {
+  Clear();
+  text_ = std::move(text);
+  const QStringView all(text_);
+  qsizetype runStart = -1, runEnd = 0;
+  auto endRun = [&] {
+    if (runStart < 0) return;
+    entries_.push_back(Entry{quint32(runStart), quint32(runEnd - runStart), kRun, 0});
+    runStart = -1;
+  };
+  qsizetype pos = 0;
+  while (pos < all.size()) {
+    const qsizetype end = LineEnd(all, pos);
+    const QStringView raw = all.sliced(pos, end - pos);
+    QStringView k, v;
+    const Kind kind = Trim(raw).startsWith(u'[') ? kHeader : SplitKey(raw, &k, &v) ? kKey : kRun;
+    if (kind == kRun) {
+      if (runStart < 0) runStart = pos;
+      runEnd = end;
+    } else {
+      endRun();
+      entries_.push_back(Entry{quint32(pos), quint32(end - pos), kind, 0});
     }
-    if (!cur) {
-      Section pre;
-      pre.preamble = true;
-      sections_.append(pre);
-      cur = &sections_.last();
-    }
-    Line line;
-    qsizetype eq = t.indexOf(QLatin1Char('='));
-    if (!t.startsWith(QLatin1Char(';')) && eq > 0) {
-      line.key = Trim(t.left(eq));
-      line.value = Trim(t.mid(eq + 1));
-    }
-    if (line.key.isEmpty()) line.raw = raw;
-    cur->lines.append(line);
+    pos = NextLine(all, end);
   }
+  endRun();
+  entries_.shrink_to_fit();
 }
 
 bool IniFile::Load(const QString& path) {
@@ -135,30 +184,76 @@ bool IniFile::Load(const QString& path) {
     error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
     return false;
   }
-  LoadFromBytes(data);
+  QString text = DecodeFileText(data);
+  data = QByteArray(); // the bytes go before the lines are found
+  LoadText(std::move(text));
   return true;
+}
+
+QStringView IniFile::View(const Entry& e) const {
+  return QStringView(e.added ? added_ : text_).sliced(e.start, e.length);
+}
+
+IniFile::Entry IniFile::Add(Kind kind, const QString& line) {
+  const Entry e{quint32(added_.size()), quint32(line.size()), kind, 1};
+  added_ += line;
+  return e;
+}
+
+void IniFile::CompactWhenLarge() {
+  if (added_.size() <= kCompactAbove || added_.size() <= text_.size()) return;
+  const bool modified = modified_;
+  LoadText(ToText());
+  modified_ = modified;
+}
+
+// Every line as it is written, each handed to out without its line end.
+template <typename Out> void IniFile::Emit(Out&& out) const {
+  for (const Entry& e : entries_) {
+    const QStringView v = View(e);
+    if (e.kind == kRun) {
+      ForEachLine(v, out);
+    } else if (e.kind == kHeader) {
+      out(v);
+    } else {
+      QStringView key, value;
+      SplitKey(v, &key, &value);
+      out(key, value);
+    }
+  }
 }
 
 QString IniFile::ToText() const {
   QString out;
-  const QString eol = QStringLiteral("\r\n");
-  for (const Section& s : sections_) {
-    if (!s.preamble) out += (s.header.isEmpty() ? QLatin1Char('[') + s.name + QLatin1Char(']') : s.header) + eol;
-    for (const Line& l : s.lines)
-      out += (l.key.isEmpty() ? l.raw : l.key + QLatin1Char('=') + l.value) + eol;
-  }
+  out.reserve(text_.size() + added_.size() + qsizetype(entries_.size()) * 2);
+  struct {
+    QString& out;
+    void operator()(QStringView line) { out.append(line).append(u"\r\n"); }
+    void operator()(QStringView k, QStringView v) { out.append(k).append(u'=').append(v).append(u"\r\n"); }
+  } emit_{out};
+  Emit(emit_);
   return out;
 }
 
 QByteArray IniFile::ToBytes() const {
-  QString text = ToText();
   QByteArray out("\xFF\xFE", 2);
-  out.reserve(2 + text.size() * 2);
-  for (QChar c : text) {
-    char16_t u = c.unicode();
-    out.append(char(u & 0xFF));
-    out.append(char(u >> 8));
-  }
+  out.reserve(2 + (text_.size() + added_.size() + qsizetype(entries_.size()) * 2) * 2);
+  auto append = [&out](QStringView s) {
+    const qsizetype at = out.size();
+    out.resize(at + s.size() * 2);
+    char* p = out.data() + at;
+    for (QChar c : s) {
+      const char16_t u = c.unicode();
+      *p++ = char(u & 0xFF);
+      *p++ = char(u >> 8);
+    }
+  };
+  struct {
+    decltype(append)& put;
+    void operator()(QStringView line) { put(line); put(u"\r\n"); }
+    void operator()(QStringView k, QStringView v) { put(k); put(u"="); put(v); put(u"\r\n"); }
+  } emit_{append};
+  Emit(emit_);
   return out;
 }
 
@@ -168,16 +263,7 @@ bool IniFile::SaveAs(const QString& path) {
     error_ = QStringLiteral("No file name to save the settings to.");
     return false;
   }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-    return false;
-  }
-  QByteArray data = ToBytes();
-  if (f.write(data) != data.size() || !f.commit()) {
-    error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-    return false;
-  }
+  if (!SaveFileWhole(path, ToBytes(), &error_)) return false;
   path_ = path;
   modified_ = false;
   return true;
@@ -185,69 +271,86 @@ bool IniFile::SaveAs(const QString& path) {
 
 bool IniFile::Save() { return SaveAs(path_); }
 
-const IniFile::Section* IniFile::FindSection(const QString& name) const {
-  for (const Section& s : sections_)
-    if (!s.preamble && SameName(s.name, name)) return &s;
-  return nullptr;
+qsizetype IniFile::FindHeader(const QString& name) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].kind == kHeader && SameName(HeaderName(View(entries_[i])), name)) return qsizetype(i);
+  return -1;
 }
 
-IniFile::Section* IniFile::FindSection(const QString& name) {
-  for (Section& s : sections_)
-    if (!s.preamble && SameName(s.name, name)) return &s;
-  return nullptr;
+qsizetype IniFile::SectionEnd(qsizetype header) const {
+  qsizetype i = header + 1;
+  while (i < qsizetype(entries_.size()) && entries_[size_t(i)].kind != kHeader) ++i;
+  return i;
 }
 
-const IniFile::Line* IniFile::FindKey(const QString& section, const QString& key) const {
-  const Section* s = FindSection(section);
-  if (!s) return nullptr;
-  for (const Line& l : s->lines)
-    if (!l.key.isEmpty() && SameName(l.key, key)) return &l;
-  return nullptr;
+qsizetype IniFile::FindKeyEntry(const QString& section, const QString& key) const {
+  const qsizetype h = FindHeader(section);
+  if (h < 0) return -1;
+  const qsizetype end = SectionEnd(h);
+  for (qsizetype i = h + 1; i < end; ++i) {
+    QStringView k, v;
+    if (entries_[size_t(i)].kind == kKey && SplitKey(View(entries_[size_t(i)]), &k, &v) && SameName(k, key))
+      return i;
+  }
+  return -1;
 }
 
 QStringList IniFile::Sections() const {
   QStringList out;
-  for (const Section& s : sections_) {
-    if (s.preamble) continue;
-    bool seen = false;
-    for (const QString& o : out) seen = seen || SameName(o, s.name);
-    if (!seen) out.append(s.name);
+  QSet<QString> seen;
+  for (const Entry& e : entries_) {
+    if (e.kind != kHeader) continue;
+    const QString name = HeaderName(View(e)).toString();
+    const QString folded = name.toCaseFolded();
+    if (seen.contains(folded)) continue;
+    seen.insert(folded);
+    out.append(name);
   }
   return out;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
   QStringList out;
-  const Section* s = FindSection(section);
-  if (!s) return out;
-  for (const Line& l : s->lines) {
-    if (l.key.isEmpty()) continue;
-    bool seen = false;
-    for (const QString& o : out) seen = seen || SameName(o, l.key);
-    if (!seen) out.append(l.key);
+  const qsizetype h = FindHeader(section);
+  if (h < 0) return out;
+  QSet<QString> seen;
+  const qsizetype end = SectionEnd(h);
+  for (qsizetype i = h + 1; i < end; ++i) {
+    QStringView k, v;
+    if (entries_[size_t(i)].kind != kKey || !SplitKey(View(entries_[size_t(i)]), &k, &v)) continue;
+    const QString folded = k.toString().toCaseFolded();
+    if (seen.contains(folded)) continue;
+    seen.insert(folded);
+    out.append(k.toString());
   }
   return out;
 }
 
-bool IniFile::SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
+bool IniFile::SectionExists(const QString& section) const { return FindHeader(section) >= 0; }
 
 bool IniFile::ValueExists(const QString& section, const QString& key) const {
-  return FindKey(section, key) != nullptr;
+  return FindKeyEntry(section, key) >= 0;
+}
+
+QString IniFile::ValueAt(qsizetype entry) const {
+  QStringView k, v;
+  SplitKey(View(entries_[size_t(entry)]), &k, &v);
+  return Delivered(v);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-  const Line* l = FindKey(section, key);
-  return l ? Delivered(l->value) : def;
+  const qsizetype i = FindKeyEntry(section, key);
+  return i < 0 ? def : ValueAt(i);
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
-  const Line* l = FindKey(section, key);
-  return l ? StrToIntDef(Delivered(l->value), def) : def;
+  const qsizetype i = FindKeyEntry(section, key);
+  return i < 0 ? def : StrToIntDef(ValueAt(i), def);
 }
 
 int64_t IniFile::ReadInt64(const QString& section, const QString& key, int64_t def) const {
-  const Line* l = FindKey(section, key);
-  return l ? StrToInt64Def(Delivered(l->value), def) : def;
+  const qsizetype i = FindKeyEntry(section, key);
+  return i < 0 ? def : StrToInt64Def(ValueAt(i), def);
 }
 
 bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
@@ -255,14 +358,14 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
 }
 
 double IniFile::ReadFloat(const QString& section, const QString& key, double def) const {
-  const Line* l = FindKey(section, key);
-  return l ? StrToFloatDef(Delivered(l->value), def) : def;
+  const qsizetype i = FindKeyEntry(section, key);
+  return i < 0 ? def : StrToFloatDef(ValueAt(i), def);
 }
 
 bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  const QString sec = Trim(Blank(section));
-  const QString k = Trim(Blank(key));
-  const QString v = Trim(Blank(value));
+  const QString sec = Trim(Blank(section)).toString();
+  const QString k = Trim(Blank(key)).toString();
+  const QString v = Trim(Blank(value)).toString();
   if (k.isEmpty()) {
     error_ = QStringLiteral("An empty name cannot be stored as a settings key.");
     return false;
@@ -277,35 +380,56 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     error_ = QStringLiteral("The name \"%1\" cannot be stored as a settings section.").arg(sec);
     return false;
   }
-  modified_ = true;
-  Section* s = FindSection(sec);
-  if (!s) {
-    // A blank line before a new section, as the profile functions write it.
-    if (!sections_.isEmpty()) {
-      Section& last = sections_.last();
-      if (last.lines.isEmpty() || !(last.lines.last().key.isEmpty() && Trim(last.lines.last().raw).isEmpty())) {
-        Line blank;
-        last.lines.append(blank);
-      }
-    }
-    Section ns;
-    ns.name = sec;
-    sections_.append(ns);
-    s = &sections_.last();
+  if (sec.size() + k.size() + v.size() + 2 > kMaxLineLength) {
+    error_ = QStringLiteral("The value of \"%1\" is too long to be stored.").arg(k);
+    return false;
   }
-  for (Line& l : s->lines) {
-    if (!l.key.isEmpty() && SameName(l.key, k)) {
-      l.value = v;
+  CompactWhenLarge();
+  modified_ = true;
+  const qsizetype h = FindHeader(sec);
+  if (h < 0) {
+    // A blank line before a new section, as the profile functions write it.
+    if (!entries_.empty()) {
+      const Entry& last = entries_.back();
+      const QStringView lv = View(last);
+      const qsizetype lastBreak = std::max(lv.lastIndexOf(u'\r'), lv.lastIndexOf(u'\n'));
+      if (last.kind != kRun || !Trim(lv.sliced(lastBreak + 1)).isEmpty()) entries_.push_back(Add(kRun, {}));
+    }
+    entries_.push_back(Add(kHeader, QLatin1Char('[') + sec + QLatin1Char(']')));
+    entries_.push_back(Add(kKey, k + QLatin1Char('=') + v));
+    return true;
+  }
+  const qsizetype end = SectionEnd(h);
+  for (qsizetype i = h + 1; i < end; ++i) {
+    QStringView ek, ev;
+    Entry& e = entries_[size_t(i)];
+    if (e.kind == kKey && SplitKey(View(e), &ek, &ev) && SameName(ek, k)) {
+      e = Add(kKey, ek.toString() + QLatin1Char('=') + v);
       return true;
     }
   }
-  // New keys go after the section's last non-blank line.
-  qsizetype at = s->lines.size();
-  while (at > 0 && s->lines[at - 1].key.isEmpty() && Trim(s->lines[at - 1].raw).isEmpty()) --at;
-  Line nl;
-  nl.key = k;
-  nl.value = v;
-  s->lines.insert(at, nl);
+  // New keys go after the section's last line that is not blank; a run that
+  // ends in blank lines is split there.
+  qsizetype at = end;
+  while (at > h + 1 && entries_[size_t(at - 1)].kind == kRun) {
+    Entry& run = entries_[size_t(at - 1)];
+    const QStringView rv = View(run);
+    const qsizetype textEnd = EndOfLastText(rv);
+    if (textEnd < 0) {
+      --at;
+      continue;
+    }
+    if (textEnd < rv.size()) {
+      const qsizetype rest = NextLine(rv, textEnd);
+      Entry tail = run;
+      tail.start = run.start + quint32(rest);
+      tail.length = quint32(rv.size() - rest);
+      run.length = quint32(textEnd);
+      entries_.insert(entries_.begin() + at, tail);
+    }
+    break;
+  }
+  entries_.insert(entries_.begin() + at, Add(kKey, k + QLatin1Char('=') + v));
   return true;
 }
 
@@ -322,103 +446,30 @@ bool IniFile::WriteFloat(const QString& section, const QString& key, double valu
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
-  Section* s = FindSection(section);
-  if (!s) return;
-  qsizetype before = s->lines.size();
-  s->lines.removeIf([&](const Line& l) { return !l.key.isEmpty() && SameName(l.key, key); });
-  if (s->lines.size() != before) modified_ = true;
+  const qsizetype h = FindHeader(section);
+  if (h < 0) return;
+  const auto first = entries_.begin() + h + 1;
+  const auto last = entries_.begin() + SectionEnd(h);
+  const auto kept = std::remove_if(first, last, [&](const Entry& e) {
+    QStringView k, v;
+    return e.kind == kKey && SplitKey(View(e), &k, &v) && SameName(k, key);
+  });
+  if (kept == last) return;
+  entries_.erase(kept, last);
+  modified_ = true;
 }
 
 void IniFile::EraseSection(const QString& section) {
-  qsizetype before = sections_.size();
-  sections_.removeIf([&](const Section& s) { return !s.preamble && SameName(s.name, section); });
-  if (sections_.size() != before) modified_ = true;
-}
-
-// ---- one key at a time ----
-
-IniFile IniFileDirect::Current() const {
-  IniFile ini;
-  if (!ini.Load(path_)) error_ = ini.LastError();
-  return ini;
-}
-
-// Writers in one process take turns, so two threads changing different keys
-// of one file never lose each other's change.
-static std::mutex g_directWriteLock;
-
-template <typename F> bool IniFileDirect::Change(F&& f) {
-  std::lock_guard<std::mutex> guard(g_directWriteLock);
-  IniFile ini;
-  // A file that cannot be read is never replaced by one holding only this key.
-  if (!ini.Load(path_)) {
-    error_ = ini.LastError();
-    return false;
+  std::vector<Entry> out;
+  out.reserve(entries_.size());
+  bool erasing = false;
+  for (const Entry& e : entries_) {
+    if (e.kind == kHeader) erasing = SameName(HeaderName(View(e)), section);
+    if (!erasing) out.push_back(e);
   }
-  if (!f(ini)) {
-    error_ = ini.LastError();
-    return false;
-  }
-  if (!ini.Save()) {
-    error_ = ini.LastError();
-    return false;
-  }
-  error_.clear();
-  return true;
-}
-
-QStringList IniFileDirect::Sections() const { return Current().Sections(); }
-QStringList IniFileDirect::Keys(const QString& section) const { return Current().Keys(section); }
-bool IniFileDirect::SectionExists(const QString& section) const { return Current().SectionExists(section); }
-bool IniFileDirect::ValueExists(const QString& section, const QString& key) const {
-  return Current().ValueExists(section, key);
-}
-QString IniFileDirect::ReadString(const QString& section, const QString& key, const QString& def) const {
-  return Current().ReadString(section, key, def);
-}
-int IniFileDirect::ReadInteger(const QString& section, const QString& key, int def) const {
-  return Current().ReadInteger(section, key, def);
-}
-int64_t IniFileDirect::ReadInt64(const QString& section, const QString& key, int64_t def) const {
-  return Current().ReadInt64(section, key, def);
-}
-bool IniFileDirect::ReadBool(const QString& section, const QString& key, bool def) const {
-  return Current().ReadBool(section, key, def);
-}
-double IniFileDirect::ReadFloat(const QString& section, const QString& key, double def) const {
-  return Current().ReadFloat(section, key, def);
-}
-
-bool IniFileDirect::WriteString(const QString& section, const QString& key, const QString& value) {
-  return Change([&](IniFile& i) { return i.WriteString(section, key, value); });
-}
-bool IniFileDirect::WriteInteger(const QString& section, const QString& key, int64_t value) {
-  return Change([&](IniFile& i) { return i.WriteInteger(section, key, value); });
-}
-bool IniFileDirect::WriteBool(const QString& section, const QString& key, bool value) {
-  return Change([&](IniFile& i) { return i.WriteBool(section, key, value); });
-}
-bool IniFileDirect::WriteFloat(const QString& section, const QString& key, double value) {
-  return Change([&](IniFile& i) { return i.WriteFloat(section, key, value); });
-}
-bool IniFileDirect::DeleteKey(const QString& section, const QString& key) {
-  return Change([&](IniFile& i) { i.DeleteKey(section, key); return true; });
-}
-bool IniFileDirect::EraseSection(const QString& section) {
-  return Change([&](IniFile& i) { i.EraseSection(section); return true; });
-}
-
-QString IniFileDirect::ReadStringNow(const QString& path, const QString& section, const QString& key,
-                                     const QString& def) {
-  return IniFileDirect(path).ReadString(section, key, def);
-}
-
-bool IniFileDirect::WriteStringNow(const QString& path, const QString& section, const QString& key,
-                                   const QString& value, QString* error) {
-  IniFileDirect d(path);
-  bool ok = d.WriteString(section, key, value);
-  if (error) *error = d.LastError();
-  return ok;
+  if (out.size() == entries_.size()) return;
+  entries_ = std::move(out);
+  modified_ = true;
 }
 
 } // namespace nv

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace nv {
 
@@ -36,7 +39,8 @@ public:
   QByteArray ToBytes() const;
   QString ToText() const;
 
-  // Atomic: a new file in the same folder, renamed over the old one.
+  // Atomic: a new file in the same folder, flushed and checked, then renamed
+  // over the old one. On failure the old file stays as it was.
   bool Save();
   bool SaveAs(const QString& path);
 
@@ -75,35 +79,57 @@ public:
   static QString DecodeFileText(const QByteArray& data);
 
 private:
-  struct Line {
-    QString key;   // empty for comments and unrecognised lines
-    QString value; // as written, trimmed
-    QString raw;   // the original line when it is not a key line
+  // The file is kept as its decoded text plus one small entry per key line,
+  // per section header and per run of other lines (comments, blank lines), so
+  // a loaded file costs about twice its size whatever it holds. Changed and
+  // added lines go to a second text; a write that finds that text larger than
+  // the file's rebuilds both.
+  enum Kind : quint32 { kRun = 0, kHeader = 1, kKey = 2 };
+  struct Entry {
+    quint32 start;
+    quint32 length : 29;
+    quint32 kind : 2;
+    quint32 added : 1; // in added_ rather than text_
   };
-  struct Section {
-    QString name;
-    bool preamble = false; // the lines before the first section
-    QString header;
-    QList<Line> lines;
-  };
-  const Section* FindSection(const QString& name) const;
-  Section* FindSection(const QString& name);
-  const Line* FindKey(const QString& section, const QString& key) const;
+  void LoadText(QString text);
+  QStringView View(const Entry& e) const;
+  Entry Add(Kind kind, const QString& line);
+  void CompactWhenLarge();
+  // Index of the first header of that name, -1 when there is none.
+  qsizetype FindHeader(const QString& name) const;
+  // The entry after the section that starts at header.
+  qsizetype SectionEnd(qsizetype header) const;
+  qsizetype FindKeyEntry(const QString& section, const QString& key) const;
+  QString ValueAt(qsizetype entry) const;
+  template <typename Out> void Emit(Out&& out) const;
 
   QString path_;
   QString error_;
-  QList<Section> sections_;
+  QString text_;
+  QString added_;
+  std::vector<Entry> entries_;
   bool modified_ = false;
+};
+
+// What a file looked like when it was read: reads reuse a load while this
+// stays the same.
+struct IniFileStamp {
+  bool exists = false;
+  quint64 device = 0, inode = 0;
+  qint64 size = 0, modifiedNs = 0;
+  bool operator==(const IniFileStamp&) const = default;
 };
 
 // One-key-at-a-time form, like the Windows profile functions: every read sees
 // the file as it is now, and every write loads, changes and saves the file.
+// Reads reuse the last load while the file keeps its size and modification
+// time. One object may be used from several threads.
 class IniFileDirect {
 public:
   explicit IniFileDirect(const QString& path) : path_(path) {}
   QString FileName() const { return path_; }
   // Error of the last write (or of the last read of an unreadable file).
-  QString LastError() const { return error_; }
+  QString LastError() const;
 
   QStringList Sections() const;
   QStringList Keys(const QString& section) const;
@@ -129,10 +155,13 @@ public:
                              const QString& value, QString* error = nullptr);
 
 private:
-  IniFile Current() const;
+  std::shared_ptr<const IniFile> Current() const;
   template <typename F> bool Change(F&& f);
   QString path_;
+  mutable std::mutex lock_; // guards error_, cache_ and stamp_
   mutable QString error_;
+  mutable std::shared_ptr<const IniFile> cache_;
+  mutable IniFileStamp stamp_;
 };
 
 } // namespace nv

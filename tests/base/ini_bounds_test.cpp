@@ -1,0 +1,192 @@
+// The INI engine at its limits: saves that fail on a full disk, files with
+// many lines, and the one-key form reusing its load.
+#include "platform/base/ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using nv::IniFile;
+using nv::IniFileDirect;
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.flush();
+}
+
+// A folder where writing fails the way a full disk makes it fail. Each kind
+// answers false from Begin when this machine cannot make it.
+struct FullDisk {
+  const char* name;
+  std::function<bool(const QString& dir)> begin; // after the old file is there
+  std::function<void(const QString& dir)> end;
+};
+
+// A small tmpfs, filled up (needs the right to mount).
+bool FillTmpfs(const QString& dir) {
+  const QString filler = dir + QStringLiteral("/filler");
+  QFile f(filler);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  const QByteArray block(4096, 'x');
+  while (f.write(block) == block.size()) {}
+  QFile one(filler);
+  one.open(QIODevice::Append | QIODevice::Unbuffered);
+  while (one.write("x", 1) == 1) {}
+  return true;
+}
+
+// A file size limit: every write past 64 bytes fails, as it does on a disk
+// with no room left.
+rlimit g_savedLimit{};
+void (*g_savedHandler)(int) = nullptr;
+bool LimitFileSize(const QString&) {
+  if (::getrlimit(RLIMIT_FSIZE, &g_savedLimit) != 0) return false;
+  g_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = g_savedLimit;
+  small.rlim_cur = 64;
+  return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+void LiftFileSizeLimit(const QString&) {
+  ::setrlimit(RLIMIT_FSIZE, &g_savedLimit);
+  std::signal(SIGXFSZ, g_savedHandler);
+}
+
+} // namespace
+
+TEST(IniSave, AFullDiskKeepsTheOldFileAndAnswersFalse) {
+  const FullDisk kinds[] = {
+      {"tmpfs", FillTmpfs, [](const QString&) {}},
+      {"file size limit", LimitFileSize, LiftFileSizeLimit},
+  };
+  int ran = 0;
+  for (const FullDisk& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QTemporaryDir tmp;
+    QString dir = tmp.path();
+    const bool tmpfs = QLatin1String(kind.name) == QLatin1String("tmpfs");
+    if (tmpfs) {
+      dir += QStringLiteral("/small");
+      QDir().mkpath(dir);
+      if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") != 0) {
+        std::printf("no tmpfs here (%s): that case is left out\n", std::strerror(errno));
+        continue;
+      }
+    }
+    const QString path = dir + QStringLiteral("/Settings.nvs");
+    const QByteArray old("\xFF\xFE[\0O\0]\0\r\0\n\0a\0=\0" "1\0\r\0\n\0", 24);
+    ASSERT_TRUE(WriteFile(path, old));
+    ASSERT_TRUE(kind.begin(dir));
+    ++ran;
+
+    IniFile ini(path);
+    for (int i = 0; i < 20; ++i) ini.WriteInteger("O", QStringLiteral("key%1").arg(i), i);
+    const bool saved = ini.Save();
+    const QString error = ini.LastError();
+    QString directError;
+    const bool directSaved = IniFileDirect::WriteStringNow(path, "O", "b", QString(200, u'x'), &directError);
+    const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    kind.end(dir);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(directSaved);
+    EXPECT_FALSE(directError.isEmpty());
+    EXPECT_EQ(ReadFile(path), old);
+    // No half-written new file is left beside it.
+    for (const QString& f : files) EXPECT_TRUE(f == "Settings.nvs" || f == "filler") << f.toStdString();
+    if (tmpfs) ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
+  }
+  EXPECT_GE(ran, 1);
+}
+
+TEST(IniLarge, ManyBlankLinesAndSectionsReadAndWriteBack) {
+  // Blank lines, then many sections with names differing only in case.
+  QByteArray data(200000, '\n');
+  data += "; top\r\n";
+  const int sections = 20000;
+  for (int i = 0; i < sections; ++i) data += "[Sec" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+  for (int i = 0; i < sections; ++i) data += "[SEC" + QByteArray::number(i) + "]\nk=hidden\nK2=x\n";
+  IniFile ini;
+  ini.LoadFromBytes(data);
+  const QStringList names = ini.Sections();
+  ASSERT_EQ(names.size(), sections);
+  EXPECT_EQ(names.front(), "Sec0");
+  EXPECT_EQ(names.back(), QStringLiteral("Sec%1").arg(sections - 1));
+  EXPECT_EQ(ini.ReadInteger("sec777", "K", -1), 777);
+  EXPECT_EQ(ini.Keys("SEC5"), QStringList({"k"})); // the first section of a name only
+
+  // Written and read back whole: the blank lines stay, the line ends become CR LF.
+  IniFile back;
+  back.LoadFromBytes(ini.ToBytes());
+  EXPECT_EQ(back.ToBytes(), ini.ToBytes());
+  EXPECT_TRUE(back.ToText().startsWith(QString(QStringLiteral("\r\n")).repeated(200000) + "; top\r\n[Sec0]\r\n"));
+  EXPECT_EQ(back.Sections().size(), sections);
+}
+
+TEST(IniLarge, NewKeysGoBeforeTheBlankLinesOfARun) {
+  IniFile ini;
+  ini.LoadFromBytes("[A]\r\nk=1\r\n;c1\r\n\r\n;c2\r\n \r\n\r\n[B]\r\nx=1\r\n\n\n");
+  ini.WriteString("A", "new", "2");
+  ini.WriteString("B", "y", "3");
+  ini.WriteString("A", "third", "4");
+  EXPECT_EQ(ini.ToText(), "[A]\r\nk=1\r\n;c1\r\n\r\n;c2\r\nnew=2\r\nthird=4\r\n \r\n\r\n[B]\r\nx=1\r\ny=3\r\n\r\n\r\n");
+}
+
+TEST(IniLarge, ManyChangesOfOneObjectStayCorrect) {
+  // Changed lines pile up beside the file's text until they are folded back in.
+  IniFile ini;
+  ini.LoadFromBytes("; keep\r\n[A]\r\nfirst=1\r\n\r\n[B]\r\n");
+  const QString big(1000, u'v');
+  for (int i = 0; i < 3000; ++i) ini.WriteString(i % 2 ? "A" : "B", QStringLiteral("k%1").arg(i % 7), big + QString::number(i));
+  EXPECT_TRUE(ini.Modified());
+  EXPECT_EQ(ini.Keys("A"), QStringList({"first", "k1", "k3", "k5", "k0", "k2", "k4", "k6"}));
+  EXPECT_EQ(ini.ReadString("B", "k0"), big + "2996");  // the last even multiple of 7
+  IniFile back;
+  back.LoadFromBytes(ini.ToBytes());
+  EXPECT_EQ(back.ToText(), ini.ToText());
+  EXPECT_TRUE(ini.ToText().startsWith("; keep\r\n[A]\r\nfirst=1\r\n"));
+  EXPECT_TRUE(ini.ToText().contains("k6=" + big + "2995\r\n"));
+}
+
+TEST(IniDirect, ReadsReuseTheLoadWhileTheFileIsUnchanged) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Options.nvs");
+  ASSERT_TRUE(WriteFile(path, "[O]\r\nv=1\r\n"));
+  IniFileDirect d(path);
+  EXPECT_EQ(d.ReadInteger("O", "v", 0), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+
+  // Changed in place to the same size, with its old modification time put back.
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(7);
+    f.write("2");
+  }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+  EXPECT_EQ(d.ReadInteger("O", "v", 0), 1);
+
+  // A new modification time, a new size, or a write of its own are seen.
+  const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 5, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
+  EXPECT_EQ(d.ReadInteger("O", "v", 0), 2);
+  ASSERT_TRUE(WriteFile(path, "[O]\r\nv=33\r\n"));
+  EXPECT_EQ(d.ReadInteger("O", "v", 0), 33);
+  ASSERT_TRUE(d.WriteInteger("O", "w", 4));
+  EXPECT_EQ(d.Keys("O"), QStringList({"v", "w"}));
+}
