@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   quill::TQuillStartup startup;
   startup.Args = args.mid(1);
   startup.ProgramFolder = nv::ProgramFolder();
-  startup.DataFolder = nv::DataFolder(QStringLiteral("Quillet"));
+  startup.DataFolder = nv::MakeUserFolders(QStringLiteral("Quillet")).Config;
   int rc = 0;
   {
     quill::TfrmQuill window(startup);

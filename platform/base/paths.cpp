@@ -1,63 +1,6 @@
 #include "platform/base/paths.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QStandardPaths>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace nv {
-
-QString ProgramFolder() {
-  QString dir;
-  if (QCoreApplication::instance()) dir = QCoreApplication::applicationDirPath();
-  if (dir.isEmpty()) {
-    QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    dir = QFileInfo(exe.symLinkTarget()).absolutePath();
-  }
-  return IncludeTrailingPathDelimiter(dir);
-}
-
-QString DataFolder(const QString& programName) {
-  QString prog = ProgramFolder();
-  if (::access(QFile::encodeName(prog).constData(), W_OK) == 0) return prog;
-  QString base = qEnvironmentVariable("XDG_DATA_HOME");
-  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
-  QString dir = base + QStringLiteral("/norvane/") + programName;
-  QDir().mkpath(dir);
-  return IncludeTrailingPathDelimiter(dir);
-}
-
-QString MakePrivateWorkFolder(const QString& prefix, QString* error) {
-  QString tmp = QDir::tempPath();
-  const QString uid = QString::number(::getuid());
-  QString safePrefix = prefix;
-  safePrefix.replace(QLatin1Char('/'), QLatin1Char('_'));
-  int lastErr = 0;
-  // mkdir fails on an existing name, so nobody can hand us a folder in advance.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    QString name = QStringLiteral("%1-%2-%3")
-                       .arg(safePrefix, uid)
-                       .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    QString path = tmp + QLatin1Char('/') + name;
-    QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) == 0) {
-      ::chmod(p.constData(), 0700); // whatever the umask says
-      if (error) error->clear();
-      return path + QLatin1Char('/');
-    }
-    lastErr = errno;
-    if (lastErr != EEXIST) break;
-  }
-  if (error)
-    *error = QStringLiteral("Cannot create a work folder in %1: %2")
-                 .arg(tmp, QString::fromLocal8Bit(std::strerror(lastErr)));
-  return QString();
-}
 
 bool IsDrivePath(const QString& path) {
   return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].unicode() < 128 &&

@@ -6,15 +6,37 @@
 
 namespace nv {
 
-// Folder of the running executable, with a trailing "/".
+// Folder of the running executable, with a trailing "/": read-only resources.
+// Nothing is written there.
 QString ProgramFolder();
-// ProgramFolder() when it is writable, else $XDG_DATA_HOME/norvane/<program>/
-// (created). Always with a trailing "/".
-QString DataFolder(const QString& programName);
+
+// Where a program keeps what it writes, by the XDG base directory rules:
+// Config is $XDG_CONFIG_HOME/norvane/<program>/ (the settings file), Data is
+// $XDG_DATA_HOME/norvane/<program>/ (Temp/, update/, imported pictures,
+// logs). An unset or relative variable means ~/.config or ~/.local/share.
+// Folders are made with mode 0700 where missing. A folder that cannot be made
+// is empty, and Problem says that settings will not be kept; it is printed on
+// standard error once per process as well.
+struct UserFolders {
+  QString Config; // trailing "/", or empty
+  QString Data;   // trailing "/", or empty
+  QString Problem;
+};
+UserFolders MakeUserFolders(const QString& programName);
+
 // A new folder under the system temporary folder, mode 0700, named
-// <prefix>-<user id>-<random>; its path with a trailing "/", or empty with
-// *error set when it could not be made.
+// <prefix>-<user id>-<random>, with a marker naming this process inside; its
+// path with a trailing "/", or empty with *error set when it could not be
+// made. The first call of a process removes the folders of that prefix left
+// by processes of this user that no longer run.
 QString MakePrivateWorkFolder(const QString& prefix, QString* error = nullptr);
+// Removes a work folder of MakePrivateWorkFolder once the program emptied it:
+// its marker, then the folder. False when something else is still inside.
+bool RemovePrivateWorkFolder(const QString& folder);
+// Removes this user's work folders of that prefix whose marker names a process
+// that no longer runs; answers how many went. Folders without our marker, of
+// another owner or open to others are left alone.
+int RemoveStaleWorkFolders(const QString& prefix);
 
 // Reads a path stored by the Windows programs: backslashes become "/", so
 // "C:\Pics\a.jpg" becomes "C:/Pics/a.jpg" and "\\host\share\a.jpg" becomes

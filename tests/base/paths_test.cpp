@@ -1,6 +1,8 @@
 #include "platform/base/paths.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -83,12 +85,107 @@ TEST(Paths, PrivateWorkFolder) {
   QDir(b).removeRecursively();
 }
 
-TEST(Paths, ProgramAndDataFolders) {
+TEST(Paths, ProgramFolderIsWhereTheExecutableIs) {
   const QString prog = nv::ProgramFolder();
   EXPECT_TRUE(prog.endsWith('/'));
   EXPECT_TRUE(QFileInfo::exists(prog + "base_tests")) << prog.toStdString();
-  // The build tree is writable: data lives beside the program.
-  EXPECT_EQ(nv::DataFolder("Quillet"), prog);
+}
+
+// Settings and data go to the user's XDG folders, never beside the program.
+TEST(Paths, UserFoldersFollowTheXdgRules) {
+  QTemporaryDir tmp;
+  const QString t = tmp.path();
+  QFile plain(t + "/plain");
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  struct Case {
+    const char *home, *config, *data; // "-" unsets
+    const char *wantConfig, *wantData; // "" when it cannot be made
+  } cases[] = {
+      {"/h", "/c", "/d", "/c/norvane/Quillet/", "/d/norvane/Quillet/"},
+      {"/h", "-", "-", "/h/.config/norvane/Quillet/", "/h/.local/share/norvane/Quillet/"},
+      {"/h", "rel", "", "/h/.config/norvane/Quillet/", "/h/.local/share/norvane/Quillet/"},
+      {"-", "-", "/d", "", "/d/norvane/Quillet/"},
+      {"-", "-", "-", "", ""},
+      {"/h", "/plain/c", "/d", "", "/d/norvane/Quillet/"},
+  };
+  const QByteArray saved[3] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME")};
+  const char* vars[3] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(row++);
+    const QString base = t + QStringLiteral("/%1").arg(row);
+    const char* values[3] = {c.home, c.config, c.data};
+    for (int i = 0; i < 3; ++i) {
+      const QString v = QString::fromLatin1(values[i]);
+      if (v == "-")
+        qunsetenv(vars[i]);
+      else
+        qputenv(vars[i], (v.startsWith('/') ? (v.startsWith("/plain") ? t + v : base + v) : v).toLocal8Bit());
+    }
+    const nv::UserFolders f = nv::MakeUserFolders("Quillet");
+    const QString wc = QString::fromLatin1(c.wantConfig), wd = QString::fromLatin1(c.wantData);
+    EXPECT_EQ(f.Config, wc.isEmpty() ? wc : base + wc);
+    EXPECT_EQ(f.Data, wd.isEmpty() ? wd : base + wd);
+    EXPECT_EQ(f.Problem.isEmpty(), !wc.isEmpty() && !wd.isEmpty()) << f.Problem.toStdString();
+    if (!f.Problem.isEmpty()) EXPECT_TRUE(f.Problem.contains("settings will not be kept"));
+    for (const QString& made : {f.Config, f.Data}) {
+      if (made.isEmpty()) continue;
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_FALSE(made.startsWith(nv::ProgramFolder()));
+    }
+  }
+  for (int i = 0; i < 3; ++i) saved[i].isNull() ? qunsetenv(vars[i]) : qputenv(vars[i], saved[i]);
+}
+
+// Work folders of processes that were killed go at the next start; nothing
+// else in the temporary folder is touched.
+TEST(Paths, StaleWorkFoldersAreRemoved) {
+  const QString prefix = "nvstale";
+  QString err;
+  const QString live = nv::MakePrivateWorkFolder(prefix, &err);
+  ASSERT_FALSE(live.isEmpty()) << err.toStdString();
+  auto makeLike = [&](const QByteArray& marker, int mode) {
+    const QString path = QDir::tempPath() + QStringLiteral("/%1-%2-%3").arg(prefix).arg(::getuid())
+                                               .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
+    EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    QFile f(path + "/work.jpg");
+    f.open(QIODevice::WriteOnly);
+    if (!marker.isNull()) {
+      QFile m(path + "/.norvane-work");
+      m.open(QIODevice::WriteOnly);
+      m.write(marker);
+    }
+    return path;
+  };
+  // A process that has ended, and a live pid whose start time is not the marker's.
+  QProcess ended;
+  ended.start("sleep", {"0.1"});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString gone = makeLike(QByteArray::number(endedPid) + " 1\n", 0700);
+  const QString reused = makeLike(QByteArray::number(qint64(::getppid())) + " 1\n", 0700);
+  const QString unmarked = makeLike(QByteArray(), 0700);
+  const QString open = makeLike(QByteArray::number(endedPid) + " 1\n", 0755);
+  QFile stat("/proc/" + QByteArray::number(qint64(::getppid())) + "/stat");
+  ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+  const QByteArray started = stat.readAll().split(')').last().trimmed().split(' ').value(19);
+  const QString alive = makeLike(QByteArray::number(qint64(::getppid())) + " " + started + "\n", 0700);
+  EXPECT_GE(nv::RemoveStaleWorkFolders(prefix), 2);
+  EXPECT_FALSE(QFileInfo::exists(gone));
+  EXPECT_FALSE(QFileInfo::exists(reused));
+  EXPECT_TRUE(QFileInfo::exists(unmarked));
+  EXPECT_TRUE(QFileInfo::exists(open));
+  EXPECT_TRUE(QFileInfo::exists(alive));
+  EXPECT_TRUE(QFileInfo::exists(live));
+  // Our own folder goes when emptied, marker and all.
+  EXPECT_TRUE(nv::RemovePrivateWorkFolder(live));
+  EXPECT_FALSE(QFileInfo::exists(live));
+  for (const QString& p : {unmarked, open, alive}) QDir(p).removeRecursively();
 }
 
 } // namespace
