@@ -136,7 +136,8 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   args_ = ParseStartArgs(startup.Args);
   dialogs_ = startup.Dialogs;
   ProgramFolder = nv::IncludeTrailingPathDelimiter(startup.ProgramFolder);
-  DataFolder = nv::IncludeTrailingPathDelimiter(startup.DataFolder);
+  DataFolder = startup.DataFolder;
+  folderProblem_ = startup.FolderProblem;
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   CreateControls();
@@ -150,18 +151,25 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   // 5. A private work folder under the system temporary folder.
   QString workError;
   WorkBaseFolder = nv::MakePrivateWorkFolder(QStringLiteral("quillet"), &workError);
+  // Without a data folder the automatic files live for this run only.
+  dataInWorkFolder_ = DataFolder.isEmpty() && !WorkBaseFolder.isEmpty();
+  if (dataInWorkFolder_) DataFolder = WorkBaseFolder + "data/";
+  if (!DataFolder.isEmpty()) DataFolder = nv::IncludeTrailingPathDelimiter(DataFolder);
   // 7. System version; the taskbar progress is the desktop layer's business.
   OSVersion = GetOSVersion();
   // 8. Language texts.
   LoadLanguage(ProgramFolder + "Languages/Quill_CHS.lang");
   // 9. Settings file.
-  SettingsFileName = DataFolder + QString::fromLatin1(kSettingsFileName);
+  SettingsFileName = startup.ConfigFolder.isEmpty()
+                         ? QString()
+                         : nv::IncludeTrailingPathDelimiter(startup.ConfigFolder) +
+                               QString::fromLatin1(kSettingsFileName);
   // 10. Texts into the window.
   GetLanguage();
   KeepHintsUp(this);
   Converting = false;
   // 11. The Temp folder of the data folder.
-  QDir().mkpath(DataFolder + "Temp");
+  if (!DataFolder.isEmpty()) QDir().mkpath(DataFolder + "Temp");
   // 12. Settings.
   Init();
   // 13. Pictures and backgrounds.
@@ -203,7 +211,8 @@ TfrmQuill::~TfrmQuill() {
   // Only the work folder this run made goes; the automatic lists stay.
   if (!WorkBaseFolder.isEmpty()) {
     QDir(WorkBaseFolder + "NVTmp1").removeRecursively();
-    QDir().rmdir(WorkBaseFolder);
+    if (dataInWorkFolder_) QDir(DataFolder).removeRecursively();
+    nv::RemovePrivateWorkFolder(WorkBaseFolder);
   }
 }
 
@@ -881,6 +890,10 @@ void TfrmQuill::FormActivate() {
   const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
   if (scr && scr->size().height() < 720)
     Prompts().Warning(Format(lang::Dialog_SmallScreen, QStringLiteral("\n\r\n\r")));
+  if (!folderProblem_.isEmpty() && !settingsErrorShown_) {
+    settingsErrorShown_ = true;
+    Prompts().Warning(folderProblem_);
+  }
   if (!settings_.ReadError.isEmpty() && !settingsErrorShown_) {
     settingsErrorShown_ = true;
     Prompts().Warning(lang::Dialog_FileError + QStringLiteral("\n") + SettingsFileName + ": " +

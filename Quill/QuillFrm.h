@@ -39,7 +39,7 @@ namespace quill {
 // Globals of the main window's unit.
 extern int64_t HubWindow;
 extern QString ProgramFolder;     // with a trailing "/"
-extern QString DataFolder;        // writable: settings, Temp/, automatic lists
+extern QString DataFolder;        // writable: Temp/, automatic lists
 extern QString SettingsFileName;
 extern QString WorkBaseFolder;    // private work folder, with a trailing "/"
 extern QString OSVersion;
@@ -68,7 +68,9 @@ PMyRec NodeData(QTreeWidgetItem* node);
 struct TQuillStartup {
   QStringList Args;           // the command line without the program
   QString ProgramFolder;      // read-only resources (Languages/), trailing "/"
-  QString DataFolder;         // settings and automatic files, trailing "/"
+  QString ConfigFolder;       // the settings file, trailing "/"; empty: settings are not kept
+  QString DataFolder;         // Temp/ and automatic files, trailing "/"; empty: a work folder
+  QString FolderProblem;      // said once when a folder could not be made
   IQuillDialogs* Dialogs = nullptr;  // nullptr: the real windows
   bool ServeWindowClass = true;      // answer the suite messages
 };
@@ -285,6 +287,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool closing_ = false;
   bool saveRunning_ = false;
   bool settingsErrorShown_ = false;
+  bool dataInWorkFolder_ = false;
+  QString folderProblem_;
   TRestoreAction lastRestore_ = TRestoreAction::None;
   TIdCounter picIds_{kPictureIdPrefix};
   TIdCounter musicIds_{kMusicIdPrefix};

@@ -21,6 +21,10 @@ QString Folder(const nv::IniFile& ini, const char* key, const QString& def) {
 }  // namespace
 
 bool CreateSettingsFileIfMissing(const QString& path, QString* error) {
+  if (path.isEmpty()) {
+    if (error) *error = QStringLiteral("There is no folder for the settings file.");
+    return false;
+  }
   if (QFileInfo::exists(path)) return true;
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile f(path);

@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
   quill::TQuillStartup startup;
   startup.Args = args.mid(1);
   startup.ProgramFolder = nv::ProgramFolder();
-  startup.DataFolder = nv::MakeUserFolders(QStringLiteral("Quillet")).Config;
+  const nv::UserFolders folders = nv::MakeUserFolders(QStringLiteral("Quillet"));
+  startup.ConfigFolder = folders.Config;
+  startup.DataFolder = folders.Data;
+  startup.FolderProblem = folders.Problem;
   int rc = 0;
   {
     quill::TfrmQuill window(startup);

@@ -16,8 +16,8 @@ namespace suite = nv::suite;
 
 namespace {
 
-// A program folder of its own (Quillet keeps its settings beside itself
-// when the folder is writable) and a private runtime folder.
+// A program folder of its own, a home with its XDG folders, and a private
+// runtime folder.
 struct Install {
   QTemporaryDir dir, runtime, home;
   QString exe;
@@ -29,14 +29,18 @@ struct Install {
     QFile::copy(BinFolder() + "Languages/Quill_CHS.lang", dir.path() + "/Languages/Quill_CHS.lang");
     qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
   }
-  void Start(QProcess& p, const QStringList& args) {
+  void Start(QProcess& p, const QStringList& args, bool withHome = true) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("NORVANE_RUNTIME_DIR", runtime.path());
     e.insert("QT_QPA_PLATFORM", "offscreen");
-    e.insert("HOME", home.path());
-    e.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) e.remove(v);
+    if (withHome) {
+      e.insert("HOME", home.path());
+      e.insert("XDG_CONFIG_HOME", home.path() + "/config");
+      e.insert("XDG_DATA_HOME", home.path() + "/data");
+    }
     p.setProcessEnvironment(e);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (withHome) p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(exe, args);
   }
 };
@@ -99,6 +103,11 @@ TEST(QuillProcess, RunningInstanceTakesTheDocumentAndReloadWaits) {
   QProcess first;
   in.Start(first, {});
   ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == first.processId(); }));
+  // Settings and data in the XDG folders, nothing beside the program.
+  EXPECT_TRUE(QFileInfo::exists(in.home.path() + "/config/norvane/Quillet/Settings.nvs"));
+  EXPECT_TRUE(QFileInfo(in.home.path() + "/data/norvane/Quillet/Temp").isDir());
+  EXPECT_EQ(QDir(in.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList({"Languages", "Quillet"}));
 
   const QString doc = in.home.path() + "/album.pad";
   {
@@ -179,4 +188,16 @@ TEST(QuillProcess, OpensOverTheRealHub) {
   Stop(hub);
   ASSERT_TRUE(Ended(q));
   EXPECT_EQ(q.exitCode(), 0);
+}
+
+TEST(QuillProcess, WithoutAHomeItRunsAndSaysSettingsWillNotBeKept) {
+  Install in;
+  QProcess q;
+  in.Start(q, {}, false);
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == q.processId(); }));
+  Stop(q);
+  const QString err = QString::fromLocal8Bit(q.readAllStandardError());
+  EXPECT_EQ(err.count("settings will not be kept"), 1) << err.toStdString();
+  EXPECT_EQ(QDir(in.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList({"Languages", "Quillet"}));
 }

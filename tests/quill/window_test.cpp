@@ -51,6 +51,7 @@ struct Env {
     TQuillStartup s;
     s.Args = args;
     s.ProgramFolder = BinFolder();
+    s.ConfigFolder = data.path() + "/";
     s.DataFolder = data.path() + "/";
     s.Dialogs = &dialogs;
     s.ServeWindowClass = serve;
