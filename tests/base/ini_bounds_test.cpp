@@ -1,6 +1,7 @@
 // The INI engine at its limits: saves that fail on a full disk, files with
 // many lines, and the one-key form reusing its load.
 #include "platform/base/ini.h"
+#include "../common/write_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,28 +50,19 @@ bool FillTmpfs(const QString& dir) {
   return true;
 }
 
-// A file size limit: every write past 64 bytes fails, as it does on a disk
-// with no room left.
-rlimit g_savedLimit{};
-void (*g_savedHandler)(int) = nullptr;
-bool LimitFileSize(const QString&) {
-  if (::getrlimit(RLIMIT_FSIZE, &g_savedLimit) != 0) return false;
-  g_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = g_savedLimit;
-  small.rlim_cur = 64;
-  return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-}
-void LiftFileSizeLimit(const QString&) {
-  ::setrlimit(RLIMIT_FSIZE, &g_savedLimit);
-  std::signal(SIGXFSZ, g_savedHandler);
-}
+std::unique_ptr<FileSizeLimit> g_limit;
 
 } // namespace
 
 TEST(IniSave, AFullDiskKeepsTheOldFileAndAnswersFalse) {
   const FullDisk kinds[] = {
       {"tmpfs", FillTmpfs, [](const QString&) {}},
-      {"file size limit", LimitFileSize, LiftFileSizeLimit},
+      {"file size limit",
+       [](const QString&) {
+         g_limit = std::make_unique<FileSizeLimit>();
+         return g_limit->Active();
+       },
+       [](const QString&) { g_limit.reset(); }},
   };
   int ran = 0;
   for (const FullDisk& kind : kinds) {
