@@ -164,7 +164,9 @@ void TfrmOptions::edtOutputButtonClick() {
   }
   edtOutput->setText(folder);
   emit OutputFolderChanged(folder);
-  SaveOption(file_, "OPP", folder);
+  QString error;
+  if (!SaveOption(file_, "OPP", folder, &error))
+    prompts_.Error(lang::Dialog_FileError + QStringLiteral("\n") + error);
   settings_.OutputPath = folder;
 }
 

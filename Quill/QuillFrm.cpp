@@ -890,6 +890,7 @@ void TfrmQuill::FormActivate() {
   const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
   if (scr && scr->size().height() < 720)
     Prompts().Warning(Format(lang::Dialog_SmallScreen, QStringLiteral("\n\r\n\r")));
+  SettingsNotSaved(settings_.SaveError);
   if (!folderProblem_.isEmpty() && !settingsErrorShown_) {
     settingsErrorShown_ = true;
     Prompts().Warning(folderProblem_);
@@ -1086,13 +1087,23 @@ void TfrmQuill::btnOptionsClick() {
 
 void TfrmQuill::SaveOptionsToINI(const QString& key, const QString& value) {
   QString error;
-  if (!SaveOption(SettingsFileName, key, value, &error))
-    mmoLog->appendPlainText(SettingsFileName + ": " + error);
+  if (!SaveOption(SettingsFileName, key, value, &error)) SettingsNotSaved(error);
+}
+
+void TfrmQuill::SettingsNotSaved(const QString& error) {
+  if (error.isEmpty()) return;
+  mmoLog->appendPlainText(SettingsFileName + ": " + error);
+  // Told once a run; without a settings folder the user heard it at the start.
+  if (settingsSaveTold_ || !folderProblem_.isEmpty()) return;
+  settingsSaveTold_ = true;
+  Prompts().Warning(lang::Dialog_FileError + QStringLiteral("\n") + SettingsFileName + ": " + error);
 }
 
 void TfrmQuill::ShowHintDialog(const QString& title, const QString& texts, const QString& section,
                                const QString& key) {
-  quill::ShowHintDialog(SettingsFileName, Dialogs(), title, texts, section, key);
+  QString error;
+  quill::ShowHintDialog(SettingsFileName, Dialogs(), title, texts, section, key, &error);
+  SettingsNotSaved(error);
 }
 
 int TfrmQuill::ShowSelectDialog(const QString& caption, const QString& desTexts,
@@ -1100,7 +1111,10 @@ int TfrmQuill::ShowSelectDialog(const QString& caption, const QString& desTexts,
                                 const QString& section, const QString& key, int defaultItem,
                                 int itemCount) {
   TSelectRequest r{caption, desTexts, item1, item2, item3, defaultItem, itemCount};
-  return quill::ShowSelectDialog(SettingsFileName, Dialogs(), r, section, key);
+  QString error;
+  const int answer = quill::ShowSelectDialog(SettingsFileName, Dialogs(), r, section, key, &error);
+  SettingsNotSaved(error);
+  return answer;
 }
 
 int TfrmQuill::GetCPUCount() const { return quill::GetCPUCount(); }

@@ -100,6 +100,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
 
   // Settings helpers used throughout the program.
   void SaveOptionsToINI(const QString& key, const QString& value);
+  // A settings write failed: logged, and the user is told once a run.
+  void SettingsNotSaved(const QString& error);
   void ShowHintDialog(const QString& title, const QString& texts, const QString& section,
                       const QString& key);
   int ShowSelectDialog(const QString& caption, const QString& desTexts, const QString& item1,
@@ -288,6 +290,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool saveRunning_ = false;
   bool settingsErrorShown_ = false;
   bool dataInWorkFolder_ = false;
+  bool settingsSaveTold_ = false;
   QString folderProblem_;
   TRestoreAction lastRestore_ = TRestoreAction::None;
   TIdCounter picIds_{kPictureIdPrefix};

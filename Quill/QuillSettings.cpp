@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/base/savefile.h"
 
 namespace quill {
 
@@ -27,20 +27,10 @@ bool CreateSettingsFileIfMissing(const QString& path, QString* error) {
   }
   if (QFileInfo::exists(path)) return true;
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = f.errorString();
-    return false;
-  }
   QByteArray bytes("\xFF\xFE", 2);
   const QString text = QStringLiteral("[Options]\r\n");
   bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-  f.write(bytes);
-  if (!f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return nv::SaveFileWhole(path, bytes, error);
 }
 
 QString CheckLyricFont(const QString& name, const QStringList& installedFonts) {
@@ -78,7 +68,7 @@ TQuillSettings ReadQuillSettings(const QString& path, const TSettingsContext& ct
     if (w.Load(path)) {
       w.EraseSection("Profile");
       w.WriteInteger(kOptions, "ProfileVersion", 100);
-      w.Save();
+      if (!w.Save()) s.SaveError = w.LastError();
     }
   }
 
@@ -157,14 +147,16 @@ bool SaveOption(const QString& path, const QString& key, const QString& value, Q
 }
 
 void ShowHintDialog(const QString& path, IQuillDialogs& dialogs, const QString& title,
-                    const QString& texts, const QString& section, const QString& key) {
+                    const QString& texts, const QString& section, const QString& key,
+                    QString* saveError) {
   nv::IniFileDirect ini(path);
   if (ini.ValueExists(section, key)) return;
-  if (dialogs.ShowHint(title, texts)) ini.WriteString(section, key, QStringLiteral("1"));
+  if (dialogs.ShowHint(title, texts) && !ini.WriteString(section, key, QStringLiteral("1")) && saveError)
+    *saveError = ini.LastError();
 }
 
 int ShowSelectDialog(const QString& path, IQuillDialogs& dialogs, const TSelectRequest& request,
-                     const QString& section, const QString& key) {
+                     const QString& section, const QString& key, QString* saveError) {
   const int itemCount = request.ItemCount == 3 ? 3 : 2;
   nv::IniFileDirect ini(path);
   if (ini.ValueExists(section, key)) {
@@ -176,7 +168,8 @@ int ShowSelectDialog(const QString& path, IQuillDialogs& dialogs, const TSelectR
   if (r.Default < 0 || r.Default >= itemCount) r.Default = 0;
   const TSelectAnswer a = dialogs.ShowSelect(r);
   const int answer = (a.Answer >= 0 && a.Answer < itemCount) ? a.Answer : -1;
-  if (a.NoAskAgain && answer >= 0) ini.WriteInteger(section, key, 100 + answer);
+  if (a.NoAskAgain && answer >= 0 && !ini.WriteInteger(section, key, 100 + answer) && saveError)
+    *saveError = ini.LastError();
   return answer;
 }
 

@@ -64,6 +64,8 @@ struct TQuillSettings {
   TKscStyleSetting KscStyle;
   // Set when the file exists but could not be read: the values are defaults.
   QString ReadError;
+  // Set when the start-up read had to write the file and could not.
+  QString SaveError;
 };
 
 // Creates the file as UTF-16 LE text with a byte-order mark holding
@@ -103,13 +105,15 @@ class IQuillDialogs {
 };
 
 // Shows the hint unless Section/Key holds a value; stores "1" when the user
-// asked not to see it again.
+// asked not to see it again (*saveError is set when that could not be stored).
 void ShowHintDialog(const QString& path, IQuillDialogs& dialogs, const QString& title,
-                    const QString& texts, const QString& section, const QString& key);
+                    const QString& texts, const QString& section, const QString& key,
+                    QString* saveError = nullptr);
 
 // A remembered answer (100 + index) is returned without asking, clamped to
-// the items offered; otherwise asks and remembers the answer when told to.
+// the items offered; otherwise asks and remembers the answer when told to
+// (*saveError is set when that could not be stored).
 int ShowSelectDialog(const QString& path, IQuillDialogs& dialogs, const TSelectRequest& request,
-                     const QString& section, const QString& key);
+                     const QString& section, const QString& key, QString* saveError = nullptr);
 
 }  // namespace quill

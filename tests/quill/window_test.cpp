@@ -30,6 +30,7 @@
 #include "platform/base/ini.h"
 #include "platform/suite/messages.h"
 #include "quill_test_util.h"
+#include "../common/write_faults.h"
 
 using namespace quill;
 using namespace quilltest;
@@ -541,4 +542,33 @@ TEST(QuillDialogsTest, HintShowsTheVerticalBarOnlyForLongTexts) {
               lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
+}
+
+// A full disk: the settings file stays as it was and the user hears it once.
+TEST(QuillWindow, SettingsThatCannotBeSavedAreToldOnce) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = read(SettingsFileName);
+  ASSERT_FALSE(before.isEmpty());
+  env.dialogs.tick = true;
+  {
+    FileSizeLimit full;
+    ASSERT_TRUE(full.Active());
+    w.SaveOptionsToINI("PicFirst", "2");
+    w.ShowHintDialog("t", "x", "Hint", "Welcome");
+    w.SaveOptionsToINI("MusicFirst", "0");
+  }
+  EXPECT_EQ(read(SettingsFileName), before);
+  ASSERT_EQ(env.prompts.warnings.size(), 1);
+  EXPECT_TRUE(env.prompts.warnings[0].startsWith(lang::Dialog_FileError));
+  EXPECT_TRUE(w.mmoLog->toPlainText().contains(SettingsFileName));
+  // With room again the writes reach the file, and nothing more is said.
+  w.SaveOptionsToINI("PicFirst", "2");
+  EXPECT_EQ(nv::IniFile(SettingsFileName).ReadInteger("options", "PicFirst", 0), 2);
+  EXPECT_EQ(env.prompts.warnings.size(), 1);
 }
