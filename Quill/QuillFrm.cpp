@@ -919,12 +919,14 @@ void TfrmQuill::MenuEaseHelpClick() {
 
 void TfrmQuill::TimerFindHomeTimer() {
   TimerFindHome->stop();
-  if (!nv::suite::WindowExists(nv::suite::kHubWindowClass)) {
-    // The hub is gone: end without questions; the automatic lists stay.
-    QCoreApplication::exit(0);
+  if (nv::suite::WindowExists(nv::suite::kHubWindowClass)) {
+    TimerFindHome->start();
     return;
   }
-  TimerFindHome->start();
+  // The hub is gone: close as the user would, asking about unsaved work; a
+  // cancelled close keeps the window without a hub to return to.
+  HubWindow = 0;
+  close();
 }
 
 // ---------------------------------------------------------------- messages

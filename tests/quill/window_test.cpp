@@ -572,3 +572,26 @@ TEST(QuillWindow, SettingsThatCannotBeSavedAreToldOnce) {
   EXPECT_EQ(nv::IniFile(SettingsFileName).ReadInteger("options", "PicFirst", 0), 2);
   EXPECT_EQ(env.prompts.warnings.size(), 1);
 }
+
+// When the hub goes, the window closes the normal way: unsaved work is asked
+// about, and Cancel keeps it open.
+TEST(QuillWindow, HubGoneClosesThroughTheCloseQuestions) {
+  for (TAnswer answer : {TAnswer::Cancel, TAnswer::No}) {
+    Env env;
+    FakeHub hub(QRect(100, 50, 786, 456));
+    ASSERT_TRUE(hub.Registered());
+    TfrmQuill w(env.Startup({QString::number(QCoreApplication::applicationPid())}));
+    w.SetPrompts(&env.prompts);
+    w.show();
+    w.FormActivate();
+    ASSERT_TRUE(w.HubWatchActive());
+    w.AddSlideNode(NewSlideRec("/p/a.jpg", {}));
+    env.prompts.answers = {answer};
+    hub.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !env.prompts.asked.isEmpty(); }));
+    EXPECT_EQ(env.prompts.asked.size(), 1);
+    EXPECT_FALSE(w.HubWatchActive());
+    EXPECT_EQ(w.isVisible(), answer == TAnswer::Cancel);
+    EXPECT_EQ(hub.Messages().size(), 1);  // only the hide: no hub to send the place to
+  }
+}
