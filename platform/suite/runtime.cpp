@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,17 +30,35 @@ bool EnsurePrivateDir(const QByteArray& path) {
   return true;
 }
 
+// Without a session's runtime folder: a folder in the user's own cache
+// folder, which no other user can make ahead of us (a fixed name in /tmp
+// could be taken first and switch single instance off).
+QByteArray FallbackFolder() {
+  QByteArray cache = qgetenv("XDG_CACHE_HOME");
+  if (cache.isEmpty() || cache[0] != '/') {
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty() || home[0] != '/') {
+      qWarning("suite: neither XDG_RUNTIME_DIR, XDG_CACHE_HOME nor HOME names a folder for the suite's locks");
+      return {};
+    }
+    cache = home + "/.cache";
+  }
+  // The cache folder itself may be shared by the user's programs; only ours is made private.
+  if (::mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) {
+    qWarning("suite: cannot create %s: %s", cache.constData(), strerror(errno));
+    return {};
+  }
+  if (!EnsurePrivateDir(cache + "/norvane")) return {};
+  return cache + "/norvane/run";
+}
+
 } // namespace
 
 QString RuntimeFolder() {
   QByteArray dir = qgetenv("NORVANE_RUNTIME_DIR");
   if (dir.isEmpty()) {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && xdg[0] == '/') {
-      dir = xdg + "/norvane";
-    } else {
-      dir = "/tmp/norvane-" + QByteArray::number(uint(::getuid()));
-    }
+    dir = (!xdg.isEmpty() && xdg[0] == '/') ? xdg + "/norvane" : FallbackFolder();
   }
   while (dir.size() > 1 && dir.endsWith('/')) dir.chop(1);
   if (!EnsurePrivateDir(dir)) return {};

@@ -5,9 +5,10 @@
 namespace nv::suite {
 
 // NORVANE_RUNTIME_DIR when set (tests isolate themselves with it), else
-// $XDG_RUNTIME_DIR/norvane, else /tmp/norvane-<uid>. The folder is created
-// with mode 0700 and must belong to this user and be closed to others; an
-// empty string means no usable folder.
+// $XDG_RUNTIME_DIR/norvane, else the user's cache folder's norvane/run
+// ($XDG_CACHE_HOME or ~/.cache). The folder is created with mode 0700 and
+// must be a real folder of this user, closed to others; an empty string means
+// no usable folder (said on standard error).
 QString RuntimeFolder();
 
 // A class or mutex name usable as a file name: letters, digits, '_', '-', '.'

@@ -1,10 +1,10 @@
 #include "platform/suite/window.h"
 
+#include "platform/suite/listener.h"
 #include "platform/suite/mutex.h"
 #include "platform/suite/runtime.h"
 
 #include <QDebug>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -296,11 +296,10 @@ bool WindowClass::Register(const QString& cls) {
   bool busy = false;
   windowLock_ = TryLockFile(RuntimePath(cls, QStringLiteral(".wnd")), &busy);
   if (windowLock_ < 0) return false;
-  QLocalServer::removeServer(path);
-  auto* server = new QLocalServer(this);
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(path)) {
-    qCWarning(lcSuite) << "cannot serve window class" << cls << server->errorString();
+  auto* server = new LocalListener(this);
+  QString error;
+  if (!server->Listen(path, &error)) {
+    qCWarning(lcSuite) << "cannot serve window class" << cls << error;
     delete server;
     UnlockFile(windowLock_);
     windowLock_ = -1;
@@ -308,7 +307,7 @@ bool WindowClass::Register(const QString& cls) {
   }
   server_ = server;
   cls_ = cls;
-  connect(server_, &QLocalServer::newConnection, this, &WindowClass::OnNewConnection);
+  connect(server_, &LocalListener::NewConnection, this, &WindowClass::OnNewConnection);
   QMutexLocker lock(&gRegistryLock);
   Registry().insert(cls_, this);
   return true;
@@ -320,7 +319,7 @@ void WindowClass::Unregister() {
     QMutexLocker lock(&gRegistryLock);
     if (Registry().value(cls_) == this) Registry().remove(cls_);
   }
-  server_->close();  // removes the socket file
+  server_->Close();  // removes the socket file
   delete server_;
   server_ = nullptr;
   UnlockFile(windowLock_);
@@ -344,42 +343,40 @@ bool WindowClass::Dispatch(const WindowMessage& m, qint64* result) {
 
 QRect WindowClass::CurrentRect() const { return rectProvider_ ? rectProvider_() : QRect(); }
 
-void WindowClass::OnNewConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    ucred cred{};
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
-        cred.uid != ::getuid()) {
-      Drop(socket, QStringLiteral("sender of another user"));
-      continue;
-    }
-    socket->setProperty("nvPid", qint64(cred.pid));
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-      if (!socket->property("nvDone").toBool() && !socket->property("nvBuffer").toByteArray().isEmpty()) {
-        socket->setProperty("nvDone", true);
-        const QString reason = QStringLiteral("incomplete frame");
-        qCWarning(lcSuite) << cls_ << "dropped a frame:" << reason;
-        emit MessageDropped(reason);
-      }
-      socket->deleteLater();
-    });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-    // A sender that stalls mid-frame is cut off.
-    auto* timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, socket] {
-      if (socket->property("nvDone").toBool()) return;
-      if (socket->property("nvBuffer").toByteArray().isEmpty()) {
-        // A look-up that only connected: nothing to report.
-        socket->abort();
-        socket->deleteLater();
-        return;
-      }
-      Drop(socket, QStringLiteral("incomplete frame"));
-    });
-    timer->start(kDefaultTimeoutMs);
-    if (socket->bytesAvailable() > 0) OnReadyRead(socket);
+void WindowClass::OnNewConnection(QLocalSocket* socket) {
+  ucred cred{};
+  socklen_t len = sizeof(cred);
+  if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+      cred.uid != ::getuid()) {
+    Drop(socket, QStringLiteral("sender of another user"));
+    return;
   }
+  socket->setProperty("nvPid", qint64(cred.pid));
+  connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+    if (!socket->property("nvDone").toBool() && !socket->property("nvBuffer").toByteArray().isEmpty()) {
+      socket->setProperty("nvDone", true);
+      const QString reason = QStringLiteral("incomplete frame");
+      qCWarning(lcSuite) << cls_ << "dropped a frame:" << reason;
+      emit MessageDropped(reason);
+    }
+    socket->deleteLater();
+  });
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+  // A sender that stalls mid-frame is cut off.
+  auto* timer = new QTimer(socket);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, this, [this, socket] {
+    if (socket->property("nvDone").toBool()) return;
+    if (socket->property("nvBuffer").toByteArray().isEmpty()) {
+      // A look-up that only connected: nothing to report.
+      socket->abort();
+      socket->deleteLater();
+      return;
+    }
+    Drop(socket, QStringLiteral("incomplete frame"));
+  });
+  timer->start(kDefaultTimeoutMs);
+  if (socket->bytesAvailable() > 0) OnReadyRead(socket);
 }
 
 void WindowClass::Drop(QLocalSocket* socket, const QString& reason) {

@@ -18,10 +18,11 @@
 
 #include <functional>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace nv::suite {
+
+class LocalListener;
 
 // A window handle: the owning process id; 0 is "no window".
 using WindowHandle = qint64;
@@ -92,12 +93,12 @@ signals:
   void MessageDropped(const QString& reason);
 
 private:
-  void OnNewConnection();
+  void OnNewConnection(QLocalSocket* socket);
   void OnReadyRead(QLocalSocket* socket);
   void Drop(QLocalSocket* socket, const QString& reason);
 
   QString cls_;
-  QLocalServer* server_ = nullptr;
+  LocalListener* server_ = nullptr;
   int windowLock_ = -1;
   QHash<int, Handler> handlers_;
   std::function<QRect()> rectProvider_;

@@ -5,6 +5,7 @@
 #include "platform/suite/window.h"
 #include "suite_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -68,6 +69,41 @@ TEST(SuiteRuntime, RefusesFolderOthersMayWrite) {
   EXPECT_FALSE(m.Create(QStringLiteral("Any_Class")));
   EXPECT_FALSE(m.AlreadyExists());
   qputenv("NORVANE_RUNTIME_DIR", saved);
+}
+
+// Without a session runtime folder the locks live in the user's cache folder,
+// in a folder that must be this user's and closed to others.
+TEST(SuiteRuntime, FallbackInTheUsersCacheFolder) {
+  const char* vars[] = {"NORVANE_RUNTIME_DIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
+  QByteArray saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = qgetenv(vars[i]);
+  QTemporaryDir home;
+  qunsetenv("NORVANE_RUNTIME_DIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qunsetenv("XDG_CACHE_HOME");
+  qputenv("HOME", home.path().toLocal8Bit());
+  const QString want = home.path() + "/.cache/norvane/run";
+  EXPECT_EQ(RuntimeFolder(), want);
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(want).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+  EXPECT_EQ(RuntimeFolder(), home.path() + "/cache/norvane/run");
+
+  // Opened to others, or a link to somewhere else: refused.
+  ::chmod(QFile::encodeName(want).constData(), 0755);
+  qunsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(RuntimeFolder(), QString());
+  QDir(want).removeRecursively();
+  QTemporaryDir elsewhere;
+  ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700);
+  ASSERT_TRUE(QFile::link(elsewhere.path(), want));
+  EXPECT_EQ(RuntimeFolder(), QString());
+  // No home at all: no folder, and no lock.
+  qunsetenv("HOME");
+  EXPECT_EQ(RuntimeFolder(), QString());
+  for (int i = 0; i < 4; ++i) saved[i].isNull() ? qunsetenv(vars[i]) : qputenv(vars[i], saved[i]);
 }
 
 TEST(SuiteMutex, OneOwnerAndReleasedOnCrash) {
@@ -239,6 +275,15 @@ TEST(SuiteWindow, StaleSocketFileAndSilentReceiver) {
   EXPECT_EQ(FindWindow(cls), Self());
 }
 
+// A window whose socket file was taken away listens again at its place.
+TEST_F(SuiteWindowTest, RemovedSocketIsMadeAgain) {
+  const QString path = RuntimePath(kClass, QStringLiteral(".sock"));
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_TRUE(WaitUntil([&] { return QFile::exists(path); }));
+  EXPECT_TRUE(OffThread([] { return SendMessage(kClass, Self(), 0x869, 1, 2); }));
+  EXPECT_EQ(got.count, 1);
+}
+
 TEST(SuiteWindow, ParseWindowHandle) {
   const struct {
     const char* arg;
@@ -273,4 +318,30 @@ TEST(SuiteStartup, SecondInstanceNotifiesTheRunningOne) {
   first.Release();
   EXPECT_TRUE(ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls, 0, {}));
   EXPECT_TRUE(second.Owned());
+}
+
+// "/ReLoad" with a window that does not go: the wait ends and says why.
+TEST(SuiteStartup, ReloadWaitIsBounded) {
+  IsolatedRuntime();
+  const QString cls = QStringLiteral("NvReloadStuck_Class");
+  NamedMutex first;
+  ASSERT_TRUE(first.Create(cls));
+  WindowClass w;
+  ASSERT_TRUE(w.Register(cls));
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    warnings << m;
+  });
+  NamedMutex second;
+  WindowHandle notified = 0;
+  // Off this thread: the window lives here and must keep accepting.
+  const bool claimed = OffThread([&] {
+    return ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls, 0,
+                               [&](WindowHandle h) { notified = h; }, 300);
+  });
+  qInstallMessageHandler(old);
+  EXPECT_FALSE(claimed);
+  EXPECT_EQ(notified, Self());  // the running one is woken instead
+  ASSERT_FALSE(warnings.filter(QStringLiteral("did not close within 1 s")).isEmpty()) << warnings.join('\n').toStdString();
 }
