@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QUrl>
+
+#include <algorithm>
 
 using nv::ui::PngImageView;
 namespace suite = nv::suite;
@@ -212,8 +215,16 @@ void TfrmHome::WMActivateMe() {
 void TfrmHome::WMHideWin() { hide(); }
 
 void TfrmHome::WMShowWin(qint32 left, qint32 top) {
-  // Only moves; the hub shows itself when the module's process ends.
-  move(left < 0 ? 0 : left, top < 0 ? 0 : top);
+  // Only moves, and only to where the whole window stays on the desktop; the
+  // hub shows itself when the module's process ends.
+  QRect desk(0, 0, width(), height());
+  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) desk = s->availableVirtualGeometry();
+  const QSize frame = frameGeometry().size();
+  // Negative places become 0 as they always did, large ones the far edge.
+  const qint64 minLeft = std::max(0, desk.left()), minTop = std::max(0, desk.top());
+  const qint64 maxLeft = std::max<qint64>(minLeft, qint64(desk.left()) + desk.width() - frame.width());
+  const qint64 maxTop = std::max<qint64>(minTop, qint64(desk.top()) + desk.height() - frame.height());
+  move(int(std::clamp<qint64>(left, minLeft, maxLeft)), int(std::clamp<qint64>(top, minTop, maxTop)));
 }
 
 void TfrmHome::WMCloseWin() { QCoreApplication::quit(); }

@@ -9,9 +9,17 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace suite = nv::suite;
 
@@ -29,17 +37,29 @@ protected:
       delete p;
     }
   }
-  QProcess* StartHub(const QStringList& args = {}) {
+  // fileLimit: the most descriptors the program may have open (0: as we have).
+  QProcess* Start(const QString& exe, const QStringList& args = {}, rlim_t fileLimit = 0) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("NORVANE_RUNTIME_DIR"), IsolatedRuntime());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QStringLiteral(HALVIK_EXE), args);
+    if (fileLimit)
+      p->setChildProcessModifier([fileLimit] {
+        const rlimit r{fileLimit, fileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &r);
+      });
+    p->start(exe, args);
     EXPECT_TRUE(p->waitForStarted(20000));
     procs << p;
     return p;
+  }
+  QProcess* StartHub(const QStringList& args = {}, rlim_t fileLimit = 0) {
+    return Start(QStringLiteral(HALVIK_EXE), args, fileLimit);
   }
   // Waits while keeping this process's windows answering.
   static bool Ended(QProcess* p) {
@@ -49,7 +69,29 @@ protected:
     return WaitUntil([p] { return suite::FindWindow(suite::kHubWindowClass) == p->processId(); }, 30000);
   }
   QList<QProcess*> procs;
+  QTemporaryDir home;
 };
+
+// Opens n connections to the window class cls and keeps them open, sending
+// nothing; -1 descriptors are those that could not be opened in time.
+std::vector<int> IdleConnections(const QString& cls, int n) {
+  const QByteArray path = suite::RuntimePath(cls, QStringLiteral(".sock")).toLocal8Bit();
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
+  std::vector<int> fds;
+  QDeadlineTimer deadline(60000);
+  while (int(fds.size()) < n && !deadline.hasExpired()) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      fds.push_back(fd);
+      continue;
+    }
+    ::close(fd);
+    ::usleep(1000);  // a full queue: the hub is busy taking the others
+  }
+  return fds;
+}
 
 } // namespace
 
@@ -129,4 +171,33 @@ TEST_F(HubProcessTest, ACrashedHubBlocksNoNewStart) {
   EXPECT_TRUE(suite::SendMessage(suite::kHubWindowClass, next->processId(), suite::WM_CLOSEWIN, 1, 1));
   ASSERT_TRUE(Ended(next));
   EXPECT_EQ(next->exitCode(), 0);
+}
+
+// A flood of connections that send nothing, at a hub that may have only a few
+// descriptors: it keeps listening, messages still reach it, and the Quillet
+// it started does not take it for gone.
+TEST_F(HubProcessTest, FloodOfIdleConnectionsLeavesTheHubListening) {
+  QProcess* hub = StartHub({}, 64);
+  ASSERT_TRUE(Serves(hub));
+  QProcess* quillet = Start(QStringLiteral(QUILLET_EXE), {QString::number(hub->processId())});
+  ASSERT_TRUE(WaitUntil([&] { return suite::FindWindow(suite::kQuilletWindowClass) == quillet->processId(); }));
+
+  const std::vector<int> flood = IdleConnections(suite::kHubWindowClass, 1100);
+  EXPECT_EQ(flood.size(), 1100u);
+  EXPECT_TRUE(suite::SendMessage(suite::kHubWindowClass, hub->processId(), suite::WM_ACTIVATEME, 1, 1));
+  // Quillet looks for its hub every second; give it a few looks.
+  for (int look = 0; look < 3; ++look) {
+    QTest::qWait(1000);
+    EXPECT_EQ(quillet->state(), QProcess::Running) << "look " << look;
+    EXPECT_EQ(suite::FindWindow(suite::kHubWindowClass), hub->processId());
+  }
+  for (int fd : flood) ::close(fd);
+  EXPECT_TRUE(suite::SendMessage(suite::kHubWindowClass, hub->processId(), suite::WM_ACTIVATEME, 1, 1));
+
+  // The hub ends; Quillet, with nothing unsaved, closes after it.
+  EXPECT_TRUE(suite::SendMessage(suite::kHubWindowClass, hub->processId(), suite::WM_CLOSEWIN, 1, 1));
+  ASSERT_TRUE(Ended(hub));
+  ASSERT_TRUE(Ended(quillet));
+  EXPECT_EQ(quillet->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(quillet->exitCode(), 0);
 }

@@ -249,6 +249,26 @@ TEST_F(HubWindowTest, MalformedFrameIsIgnored) {
   EXPECT_FALSE(home->isVisible());
 }
 
+// A place from a module keeps the whole hub on the desktop.
+TEST_F(HubWindowTest, MovesStayOnTheDesktop) {
+  const QRect desk = home->screen()->availableVirtualGeometry();
+  const QSize frame = home->frameGeometry().size();
+  const struct {
+    qint32 x, y;
+    QPoint want;
+  } cases[] = {
+      {-20, 5, {0, 5}},
+      {3, -7, {3, 0}},
+      {INT32_MAX, INT32_MAX, {desk.right() + 1 - frame.width(), desk.bottom() + 1 - frame.height()}},
+      {INT32_MIN, 100000, {0, desk.bottom() + 1 - frame.height()}},
+  };
+  for (const auto& c : cases) {
+    home->WMShowWin(c.x, c.y);
+    EXPECT_EQ(home->pos(), c.want) << c.x << "," << c.y;
+    EXPECT_TRUE(desk.contains(home->frameGeometry())) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(HubWindowTest, ActivationRestoresAVisibleHub) {
   home->showMinimized();
   home->WMActivateMe();
