@@ -1,0 +1,66 @@
+// Loads one INI file and reports what it cost.
+// Usage: bench_iniload FILE
+// Prints "load_s=<seconds> peak_mb=<megabytes> size_mb=<megabytes>
+// sections=<count> list_s=<seconds> reads_s=<seconds>": the peak is the
+// growth of the process's peak resident memory over what it had before the
+// load; list_s the time to list every section and the keys of the last one;
+// reads_s the time of 1000 one-key reads of the unchanged file (the first
+// loads it, the others reuse that load).
+#include "platform/base/ini.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// VmHWM or VmRSS of this process in kB.
+long StatusKb(const char* field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+double Since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_iniload FILE\n");
+    return 2;
+  }
+  const QString path = QString::fromLocal8Bit(argv[1]);
+  const long before = StatusKb("VmRSS:");
+  auto t = std::chrono::steady_clock::now();
+  nv::IniFile ini;
+  if (!ini.Load(path)) {
+    std::fprintf(stderr, "%s\n", qPrintable(ini.LastError()));
+    return 1;
+  }
+  const double load = Since(t);
+  const long peak = StatusKb("VmHWM:");
+
+  t = std::chrono::steady_clock::now();
+  const QStringList sections = ini.Sections();
+  const QStringList keys = ini.Keys(sections.isEmpty() ? QString() : sections.last());
+  const double list = Since(t);
+
+  nv::IniFileDirect direct(path);
+  const QString first = sections.isEmpty() ? QStringLiteral("none") : sections.first();
+  t = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) direct.ReadString(first, QStringLiteral("Key"));
+  const double reads = Since(t);
+
+  std::printf("load_s=%.3f peak_mb=%.1f size_mb=%.1f sections=%lld keys=%lld list_s=%.3f reads_s=%.3f\n", load,
+              (peak - before) / 1024.0, QFileInfo(path).size() / 1048576.0, qlonglong(sections.size()),
+              qlonglong(keys.size()), list, reads);
+  return 0;
+}
