@@ -44,11 +44,11 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
   say "configuring the build in $build"
 fi
-cmake -S "$top" -B "$build" -G Ninja "$@" >"$build.configure.log" 2>&1 || {
-  cat "$build.configure.log"
+mkdir -p "$build"
+cmake -S "$top" -B "$build" -G Ninja "$@" >"$build/configure.log" 2>&1 || {
+  cat "$build/configure.log"
   exit 1
 }
-rm -f "$build.configure.log"
 
 target=()
 what="the programs and the tests"

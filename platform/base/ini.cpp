@@ -139,6 +139,9 @@ void IniFile::LoadFromBytes(const QByteArray& data) { LoadText(DecodeFileText(da
 void IniFile::LoadText(QString text) {
   Clear();
   text_ = std::move(text);
+  // Far beyond any settings file (they are refused above 64 MB); an entry
+  // could not address more.
+  if (text_.size() > kMaxLineLength) text_.truncate(kMaxLineLength);
   const QStringView all(text_);
   qsizetype runStart = -1, runEnd = 0;
   auto endRun = [&] {

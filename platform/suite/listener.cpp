@@ -130,10 +130,10 @@ int LocalListener::ConnectionCount() {
 
 bool LocalListener::DropOldestIdle() {
   ConnectionCount();
-  for (const QPointer<QLocalSocket>& s : open_) {
-    if (SentSomething(s)) continue;
-    QLocalSocket* victim = s;
-    open_.removeOne(s);
+  for (qsizetype i = 0; i < open_.size(); ++i) {
+    QLocalSocket* victim = open_[i];
+    if (SentSomething(victim)) continue;
+    open_.removeAt(i);
     victim->abort();
     victim->deleteLater();
     return true;
