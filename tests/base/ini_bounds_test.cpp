@@ -79,7 +79,9 @@ TEST(IniSave, AFullDiskKeepsTheOldFileAndAnswersFalse) {
       }
     }
     const QString path = dir + QStringLiteral("/Settings.nvs");
-    const QByteArray old("\xFF\xFE[\0O\0]\0\r\0\n\0a\0=\0" "1\0\r\0\n\0", 24);
+    const QString oldText = QStringLiteral("[O]\r\na=1\r\n");
+    const QByteArray old = QByteArray("\xFF\xFE", 2) +
+                           QByteArray(reinterpret_cast<const char*>(oldText.utf16()), oldText.size() * 2);
     ASSERT_TRUE(WriteFile(path, old));
     ASSERT_TRUE(kind.begin(dir));
     ++ran;
