@@ -141,7 +141,10 @@ QString ProfileOutputOptions(const TOutputProfileOptions& p) {
   } else {
     o << "-acodec" << p.A_Encoder << "-ar" << QString::number(p.A_SampleRate);
     if (p.A_Channel > 0) o << "-ac" << QString::number(p.A_Channel);
-    if (p.A_BitRate > 0) o << "-b:a" << QString::number(int(std::lround(p.A_BitRate))) + "k";
+    if (p.A_BitRate > 0)
+      o << "-b:a"
+        << (p.A_BitRate == std::trunc(p.A_BitRate) ? QString::number(int64_t(p.A_BitRate)) + "k"
+                                                    : QString::number(std::llround(p.A_BitRate * 1000)));
   }
   return o.join(' ');
 }
