@@ -37,6 +37,11 @@ void TfrmMain::ConnectList() {
   connect(vsttree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { vsttreeSelectionChanged(); });
   connect(vsttree, &TTaskListView::FilesDropped, this, &TfrmMain::AddFiles);
+  // A click on the output name of the one selected, checked item renames it in place.
+  connect(vsttree, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+    if (i.column() != colOutput || SelectedNodes().size() != 1) return;
+    if (List->flags(i) & Qt::ItemIsEditable) vsttree->edit(i);
+  });
   connect(chkAll, &QCheckBox::clicked, this, [this](bool checked) { List->SetAllChecked(checked); });
   connect(cbxProfile1, &QComboBox::activated, this, [this](int i) {
     FillProfiles(i);
@@ -233,7 +238,7 @@ void TfrmMain::OnProbed(int index, int total, const QString& file, const std::sh
   }
   (void)total;
   if (!r->Ok) {
-    failedFiles_ << QStringLiteral("%1 (%2)").arg(file, r->Error);
+    failedFiles_ << QStringLiteral("%1 (%2)").arg(file, QString(r->Error).remove(file + ": "));
     return;
   }
   TMyRec rec;
@@ -284,8 +289,9 @@ void TfrmMain::AddFilesDialog() {
                                         "*.mts *.m2ts *.3gp *.webm *.ogv *.rm *.rmvb *.mp3 *.wav *.wma *.aac *.m4a *.ogg "
                                         "*.opus *.flac *.ac3 *.mp2 *.amr);;%2 (*)")
                              .arg(lang::Main_VideoAudioFiles, lang::Main_AllFiles);
-  const QStringList files = QFileDialog::getOpenFileNames(this, lang::Main_AddDialogTitle,
-                                                          nv::ExtractFileDir(Options.LastOpenPath), filter);
+  const QString start =
+      QFileInfo(Options.LastOpenPath).isDir() ? Options.LastOpenPath : nv::ExtractFileDir(Options.LastOpenPath);
+  const QStringList files = QFileDialog::getOpenFileNames(this, lang::Main_AddDialogTitle, start, filter);
   if (files.isEmpty()) return;
   Options.LastOpenPath = files.first();
   WriteOptionString(OptionsFile, "LastOpenPath", files.first());

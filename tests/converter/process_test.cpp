@@ -36,15 +36,25 @@ bool WaitFor(const std::function<bool()>& cond, int ms = 30000) {
 
 // A program folder of its own with the executable, its table and texts.
 struct Install {
-  QTemporaryDir dir, home;
+  QTemporaryDir dir, home, temp;
+  QByteArray oldTemp = qgetenv("TMPDIR"), oldHome = qgetenv("HOME");
   Install() {
     IsolatedRuntime();
+    // Zentor's work folders land here, also when a test ends it with a signal.
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
     for (const char* f : {"Zentor", "NVVCD_CHS.nvd", "Languages/CHS.lang"}) {
       QDir().mkpath(QFileInfo(dir.path() + "/" + f).path());
       QFile::copy(kBin + f, dir.path() + "/" + f);
     }
     QFile::setPermissions(dir.path() + "/Zentor", QFile::permissions(kBin + "Zentor"));
     qputenv("HOME", home.path().toLocal8Bit());
+  }
+  ~Install() {
+    qputenv("HOME", oldHome);
+    if (oldTemp.isEmpty())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", oldTemp);
   }
   void Start(QProcess& p, const QStringList& args) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
