@@ -142,6 +142,84 @@ void TTaskList::ApplyProfile(TTaskNode* node) {
   NodeChanged(node);
 }
 
+void TTaskList::SettingsApplyToAll(const QString& cell, int i, int j) {
+  for (TTaskNode* n : AllNodes()) {
+    if (n->Rec.Merged || !n->Rec.OutFileSet) continue;
+    n->Rec.OutFileSet->ProfileStr = cell;
+    n->Rec.OutFileSet->cbxProfile1ItemIndex = i;
+    n->Rec.OutFileSet->cbxProfile2ItemIndex = j;
+    ApplyProfile(n);
+  }
+}
+
+void TTaskList::EditApplyToAll(const TOutFileSet& f) {
+  for (TTaskNode* n : AllNodes()) {
+    if (n->Rec.Merged || !n->Rec.OutFileSet || n->Rec.OutFileSet.get() == &f) continue;
+    TOutFileSet& o = *n->Rec.OutFileSet;
+    o.grpNormItemIndex = f.grpNormItemIndex;
+    o.grpAspectRatioItemIndex = f.grpAspectRatioItemIndex;
+    o.chkAudioVolumeChecked = f.chkAudioVolumeChecked;
+    o.edtAudioVolumeText = f.edtAudioVolumeText;
+    o.chkCropChecked = f.chkCropChecked;
+    o.chkCropAddBarChecked = f.chkCropAddBarChecked;
+    o.edtCropTopText = f.edtCropTopText;
+    o.edtCropBottomText = f.edtCropBottomText;
+    o.edtCropLeftText = f.edtCropLeftText;
+    o.edtCropRightText = f.edtCropRightText;
+    o.chkPadChecked = f.chkPadChecked;
+    o.edtPadTopText = f.edtPadTopText;
+    o.edtPadBottomText = f.edtPadBottomText;
+    o.edtPadLeftText = f.edtPadLeftText;
+    o.edtPadRightText = f.edtPadRightText;
+    o.chkVertFlipChecked = f.chkVertFlipChecked;
+    o.chkHoriFlipChecked = f.chkHoriFlipChecked;
+    o.chkNegateChecked = f.chkNegateChecked;
+    o.RotateDegree = f.RotateDegree;
+    o.chkScaleChecked = f.chkScaleChecked;
+    o.chkRotateChecked = f.chkRotateChecked;
+    o.edtScaleText = f.edtScaleText;
+    o.edtRotateText = f.edtRotateText;
+    o.trbBrightnessPosition = f.trbBrightnessPosition;
+    o.trbHuePosition = f.trbHuePosition;
+    o.trbSaturationPosition = f.trbSaturationPosition;
+    o.AudioFilterChennls = f.AudioFilterChennls;
+    o.chkAddImageChecked = f.chkAddImageChecked;
+    o.edtImageFileText = f.edtImageFileText;
+    o.edtAlphaBlendValue = f.edtAlphaBlendValue;
+    o.sEdAddImageLeftValue = f.sEdAddImageLeftValue;
+    o.sEdAddImageTopValue = f.sEdAddImageTopValue;
+    o.btnTransparentColorColorValue = f.btnTransparentColorColorValue;
+    if (f.chkAddImageChecked && !f.edtImageFileText.isEmpty()) o.AddBitmap = f.AddBitmap;
+    o.TextFontDalog = f.TextFontDalog;
+    o.chkAddTextChecked = f.chkAddTextChecked;
+    o.edtAddTextText = f.edtAddTextText;
+    o.sEdAddTextLeftValue = f.sEdAddTextLeftValue;
+    o.sEdAddTextTopValue = f.sEdAddTextTopValue;
+    o.AddTextStartTimeValue = f.AddTextStartTimeValue;
+    o.AddTextEndTimeValue = f.AddTextEndTimeValue;
+    o.AddImgStartTimeValue = f.AddImgStartTimeValue;
+    o.AddImgEndTimeValue = f.AddImgEndTimeValue;
+    o.chkCopyTimestampChecked = f.chkCopyTimestampChecked;
+    o.chkConvertToRGB32 = f.chkConvertToRGB32;
+    o.chbUseExternaDecoderChecked = f.chbUseExternaDecoderChecked;
+    o.AutoPadBlackBarOrCropLeftRight = f.AutoPadBlackBarOrCropLeftRight;
+    o.EnabledCBR = f.EnabledCBR;
+    o.MyExtOptions = f.MyExtOptions;
+    ApplyProfile(n);
+  }
+}
+
+int TTaskList::AutoOptimizeList(int64_t memoryMB, bool* autoOpt, const std::function<int(const QString&)>& ask,
+                                const std::function<bool(const TTaskNode*)>& goesThroughScript) {
+  int scripts = 0;
+  for (TTaskNode* n : AllNodes()) {
+    if (!n->Rec.Checked) continue;
+    if (goesThroughScript && goesThroughScript(n)) ++scripts;
+    if (n->Rec.OutFileSet && OptimizeProfileForFile(*n->Rec.OutFileSet, autoOpt, ask)) ApplyProfile(n);
+  }
+  return AVSMemoryMax(memoryMB, std::max(1, scripts));
+}
+
 TTaskList::TRenameResult TTaskList::Rename(TTaskNode* node, const QString& newBase) {
   if (!node || newBase.isEmpty() || Converting || node->Parent || !node->Rec.Checked) return TRenameResult::NotAllowed;
   if (!NoErrorChar(newBase)) {

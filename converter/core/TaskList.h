@@ -5,6 +5,7 @@
 // model without widgets; it is changed on the GUI thread only.
 #include <QAbstractItemModel>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,18 @@ class TTaskList : public QAbstractItemModel {
   void ApplyProfile(TTaskNode* node);
 
   enum class TRenameResult { Renamed, InvalidChars, InUse, NotAllowed };
+  // SettingsApplyToAll: the profile cell (category i, profile j) for every
+  // item but merge parts, with extension, size and name applied again.
+  void SettingsApplyToAll(const QString& cell, int i, int j);
+  // EditApplyToAll: one item's edits (not its trim, time-stamp change,
+  // subtitle, profile, probe or script fields) for every item but merge parts.
+  void EditApplyToAll(const TOutFileSet& from);
+  // AutoOptimizeList at the start of a run: every checked item's profile is
+  // lowered to its input (asking through `ask`, see OptimizeProfileForFile);
+  // answers the script memory budget in MB for memoryMB of memory.
+  int AutoOptimizeList(int64_t memoryMB, bool* autoOpt, const std::function<int(const QString&)>& ask,
+                       const std::function<bool(const TTaskNode*)>& goesThroughScript = {});
+
   // Renames the output of a checked top-level item to folder + newBase + ext.
   TRenameResult Rename(TTaskNode* node, const QString& newBase);
   // Checks or unchecks one node; false when a run holds it.

@@ -237,3 +237,39 @@ TEST(ZentorTaskList, DraggingMovesTopLevelItems) {
   list.MoveNodes({list.Top(0)}, list.Top(3), TTaskList::TDrop::Below);
   EXPECT_EQ(order(), "dacb");
 }
+
+TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
+  QTemporaryDir dir;
+  TTaskList list;
+  list.OutputFolder = dir.path() + "/";
+  TTaskNode* m = AddMerge(list, 2);
+  TTaskNode* a = list.AddNode(FileRec("/in/a.avi", 60e6));
+  const QString mp3 = "Audio||MP3||MP3||mp3||19&MP3@&&&0&44100&libmp3lame&2&128+";
+  list.SettingsApplyToAll(mp3, 5, 0);
+  EXPECT_EQ(a->Rec.FileExt, ".mp3");
+  EXPECT_EQ(a->Rec.OutputFileName, dir.path() + "/a.mp3");
+  EXPECT_EQ(m->Rec.OutFileSet->cbxProfile1ItemIndex, 5);
+  EXPECT_NE(m->Children[0]->Rec.OutFileSet->ProfileStr, mp3);  // merge parts keep theirs
+  TOutFileSet edits;
+  edits.edtAudioVolumeText = "512";
+  edits.chkCropChecked = true;
+  edits.trcPreviewSelEnd = 99;
+  edits.SubtitleEnabled = true;
+  list.EditApplyToAll(edits);
+  EXPECT_EQ(a->Rec.OutFileSet->edtAudioVolumeText, "512");
+  EXPECT_TRUE(a->Rec.OutFileSet->chkCropChecked);
+  EXPECT_EQ(a->Rec.OutFileSet->trcPreviewSelEnd, 0);
+  EXPECT_FALSE(a->Rec.OutFileSet->SubtitleEnabled);
+  EXPECT_EQ(a->Rec.OutFileSet->ProfileStr, mp3);
+
+  a->Rec.OutFileSet->ProfileStr = kProfile;
+  a->Rec.OutFileSet->IFP_VideoBitRate = 500000;
+  a->Rec.OutFileSet->IFP_AudioBitRate = 64000;
+  a->Rec.OutFileSet->IFP_VideoWidth = 640;
+  a->Rec.OutFileSet->IFP_VideoHeight = 480;
+  bool autoOpt = true;
+  EXPECT_EQ(list.AutoOptimizeList(2048, &autoOpt, nullptr, [](const TTaskNode*) { return true; }), 64);
+  EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&504&"));
+  EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&64+"));
+  EXPECT_EQ(a->Rec.OutputSize, OutputSizeText(a->Rec.OutFileSet->ProfileStr, 60e6));
+}
