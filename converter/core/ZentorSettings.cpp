@@ -96,9 +96,12 @@ bool PrepareEncoderLog(const QString& logFile, const QString& osVersion, const Q
   return true;
 }
 
-QByteArray ScrambleLogBytes(const QByteArray& plain, uint8_t seedA, uint8_t seedB) {
-  QByteArray out = plain;
-  uint8_t a = seedA, b = seedB;
+namespace {
+
+// The running bytes of the log scrambling: a falls and b rises by the position
+// within each block of 10000 bytes; odd positions subtract a, even ones add b
+// (or the reverse when reading back).
+QByteArray ShiftLogBytes(QByteArray out, uint8_t a, uint8_t b, bool scramble) {
   for (qsizetype start = 0; start < out.size(); start += 10000) {
     const qsizetype end = std::min<qsizetype>(out.size(), start + 10000);
     for (qsizetype k = start; k < end; ++k) {
@@ -106,10 +109,19 @@ QByteArray ScrambleLogBytes(const QByteArray& plain, uint8_t seedA, uint8_t seed
       a = uint8_t(a - i);
       b = uint8_t(b + i);
       uint8_t& c = reinterpret_cast<uint8_t&>(out[k]);
-      c = (i & 1) ? uint8_t(c - a) : uint8_t(c + b);
+      if (i & 1)
+        c = scramble ? uint8_t(c - a) : uint8_t(c + a);
+      else
+        c = scramble ? uint8_t(c + b) : uint8_t(c - b);
     }
   }
   return out;
+}
+
+}  // namespace
+
+QByteArray ScrambleLogBytes(const QByteArray& plain, uint8_t seedA, uint8_t seedB) {
+  return ShiftLogBytes(plain, seedA, seedB, true);
 }
 
 bool ExportConverterLog(const QString& source, const QString& target, QString* error) {
@@ -135,19 +147,7 @@ bool ExportConverterLog(const QString& source, const QString& target, QString* e
 
 bool DescrambleConverterLog(const QByteArray& file, QByteArray* plain) {
   if (file.size() < 7 || !file.startsWith("LOG10")) return false;
-  uint8_t a = uint8_t(file[5]), b = uint8_t(file[6]);
-  QByteArray out = file.mid(7);
-  for (qsizetype start = 0; start < out.size(); start += 10000) {
-    const qsizetype end = std::min<qsizetype>(out.size(), start + 10000);
-    for (qsizetype k = start; k < end; ++k) {
-      const uint8_t i = uint8_t(k - start + 1);
-      a = uint8_t(a - i);
-      b = uint8_t(b + i);
-      uint8_t& c = reinterpret_cast<uint8_t&>(out[k]);
-      c = (i & 1) ? uint8_t(c + a) : uint8_t(c - b);
-    }
-  }
-  *plain = out;
+  *plain = ShiftLogBytes(file.mid(7), uint8_t(file[5]), uint8_t(file[6]), false);
   return true;
 }
 

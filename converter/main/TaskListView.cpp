@@ -91,45 +91,33 @@ TTaskListView::TTaskListView(TTaskList* list, QWidget* parent) : QTreeView(paren
   h->setDefaultAlignment(Qt::AlignCenter);
 }
 
-void TTaskListView::dragEnterEvent(QDragEnterEvent* e) {
+bool TTaskListView::TakeOutsideDrop(QDropEvent* e) {
   if (!DroppedFiles(e->mimeData()).isEmpty()) {
     e->setDropAction(Qt::CopyAction);
     e->accept();
-    return;
+    return true;
   }
   if (list_->Converting) {
-    e->ignore();
-    return;
+    e->ignore();  // nothing moves during a run
+    return true;
   }
-  QTreeView::dragEnterEvent(e);
+  return false;
+}
+
+void TTaskListView::dragEnterEvent(QDragEnterEvent* e) {
+  if (!TakeOutsideDrop(e)) QTreeView::dragEnterEvent(e);
 }
 
 void TTaskListView::dragMoveEvent(QDragMoveEvent* e) {
-  if (!DroppedFiles(e->mimeData()).isEmpty()) {
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
-    return;
-  }
-  if (list_->Converting) {
-    e->ignore();
-    return;
-  }
-  QTreeView::dragMoveEvent(e);
+  if (!TakeOutsideDrop(e)) QTreeView::dragMoveEvent(e);
 }
 
 void TTaskListView::dropEvent(QDropEvent* e) {
   const QStringList files = DroppedFiles(e->mimeData());
-  if (!files.isEmpty()) {
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
+  if (!TakeOutsideDrop(e))
+    QTreeView::dropEvent(e);
+  else if (!files.isEmpty())
     emit FilesDropped(files);
-    return;
-  }
-  if (list_->Converting) {
-    e->ignore();
-    return;
-  }
-  QTreeView::dropEvent(e);
 }
 
 }  // namespace zentor

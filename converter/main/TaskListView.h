@@ -38,6 +38,9 @@ class TTaskListView : public QTreeView {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  // Files from outside are copied in, and nothing moves during a run:
+  // true when the event is dealt with here.
+  bool TakeOutsideDrop(QDropEvent* e);
   TTaskList* list_;
 };
 

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include "../suite/suite_env.h"
+#include "zentor_fixtures.h"
 #include "hub/HomeUnit.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/mutex.h"
@@ -19,20 +20,12 @@
 #include "platform/ui/pngimageview.h"
 
 namespace suite = nv::suite;
+using zentortest::WaitFor;
 
 namespace {
 
 const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 30000) {
-  QDeadlineTimer deadline(ms);
-  while (!cond()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 // A program folder of its own with the executable, its table and texts.
 struct Install {

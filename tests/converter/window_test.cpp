@@ -31,20 +31,12 @@
 
 using namespace zentor;
 using zentortest::F;
+using zentortest::WaitFor;
 
 namespace {
 
 const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 60000) {
-  QDeadlineTimer deadline(ms);
-  while (!cond()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 void Shot(QWidget* w, const QString& name) {
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));

@@ -4,11 +4,26 @@
 // that only looks like a movie.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 namespace zentortest {
+
+// Runs the event loop until cond holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 60000) {
+  QDeadlineTimer deadline(ms);
+  while (!cond()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
 
 struct Fixtures {
   QTemporaryDir dir;
