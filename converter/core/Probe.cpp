@@ -149,6 +149,7 @@ TProbeResult ProbeFile(const QString& fileName) {
   o.IFP_FirstAudioStreamIndex = fi.FirstAudioStreamIndex;
   const bool picture = fi.FormatName.contains("image2") || fi.FormatName.endsWith("_pipe");
   r.FileType = picture ? 2 : 1;
+  if (picture) o.IFP_ForceFormat = QStringLiteral("image2");  // a still picture is opened as one
   // The decoder's own values where MediaInfo had none.
   if (o.IFP_IOFileDuration < 1000 && fi.Duration > 0) o.IFP_IOFileDuration = fi.Duration;
   for (const nv::TStreamInfo& s : fi.Streams) {

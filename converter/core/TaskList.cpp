@@ -138,7 +138,7 @@ void TTaskList::ApplyProfile(TTaskNode* node) {
   const QString name = UniqueOutputFileName(OutputFolder + baseName + r.FileExt);
   r.OutputFileName = name;
   o->OutputFileName = name;
-  r.FileType = IsAudioOnlyProfile(o->ProfileStr) ? 0 : r.FileType;
+  r.FileType = IsAudioOnlyProfile(o->ProfileStr) ? 0 : (o->IFP_ForceFormat == QLatin1String("image2") ? 2 : 1);
   NodeChanged(node);
 }
 

@@ -65,6 +65,7 @@ TEST(ZentorProbe, AudioOnlyPicturePortraitAndBroken) {
   const TProbeResult p = ProbeFile(F().picture);
   ASSERT_TRUE(p.Ok) << p.Error.toStdString();
   EXPECT_EQ(p.FileType, 2);
+  EXPECT_EQ(p.Set.IFP_ForceFormat, "image2");
   EXPECT_EQ(p.Set.IFP_VideoWidth, 200);
   EXPECT_EQ(p.Set.IFP_VideoHeight, 150);
   EXPECT_EQ(DecoderInfoSections(F().picture, 25).size(), 1);

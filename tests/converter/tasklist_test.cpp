@@ -247,6 +247,7 @@ TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
   const QString mp3 = "Audio||MP3||MP3||mp3||19&MP3@&&&0&44100&libmp3lame&2&128+";
   list.SettingsApplyToAll(mp3, 5, 0);
   EXPECT_EQ(a->Rec.FileExt, ".mp3");
+  EXPECT_EQ(a->Rec.FileType, 0);  // no video in the profile
   EXPECT_EQ(a->Rec.OutputFileName, dir.path() + "/a.mp3");
   EXPECT_EQ(m->Rec.OutFileSet->cbxProfile1ItemIndex, 5);
   EXPECT_NE(m->Children[0]->Rec.OutFileSet->ProfileStr, mp3);  // merge parts keep theirs
@@ -272,4 +273,5 @@ TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
   EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&504&"));
   EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&64+"));
   EXPECT_EQ(a->Rec.OutputSize, OutputSizeText(a->Rec.OutFileSet->ProfileStr, 60e6));
+  EXPECT_EQ(a->Rec.FileType, 1);  // a video profile again
 }
