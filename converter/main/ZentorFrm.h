@@ -167,6 +167,7 @@ class TfrmMain : public QWidget {
   TProbeJob* probeJob_ = nullptr;
   QProgressDialog* addProgress_ = nullptr;
   QStringList failedFiles_;
+  QStringList pendingFiles_;  // dropped while a pass was running: added after it
   bool activated_ = false;
   bool closing_ = false;
 };

@@ -210,7 +210,10 @@ bool TfrmMain::AddingFiles() const { return probeJob_ && probeJob_->Running(); }
 
 void TfrmMain::AddFiles(const QStringList& files) {
   if (files.isEmpty() || Converting) return;
-  if (AddingFiles()) return;  // one pass at a time; the window stays usable
+  if (AddingFiles()) {  // one pass at a time: the next one follows it
+    pendingFiles_ << files;
+    return;
+  }
   QStringList all;
   for (const QString& f : files) {
     if (QFileInfo(f).isDir())
@@ -266,7 +269,8 @@ void TfrmMain::OnProbed(int index, int total, const QString& file, const std::sh
   List->ApplyProfile(n);
 }
 
-void TfrmMain::OnProbeFinished(bool) {
+void TfrmMain::OnProbeFinished(bool cancelled) {
+  if (cancelled) pendingFiles_.clear();
   if (addProgress_) {
     addProgress_->close();
     addProgress_->deleteLater();
@@ -281,6 +285,11 @@ void TfrmMain::OnProbeFinished(bool) {
     box.setDetailedText(failedFiles_.join('\n'));
     box.setInformativeText(failedFiles_.mid(0, 8).join('\n') + (failedFiles_.size() > 8 ? "\n..." : ""));
     box.exec();
+  }
+  if (!pendingFiles_.isEmpty()) {
+    const QStringList next = pendingFiles_;
+    pendingFiles_.clear();
+    AddFiles(next);
   }
 }
 

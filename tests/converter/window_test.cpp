@@ -190,17 +190,20 @@ TEST(ZentorWindow, ManyFilesAreProbedWhileTheWindowKeepsWorking) {
   timer.start(10);
   win.w->AddFiles(files);
   EXPECT_TRUE(win.w->AddingFiles());
+  win.w->AddFiles({F().portrait});  // dropped during the pass: added after it
   int seenWhileAdding = 0;
   ASSERT_TRUE(WaitFor([&] {
     if (win.w->AddingFiles() && win.w->List->TopCount() > 0 && win.w->List->TopCount() < 300) seenWhileAdding = ticks;
     return !win.w->AddingFiles();
   }, 240000));
-  EXPECT_EQ(win.w->List->TopCount(), 300);
+  ASSERT_TRUE(WaitFor([&] { return !win.w->AddingFiles(); }));
+  EXPECT_EQ(win.w->List->TopCount(), 301);
+  EXPECT_EQ(win.w->List->Top(300)->Rec.InputFileName, F().portrait);
   EXPECT_GT(seenWhileAdding, 0);  // the timers ran while the list was filling
   // Every output name is its own.
   QSet<QString> names;
   for (TTaskNode* n : win.w->List->AllNodes()) names.insert(n->Rec.OutputFileName.toLower());
-  EXPECT_EQ(names.size(), 300);
+  EXPECT_EQ(names.size(), 301);
   win.w->close();
 }
 
