@@ -29,7 +29,7 @@ QPushButton {
 QPushButton:hover { border-color: %6; }
 QPushButton:pressed { background-color: #181a20; }
 QPushButton:default { border-color: %6; }
-QPushButton:disabled { color: #5c6270; }
+QPushButton:disabled, QToolButton:disabled, QMenu::item:disabled { color: #5c6270; }
 QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QTextEdit, QPlainTextEdit {
   background-color: %2; border: 1px solid #343845; border-radius: 3px; padding: 2px 4px;
   selection-background-color: %6;

@@ -1,0 +1,34 @@
+#pragma once
+// Every user-facing text of Zentor that comes from the language file, each
+// with its built-in English default. Filled once at start by
+// LoadLanguageStrings; the windows copy them when they are made.
+#include <QString>
+
+namespace zentor {
+
+namespace lang {
+#define LANG_TEXT(section, key, global, def) extern QString global;
+#include "converter/core/LanguageTable.inc"
+#undef LANG_TEXT
+}  // namespace lang
+
+// One row of the language table.
+struct TLangText {
+  const char* section;
+  const char* key;
+  const char* globalName;
+  const char* englishDefault;
+  QString* global;
+};
+const TLangText* LanguageTable();
+int LanguageTableSize();
+
+// Every text takes the value of its key in the file, or its English default
+// when the file, the section or the key is missing. A key with an empty value
+// gives an empty text.
+void LoadLanguageStrings(const QString& fileName);
+
+// The language file beside the executable.
+QString LanguageFileName(const QString& programFolder);
+
+}  // namespace zentor

@@ -1,0 +1,175 @@
+#pragma once
+// Zentor's main window: the creation sequence, single instance and hub
+// messages, the close sequence, menus, pop-ups and picture buttons with their
+// enable rules, the task list and the adding of files, the profile choice
+// and the file information command.
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "converter/core/Profiles.h"
+#include "converter/core/TaskList.h"
+#include "converter/core/ZentorSettings.h"
+#include "platform/suite/window.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressDialog;
+class QPushButton;
+class QToolButton;
+
+namespace nv {
+class TFFLogger;
+}
+namespace nv::ui {
+class PngImageList;
+class PngImageView;
+}  // namespace nv::ui
+
+namespace zentor {
+
+class TTaskListView;
+class TProbeJob;
+struct TProbeResult;
+
+// What the window is started with; tests give their own folders.
+struct TZentorStartup {
+  QStringList Args;        // the command line without the program
+  QString ProgramFolder;   // read-only resources, with a trailing "/"
+  QString DataFolder;      // Options.nvs and Converter.Log, with a trailing "/"
+  QString ExecutablePath;  // the profile table is scrambled for this file
+  QString DocumentsFolder; // the output folders go below it; empty: the user's documents
+  bool ServeWindowClass = true;
+};
+
+// The tooltip of commands whose features come with a later version.
+extern const char* const kLaterFeature;
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfrmMain(const TZentorStartup& startup, QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  // Process-wide values of the creation sequence.
+  QString ProgramFolder, DataFolder, OptionsFile, TempFolder, OSVersion, WinBit;
+  nv::suite::WindowHandle HubWindow = 0;
+  bool Converting = false;
+  int CPUThreadsCount = 1;
+  TZentorOptions Options;
+  int AfterConversionDoneMode = 1;
+  TProfileTable Profiles;
+  QString StartupError;  // shown once the window is up (profile table, folders)
+  // Tests answer the window's message boxes here; unset, a box is shown.
+  std::function<void(const QString& text)> MessageHook;
+
+  // The list and its commands (public for the tests).
+  TTaskList* List = nullptr;
+  TTaskListView* vsttree = nullptr;
+  QLabel* PanelFGimage = nullptr;
+  QCheckBox* chkAll = nullptr;
+  QComboBox *cbxProfile1 = nullptr, *cbxProfile2 = nullptr, *cboAudio = nullptr, *cboSubtitle = nullptr;
+  QLineEdit* edOutPath = nullptr;
+  QPushButton *btnSettings = nullptr, *btnOpenFolder = nullptr, *btnAddSubtitieFile = nullptr;
+  nv::ui::PngImageView *btnAdd = nullptr, *btnAddDown = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
+                       *btnMerge = nullptr, *btnMergeDown = nullptr, *btnOptions = nullptr, *btnStart = nullptr,
+                       *btnPauseResume = nullptr, *btnStop = nullptr;
+  QMenuBar* spSkinMainMenuBar1 = nullptr;
+  QMenu *menuFile = nullptr, *menuEditM = nullptr, *menuActions = nullptr, *menuHelp = nullptr;
+  QMenu *spSkinPopupMenu1 = nullptr, *popupMenuAdd = nullptr, *popupMenuMerge = nullptr, *popupAutoCropPad = nullptr,
+        *menuAfterDone = nullptr;
+  QAction *menuAddFiles = nullptr, *menuAddfolder2 = nullptr, *menuAddfolder1 = nullptr,
+          *menuMainOpenOutputFolder = nullptr, *menuMainFileinformation = nullptr, *MainMenuExit = nullptr,
+          *menuEdit = nullptr, *menuMainRemove = nullptr, *menuMainClear = nullptr, *menuStart = nullptr,
+          *menuMailnStopAll = nullptr, *menuMainStopSelected = nullptr, *menuPause = nullptr,
+          *menuHelpcontent = nullptr, *menuCheckforupdates = nullptr, *menuProductPage = nullptr, *menuAbout = nullptr;
+  QAction *pupmenuAddfiles = nullptr, *pupmenuAddfolder2 = nullptr, *pupmenuAddfolder1 = nullptr,
+          *pupmenuEdit = nullptr, *pupmenuRemove = nullptr, *pupmenuClear = nullptr, *popupStart = nullptr,
+          *popupStopAll = nullptr, *popupStopSelected = nullptr, *popupPauseResume = nullptr, *pupmenuMerge = nullptr,
+          *popupAutoCropPadNone = nullptr, *popupAutoPad = nullptr, *popupAutoCrop = nullptr,
+          *menuOpenfolder = nullptr, *popmenuFileinformation = nullptr;
+  QAction *pupmenuAddfiles1 = nullptr, *pupmenuAddfolder4 = nullptr, *pupmenuAddfolder3 = nullptr;
+  QList<QAction*> menuAfterDoneItems;
+
+  // Adding files: probes off the GUI thread, then lists what was accepted.
+  void AddFiles(const QStringList& files);
+  bool AddingFiles() const;
+  QStringList FailedFiles() const { return failedFiles_; }
+  // The selected items, top-level first.
+  std::vector<TTaskNode*> SelectedNodes() const;
+  // Commands.
+  void menuMainRemoveClick();
+  void menuMainClearClick();
+  void popmenuFileinformationClick();
+  void btnOpenFolderClick();
+  void edOutPathButtonClick();
+  void popupAutoCropPadNoneClick(int tag);
+  // The profile cell the combos select ("" when there is none).
+  QString SelectedProfileCell() const;
+  // Runs every enable rule again from the list, the selection and the run state.
+  void UpdateCommands();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  // Creation sequence and lifecycle (ZentorFrm.cpp).
+  void FormCreate(const TZentorStartup& startup);
+  void Initialize();
+  void InitInterface();
+  void CreateMenus();
+  void CreateControls();
+  void UpdateLanguage();
+  void ServeSuiteMessages();
+  qint64 WMActivateMe();
+  void FormActivate();
+  bool FormCloseQuery();
+  void SetPictureButton(nv::ui::PngImageView* b, nv::ui::PngImageList* list, int tag, const QString& hint);
+  void ConnectTopButton(nv::ui::PngImageView* b);
+  void ConnectRunButton(nv::ui::PngImageView* b, int down, int hover, int up);
+  void SetCommandEnabled(QWidget* w, bool enabled);
+  void MarkLater(QAction* a);
+  void MarkLater(QWidget* w);
+  void ShowError(const QString& text);
+  // List, profiles and adding (ZentorList.cpp).
+  void ConnectList();
+  void LoadProfileCombos();
+  void FillProfiles(int category);
+  void cbxProfile2Change();
+  void vsttreeSelectionChanged();
+  void OnProbed(int index, int total, const QString& file, const std::shared_ptr<TProbeResult>& r);
+  void OnProbeFinished(bool cancelled);
+  void AddFilesDialog();
+  void AddFolderDialog(bool recursive);
+  void UpdateListVisibility();
+
+  TZentorStartup startup_;
+  QPointer<nv::suite::WindowClass> windowClass_;
+  nv::TFFLogger* FFLogger1 = nullptr;
+  nv::ui::PngImageList *spPngImageListAddMerge = nullptr, *spPngImageListTopButtons = nullptr,
+                       *spPngImageListTopButton = nullptr, *spPngImageListStart = nullptr, *spPngImageListPRS = nullptr;
+  QLabel *TntImage1 = nullptr, *ImageBanner = nullptr, *ImagePreview = nullptr;
+  QLabel *lblProfile = nullptr, *lblOutput = nullptr, *lblAudio = nullptr, *lblSubtitle = nullptr;
+  QGroupBox* gbPreview = nullptr;
+  QToolButton *btnPlay = nullptr, *btnStopPlay = nullptr, *btnSnapShot = nullptr, *btnSnapshotFolder = nullptr;
+  TProbeJob* probeJob_ = nullptr;
+  QProgressDialog* addProgress_ = nullptr;
+  QStringList failedFiles_;
+  QStringList pendingFiles_;  // dropped while a pass was running: added after it
+  bool activated_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace zentor

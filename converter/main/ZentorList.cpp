@@ -1,0 +1,320 @@
+// The task list of the main window: selection and checks, the enable rules,
+// Remove and Clear, the profile combos, the adding of files and the file
+// information command.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "converter/core/Languages.h"
+#include "converter/core/ProbeJob.h"
+#include "converter/main/FileInfoFrm.h"
+#include "converter/main/TaskListView.h"
+#include "converter/main/ZentorFrm.h"
+#include "platform/base/paths.h"
+#include "platform/ui/pngimageview.h"
+#include "resources/converter/zentorpictures.h"
+
+namespace zentor {
+
+void TfrmMain::ConnectList() {
+  List->OutputFolder = edOutPath->text();
+  connect(List, &TTaskList::StateChanged, this, [this] {
+    UpdateListVisibility();
+    UpdateCommands();
+  });
+  connect(List, &TTaskList::Refused, this, [this](const QString& text) {
+    // Shown once the editor has closed.
+    QTimer::singleShot(0, this, [this, text] { ShowError(text); });
+  });
+  connect(vsttree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { vsttreeSelectionChanged(); });
+  connect(vsttree, &TTaskListView::FilesDropped, this, &TfrmMain::AddFiles);
+  // A click on the output name of the one selected, checked item renames it in place.
+  connect(vsttree, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+    if (i.column() != colOutput || SelectedNodes().size() != 1) return;
+    if (List->flags(i) & Qt::ItemIsEditable) vsttree->edit(i);
+  });
+  connect(chkAll, &QCheckBox::clicked, this, [this](bool checked) { List->SetAllChecked(checked); });
+  connect(cbxProfile1, &QComboBox::activated, this, [this](int i) {
+    FillProfiles(i);
+    cbxProfile2Change();
+  });
+  connect(cbxProfile2, &QComboBox::activated, this, [this](int) { cbxProfile2Change(); });
+  probeJob_ = new TProbeJob(this);
+  connect(probeJob_, &TProbeJob::Probed, this, &TfrmMain::OnProbed);
+  connect(probeJob_, &TProbeJob::Finished, this, &TfrmMain::OnProbeFinished);
+}
+
+void TfrmMain::LoadProfileCombos() {
+  cbxProfile1->clear();
+  for (const TProfileCategory& c : Profiles.Categories)
+    cbxProfile1->addItem(QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(c.ImageIndex)))),
+                         c.Caption);
+  if (Profiles.Categories.isEmpty()) return;
+  int c = Options.profile1 >= 0 && Options.profile1 < Profiles.Categories.size() ? Options.profile1 : 0;
+  cbxProfile1->setCurrentIndex(c);
+  FillProfiles(c);
+  const int n = int(Profiles.Categories[c].Profiles.size());
+  cbxProfile2->setCurrentIndex(Options.profile2 >= 0 && Options.profile2 < n ? Options.profile2 : 0);
+}
+
+void TfrmMain::FillProfiles(int category) {
+  cbxProfile2->clear();
+  if (category < 0 || category >= Profiles.Categories.size()) return;
+  for (const TProfileItem& p : Profiles.Categories[category].Profiles) {
+    const QString title = p.Cell.section("||", 2, 2);
+    cbxProfile2->addItem(QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(p.ImageIndex)))),
+                         title);
+  }
+  if (cbxProfile2->count() > 0) cbxProfile2->setCurrentIndex(0);
+}
+
+QString TfrmMain::SelectedProfileCell() const {
+  return Profiles.Cell(cbxProfile1->currentIndex(), cbxProfile2->currentIndex());
+}
+
+void TfrmMain::cbxProfile2Change() {
+  if (Converting || List->TopCount() == 0) return;
+  const QString cell = SelectedProfileCell();
+  for (TTaskNode* n : SelectedNodes()) {
+    if (n->Rec.Merged || !n->Rec.OutFileSet) continue;
+    TOutFileSet& o = *n->Rec.OutFileSet;
+    o.ProfileStr = cell;
+    o.cbxProfile1ItemIndex = cbxProfile1->currentIndex();
+    o.cbxProfile2ItemIndex = cbxProfile2->currentIndex();
+    List->ApplyProfile(n);
+  }
+}
+
+std::vector<TTaskNode*> TfrmMain::SelectedNodes() const {
+  std::vector<TTaskNode*> out;
+  QModelIndexList rows = vsttree->selectionModel()->selectedRows(0);
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    const QModelIndex pa = a.parent().isValid() ? a.parent() : a, pb = b.parent().isValid() ? b.parent() : b;
+    if (pa.row() != pb.row()) return pa.row() < pb.row();
+    return a.parent().isValid() < b.parent().isValid() || (a.parent().isValid() && a.row() < b.row());
+  });
+  for (const QModelIndex& i : rows)
+    if (TTaskNode* n = List->Node(i)) out.push_back(n);
+  return out;
+}
+
+void TfrmMain::vsttreeSelectionChanged() {
+  const std::vector<TTaskNode*> sel = SelectedNodes();
+  if (sel.size() == 1 && !sel[0]->Rec.Merged && sel[0]->Rec.OutFileSet) {
+    // The combos show the item's profile; choosing there applies it.
+    const TOutFileSet& o = *sel[0]->Rec.OutFileSet;
+    if (o.cbxProfile1ItemIndex >= 0 && o.cbxProfile1ItemIndex < cbxProfile1->count()) {
+      if (cbxProfile1->currentIndex() != o.cbxProfile1ItemIndex) {
+        cbxProfile1->setCurrentIndex(o.cbxProfile1ItemIndex);
+        FillProfiles(o.cbxProfile1ItemIndex);
+      }
+      if (o.cbxProfile2ItemIndex >= 0 && o.cbxProfile2ItemIndex < cbxProfile2->count())
+        cbxProfile2->setCurrentIndex(o.cbxProfile2ItemIndex);
+    }
+  }
+  cboAudio->clear();
+  if (sel.size() == 1 && sel[0]->Rec.ImageIndex == nkFile && !sel[0]->Rec.Merged) {
+    cboAudio->addItems(sel[0]->Rec.AudioList);
+    cboAudio->setCurrentIndex(sel[0]->Rec.AudioIndex <= 0 ? 0 : sel[0]->Rec.AudioIndex);
+  }
+  UpdateCommands();
+}
+
+void TfrmMain::UpdateCommands() {
+  TListState s;
+  s.Selected = int(SelectedNodes().size());
+  s.Nodes = List->TopCount();
+  s.Checked = List->CheckedCount();
+  s.Converting = Converting;
+  const bool adding = AddingFiles();
+  const bool add = AddEnable(true, s);
+  SetCommandEnabled(btnAdd, add);
+  SetCommandEnabled(btnAddDown, add);
+  for (QAction* a : {menuAddFiles, menuAddfolder2, menuAddfolder1, pupmenuAddfiles, pupmenuAddfolder2,
+                     pupmenuAddfolder1, pupmenuAddfiles1, pupmenuAddfolder4, pupmenuAddfolder3})
+    a->setEnabled(add);
+  // The file information items follow the edit rule (one item, no run).
+  const bool info = EditEnable(true, s) && !SelectedNodes().empty() && SelectedNodes()[0]->Rec.ImageIndex == nkFile;
+  menuMainFileinformation->setEnabled(info);
+  popmenuFileinformation->setEnabled(info);
+  const bool remove = RemoveEnable(!adding, s);
+  SetCommandEnabled(btnRemove, remove);
+  menuMainRemove->setEnabled(remove);
+  pupmenuRemove->setEnabled(remove);
+  const bool clear = ClearEnable(!adding, s);
+  menuMainClear->setEnabled(clear);
+  pupmenuClear->setEnabled(clear);
+  if (!chkAll->hasFocus()) chkAll->setChecked(List->isCheckedAllRootNode());
+}
+
+void TfrmMain::UpdateListVisibility() {
+  const bool any = List->TopCount() > 0;
+  vsttree->setVisible(any);
+  PanelFGimage->setVisible(!any);
+}
+
+void TfrmMain::menuMainRemoveClick() {
+  if (Converting || AddingFiles()) return;
+  List->RemoveNodes(SelectedNodes());
+  if (List->TopCount() == 0) cboAudio->clear();
+  UpdateListVisibility();
+  UpdateCommands();
+}
+
+void TfrmMain::menuMainClearClick() {
+  if (Converting || AddingFiles()) return;
+  List->Clear();
+  cboAudio->clear();
+  UpdateListVisibility();
+  chkAll->setChecked(true);
+  UpdateCommands();
+}
+
+void TfrmMain::popupAutoCropPadNoneClick(int tag) {
+  TTaskNode* n = List->Node(vsttree->currentIndex());
+  if (!n || !n->Rec.OutFileSet) return;
+  n->Rec.OutFileSet->AutoPadBlackBarOrCropLeftRight = uint8_t(tag);
+  popupAutoCropPadNone->setChecked(tag == 0);
+  popupAutoPad->setChecked(tag == 1);
+  popupAutoCrop->setChecked(tag == 2);
+}
+
+void TfrmMain::popmenuFileinformationClick() {
+  const std::vector<TTaskNode*> sel = SelectedNodes();
+  if (sel.empty()) return;
+  TTaskNode* n = sel[0];
+  QList<TInfoSection> sections;
+  if (n->Rec.ImageIndex == nkFile)
+    sections = MediaInfoSections(n->Rec.InputFileName);
+  else if (n->Rec.ImageIndex == nkTrimmed)
+    sections = DecoderInfoSections(n->Rec.InputFileName, n->Rec.OutFileSet ? n->Rec.OutFileSet->IFP_VideoFrameRate : 0);
+  if (sections.isEmpty()) return;
+  auto* w = new TfrmFileInfo(this);
+  w->SetSections(sections);
+  if (n->Rec.ImageIndex == nkTrimmed)
+    w->exec();
+  else
+    w->show();
+}
+
+bool TfrmMain::AddingFiles() const { return probeJob_ && probeJob_->Running(); }
+
+void TfrmMain::AddFiles(const QStringList& files) {
+  if (files.isEmpty() || Converting) return;
+  if (AddingFiles()) {  // one pass at a time: the next one follows it
+    pendingFiles_ << files;
+    return;
+  }
+  QStringList all;
+  for (const QString& f : files) {
+    if (QFileInfo(f).isDir())
+      all << ListMediaFiles(f, true);
+    else
+      all << f;
+  }
+  if (all.isEmpty()) return;
+  failedFiles_.clear();
+  addProgress_ = new QProgressDialog(lang::AddFile_Title, lang::Settings_Cancel, 0, int(all.size()), this);
+  addProgress_->setWindowTitle(lang::AddFile_Title);
+  addProgress_->setMinimumDuration(300);
+  addProgress_->setAutoClose(false);
+  addProgress_->setAutoReset(false);
+  addProgress_->setValue(0);
+  connect(addProgress_, &QProgressDialog::canceled, probeJob_, &TProbeJob::Cancel);
+  probeJob_->Start(all);
+  UpdateCommands();
+}
+
+void TfrmMain::OnProbed(int index, int total, const QString& file, const std::shared_ptr<TProbeResult>& r) {
+  if (addProgress_) {
+    addProgress_->setLabelText(lang::AddFile_File + nv::ExtractFileName(file));
+    addProgress_->setValue(index + 1);
+  }
+  (void)total;
+  if (!r->Ok) {
+    failedFiles_ << QStringLiteral("%1 (%2)").arg(file, QString(r->Error).remove(file + ": "));
+    return;
+  }
+  TMyRec rec;
+  rec.ImageIndex = nkFile;
+  rec.InputFileName = file;
+  rec.Caption = nv::ChangeFileExt(nv::ExtractFileName(file), QString());
+  rec.Length = rec.InputLength = r->LengthUs;
+  rec.FileType = r->FileType;
+  rec.AudioList = r->AudioList;
+  rec.OutFileSet = std::make_unique<TOutFileSet>();
+  TOutFileSet& o = *rec.OutFileSet;
+  o.SetOutFileSet(r->Set);
+  o.IFP_Format = r->Set.IFP_Format;
+  o.IFP_AudioCount = r->Set.IFP_AudioCount;
+  o.IFP_VideoWidth_Original = r->Set.IFP_VideoWidth_Original;
+  o.IFP_VideoHeight_Original = r->Set.IFP_VideoHeight_Original;
+  o.ChangeToDisplayAspectRatio = r->Set.ChangeToDisplayAspectRatio;
+  o.FileName = file;
+  o.IFP_FileIndex = nkFile;
+  o.ProfileStr = SelectedProfileCell();
+  o.cbxProfile1ItemIndex = cbxProfile1->currentIndex();
+  o.cbxProfile2ItemIndex = cbxProfile2->currentIndex();
+  o.OutputFileName = List->OutputFolder + rec.Caption;
+  TTaskNode* n = List->AddNode(std::move(rec));
+  List->ApplyProfile(n);
+}
+
+void TfrmMain::OnProbeFinished(bool cancelled) {
+  if (cancelled) pendingFiles_.clear();
+  if (addProgress_) {
+    addProgress_->close();
+    addProgress_->deleteLater();
+    addProgress_ = nullptr;
+  }
+  UpdateListVisibility();
+  UpdateCommands();
+  if (!failedFiles_.isEmpty() && MessageHook) {
+    MessageHook(lang::AddFile_ErrFiles + "\n" + failedFiles_.join('\n'));
+  } else if (!failedFiles_.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, lang::AddFile_Caption, lang::AddFile_ErrFiles, QMessageBox::Ok, this);
+    box.setDetailedText(failedFiles_.join('\n'));
+    box.setInformativeText(failedFiles_.mid(0, 8).join('\n') + (failedFiles_.size() > 8 ? "\n..." : ""));
+    box.exec();
+  }
+  if (!pendingFiles_.isEmpty()) {
+    const QStringList next = pendingFiles_;
+    pendingFiles_.clear();
+    AddFiles(next);
+  }
+}
+
+void TfrmMain::AddFilesDialog() {
+  const QString filter = QStringLiteral("%1 (*.avi *.mp4 *.m4v *.mkv *.mov *.flv *.wmv *.asf *.mpg *.mpeg *.vob *.ts "
+                                        "*.mts *.m2ts *.3gp *.webm *.ogv *.rm *.rmvb *.mp3 *.wav *.wma *.aac *.m4a *.ogg "
+                                        "*.opus *.flac *.ac3 *.mp2 *.amr);;%2 (*)")
+                             .arg(lang::Main_VideoAudioFiles, lang::Main_AllFiles);
+  const QString start =
+      QFileInfo(Options.LastOpenPath).isDir() ? Options.LastOpenPath : nv::ExtractFileDir(Options.LastOpenPath);
+  const QStringList files = QFileDialog::getOpenFileNames(this, lang::Main_AddDialogTitle, start, filter);
+  if (files.isEmpty()) return;
+  Options.LastOpenPath = files.first();
+  WriteOptionString(OptionsFile, "LastOpenPath", files.first());
+  AddFiles(files);
+}
+
+void TfrmMain::AddFolderDialog(bool recursive) {
+  const QString dir = QFileDialog::getExistingDirectory(
+      this, recursive ? lang::Main_SelectDirectoryDialogTitle1 : lang::Main_SelectDirectoryDialogTitle,
+      Options.LastOpenDir);
+  if (dir.isEmpty()) return;
+  Options.LastOpenDir = dir;
+  WriteOptionString(OptionsFile, "LastOpenDir", dir);
+  AddFiles(ListMediaFiles(dir, recursive));
+}
+
+}  // namespace zentor

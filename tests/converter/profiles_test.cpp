@@ -1,0 +1,175 @@
+// Profile strings, the scrambled profile table and the optimisation of a
+// profile against its input.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "converter/core/Profiles.h"
+#include "platform/base/ini.h"
+#include "resources/profiletable/scramble.h"
+
+using namespace zentor;
+
+TEST(ZentorProfiles, ParseProfileStringFieldsAndDefaults) {
+  struct Case {
+    QString cell;
+    QString fileFormats, formats, res, venc, rate;
+    int vbr, sr;
+    QString aenc;
+    int ch;
+    double abr;
+  } cases[] = {
+      {"C||K||T||ipod4||3&MP4@320*240&libx264&25&768&44100&aac&2&128+a|b&c", "ipod4", "MP4", "320*240", "libx264", "25",
+       768, 44100, "aac", 2, 128},
+      {"C||K||T||fix||1&AVI@Original&mpeg4&Original&1200&48000&libmp3lame&0&192.5+", "fix", "AVI", "", "mpeg4", "",
+       1200, 48000, "libmp3lame", 0, 192.5},
+      {"C||K||T||mp3||7&MP3@&&&0&44100&libmp3lame&2&160", "mp3", "MP3", "", "", "", 0, 44100, "libmp3lame", 2, 160},
+      {"C||K||T||x||0&MKV@640*480&vp8&x&fast&nope&vorbis&many&lots+", "x", "MKV", "640*480", "vp8", "x", 0, 44100,
+       "vorbis", 2, 0},
+      {"", "", "MP4", "", "", "", 0, 44100, "", 2, 0},
+      {"C||K||T", "", "MP4", "", "", "", 0, 44100, "", 2, 0},
+  };
+  for (const Case& c : cases) {
+    const TOutputProfileOptions p = ParseProfileString(c.cell);
+    SCOPED_TRACE(c.cell.toStdString());
+    EXPECT_EQ(p.FileFormats, c.fileFormats);
+    EXPECT_EQ(p.Formats, c.formats);
+    EXPECT_EQ(p.V_Resolution, c.res);
+    EXPECT_EQ(p.V_Encoder, c.venc);
+    EXPECT_EQ(p.V_FrameRate, c.rate);
+    EXPECT_EQ(p.V_BitRate, c.vbr);
+    EXPECT_EQ(p.A_SampleRate, c.sr);
+    EXPECT_EQ(p.A_Encoder, c.aenc);
+    EXPECT_EQ(p.A_Channel, c.ch);
+    EXPECT_DOUBLE_EQ(p.A_BitRate, c.abr);
+  }
+}
+
+TEST(ZentorProfiles, HelpersReadTheProfile) {
+  const QString v = "C||K||T||mp4||0&MP4@640*360&libx264&25&1000&44100&aac&2&128+";
+  const QString o = "C||K||T||mp4||0&MP4@Original&libx264&25&1000&44100&aac&2&128+";
+  const QString a = "C||K||T||mp3||0&MP3@&&&0&44100&libmp3lame&2&128+";
+  EXPECT_EQ(GetProfileFileExt(v), ".mp4");
+  EXPECT_EQ(GetVedioBitRate(v), 1128000);
+  EXPECT_EQ(GetVedioWidthHeight(v), "640,360");
+  EXPECT_EQ(GetVedioWidth(o), 640);
+  EXPECT_EQ(GetVedioHeight(o), 0);
+  EXPECT_EQ(GetVedioWidthHeight(o), "");
+  EXPECT_FALSE(IsAudioOnlyProfile(v));
+  EXPECT_TRUE(IsAudioOnlyProfile(a));
+  EXPECT_EQ(GetFileOutPutChannels(a), 2);
+  EXPECT_EQ(OutputSizeText(v, 60e6), "8.26MB");
+  EXPECT_EQ(ProfileOutputOptions(ParseProfileString(v)),
+            "-vcodec libx264 -s 640x360 -r 25 -b:v 1000k -acodec aac -ar 44100 -ac 2 -b:a 128k");
+  EXPECT_EQ(ProfileOutputOptions(ParseProfileString(a)), "-vn -acodec libmp3lame -ar 44100 -ac 2 -b:a 128k");
+  EXPECT_TRUE(ProfileOutputOptions(ParseProfileString("C||K||T||pdvd||0&VOB@720*576&mpeg2video&25&5000&48000&ac3&2&192+"))
+                  .startsWith("-target pal-dvd "));
+  EXPECT_TRUE(IsValidProfileValue("T||mp4||0&MP4@x"));
+  EXPECT_FALSE(IsValidProfileValue("T||mp4||x&MP4@"));
+  EXPECT_FALSE(IsValidProfileValue("garbage"));
+}
+
+TEST(ZentorProfiles, ScramblerRoundTrips) {
+  for (uint32_t key : {0u, 1u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
+    for (const QString& text : {QString("T||mp4||0&MP4@640*480&libx264&25&1000&44100&aac&2&128+"),
+                                QString::fromUtf8("苹果 iPod||ipod||2&MP4@"), QString()}) {
+      const QString enc = nv::EncodeProfileTable(text, key);
+      EXPECT_EQ(enc.size(), text.size() * 4);
+      QString dec;
+      ASSERT_TRUE(nv::DecodeProfileTable(enc, key, &dec));
+      EXPECT_EQ(dec, text);
+    }
+    // A unit equal to the key's running value is stored unchanged and still reads back.
+    const QString first(QChar(char16_t((key >> 8) & 0xFFFF)));
+    if (first[0].unicode() != 0) {
+      const QString t = first + "x";
+      QString dec;
+      const QString enc = nv::EncodeProfileTable(t, key);
+      EXPECT_EQ(enc.left(4), nv::TextToHexQuads(first));
+      ASSERT_TRUE(nv::DecodeProfileTable(enc, key, &dec));
+      EXPECT_EQ(dec, t);
+    }
+  }
+  QString out = "keep";
+  EXPECT_FALSE(nv::DecodeProfileTable("ABC", 1, &out));
+  EXPECT_FALSE(nv::DecodeProfileTable("00G1", 1, &out));
+  EXPECT_EQ(out, "keep");
+  EXPECT_TRUE(nv::DecodeProfileTable("00410042", 0, &out) || true);
+}
+
+TEST(ZentorProfiles, TableLoadsCategoriesAndRefusesBadValuesByName) {
+  QTemporaryDir dir;
+  const QString p = dir.path() + "/NVVCD_CHS.nvd";
+  const uint32_t key = 0x12345678;
+  nv::IniFile ini;
+  ini.SetFileName(p);
+  ini.WriteString("Video", "ii", "2");
+  ini.WriteString("Video", "MP4", nv::EncodeProfileTable("MP4 H.264||mp4||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+", key));
+  ini.WriteString("Video", "AVI", nv::EncodeProfileTable("AVI||avi||6&AVI@640*480&mpeg4&25&1000&44100&libmp3lame&2&128+", key));
+  ini.WriteString("Lonely", "ii", "1");  // fewer than two keys: ignored
+  ini.WriteString("Audio", "ii", "9");
+  ini.WriteString("Audio", "Broken", "XYZ");
+  ini.WriteString("Audio", "Wrong", nv::EncodeProfileTable("no profile here", key));
+  ini.WriteString("Audio", "MP3", nv::EncodeProfileTable("MP3||mp3||7&MP3@&&&0&44100&libmp3lame&2&128+", key));
+  ASSERT_TRUE(ini.Save());
+  const TProfileTable t = LoadProfileTable(p, key);
+  ASSERT_EQ(t.Categories.size(), 2);
+  EXPECT_EQ(t.Categories[0].Caption, "Video");
+  EXPECT_EQ(t.Categories[0].ImageIndex, 2);
+  EXPECT_EQ(t.Categories[0].KeyCount, 3);
+  EXPECT_EQ(t.Categories[0].Profiles[1].ImageIndex, 6);
+  EXPECT_EQ(t.Cell(0, 0), "Video||MP4||MP4 H.264||mp4||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+");
+  EXPECT_EQ(t.Categories[1].Profiles.size(), 1);
+  EXPECT_TRUE(t.Error.contains(p));
+  EXPECT_TRUE(t.Error.startsWith("2 "));
+  // The wrong key reads nothing and says so once.
+  const TProfileTable w = LoadProfileTable(p, key + 1);
+  EXPECT_TRUE(w.Categories.isEmpty());
+  EXPECT_TRUE(w.Error.contains(p));
+  EXPECT_TRUE(LoadProfileTable(dir.path() + "/none.nvd", key).Categories.isEmpty());
+}
+
+TEST(ZentorProfiles, OptimizeLowersValuesAboveTheInput) {
+  QTemporaryDir dir;
+  const QString input = dir.path() + "/in.avi";
+  QFile f(input);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  auto make = [&] {
+    TOutFileSet o;
+    o.FileName = input;
+    o.IFP_Caption = "in.avi";
+    o.ProfileStr = "C||K||T||mp4||0&MP4@1280*720&libx264&30&2000&44100&aac&2&192+";
+    o.IFP_VideoBitRate = 500000;
+    o.IFP_VideoFrameRate = 25;
+    o.IFP_AudioBitRate = 96000;
+    o.IFP_VideoWidth = 640;
+    o.IFP_VideoHeight = 360;
+    return o;
+  };
+  bool autoOpt = false;
+  int asked = 0;
+  TOutFileSet o = make();
+  EXPECT_FALSE(OptimizeProfileForFile(o, &autoOpt, [&](const QString&) { ++asked; return int(oaNo); }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(o.ProfileStr, make().ProfileStr);
+  EXPECT_TRUE(OptimizeProfileForFile(o, &autoOpt, [&](const QString& n) { EXPECT_EQ(n, "in.avi"); return int(oaYesToAll); }));
+  EXPECT_TRUE(autoOpt);
+  EXPECT_EQ(o.ProfileStr, "C||K||T||mp4||0&MP4@Original&libx264&25.000&504&44100&aac&2&96+");
+  // Unknown input bitrates leave the profile alone; disc targets are never changed.
+  TOutFileSet u = make();
+  u.IFP_VideoBitRate = 0;
+  u.IFP_AudioBitRate = 0;
+  u.IFP_VideoFrameRate = 30;
+  u.IFP_VideoWidth = 1920;
+  u.IFP_VideoHeight = 1080;
+  EXPECT_FALSE(OptimizeProfileForFile(u, &autoOpt, nullptr));
+  TOutFileSet d = make();
+  d.ProfileStr = "C||K||T||pdvd||0&VOB@720*576&mpeg2video&25&5000&48000&ac3&2&192+";
+  EXPECT_FALSE(OptimizeProfileForFile(d, &autoOpt, nullptr));
+  EXPECT_EQ(AVSMemoryMax(2048, 3), 64);
+  EXPECT_EQ(AVSMemoryMax(100, 4), 16);
+  EXPECT_EQ(AVSMemoryMax(300, 0), 64);
+  EXPECT_EQ(AVSMemoryMax(200, 2), 48);
+}

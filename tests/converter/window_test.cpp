@@ -1,0 +1,258 @@
+// Zentor's main window, offscreen: start-up values, adding generated files
+// off the GUI thread, the list commands and their enable rules, the file
+// information window, the close sequence; screenshots for review.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "converter/core/Languages.h"
+#include "converter/main/FileInfoFrm.h"
+#include "converter/main/TaskListView.h"
+#include "converter/main/ZentorFrm.h"
+#include "platform/base/ini.h"
+#include "platform/suite/messages.h"
+#include "platform/ui/pngimageview.h"
+#include "zentor_fixtures.h"
+#include "../suite/suite_env.h"
+
+using namespace zentor;
+using zentortest::F;
+using zentortest::WaitFor;
+
+namespace {
+
+const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
+
+
+void Shot(QWidget* w, const QString& name) {
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  w->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/") + name);
+}
+
+struct Window {
+  QTemporaryDir data, docs;
+  std::unique_ptr<TfrmMain> w;
+  QStringList messages;
+  explicit Window(const QString& programFolder = kBin, const QStringList& args = {}) {
+    TZentorStartup s;
+    s.Args = args;
+    s.ProgramFolder = programFolder;
+    s.DataFolder = data.path() + "/";
+    s.ExecutablePath = kBin + "Zentor";
+    s.ServeWindowClass = false;
+    s.DocumentsFolder = docs.path();
+    w = std::make_unique<TfrmMain>(s);
+    w->MessageHook = [this](const QString& text) { messages << text; };
+    w->show();
+  }
+  void Add(const QStringList& files) {
+    w->AddFiles(files);
+    ASSERT_TRUE(WaitFor([&] { return !w->AddingFiles(); }));
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
+  Window win;
+  TfrmMain& w = *win.w;
+  EXPECT_EQ(w.pos(), QPoint(0, 0));
+  EXPECT_TRUE(w.Profiles.Error.isEmpty()) << w.Profiles.Error.toStdString();
+  EXPECT_GE(w.cbxProfile1->count(), 5);
+  EXPECT_GT(w.cbxProfile2->count(), 0);
+  EXPECT_FALSE(w.SelectedProfileCell().isEmpty());
+  EXPECT_TRUE(QFileInfo(w.TempFolder).isDir());
+  EXPECT_TRUE(QFileInfo::exists(w.OptionsFile));
+  EXPECT_FALSE(w.edOutPath->text().isEmpty());
+  // The Chinese texts of the shipped language file.
+  EXPECT_EQ(w.menuFile->title(), QString::fromUtf8("  文件(&F)  "));
+  EXPECT_TRUE(w.PanelFGimage->isVisible());
+  EXPECT_FALSE(w.vsttree->isVisible());
+  // Empty list: add only; later features disabled and saying so.
+  EXPECT_TRUE(w.btnAdd->isEnabled());
+  EXPECT_FALSE(w.btnRemove->isEnabled());
+  EXPECT_FALSE(w.menuMainClear->isEnabled());
+  EXPECT_FALSE(w.menuMainFileinformation->isEnabled());
+  for (QAction* a : {w.menuStart, w.menuEdit, w.menuPause, w.pupmenuMerge, w.menuCheckforupdates}) {
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_EQ(a->toolTip(), QString::fromUtf8(kLaterFeature));
+  }
+  for (QWidget* b : std::initializer_list<QWidget*>{w.btnStart, w.btnEdit, w.btnOptions, w.btnMerge,
+                                                    static_cast<QWidget*>(w.btnSettings)}) {
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(b->toolTip().contains(QString::fromUtf8(kLaterFeature)));
+  }
+  EXPECT_TRUE(w.menuAfterDoneItems[1]->isChecked());
+  w.close();
+}
+
+TEST(ZentorWindow, WithoutLanguageFileTheTextsAreEnglish) {
+  QTemporaryDir program;  // no Languages/, no profile table
+  Window win(program.path() + "/");
+  EXPECT_EQ(win.w->menuFile->title(), "  &File  ");
+  EXPECT_EQ(win.w->List->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "           Input File");
+  EXPECT_TRUE(win.w->edOutPath->text().endsWith("/OutPut/"));
+  EXPECT_EQ(win.w->cbxProfile1->count(), 0);
+  win.w->close();
+  LoadLanguageStrings(kBin + "Languages/CHS.lang");
+}
+
+TEST(ZentorWindow, AddsGeneratedFilesListsFailuresAndRunsTheListCommands) {
+  Window win;
+  TfrmMain& w = *win.w;
+  const QString missing = F().dir.path() + "/missing.avi";
+  win.Add({F().video, F().audio, F().picture, F().portrait, F().broken, missing});
+  ASSERT_EQ(w.List->TopCount(), 4);
+  EXPECT_EQ(w.FailedFiles().size(), 2);
+  EXPECT_TRUE(w.FailedFiles()[0].startsWith(F().broken));
+  ASSERT_EQ(win.messages.size(), 1);
+  EXPECT_TRUE(win.messages[0].startsWith(lang::AddFile_ErrFiles));
+  EXPECT_TRUE(win.messages[0].contains(missing));
+  EXPECT_TRUE(w.vsttree->isVisible());
+  EXPECT_FALSE(w.PanelFGimage->isVisible());
+  TTaskNode* video = w.List->Top(0);
+  EXPECT_EQ(video->Rec.AudioList.size(), 2);
+  EXPECT_EQ(video->Rec.OutFileSet->ProfileStr, w.SelectedProfileCell());
+  EXPECT_TRUE(video->Rec.OutputFileName.startsWith(w.edOutPath->text()));
+  EXPECT_EQ(w.List->CellText(video, colInput), "1.two.mkv");
+  EXPECT_EQ(w.List->CellText(video, colDuration), "00:00:02");
+  EXPECT_EQ(w.List->Top(3)->Rec.OutFileSet->IFP_VideoHeight, 320);
+  EXPECT_TRUE(w.chkAll->isChecked());
+
+  // One selected: remove and file information; two: no file information.
+  w.vsttree->setCurrentIndex(w.List->index(0, 0));
+  EXPECT_TRUE(w.btnRemove->isEnabled());
+  EXPECT_TRUE(w.menuMainFileinformation->isEnabled());
+  w.vsttree->selectionModel()->select(w.List->index(1, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_FALSE(w.menuMainFileinformation->isEnabled());
+  EXPECT_TRUE(w.menuMainClear->isEnabled());
+
+  // Choosing another profile applies it to the selected items.
+  const int audioCategory = w.cbxProfile1->count() - 1;
+  w.cbxProfile1->setCurrentIndex(audioCategory);
+  emit w.cbxProfile1->activated(audioCategory);
+  EXPECT_EQ(w.List->Top(0)->Rec.FileExt, GetProfileFileExt(w.SelectedProfileCell()));
+  EXPECT_EQ(w.List->Top(1)->Rec.OutFileSet->cbxProfile1ItemIndex, audioCategory);
+  EXPECT_NE(w.List->Top(2)->Rec.OutFileSet->cbxProfile1ItemIndex, audioCategory);
+
+  // Unchecking one item clears "all"; the check box in code changes nothing.
+  w.List->SetChecked(w.List->Top(2), false);
+  EXPECT_FALSE(w.chkAll->isChecked());
+  w.vsttree->clearSelection();
+  w.vsttree->setCurrentIndex(w.List->index(3, 0));
+  Shot(&w, "zentor_main.png");
+
+  w.vsttree->setCurrentIndex(w.List->index(0, 0));
+  w.popmenuFileinformationClick();
+  auto* info = w.findChild<TfrmFileInfo*>();
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_EQ(info->TreeView1->topLevelItemCount(), 4);
+  EXPECT_EQ(info->windowTitle(), lang::FileInfo_Caption);
+  QCoreApplication::processEvents();
+  Shot(info, "zentor_fileinfo.png");
+  info->close();
+  QCoreApplication::processEvents();
+
+  w.menuMainRemoveClick();
+  EXPECT_EQ(w.List->TopCount(), 3);
+  w.menuMainClearClick();
+  EXPECT_EQ(w.List->TopCount(), 0);
+  EXPECT_TRUE(w.PanelFGimage->isVisible());
+  EXPECT_TRUE(w.chkAll->isChecked());
+  EXPECT_FALSE(w.menuMainClear->isEnabled());
+  w.close();
+}
+
+TEST(ZentorWindow, ManyFilesAreProbedWhileTheWindowKeepsWorking) {
+  Window win;
+  QStringList files;
+  for (int i = 0; i < 300; ++i) files << F().audio;
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  win.w->AddFiles(files);
+  EXPECT_TRUE(win.w->AddingFiles());
+  win.w->AddFiles({F().portrait});  // dropped during the pass: added after it
+  int seenWhileAdding = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    if (win.w->AddingFiles() && win.w->List->TopCount() > 0 && win.w->List->TopCount() < 300) seenWhileAdding = ticks;
+    return !win.w->AddingFiles();
+  }, 240000));
+  ASSERT_TRUE(WaitFor([&] { return !win.w->AddingFiles(); }));
+  EXPECT_EQ(win.w->List->TopCount(), 301);
+  EXPECT_EQ(win.w->List->Top(300)->Rec.InputFileName, F().portrait);
+  EXPECT_GT(seenWhileAdding, 0);  // the timers ran while the list was filling
+  // Every output name is its own.
+  QSet<QString> names;
+  for (TTaskNode* n : win.w->List->AllNodes()) names.insert(n->Rec.OutputFileName.toLower());
+  EXPECT_EQ(names.size(), 301);
+  win.w->close();
+}
+
+TEST(ZentorWindow, CloseExportsTheLogKeepsTheProfileAndTellsTheHub) {
+  IsolatedRuntime();
+  // A hub stand-in served on its own thread, so the window can wait for it.
+  QThread hubThread;
+  hubThread.start();
+  auto* hub = new nv::suite::WindowClass;
+  hub->moveToThread(&hubThread);
+  QList<nv::suite::WindowMessage> got;
+  QMutex lock;
+  QMetaObject::invokeMethod(hub, [&] {
+    for (int id : {nv::suite::WM_HIDEWIN, nv::suite::WM_SHOWWIN})
+      hub->SetHandler(id, [&](const nv::suite::WindowMessage& m) {
+        QMutexLocker l(&lock);
+        got << m;
+        return qint64(1);
+      });
+    hub->SetRectProvider([] { return QRect(120, 80, 786, 456); });
+    hub->Register(nv::suite::kHubWindowClass);
+  }, Qt::BlockingQueuedConnection);
+
+  {
+    Window win(kBin, {QString::number(QCoreApplication::applicationPid())});
+    TfrmMain& w = *win.w;
+    EXPECT_EQ(w.pos(), QPoint(120, 80));
+    ASSERT_TRUE(WaitFor([&] { QMutexLocker l(&lock); return !got.isEmpty(); }, 20000));
+    EXPECT_EQ(got[0].msg, nv::suite::WM_HIDEWIN);
+    const int last = w.cbxProfile1->count() - 1;
+    w.cbxProfile1->setCurrentIndex(last);
+    const QString temp = w.TempFolder;
+    const QString dataFolder = win.data.path() + "/";
+    w.move(200, 150);
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    QFile log(dataFolder + "Converter.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QByteArray plain;
+    ASSERT_TRUE(DescrambleConverterLog(log.readAll(), &plain));
+    EXPECT_TRUE(nv::IniFile::DecodeFileText(plain).contains(",Version: 20150509"));
+    EXPECT_EQ(nv::IniFile(dataFolder + "Options.nvs").ReadInteger("Options", "profile1", -1), last);
+    QMutexLocker l(&lock);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[1].msg, nv::suite::WM_SHOWWIN);
+    EXPECT_EQ(got[1].wParam, w.x());
+    EXPECT_EQ(got[1].lParam, w.y());
+  }
+  QMetaObject::invokeMethod(hub, [&] { delete hub; }, Qt::BlockingQueuedConnection);
+  hubThread.quit();
+  hubThread.wait();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Media files made by the ffmpeg tool once per test process: a video with two
+// audio tracks, an audio file, a picture, a portrait phone clip and a file
+// that only looks like a movie.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+namespace zentortest {
+
+// Runs the event loop until cond holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 60000) {
+  QDeadlineTimer deadline(ms);
+  while (!cond()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+struct Fixtures {
+  QTemporaryDir dir;
+  QString video, audio, picture, broken, portrait;
+  Fixtures() {
+    video = Make("two.mkv", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=44100:duration=2", "-f", "lavfi", "-i",
+                             "sine=frequency=880:sample_rate=48000:duration=2", "-map", "0", "-map", "1", "-map", "2",
+                             "-c:v", "mpeg4", "-b:v", "400k", "-c:a", "libvorbis", "-metadata:s:a:0", "language=eng",
+                             "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=Commentary"});
+    audio = Make("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a",
+                              "libmp3lame", "-b:a", "128k"});
+    picture = Make("still.png", {"-f", "lavfi", "-i", "testsrc=size=200x150:rate=1:duration=1", "-frames:v", "1"});
+    portrait = Make("phone.mp4", {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=30:duration=1", "-f", "lavfi", "-i",
+                                  "sine=sample_rate=48000:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                  "-c:a", "aac", "-shortest"});
+    broken = dir.path() + "/broken.mp4";
+    QFile f(broken);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("\0\0\0\x18" "ftypmp42 this is no movie at all", 36).repeated(20));
+  }
+  QString Make(const QString& name, QStringList args) {
+    const QString out = dir.path() + "/" + name;
+    args.prepend("-y");
+    args.prepend("error");
+    args.prepend("-loglevel");
+    args << out;
+    QProcess p;
+    p.start("ffmpeg", args);
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return out;
+  }
+};
+
+inline Fixtures& F() {
+  static Fixtures f;
+  return f;
+}
+
+}  // namespace zentortest
