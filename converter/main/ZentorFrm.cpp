@@ -69,7 +69,9 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
     move(0, 0);
   // 2. Folders.
   ProgramFolder = nv::IncludeTrailingPathDelimiter(startup.ProgramFolder);
-  DataFolder = nv::IncludeTrailingPathDelimiter(startup.DataFolder);
+  ConfigFolder = startup.ConfigFolder.isEmpty() ? QString() : nv::IncludeTrailingPathDelimiter(startup.ConfigFolder);
+  DataFolder = startup.DataFolder.isEmpty() ? QString() : nv::IncludeTrailingPathDelimiter(startup.DataFolder);
+  if (!startup.FolderProblem.isEmpty()) StartupError += startup.FolderProblem + "\n";
   WinBit = QSysInfo::buildCpuArchitecture().contains("64") ? "64 bit" : "32 bit";
   // 6. Language texts.
   LoadLanguageStrings(LanguageFileName(ProgramFolder));
@@ -78,7 +80,11 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   TempFolder = MakeTempFolder(&err);
   if (TempFolder.isEmpty()) StartupError += "The work folder cannot be made: " + err + "\n";
   // 8, 9.
-  OptionsFile = DataFolder + kOptionsFileName;
+  // Without a settings or data folder the files live in the work folder for
+  // this run only, never in the current folder.
+  if (ConfigFolder.isEmpty()) ConfigFolder = TempFolder;
+  if (DataFolder.isEmpty()) DataFolder = TempFolder;
+  OptionsFile = ConfigFolder.isEmpty() ? QString() : ConfigFolder + kOptionsFileName;
   OSVersion = MajorMinor(QSysInfo::kernelVersion());
   // 13. The window's controls and pictures.
   CreateControls();

@@ -44,7 +44,9 @@ struct TProbeResult;
 struct TZentorStartup {
   QStringList Args;        // the command line without the program
   QString ProgramFolder;   // read-only resources, with a trailing "/"
-  QString DataFolder;      // Options.nvs and Converter.Log, with a trailing "/"
+  QString ConfigFolder;    // Options.nvs, with a trailing "/"; empty when it cannot be made
+  QString DataFolder;      // Converter.Log, with a trailing "/"; empty when it cannot be made
+  QString FolderProblem;   // said once when a folder could not be made
   QString ExecutablePath;  // the profile table is scrambled for this file
   QString DocumentsFolder; // the output folders go below it; empty: the user's documents
   bool ServeWindowClass = true;
@@ -60,7 +62,7 @@ class TfrmMain : public QWidget {
   ~TfrmMain() override;
 
   // Process-wide values of the creation sequence.
-  QString ProgramFolder, DataFolder, OptionsFile, TempFolder, OSVersion, WinBit;
+  QString ProgramFolder, ConfigFolder, DataFolder, OptionsFile, TempFolder, OSVersion, WinBit;
   nv::suite::WindowHandle HubWindow = 0;
   bool Converting = false;
   int CPUThreadsCount = 1;

@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
   zentor::TZentorStartup startup;
   startup.Args = args.mid(1);
   startup.ProgramFolder = nv::ProgramFolder();
-  startup.DataFolder = nv::DataFolder(QString::fromLatin1(zentor::kProgramName));
+  const nv::UserFolders folders = nv::MakeUserFolders(QString::fromLatin1(zentor::kProgramName));
+  startup.ConfigFolder = folders.Config;
+  startup.DataFolder = folders.Data;
+  startup.FolderProblem = folders.Problem;
   startup.ExecutablePath = QCoreApplication::applicationFilePath();
   int rc = 0;
   {

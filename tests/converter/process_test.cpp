@@ -30,7 +30,8 @@ const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
 // A program folder of its own with the executable, its table and texts.
 struct Install {
   QTemporaryDir dir, home, temp;
-  QByteArray oldTemp = qgetenv("TMPDIR"), oldHome = qgetenv("HOME");
+  QByteArray oldTemp = qgetenv("TMPDIR"), oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME"),
+             oldData = qgetenv("XDG_DATA_HOME");
   Install() {
     IsolatedRuntime();
     // Zentor's work folders land here, also when a test ends it with a signal.
@@ -41,9 +42,17 @@ struct Install {
     }
     QFile::setPermissions(dir.path() + "/Zentor", QFile::permissions(kBin + "Zentor"));
     qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
   }
   ~Install() {
     qputenv("HOME", oldHome);
+    for (auto [name, old] : {std::pair{"XDG_CONFIG_HOME", &oldConfig}, std::pair{"XDG_DATA_HOME", &oldData}}) {
+      if (old->isEmpty())
+        qunsetenv(name);
+      else
+        qputenv(name, *old);
+    }
     if (oldTemp.isEmpty())
       qunsetenv("TMPDIR");
     else
@@ -123,8 +132,9 @@ TEST(ZentorProcess, TheHubsConverterButtonOpensZentorOverTheHub) {
   ASSERT_TRUE(WaitFor([&] { return suite::GetWindowRect(suite::kConverterWindowClass, pid, &own, 1000); }));
   EXPECT_EQ(own.left(), std::max(0, hubRect.left()));
   EXPECT_EQ(own.top(), std::max(0, hubRect.top()));
-  EXPECT_TRUE(QFileInfo::exists(in.dir.path() + "/Options.nvs") ||
-              QFileInfo::exists(in.home.path() + "/.local/share/norvane/Zentor/Options.nvs"));
+  // Settings go to the user's config folder, never beside the program.
+  EXPECT_TRUE(QFileInfo::exists(in.home.path() + "/.config/norvane/Zentor/Options.nvs"));
+  EXPECT_FALSE(QFileInfo::exists(in.dir.path() + "/Options.nvs"));
   // When Zentor ends, the hub shows itself again.
   ::kill(pid_t(pid), SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return home.isVisible(); }));

@@ -51,6 +51,7 @@ struct Window {
     TZentorStartup s;
     s.Args = args;
     s.ProgramFolder = programFolder;
+    s.ConfigFolder = data.path() + "/";
     s.DataFolder = data.path() + "/";
     s.ExecutablePath = kBin + "Zentor";
     s.ServeWindowClass = false;
