@@ -1,4 +1,4 @@
-#include "Quill/MyRec.h"
+#include "Quill/core/MyRec.h"
 
 #include <QFileInfo>
 
