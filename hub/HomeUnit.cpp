@@ -3,6 +3,7 @@
 #include "platform/desktop/shell.h"
 #include "platform/suite/launch.h"
 #include "platform/suite/messages.h"
+#include "platform/suite/site.h"
 #include "resources/hub/hubpictures.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QUrl>
+
+namespace hub {
 
 using nv::ui::PngImageView;
 namespace suite = nv::suite;
@@ -190,7 +193,7 @@ void TfrmHome::btnMTVConverterClick() { StartModule(kSlideshowFile); }
 
 void TfrmHome::btnHomeClick() {
   const QString address =
-      (QString::fromLatin1(kProductSite) + u'/' + QString::fromLatin1(kProductPage)).toLower();
+      (QString::fromLatin1(suite::kProductSite) + u'/' + QString::fromLatin1(kProductPage)).toLower();
   nv::desktop::ShellOpen(QUrl(address));  // the desktop's answer is not needed
 }
 
@@ -223,3 +226,5 @@ void TfrmHome::closeEvent(QCloseEvent* e) {
   e->accept();
   QCoreApplication::quit();
 }
+
+}  // namespace hub
