@@ -192,8 +192,7 @@ void TfrmQuill::FormActivate() {
       for (const QString& f : {lastPad, lastImage, lastMusic}) QFile::remove(f);
       break;
     case TRestoreAction::None:
-    case TRestoreAction::IgnoreArgument:
-      break;
+    case TRestoreAction::IgnoreArgument: break;
   }
   if (d.Welcome) TimerWelcome->start();
   // 7. Small screens.
@@ -202,8 +201,8 @@ void TfrmQuill::FormActivate() {
     Prompts().Warning(Format(lang::Dialog_SmallScreen, QStringLiteral("\n\r\n\r")));
   if (!settings_.ReadError.isEmpty() && !settingsErrorShown_) {
     settingsErrorShown_ = true;
-    Prompts().Warning(lang::Dialog_FileError + QStringLiteral("\n") + state_.SettingsFileName +
-                      ": " + settings_.ReadError);
+    Prompts().Warning(lang::Dialog_FileError + QStringLiteral("\n") + state_.SettingsFileName + ": " +
+                      settings_.ReadError);
   }
 }
 
@@ -282,8 +281,7 @@ void TfrmQuill::vsttreeGetText(QTreeWidgetItem* node, int column, QString& text)
 }
 
 bool TfrmQuill::ListsHaveItems() const {
-  return PanelList->vsttree->topLevelItemCount() > 0 ||
-         MusicList->vsttree1->topLevelItemCount() > 0;
+  return PanelList->vsttree->topLevelItemCount() > 0 || MusicList->vsttree1->topLevelItemCount() > 0;
 }
 
 void TfrmQuill::UpdateDropHint() { PanelFG->setVisible(!ListsHaveItems()); }
@@ -312,8 +310,7 @@ void TfrmQuill::spSkinPopupMenu1Popup() {
 }
 
 bool TfrmQuill::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == Menus->spSkinMainMenuBar1 && e->type() == QEvent::Enter)
-    spSkinMainMenuBar1MouseEnter();
+  if (watched == Menus->spSkinMainMenuBar1 && e->type() == QEvent::Enter) spSkinMainMenuBar1MouseEnter();
   return QWidget::eventFilter(watched, e);
 }
 
@@ -367,10 +364,9 @@ void TfrmQuill::ShowHintDialog(const QString& title, const QString& texts, const
   quill::ShowHintDialog(state_.SettingsFileName, Dialogs(), title, texts, section, key);
 }
 
-int TfrmQuill::ShowSelectDialog(const QString& caption, const QString& desTexts,
-                                const QString& item1, const QString& item2, const QString& item3,
-                                const QString& section, const QString& key, int defaultItem,
-                                int itemCount) {
+int TfrmQuill::ShowSelectDialog(const QString& caption, const QString& desTexts, const QString& item1,
+                                const QString& item2, const QString& item3, const QString& section,
+                                const QString& key, int defaultItem, int itemCount) {
   TSelectRequest r{caption, desTexts, item1, item2, item3, defaultItem, itemCount};
   return quill::ShowSelectDialog(state_.SettingsFileName, Dialogs(), r, section, key);
 }
@@ -391,10 +387,22 @@ IQuillPrompts& TfrmQuill::Prompts() {
 
 // Commands of other parts of the program. Until they are linked in they do
 // nothing and answer that nothing was done.
-bool TfrmQuill::menuOpenDocClick(QObject*) { NotYetAvailable("open document"); return false; }
-bool TfrmQuill::menuSaveDocClick(QObject*) { NotYetAvailable("save document"); return false; }
-bool TfrmQuill::menuSaveDoc1Click(QObject*) { NotYetAvailable("save complete document"); return false; }
-bool TfrmQuill::AutoLoadLastImage(int, int) { NotYetAvailable("restore lists"); return false; }
+bool TfrmQuill::menuOpenDocClick(QObject*) {
+  NotYetAvailable("open document");
+  return false;
+}
+bool TfrmQuill::menuSaveDocClick(QObject*) {
+  NotYetAvailable("save document");
+  return false;
+}
+bool TfrmQuill::menuSaveDoc1Click(QObject*) {
+  NotYetAvailable("save complete document");
+  return false;
+}
+bool TfrmQuill::AutoLoadLastImage(int, int) {
+  NotYetAvailable("restore lists");
+  return false;
+}
 void TfrmQuill::UpdateStatus(int) {}
 void TfrmQuill::UpdateProfileItem(int, int) {}
 void TfrmQuill::NotYetAvailable(const QString& command) {
@@ -403,9 +411,7 @@ void TfrmQuill::NotYetAvailable(const QString& command) {
 
 // ---------------------------------------------------------------- closing
 
-TAnswer TfrmQuill::AskStopConversion() {
-  return Prompts().Ask(lang::Dialog_StopCurConver, false);
-}
+TAnswer TfrmQuill::AskStopConversion() { return Prompts().Ask(lang::Dialog_StopCurConver, false); }
 
 TAnswer TfrmQuill::AskSaveModified(const QString& documentName) {
   return Prompts().Ask(Format(lang::fxDocumentModified, documentName), true);
@@ -426,8 +432,7 @@ bool TfrmQuill::SaveWhileClosing(const std::function<bool()>& save) {
 }
 
 bool TfrmQuill::SaveDocument(bool complete) {
-  return SaveWhileClosing(
-      [&] { return complete ? menuSaveDoc1Click(nullptr) : menuSaveDocClick(nullptr); });
+  return SaveWhileClosing([&] { return complete ? menuSaveDoc1Click(nullptr) : menuSaveDocClick(nullptr); });
 }
 
 bool TfrmQuill::SaveDocumentAs() {

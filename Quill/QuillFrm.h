@@ -39,11 +39,11 @@ class TToolBand;
 
 // What the window is started with. Tests give their own folders and dialogs.
 struct TQuillStartup {
-  QStringList Args;                  // the command line without the program
-  QString ProgramFolder;             // read-only resources (Languages/), trailing "/"
-  QString DataFolder;                // settings and automatic files, trailing "/"
+  QStringList Args;  // the command line without the program
+  QString ProgramFolder;  // read-only resources (Languages/), trailing "/"
+  QString DataFolder;  // settings and automatic files, trailing "/"
   IQuillDialogs* Dialogs = nullptr;  // nullptr: the real windows
-  bool ServeWindowClass = true;      // answer the suite messages
+  bool ServeWindowClass = true;  // answer the suite messages
 };
 
 class TfrmQuill : public QWidget, private ICloseQuestions {
@@ -64,11 +64,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
 
   // Settings helpers used throughout the program.
   void SaveOptionsToINI(const QString& key, const QString& value);
-  void ShowHintDialog(const QString& title, const QString& texts, const QString& section,
-                      const QString& key);
+  void ShowHintDialog(const QString& title, const QString& texts, const QString& section, const QString& key);
   int ShowSelectDialog(const QString& caption, const QString& desTexts, const QString& item1,
-                       const QString& item2, const QString& item3, const QString& section,
-                       const QString& key, int defaultItem, int itemCount);
+                       const QString& item2, const QString& item3, const QString& section, const QString& key,
+                       int defaultItem, int itemCount);
 
   int GetCPUCount() const;
   void GetLanguage();
@@ -136,8 +135,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   QLabel* lblSaving = nullptr;
   QGroupBox* gbRealtimePreview = nullptr;
   QToolButton *btnTurnRigth90 = nullptr, *btnTurnRigth270 = nullptr, *btnTurnRigth180 = nullptr,
-              *btnHoriFlip = nullptr, *btnVertFlip = nullptr, *btnAddText = nullptr,
-              *btnAddEdge = nullptr;
+              *btnHoriFlip = nullptr, *btnVertFlip = nullptr, *btnAddText = nullptr, *btnAddEdge = nullptr;
   QPlainTextEdit* mmoLog = nullptr;
   QTimer* TimerWelcome = nullptr;
   QImage ImageAlphaBg;  // transparency background of the thumbnails
@@ -218,8 +216,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   IQuillPrompts* prompts_ = nullptr;
   std::unique_ptr<IQuillDialogs> ownDialogs_;
   std::unique_ptr<IQuillPrompts> ownPrompts_;
-  QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_,
-      lvFrame_;
+  QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;
 };
 

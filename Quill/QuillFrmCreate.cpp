@@ -93,8 +93,7 @@ void TfrmQuill::ConnectControls() {
   const TQuillMenus& m = *Menus;
   auto on = [this](QAction* a, std::function<void()> f) { connect(a, &QAction::triggered, this, f); };
   auto later = [this](const QList<QAction*>& actions, const char* what) {
-    for (QAction* a : actions)
-      connect(a, &QAction::triggered, this, [this, what] { NotYetAvailable(what); });
+    for (QAction* a : actions) connect(a, &QAction::triggered, this, [this, what] { NotYetAvailable(what); });
   };
   on(m.menuOpenDoc, [this] { menuOpenDocClick(Menus->menuOpenDoc); });
   on(m.menuSaveDoc, [this] { menuSaveDocClick(Menus->menuSaveDoc); });
@@ -129,9 +128,7 @@ void TfrmQuill::ConnectControls() {
   connect(m.spSkinPopupMenu1, &QMenu::aboutToShow, this, &TfrmQuill::spSkinPopupMenu1Popup);
 
   const TToolBand& band = *ToolBand;
-  auto popupBelow = [](QMenu* menu, QToolButton* b) {
-    menu->popup(b->mapToGlobal(QPoint(0, b->height())));
-  };
+  auto popupBelow = [](QMenu* menu, QToolButton* b) { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); };
   connect(band.btnOptions, &QToolButton::clicked, this, &TfrmQuill::btnOptionsClick);
   connect(band.btnRemoveSelected, &QToolButton::clicked, this,
           [this, popupBelow] { popupBelow(Menus->spSkinPopupMenuRemove, ToolBand->btnRemoveSelected); });
@@ -149,8 +146,7 @@ void TfrmQuill::ConnectControls() {
   });
   connect(Panel2->btnStartConvert, &QToolButton::clicked, this, [this] { NotYetAvailable("start"); });
   connect(Panel2->btnStartPreview, &QToolButton::clicked, this, [this] { NotYetAvailable("preview"); });
-  connect(Panel2->btnOpen, &QPushButton::clicked, this,
-          [this] { NotYetAvailable("open output folder"); });
+  connect(Panel2->btnOpen, &QPushButton::clicked, this, [this] { NotYetAvailable("open output folder"); });
 
   connect(TimerWelcome, &QTimer::timeout, this, &TfrmQuill::TimerWelcomeTimer);
   // The hub is gone: end without questions; the automatic lists stay.
@@ -192,8 +188,7 @@ void TfrmQuill::LoadSkinImages() {
   const std::pair<QToolButton*, int> topIcons[] = {
       {ToolBand->btnAddImageFile, 0}, {ToolBand->btnAddAudioFile, 1}, {ToolBand->btnRemoveSelected, 2},
       {ToolBand->btnOptions, 3},      {ToolBand->btnShare, 5},        {ToolBand->btnTemplate, 6}};
-  for (const auto& [button, index] : topIcons)
-    button->setIcon(spPngImageListTopButton->Picture(index));
+  for (const auto& [button, index] : topIcons) button->setIcon(spPngImageListTopButton->Picture(index));
 
   spPngImageListStartButton->SetSize(48, 48);
   spPngImageListStartButton->Add(QuillPicture("StartBtn1"));
@@ -206,19 +201,17 @@ void TfrmQuill::LoadSkinImages() {
     spPngImageStorageDescription->Add(QuillPicture(QStringLiteral("DescriptionImg%1").arg(i)));
 
   spPngImageListFormat->SetSize(24, 24);
-  for (int i = 0; i < 10; ++i)
-    spPngImageListFormat->Add(QuillPicture(QStringLiteral("Format%1").arg(i)));
+  for (int i = 0; i < 10; ++i) spPngImageListFormat->Add(QuillPicture(QStringLiteral("Format%1").arg(i)));
   const int formatIndexes[15] = {0, 0, 8, 8, 9, 9, 9, 1, 2, 2, 3, 4, 7, 5, 6};
   QComboBox* profiles = Panel2->cbxProfile;
   profiles->clear();
-  for (int idx : formatIndexes)
-    profiles->addItem(QIcon(spPngImageListFormat->Picture(idx)), QString());
+  for (int idx : formatIndexes) profiles->addItem(QIcon(spPngImageListFormat->Picture(idx)), QString());
 
   // The two tiled backgrounds, made once for the whole screen.
-  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                        : QSize(1920, 1080);
-  ToolBand->ImageHF->setPixmap(QPixmap::fromImage(
-      GetFGBackground(QuillPicture("BG1image"), screen.width(), TToolBand::kHeight)));
+  const QSize screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1920, 1080);
+  ToolBand->ImageHF->setPixmap(
+      QPixmap::fromImage(GetFGBackground(QuillPicture("BG1image"), screen.width(), TToolBand::kHeight)));
   PanelFG->Image1->setPixmap(QPixmap::fromImage(
       GetFGBackground(QuillPicture("BGimage"), screen.width(), std::max(1, screen.height() - 200))));
 }
@@ -227,21 +220,39 @@ void TfrmQuill::LoadMenuImages(const QImage& blank) {
   using nv::res::QuillPicture;
   // The menu list: entries at their fixed places, empty slots kept.
   spPngImageListMenu->SetSize(16, 16);
-  const char* menuPictures[20] = {"Menu16x16AddImage", "Menu16x16AddAudio", nullptr,
-                                  "Menu16x16Adorn", "Menu16x16Start", nullptr, nullptr,
-                                  "BtnLyricsImage16", nullptr, "LRCMakerimage", "Menu16x16OpenDoc",
-                                  "Menu16x16Save", "Menu16x16Save1", nullptr, nullptr,
-                                  "Menu16x16Edit_Image", "Menu16x16Edit_Settings",
-                                  "Menu16x16Edit_Inport", "Menu16x16Edit_Cut", "Menu16x16Model"};
+  const char* menuPictures[20] = {"Menu16x16AddImage",
+                                  "Menu16x16AddAudio",
+                                  nullptr,
+                                  "Menu16x16Adorn",
+                                  "Menu16x16Start",
+                                  nullptr,
+                                  nullptr,
+                                  "BtnLyricsImage16",
+                                  nullptr,
+                                  "LRCMakerimage",
+                                  "Menu16x16OpenDoc",
+                                  "Menu16x16Save",
+                                  "Menu16x16Save1",
+                                  nullptr,
+                                  nullptr,
+                                  "Menu16x16Edit_Image",
+                                  "Menu16x16Edit_Settings",
+                                  "Menu16x16Edit_Inport",
+                                  "Menu16x16Edit_Cut",
+                                  "Menu16x16Model"};
   for (const char* name : menuPictures)
     spPngImageListMenu->Add(name ? QuillPicture(QString::fromLatin1(name)) : blank);
   const TQuillMenus& m = *Menus;
-  const std::pair<QList<QAction*>, int> icons[] = {
-      {{m.menuAddImageFile, m.popupAddimage}, 0},  {{m.menuAddAudioFile, m.popupAddaudioFiles}, 1},
-      {{m.menuStartConverter}, 4},                 {{m.menuAddLRCFile, m.popUpmenuLRC}, 7},
-      {{m.popmenuLyricsMaker}, 9},                 {{m.menuOpenDoc}, 10},
-      {{m.menuSaveDoc}, 11},                       {{m.menuSaveDoc1}, 12},
-      {{m.menuEditImage, m.popupMenuEdit}, 15},    {m.menuTemplates, 19}};
+  const std::pair<QList<QAction*>, int> icons[] = {{{m.menuAddImageFile, m.popupAddimage}, 0},
+                                                   {{m.menuAddAudioFile, m.popupAddaudioFiles}, 1},
+                                                   {{m.menuStartConverter}, 4},
+                                                   {{m.menuAddLRCFile, m.popUpmenuLRC}, 7},
+                                                   {{m.popmenuLyricsMaker}, 9},
+                                                   {{m.menuOpenDoc}, 10},
+                                                   {{m.menuSaveDoc}, 11},
+                                                   {{m.menuSaveDoc1}, 12},
+                                                   {{m.menuEditImage, m.popupMenuEdit}, 15},
+                                                   {m.menuTemplates, 19}};
   for (const auto& [actions, index] : icons) {
     const QIcon icon(spPngImageListMenu->Picture(index));
     for (QAction* a : actions) a->setIcon(icon);

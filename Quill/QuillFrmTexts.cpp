@@ -25,10 +25,10 @@ namespace {
 
 // Where a row's text goes.
 enum class TSlot {
-  Text,         // QAction, QAbstractButton or QLabel text
-  MenuTitle,    // a main menu's title, three blanks either side
-  Title,        // QGroupBox title
-  Hint,         // tool tip
+  Text,  // QAction, QAbstractButton or QLabel text
+  MenuTitle,  // a main menu's title, three blanks either side
+  Title,  // QGroupBox title
+  Hint,  // tool tip
 };
 
 struct TTextRow {
@@ -77,7 +77,6 @@ void TfrmQuill::GetLanguage() {
   const TToolBand& band = *ToolBand;
   const TOutputBar& out = *Panel2;
   constexpr TSlot kTitle = TSlot::MenuTitle, kHint = TSlot::Hint;
-  // clang-format off
   const TTextRow rows[] = {
       {m.menuFile, "Menu", "File", kTitle},
       {m.menuEdit, "Menu", "Edit", kTitle},
@@ -141,7 +140,6 @@ void TfrmQuill::GetLanguage() {
       {out.btnStartConvert, "ToolBar", "StartConvert", "Menu", "SCHint1"},
       {band.btnLRCSet, "ToolBar", "LRCSet", "ToolBar", "LRCSetHint"},
   };
-  // clang-format on
   for (const TTextRow& r : rows) Apply(r.widget, r.slot, LangText(r.section, r.key));
   for (const TToolRow& t : tools) {
     const QString caption = LangText(t.section, t.key);
@@ -167,17 +165,14 @@ void TfrmQuill::GetLanguage() {
   band.btnShare->setToolTip(HintText(QString(), QString()));
   band.ImageHelp->setToolTip(fxHelpImageHint);
 
-  PanelList->vsttree->setHeaderLabels(
-      {List_Columns00, List_Columns01, List_Columns02, List_Columns03});
+  PanelList->vsttree->setHeaderLabels({List_Columns00, List_Columns01, List_Columns02, List_Columns03});
   MusicList->vsttree1->setHeaderLabels(
       {List_Columns10, List_Columns11, List_Columns12, List_Columns13, fxOperateColumn, "*"});
 
   lblSaving->setText(fxSaving);
   out.btnModifyFormat->setText(fxModifyFormat);
-  out.lblImageTime->setText(fxInputImageTime + QStringLiteral("：00:00:00 ") +
-                            nv::Format(fxImageCount, 0));
-  out.lblAudioTime->setText(fxInputAudioTime + QStringLiteral("：00:00:00 ") +
-                            nv::Format(fxAudioCount, 0));
+  out.lblImageTime->setText(fxInputImageTime + QStringLiteral("：00:00:00 ") + nv::Format(fxImageCount, 0));
+  out.lblAudioTime->setText(fxInputAudioTime + QStringLiteral("：00:00:00 ") + nv::Format(fxAudioCount, 0));
   out.lblFormat->setText(fxOutputFormat + QStringLiteral("："));
   out.lblRe->setText(fxOutputResolution + QStringLiteral("："));
 }

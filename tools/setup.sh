@@ -11,7 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev libavdevice-dev libavcodec-extra
   libmediainfo-dev libsdl1.2-dev libgsf-1-dev libopencc-dev zlib1g-dev
-  fonts-noto-cjk ffmpeg python3 python3-olefile ccache
+  fonts-noto-cjk ffmpeg python3 python3-olefile ccache clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,11 +16,11 @@ inline constexpr const char* kFallbackServiceHost = "https://service2.norvane.ex
 class TQuillState {
  public:
   // Set up at start.
-  int64_t HubWindow = 0;     // the hub's handle from the command line, 0 without one
-  QString ProgramFolder;     // read-only resources, with a trailing "/"
-  QString DataFolder;        // writable: settings, Temp/, automatic lists; trailing "/"
+  int64_t HubWindow = 0;  // the hub's handle from the command line, 0 without one
+  QString ProgramFolder;  // read-only resources, with a trailing "/"
+  QString DataFolder;  // writable: settings, Temp/, automatic lists; trailing "/"
   QString SettingsFileName;  // DataFolder + "Settings.nvs"
-  QString WorkBaseFolder;    // private work folder, with a trailing "/"
+  QString WorkBaseFolder;  // private work folder, with a trailing "/"
   QString OSVersion;
   // True while none of the blocking windows (editors, lyrics, output choice,
   // progress) is open.

@@ -29,6 +29,7 @@ struct RectStyle {
 
 #define NV_Q NV_STEP_RECT
 
+// clang-format off
 const RectStyle kRectStyles[] = {
     {1, Tech::Expand, 1, {NV_Q(W - X, 0, X, H)}},
     {2, Tech::Expand, 1, {NV_Q(0, 0, X, H)}},
@@ -68,6 +69,7 @@ const RectStyle kRectStyles[] = {
      {NV_Q(0, 0, X / 2, Y / 2), NV_Q(0, H - Y / 2, X / 2, Y / 2),
       NV_Q(W - X / 2, H - Y / 2, X / 2, Y / 2), NV_Q(W - X / 2, 0, X / 2, Y / 2)}},
 };
+// clang-format on
 #undef NV_Q
 
 void DrawRectStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y) {

@@ -48,6 +48,7 @@ int RollR(int side, int extent) {
 #define NV_Q NV_STEP_RECT
 #define NV_NONE nullptr
 
+// clang-format off
 const StretchStyle kStretchStyles[] = {
     {7, 1, {{{Op::Pull, NV_Q(0, 0, X, H), NV_Q(0, 0, 2 * W - X, H)}}}},
     {8, 1, {{{Op::Pull, NV_Q(W - X, 0, X, H), NV_Q(X - W, 0, 2 * W - X, H)}}}},
@@ -142,6 +143,7 @@ const StretchStyle kStretchStyles[] = {
     {175, 1, {{{Op::SlideOut, NV_Q(0, 0, W, H - Y), NV_Q(0, Y, 0, 0)}}}},
     {176, 1, {{{Op::SlideOut, NV_Q(0, Y, W, H - Y), NV_Q(0, 0, 0, 0)}}}},
 };
+// clang-format on
 #undef NV_Q
 #undef NV_NONE
 

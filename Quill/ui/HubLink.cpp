@@ -10,8 +10,7 @@ namespace quill {
 
 namespace suite = nv::suite;
 
-THubLink::THubLink(TQuillState& state, QWidget* window)
-    : QObject(window), state_(state), window_(window) {
+THubLink::THubLink(TQuillState& state, QWidget* window) : QObject(window), state_(state), window_(window) {
   TimerFindHome = new QTimer(this);
   TimerFindHome->setInterval(1000);
   TimerFindHome->setSingleShot(true);
@@ -45,8 +44,8 @@ void THubLink::StopWatch() { TimerFindHome->stop(); }
 void THubLink::HandBack(int left, int top) {
   if (state_.HubWindow == 0) return;
   const QPoint hub = HubPositionOnClose(left, top, placement_);
-  suite::SendMessage(suite::kHubWindowClass, state_.HubWindow, suite::WM_SHOWWIN, hub.x(), hub.y(),
-                     nullptr, 2000);
+  suite::SendMessage(suite::kHubWindowClass, state_.HubWindow, suite::WM_SHOWWIN, hub.x(), hub.y(), nullptr,
+                     2000);
 }
 
 void THubLink::TimerFindHomeTimer() {
@@ -58,8 +57,7 @@ void THubLink::TimerFindHomeTimer() {
   TimerFindHome->start();
 }
 
-bool THubLink::Serve(std::function<qint64()> activate,
-                     std::function<qint64(const QString&)> open) {
+bool THubLink::Serve(std::function<qint64()> activate, std::function<qint64(const QString&)> open) {
   windowClass_ = new suite::WindowClass(this);
   windowClass_->SetHandler(suite::WM_ACTIVATEINSTANCE,
                            [activate](const suite::WindowMessage&) { return activate(); });

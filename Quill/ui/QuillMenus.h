@@ -25,10 +25,9 @@ class TQuillMenus {
   QAction *menuHelpContent, *MenuEaseHelp, *menuHomepage, *menuCheckforupdates, *menuAbout;
 
   QMenu* spSkinPopupMenu1;
-  QAction *popupAddimage, *popupMenuReplace, *popupMenuAddVideoFile, *popupAddaudioFiles,
-      *popupMenuEdit, *popUpmenuLRC, *popmenuLyricsMaker, *popupRemoveSelectedImage,
-      *popupRemoveSelectedAudio, *popupClearAllImages, *popupClearAllAudios,
-      *popupOpenFileLocation, *popupOpenFilePath;
+  QAction *popupAddimage, *popupMenuReplace, *popupMenuAddVideoFile, *popupAddaudioFiles, *popupMenuEdit,
+      *popUpmenuLRC, *popmenuLyricsMaker, *popupRemoveSelectedImage, *popupRemoveSelectedAudio,
+      *popupClearAllImages, *popupClearAllAudios, *popupOpenFileLocation, *popupOpenFilePath;
 
   QMenu* spSkinPopupMenuRemove;
   QAction *popupmenuRemoveSelectedImage, *popupmenuRemoveSelectedAudio, *popupmenuClearAllImages,

@@ -29,8 +29,7 @@ TSlideArea::TSlideArea(QWidget* parent) : QWidget(parent) {
 void TSlideArea::Layout() {
   PanelShowImage->setGeometry(0, 0, width(), height());
   vsttree->setGeometry(PanelShowImage->geometry());
-  if (frmImageList)
-    frmImageList->setGeometry(0, 0, PanelShowImage->width(), PanelShowImage->height());
+  if (frmImageList) frmImageList->setGeometry(0, 0, PanelShowImage->width(), PanelShowImage->height());
   // The add progress panel: the middle three fifths.
   const int pw = width();
   PanelAddProgress->setGeometry(nv::R(pw * 0.2), (height() - 60) / 2, nv::R(pw * 0.6), 60);

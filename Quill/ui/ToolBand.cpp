@@ -38,8 +38,8 @@ TToolBand::TToolBand(QWidget* parent) : QWidget(parent) {
 }
 
 QList<QToolButton*> TToolBand::Buttons() const {
-  return {btnAddImageFile, btnAddVideoFiles,  btnTemplate, btnAddAudioFile,
-          btnRemoveSelected, btnOptions, btnShare};
+  return {btnAddImageFile,   btnAddVideoFiles, btnTemplate, btnAddAudioFile,
+          btnRemoveSelected, btnOptions,       btnShare};
 }
 
 void TToolBand::Layout() {

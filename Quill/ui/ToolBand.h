@@ -21,8 +21,8 @@ class TToolBand : public QWidget {
   QList<QToolButton*> Buttons() const;
 
   QLabel* ImageHF;  // the band's background
-  QToolButton *btnAddImageFile, *btnAddVideoFiles, *btnTemplate, *btnAddAudioFile,
-      *btnRemoveSelected, *btnOptions, *btnShare, *btnLRCSet;
+  QToolButton *btnAddImageFile, *btnAddVideoFiles, *btnTemplate, *btnAddAudioFile, *btnRemoveSelected,
+      *btnOptions, *btnShare, *btnLRCSet;
   QLabel *ImageLogo, *ImageHelp;
 
  signals:
