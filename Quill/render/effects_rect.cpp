@@ -106,6 +106,7 @@ void DrawRectStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int
 
 } // namespace
 
+// clang-format off
 #define NV_RECT_EFFECT(n)                                                                    \
   void Effect##n(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int) { \
     DrawRectStyle(n, Display, Image, W, H, X, Y);                                            \
@@ -118,5 +119,6 @@ NV_RECT_EFFECT(37) NV_RECT_EFFECT(38) NV_RECT_EFFECT(39) NV_RECT_EFFECT(40) NV_R
 NV_RECT_EFFECT(42) NV_RECT_EFFECT(43) NV_RECT_EFFECT(44) NV_RECT_EFFECT(45) NV_RECT_EFFECT(46)
 NV_RECT_EFFECT(52) NV_RECT_EFFECT(53) NV_RECT_EFFECT(54) NV_RECT_EFFECT(55)
 #undef NV_RECT_EFFECT
+// clang-format on
 
 } // namespace nv

@@ -195,6 +195,7 @@ void DrawStretchStyle(int style, TBitmap& Display, const TBitmap& Image, int W, 
 
 } // namespace
 
+// clang-format off
 #define NV_STRETCH_EFFECT(n)                                                                 \
   void Effect##n(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int) { \
     DrawStretchStyle(n, Display, Image, W, H, X, Y);                                         \
@@ -209,5 +210,6 @@ NV_STRETCH_EFFECT(130) NV_STRETCH_EFFECT(131) NV_STRETCH_EFFECT(132) NV_STRETCH_
 NV_STRETCH_EFFECT(134) NV_STRETCH_EFFECT(135) NV_STRETCH_EFFECT(136) NV_STRETCH_EFFECT(173)
 NV_STRETCH_EFFECT(174) NV_STRETCH_EFFECT(175) NV_STRETCH_EFFECT(176)
 #undef NV_STRETCH_EFFECT
+// clang-format on
 
 } // namespace nv
