@@ -40,8 +40,9 @@ class THubLink : public QObject {
   // Closing at (left, top): the hub comes back where this window was.
   void HandBack(int left, int top);
 
-  // Serves the window class with the two handlers of a second instance;
-  // false when it could not be registered.
+  // Serves the window class with the two handlers of a second instance
+  // (both run on the GUI thread, while the sender waits); false when it could
+  // not be registered.
   bool Serve(std::function<qint64()> activate, std::function<qint64(const QString&)> open);
 
   QTimer* TimerFindHome;
