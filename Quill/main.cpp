@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "Quill/QuillFonts.h"
+#include "Quill/ui/QuillFonts.h"
 #include "Quill/QuillFrm.h"
 #include "platform/base/paths.h"
 #include "platform/suite/messages.h"

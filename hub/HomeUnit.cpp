@@ -3,6 +3,7 @@
 #include "platform/desktop/shell.h"
 #include "platform/suite/launch.h"
 #include "platform/suite/messages.h"
+#include "platform/suite/site.h"
 #include "resources/hub/hubpictures.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+namespace hub {
 
 using nv::ui::PngImageView;
 namespace suite = nv::suite;
@@ -193,7 +196,7 @@ void TfrmHome::btnMTVConverterClick() { StartModule(kSlideshowFile); }
 
 void TfrmHome::btnHomeClick() {
   const QString address =
-      (QString::fromLatin1(kProductSite) + u'/' + QString::fromLatin1(kProductPage)).toLower();
+      (QString::fromLatin1(suite::kProductSite) + u'/' + QString::fromLatin1(kProductPage)).toLower();
   nv::desktop::ShellOpen(QUrl(address));  // the desktop's answer is not needed
 }
 
@@ -234,3 +237,5 @@ void TfrmHome::closeEvent(QCloseEvent* e) {
   e->accept();
   QCoreApplication::quit();
 }
+
+}  // namespace hub

@@ -9,8 +9,9 @@
 #include <QString>
 #include <QWidget>
 
-// Where the product page lives; the host is ours and kept only here.
-inline constexpr char kProductSite[] = "https://www.norvane.example";
+namespace hub {
+
+// The product page on the suite's site.
 inline constexpr char kProductPage[] = "norvane-video-converter-cobalt.html";
 
 inline constexpr char kHubCaption[] = "Halvik(Cobalt)";
@@ -81,3 +82,5 @@ private:
 
   nv::suite::WindowClass* windowClass_ = nullptr;
 };
+
+}  // namespace hub

@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Halvik"));
-  QApplication::setApplicationDisplayName(QString::fromLatin1(kHubCaption));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(hub::kHubCaption));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::HubPicture(QStringLiteral("ICOimage")))));
   nv::ui::ApplySuiteSkin(app);
 
   int rc;
   {
-    TfrmHome frmHome;
+    hub::TfrmHome frmHome;
     frmHome.show();
     rc = app.exec();
   }

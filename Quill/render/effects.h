@@ -53,6 +53,7 @@ void EffectExtents(int W, int H, int Progress, int& X, int& Y);
 // ---------------------------------------------------------------- routines
 void EffectNone(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int Progress);
 
+// clang-format off
 #define NV_DECLARE_EFFECT(n) \
   void Effect##n(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int Progress);
 #define NV_DECLARE_EFFECTS10(t) \
@@ -70,6 +71,7 @@ NV_DECLARE_EFFECT(170) NV_DECLARE_EFFECT(171) NV_DECLARE_EFFECT(172) NV_DECLARE_
 NV_DECLARE_EFFECT(174) NV_DECLARE_EFFECT(175) NV_DECLARE_EFFECT(176)
 #undef NV_DECLARE_EFFECTS10
 #undef NV_DECLARE_EFFECT
+// clang-format on
 
 // ------------------------------------------------------- shared routines
 

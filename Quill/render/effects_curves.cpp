@@ -65,6 +65,7 @@ void Effect85(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   ClipAndCopy(D, I, TRegion::Combine(TRegion::FromRect(0, 0, W, H), oval, TCombineMode::Xor));
 }
 
+// clang-format off
 void Effect86(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { RevealBars(D, I, W, H, 2 * X, 2 * Y, 1, 1); }
 void Effect87(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { RevealBars(D, I, W, H, 2 * X, 2 * Y, 1, 2); }
 void Effect88(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { RevealBars(D, I, W, H, 2 * X, 2 * Y, 2, 1); }
@@ -78,6 +79,7 @@ void Effect95(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { R
 void Effect96(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { RevealBars(D, I, W, H, X, Y, 3, 1); }
 void Effect97(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { RevealBars(D, I, W, H, X, Y, 3, 2); }
 void Effect98(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { RevealBars(D, I, W, H, X, Y, 3, 3); }
+// clang-format on
 
 // Only where the bars from opposite corners overlap.
 void Effect99(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {

@@ -29,6 +29,7 @@ struct RectStyle {
 
 #define NV_Q NV_STEP_RECT
 
+// clang-format off
 const RectStyle kRectStyles[] = {
     {1, Tech::Expand, 1, {NV_Q(W - X, 0, X, H)}},
     {2, Tech::Expand, 1, {NV_Q(0, 0, X, H)}},
@@ -68,6 +69,7 @@ const RectStyle kRectStyles[] = {
      {NV_Q(0, 0, X / 2, Y / 2), NV_Q(0, H - Y / 2, X / 2, Y / 2),
       NV_Q(W - X / 2, H - Y / 2, X / 2, Y / 2), NV_Q(W - X / 2, 0, X / 2, Y / 2)}},
 };
+// clang-format on
 #undef NV_Q
 
 void DrawRectStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y) {
@@ -104,6 +106,7 @@ void DrawRectStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int
 
 } // namespace
 
+// clang-format off
 #define NV_RECT_EFFECT(n)                                                                    \
   void Effect##n(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int) { \
     DrawRectStyle(n, Display, Image, W, H, X, Y);                                            \
@@ -116,5 +119,6 @@ NV_RECT_EFFECT(37) NV_RECT_EFFECT(38) NV_RECT_EFFECT(39) NV_RECT_EFFECT(40) NV_R
 NV_RECT_EFFECT(42) NV_RECT_EFFECT(43) NV_RECT_EFFECT(44) NV_RECT_EFFECT(45) NV_RECT_EFFECT(46)
 NV_RECT_EFFECT(52) NV_RECT_EFFECT(53) NV_RECT_EFFECT(54) NV_RECT_EFFECT(55)
 #undef NV_RECT_EFFECT
+// clang-format on
 
 } // namespace nv

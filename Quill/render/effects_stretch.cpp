@@ -48,6 +48,7 @@ int RollR(int side, int extent) {
 #define NV_Q NV_STEP_RECT
 #define NV_NONE nullptr
 
+// clang-format off
 const StretchStyle kStretchStyles[] = {
     {7, 1, {{{Op::Pull, NV_Q(0, 0, X, H), NV_Q(0, 0, 2 * W - X, H)}}}},
     {8, 1, {{{Op::Pull, NV_Q(W - X, 0, X, H), NV_Q(X - W, 0, 2 * W - X, H)}}}},
@@ -142,6 +143,7 @@ const StretchStyle kStretchStyles[] = {
     {175, 1, {{{Op::SlideOut, NV_Q(0, 0, W, H - Y), NV_Q(0, Y, 0, 0)}}}},
     {176, 1, {{{Op::SlideOut, NV_Q(0, Y, W, H - Y), NV_Q(0, 0, 0, 0)}}}},
 };
+// clang-format on
 #undef NV_Q
 #undef NV_NONE
 
@@ -193,6 +195,7 @@ void DrawStretchStyle(int style, TBitmap& Display, const TBitmap& Image, int W, 
 
 } // namespace
 
+// clang-format off
 #define NV_STRETCH_EFFECT(n)                                                                 \
   void Effect##n(TBitmap& Display, const TBitmap& Image, int W, int H, int X, int Y, int) { \
     DrawStretchStyle(n, Display, Image, W, H, X, Y);                                         \
@@ -207,5 +210,6 @@ NV_STRETCH_EFFECT(130) NV_STRETCH_EFFECT(131) NV_STRETCH_EFFECT(132) NV_STRETCH_
 NV_STRETCH_EFFECT(134) NV_STRETCH_EFFECT(135) NV_STRETCH_EFFECT(136) NV_STRETCH_EFFECT(173)
 NV_STRETCH_EFFECT(174) NV_STRETCH_EFFECT(175) NV_STRETCH_EFFECT(176)
 #undef NV_STRETCH_EFFECT
+// clang-format on
 
 } // namespace nv

@@ -7,6 +7,7 @@ namespace nv {
 namespace {
 
 // Classic Windows defaults of the system colour indices 0..30.
+// clang-format off
 constexpr TColor kSystemColors[] = {
     RGBColor(200, 200, 200), // 0 scroll bar
     RGBColor(0, 128, 128),   // 1 background
@@ -40,11 +41,13 @@ constexpr TColor kSystemColors[] = {
     RGBColor(49, 106, 197),  // 29 menu highlight
     RGBColor(236, 233, 216), // 30 menu bar
 };
+// clang-format on
 
 struct NamedColor {
   const char* name;
   TColor value;
 };
+// clang-format off
 constexpr NamedColor kNames[] = {
     {"clBlack", clBlack},       {"clMaroon", clMaroon},
     {"clGreen", clGreen},       {"clOlive", clOlive},
@@ -62,6 +65,7 @@ constexpr NamedColor kNames[] = {
     {"clWindowText", clWindowText}, {"clHighlight", clHighlight},
     {"clHighlightText", clHighlightText}, {"clBtnText", clBtnText},
 };
+// clang-format on
 
 } // namespace
 

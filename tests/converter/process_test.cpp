@@ -119,7 +119,7 @@ TEST(ZentorProcess, SecondStartWakesTheRunningInstance) {
 
 TEST(ZentorProcess, TheHubsConverterButtonOpensZentorOverTheHub) {
   Install in;
-  TfrmHome home(in.dir.path());
+  hub::TfrmHome home(in.dir.path());
   home.show();
   ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kHubWindowClass) == QCoreApplication::applicationPid(); }));
   const QRect hubRect = home.frameGeometry();

@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+using hub::TfrmHome;
 using nv::ui::PngImageView;
 namespace suite = nv::suite;
 

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "Quill/Languages.h"
+#include "Quill/core/Languages.h"
 #include "platform/base/ini.h"
 
 using namespace quill;

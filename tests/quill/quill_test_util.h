@@ -8,7 +8,9 @@
 #include <QThread>
 #include <functional>
 
-#include "Quill/QuillFrm.h"
+#include "Quill/core/QuillSettings.h"
+#include "Quill/ui/QuillPrompts.h"
+#include "platform/suite/messages.h"
 #include "platform/suite/window.h"
 
 namespace quilltest {

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QSet>
 
-#include "Quill/MyRec.h"
+#include "Quill/core/MyRec.h"
 
 using namespace quill;
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Quill/QuillSettings.h"
+#include "Quill/core/QuillSettings.h"
 #include "platform/base/ini.h"
 
 using namespace quill;

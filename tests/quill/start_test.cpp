@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Quill/QuillStart.h"
+#include "Quill/core/QuillStart.h"
 
 using namespace quill;
 
@@ -131,7 +131,7 @@ TEST(QuillStart, CloseQuestions) {
   }
 }
 
-#include "Quill/SysInfo.h"
+#include "Quill/core/SysInfo.h"
 
 TEST(QuillStart, SystemVersionTexts) {
   EXPECT_EQ(MajorMinorOf("6.1.0-13-amd64"), "6.1");

@@ -23,10 +23,15 @@
 #include "platform/ui/pngimageview.h"
 #include "platform/ui/skin.h"
 
-#include "Quill/Languages.h"
-#include "Quill/OptionsFrm.h"
-#include "Quill/QuillDialogs.h"
-#include "Quill/QuillFonts.h"
+#include "Quill/QuillFrm.h"
+#include "Quill/core/Languages.h"
+#include "Quill/ui/MusicList.h"
+#include "Quill/ui/OptionsFrm.h"
+#include "Quill/ui/OutputBar.h"
+#include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/SlideArea.h"
+#include "Quill/ui/StatusLine.h"
+#include "Quill/ui/ToolBand.h"
 #include "platform/base/ini.h"
 #include "platform/suite/messages.h"
 #include "quill_test_util.h"
@@ -45,8 +50,6 @@ struct Env {
     qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    DocumentFileName.clear();
-    ProjectModified = false;
   }
   TQuillStartup Startup(const QStringList& args = {}, bool serve = false) {
     TQuillStartup s;
@@ -78,22 +81,22 @@ TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
   EXPECT_EQ(w.size(), QSize(747, 578));
   EXPECT_EQ(w.pos(), QPoint(0, 0));  // no hub
   EXPECT_FALSE(w.HubStarted());
-  EXPECT_TRUE(NoModalWindow);
+  EXPECT_TRUE(w.State().NoModalWindow);
   // The shipped Chinese texts were loaded, and the menu titles keep their blanks.
-  EXPECT_EQ(w.menuFile->title(), QString::fromUtf8("   文件(&F)   "));
-  EXPECT_EQ(w.menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));
-  EXPECT_EQ(w.menuTemplates.size(), 14);
-  EXPECT_TRUE(w.menuTemplates[0]->isChecked());
-  EXPECT_FALSE(w.menuCheckforupdates->isVisible());
-  EXPECT_TRUE(w.vsttree->isHidden());
-  EXPECT_EQ(w.vsttree1->columnCount(), 6);
-  EXPECT_EQ(w.vsttree1->headerItem()->text(4), QString::fromUtf8("操作"));
-  EXPECT_EQ(w.cbxProfile->count(), 15);
-  EXPECT_TRUE(w.btnAddVideoFiles->isHidden());
-  EXPECT_EQ(w.btnStartConvert->size(), QSize(70, 70));
+  EXPECT_EQ(w.Menus->menuFile->title(), QString::fromUtf8("   文件(&F)   "));
+  EXPECT_EQ(w.Menus->menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));
+  EXPECT_EQ(w.Menus->menuTemplates.size(), 14);
+  EXPECT_TRUE(w.Menus->menuTemplates[0]->isChecked());
+  EXPECT_FALSE(w.Menus->menuCheckforupdates->isVisible());
+  EXPECT_TRUE(w.PanelList->vsttree->isHidden());
+  EXPECT_EQ(w.MusicList->vsttree1->columnCount(), 6);
+  EXPECT_EQ(w.MusicList->vsttree1->headerItem()->text(4), QString::fromUtf8("操作"));
+  EXPECT_EQ(w.Panel2->cbxProfile->count(), 15);
+  EXPECT_TRUE(w.ToolBand->btnAddVideoFiles->isHidden());
+  EXPECT_EQ(w.Panel2->btnStartConvert->size(), QSize(70, 70));
   // Every hint of the window stays up ten seconds.
   for (QWidget* hinted : std::initializer_list<QWidget*>{
-           w.btnAddImageFile, w.btnTemplate, w.btnStartConvert, w.btnStartPreview, w.ImageHelp,
+           w.ToolBand->btnAddImageFile, w.ToolBand->btnTemplate, w.Panel2->btnStartConvert, w.Panel2->btnStartPreview, w.ToolBand->ImageHelp,
            w.btnTurnRigth90, w.btnAddEdge})
     EXPECT_EQ(hinted->toolTipDuration(), 10000) << hinted->toolTip().toStdString();
   // Every named picture is there.
@@ -107,10 +110,10 @@ TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(qAlpha(slot0.pixel(x, y)), 0) << x << "," << y;
   // The settings file was made in the data folder, as UTF-16 text.
-  QFile f(SettingsFileName);
+  QFile f(w.State().SettingsFileName);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().startsWith("\xFF\xFE"));
-  EXPECT_TRUE(SettingsFileName.startsWith(env.data.path()));
+  EXPECT_TRUE(w.State().SettingsFileName.startsWith(env.data.path()));
   EXPECT_GE(w.CPUCount, 1);
 }
 
@@ -124,16 +127,16 @@ TEST(QuillWindow, ResizeRules) {
   EXPECT_EQ(w.size(), QSize(1000, 700));
   // The LRC column takes the rest, less 25.
   int others = 25;
-  for (int c : {0, 1, 2, 4, 5}) others += w.vsttree1->columnWidth(c);
-  EXPECT_EQ(w.vsttree1->columnWidth(3), w.vsttree1->width() - others);
-  w.vsttree1->setColumnWidth(0, 250);
-  EXPECT_EQ(w.vsttree1->columnWidth(3), w.vsttree1->width() - others - 60);
+  for (int c : {0, 1, 2, 4, 5}) others += w.MusicList->vsttree1->columnWidth(c);
+  EXPECT_EQ(w.MusicList->vsttree1->columnWidth(3), w.MusicList->vsttree1->width() - others);
+  w.MusicList->vsttree1->setColumnWidth(0, 250);
+  EXPECT_EQ(w.MusicList->vsttree1->columnWidth(3), w.MusicList->vsttree1->width() - others - 60);
   // The drop hint covers the picture area and the music list, the logo keeps 10 pixels.
   EXPECT_EQ(w.PanelFG->geometry().top(), w.PanelList->geometry().top());
-  EXPECT_EQ(w.PanelFG->height(), w.PanelList->height() + w.vsttree1->height() + 2);
-  EXPECT_EQ(w.ImageLogo->geometry().right() + 1, 1000 - 10);
-  EXPECT_EQ(w.PanelAddProgress->width(), 600);
-  EXPECT_EQ(w.PanelAddProgress->x(), 200);
+  EXPECT_EQ(w.PanelFG->height(), w.PanelList->height() + w.MusicList->vsttree1->height() + 2);
+  EXPECT_EQ(w.ToolBand->ImageLogo->geometry().right() + 1, 1000 - 10);
+  EXPECT_EQ(w.PanelList->PanelAddProgress->width(), 600);
+  EXPECT_EQ(w.PanelList->PanelAddProgress->x(), 200);
   w.close();
 }
 
@@ -152,21 +155,21 @@ TEST(QuillWindow, FileMenuStates) {
       {1, 1, "/d/album.PADX", true, false, true, true},
   };
   for (const Case& c : cases) {
-    w.vsttree->clear();
-    w.vsttree1->clear();
+    w.PanelList->vsttree->clear();
+    w.MusicList->vsttree1->clear();
     for (int i = 0; i < c.slides; ++i) w.AddSlideNode(NewSlideRec(QString("/p/%1.jpg").arg(i), {}));
     for (int i = 0; i < c.music; ++i) w.AddMusicNode(Music(QString("/m/%1.mp3").arg(i), "mp3"));
-    if (c.selectMusic) w.vsttree1->topLevelItem(0)->setSelected(true);
-    DocumentFileName = c.doc;
+    if (c.selectMusic) w.MusicList->vsttree1->topLevelItem(0)->setSelected(true);
+    w.State().DocumentFileName = c.doc;
     w.spSkinMainMenuBar1MouseEnter();
-    EXPECT_EQ(w.menuSaveDoc->isEnabled(), c.saveDoc) << c.slides << c.music << c.doc;
-    EXPECT_EQ(w.menuOpenFileLocation->isEnabled(), c.openLocation);
-    EXPECT_EQ(w.menuSaveDoc1->isEnabled(), c.saveDoc1);
+    EXPECT_EQ(w.Menus->menuSaveDoc->isEnabled(), c.saveDoc) << c.slides << c.music << c.doc;
+    EXPECT_EQ(w.Menus->menuOpenFileLocation->isEnabled(), c.openLocation);
+    EXPECT_EQ(w.Menus->menuSaveDoc1->isEnabled(), c.saveDoc1);
   }
-  DocumentFileName.clear();
+  w.State().DocumentFileName.clear();
   // Without a grid selection the popup offers no replace command.
   w.spSkinPopupMenu1Popup();
-  EXPECT_FALSE(w.popupMenuReplace->isVisible());
+  EXPECT_FALSE(w.Menus->popupMenuReplace->isVisible());
 }
 
 TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
@@ -178,14 +181,14 @@ TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
   QTreeWidgetItem* m = w.AddMusicNode(Music("/m/b.mp3", "vorbis", "/m/b.lrc"));
   EXPECT_EQ(NodeData(m)->Id, "Musics2");
   // Both trees: 22-pixel headers and 40-pixel rows.
-  for (QTreeWidget* tree : {w.vsttree, w.vsttree1}) {
+  for (QTreeWidget* tree : {w.PanelList->vsttree, w.MusicList->vsttree1}) {
     EXPECT_EQ(tree->header()->height(), 22);
     EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(0)).height(), 40);
   }
   QString t;
-  w.vsttreeGetText(w.vsttree1->topLevelItem(0), 0, t);
+  w.vsttreeGetText(w.MusicList->vsttree1->topLevelItem(0), 0, t);
   EXPECT_EQ(t, "1.a.mp3");
-  w.vsttreeGetText(w.vsttree1->topLevelItem(0), 1, t);
+  w.vsttreeGetText(w.MusicList->vsttree1->topLevelItem(0), 1, t);
   EXPECT_EQ(t, "MP3");
   w.vsttreeGetText(m, 1, t);
   EXPECT_EQ(t, "");  // no parenthesis, no format text
@@ -193,14 +196,14 @@ TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
   EXPECT_EQ(t, "b.lrc");
   w.vsttreeGetText(a, 0, t);
   EXPECT_EQ(t, "");  // slides have no cell texts
-  w.vsttree->clear();
-  w.vsttree1->clear();
+  w.PanelList->vsttree->clear();
+  w.MusicList->vsttree1->clear();
   EXPECT_EQ(NodeData(w.AddSlideNode(NewSlideRec("/p/c.jpg", {})))->Id, "Pictrues2");
   // A large list goes away with its records.
   for (int i = 0; i < 1000; ++i) w.AddMusicNode(Music(QString("/m/%1.mp3").arg(i), "mp3"));
-  EXPECT_EQ(NodeData(w.vsttree1->topLevelItem(999))->Id, "Musics1002");
-  w.vsttree1->clear();
-  EXPECT_EQ(w.vsttree1->topLevelItemCount(), 0);
+  EXPECT_EQ(NodeData(w.MusicList->vsttree1->topLevelItem(999))->Id, "Musics1002");
+  w.MusicList->vsttree1->clear();
+  EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 0);
 }
 
 TEST(QuillWindow, FirstActivationWithNothingToRestoreWelcomesOnce) {
@@ -236,7 +239,7 @@ TEST(QuillWindow, FirstActivationWithNothingToRestoreWelcomesOnce) {
   w3.FormActivate();
   ASSERT_TRUE(WaitFor([&] { return !w3.WelcomePending(); }));
   EXPECT_EQ(env.dialogs.hints, 2);
-  EXPECT_EQ(nv::IniFile(SettingsFileName).ReadString("Hint", "Welcome"), "1");
+  EXPECT_EQ(nv::IniFile(w3.State().SettingsFileName).ReadString("Hint", "Welcome"), "1");
 }
 
 TEST(QuillWindow, AutomaticFilesAreDeletedWhenRestoringIsOff) {
@@ -302,11 +305,11 @@ TEST(QuillWindow, ClosingAsksAndCleansUp) {
   QFile auto1(env.data.path() + "/lastimage.lif");
   ASSERT_TRUE(auto1.open(QIODevice::WriteOnly));
   auto1.close();
-  nv::IniFileDirect(SettingsFileName).WriteString("options", "NonNormalExit", "1");
+  nv::IniFileDirect(w.State().SettingsFileName).WriteString("options", "NonNormalExit", "1");
   env.prompts.answers = {TAnswer::Yes, TAnswer::No};
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(QFileInfo::exists(auto1.fileName()));
-  nv::IniFile ini(SettingsFileName);
+  nv::IniFile ini(w.State().SettingsFileName);
   EXPECT_EQ(ini.ReadString("options", "NonNormalExit"), "0");
   EXPECT_TRUE(ini.ValueExists("options", "LastFileName"));
   EXPECT_EQ(ini.ReadString("options", "ProfileIndex"), "0");
@@ -323,13 +326,13 @@ TEST(QuillWindow, SecondInstanceDocumentMessage) {
   QStringList handed;
   QObject::connect(&w, &TfrmQuill::DocumentHandedOver, [&](const QString& p) { handed << p; });
   EXPECT_EQ(w.WMOpenDocument(docs.path() + "/missing.pad"), 0);
-  EXPECT_EQ(PendingDocumentName, docs.path() + "/missing.pad");
+  EXPECT_EQ(w.State().PendingDocumentName, docs.path() + "/missing.pad");
   EXPECT_EQ(w.WMOpenDocument(doc), 1);
   EXPECT_EQ(handed, QStringList{doc});
   // While an editor or another blocking window is open the document is ignored.
-  NoModalWindow = false;
+  w.State().NoModalWindow = false;
   EXPECT_EQ(w.WMOpenDocument(doc), 0);
-  NoModalWindow = true;
+  w.State().NoModalWindow = true;
   EXPECT_EQ(handed.size(), 1);
   EXPECT_EQ(w.WMActivateMe(), 1);
 }
@@ -342,124 +345,12 @@ TEST(QuillWindow, HelpAndHomePageAddresses) {
   EXPECT_EQ(w.OpenedAddress(), w.OpenedAddress().toLower());
   w.menuHomepageClick();
   EXPECT_TRUE(w.OpenedAddress().endsWith("/mtv.html"));
-  w.menuHomepage->setToolTip("https://www.norvane.example/Download/Quillet.html");
+  w.Menus->menuHomepage->setToolTip("https://www.norvane.example/Download/Quillet.html");
   w.menuHomepageClick();
   EXPECT_EQ(w.OpenedAddress(), "https://www.norvane.example/download/quillet.html");
-  w.menuHomepage->setToolTip("file:///etc/passwd");
+  w.Menus->menuHomepage->setToolTip("file:///etc/passwd");
   w.menuHomepageClick();
   EXPECT_TRUE(w.OpenedAddress().endsWith("/mtv.html"));
-}
-
-TEST(QuillOptions, ConfirmWritesTheChoicesAndKeepsOthers) {
-  Env env;
-  const QString file = env.data.path() + "/Settings.nvs";
-  TSettingsContext ctx;
-  ctx.ProgramFolder = BinFolder();
-  ctx.DocumentsFolder = env.home.path();
-  ctx.HomeFolder = env.home.path();
-  ctx.OutputWord = "Output";
-  TQuillSettings s = ReadQuillSettings(file, ctx);
-  nv::IniFileDirect(file).WriteString("Hint", "Welcome", "1");
-  FakePrompts prompts;
-  {
-    TfrmOptions dlg(s, file, prompts);
-    EXPECT_EQ(dlg.cbAfterDone->currentIndex(), 1);
-    EXPECT_TRUE(dlg.chkSaveLoadList->isChecked());
-    dlg.cbAfterDone->setCurrentIndex(3);  // shut down: this run only
-    dlg.cbPicFirst->setCurrentIndex(2);
-    dlg.chkSaveLoadList->setChecked(false);
-    dlg.chkTensile->setChecked(true);
-    dlg.btnOKClick();
-  }
-  EXPECT_EQ(s.AfterDoneIndex, 3);
-  EXPECT_EQ(s.PicFirstIndex, 2);
-  EXPECT_FALSE(s.AutoSaveLoadList);
-  EXPECT_TRUE(s.EnlargeSmallPictures);
-  EXPECT_EQ(s.TensileID, 100);
-  const TQuillSettings next = ReadQuillSettings(file, ctx);
-  EXPECT_EQ(next.AfterDoneIndex, 1);  // not stored
-  EXPECT_EQ(next.PicFirstIndex, 2);
-  EXPECT_FALSE(next.AutoSaveLoadList);  // unticking sticks
-  EXPECT_TRUE(next.EnlargeSmallPictures);
-  EXPECT_EQ(nv::IniFile(file).ReadString("Hint", "Welcome"), "1");
-  // Cancel writes nothing.
-  {
-    TQuillSettings copy = next;
-    TfrmOptions dlg(copy, file, prompts);
-    dlg.cbPicFirst->setCurrentIndex(0);
-    dlg.btnCancelClick();
-  }
-  EXPECT_EQ(ReadQuillSettings(file, ctx).PicFirstIndex, 2);
-}
-
-TEST(QuillOptions, OutputFolderButton) {
-  Env env;
-  const QString file = env.data.path() + "/Settings.nvs";
-  TSettingsContext ctx;
-  ctx.DocumentsFolder = env.home.path();
-  ctx.HomeFolder = env.home.path();
-  ctx.OutputWord = "Output";
-  TQuillSettings s = ReadQuillSettings(file, ctx);
-  FakePrompts prompts;
-  TfrmOptions dlg(s, file, prompts);
-  QString chosen = env.home.path() + "/gone";
-  bool optical = false;
-  dlg.ChooseFolder = [&](const QString&) { return chosen; };
-  dlg.IsOpticalDisc = [&](const QString&) { return optical; };
-  QStringList changed;
-  QObject::connect(&dlg, &TfrmOptions::OutputFolderChanged, [&](const QString& f) { changed << f; });
-  dlg.edtOutputButtonClick();
-  EXPECT_EQ(prompts.errors, QStringList{lang::Optionsfrm_ReSelect});
-  chosen = env.home.path();
-  optical = true;
-  dlg.edtOutputButtonClick();
-  EXPECT_EQ(prompts.errors.last(), lang::Optionsfrm_SelCDROM);
-  EXPECT_TRUE(changed.isEmpty());
-  optical = false;
-  dlg.edtOutputButtonClick();
-  EXPECT_EQ(changed, QStringList{env.home.path() + "/"});
-  EXPECT_EQ(s.OutputPath, env.home.path() + "/");
-  dlg.btnCancelClick();  // the folder is kept even so
-  EXPECT_EQ(ReadQuillSettings(file, ctx).OutputPath, env.home.path() + "/");
-}
-
-TEST(QuillDialogsTest, SelectDialogAnswers) {
-  struct Case {
-    int count;
-    bool ok;
-    int item;
-    int expect;
-  } cases[] = {{2, true, 1, 1}, {2, false, 1, -1}, {2, true, 0, 0}, {3, true, 2, 2}, {3, false, 2, -1}};
-  for (const Case& c : cases) {
-    TfrmSelectDlg dlg;
-    dlg.SetItemCount(c.count);
-    EXPECT_EQ(dlg.width(), c.count == 3 ? 519 : 499);  // two answers: 20 pixels narrower
-    EXPECT_EQ(dlg.Items[2]->isVisibleTo(&dlg), c.count == 3);
-    dlg.Items[c.item]->setChecked(true);
-    QTimer::singleShot(0, &dlg, [&] { (c.ok ? dlg.btnOK : dlg.btnCancel)->click(); });
-    dlg.exec();
-    EXPECT_EQ(dlg.Tag, c.expect);
-  }
-}
-
-TEST(QuillFontsTest, ChineseNamesResolveToInstalledFonts) {
-  // fontconfig with the shipped aliases maps the names onto the CJK fonts.
-  const QString conf = BinFolder() + "quillet-fonts.conf";
-  ASSERT_TRUE(QFileInfo::exists(conf));
-  struct Case {
-    const char* name;
-    const char* expect;
-  } cases[] = {{"黑体", "Noto Sans CJK"}, {"宋体", "Noto Serif CJK"}, {"Tahoma", "DejaVu Sans"}};
-  for (const Case& c : cases) {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("FONTCONFIG_FILE", conf);
-    p.setProcessEnvironment(e);
-    p.start("fc-match", {QString::fromUtf8(c.name) + ":lang=zh-cn", "family"});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(c.expect)) << c.name;
-  }
-  EXPECT_TRUE(InstalledFontNames().contains(QString::fromUtf8("黑体")));
 }
 
 TEST(QuillWindow, Screenshot) {
@@ -481,11 +372,11 @@ TEST(QuillWindow, Screenshot) {
   EXPECT_EQ(shot.size(), QSize(747, 578));
   EXPECT_TRUE(shot.save(dir + "/quill_main_window.png"));
   w.PanelFG->show();
-  w.vsttree1->clear();
-  w.vsttree->clear();
+  w.MusicList->vsttree1->clear();
+  w.PanelList->vsttree->clear();
   EXPECT_TRUE(w.grab().toImage().save(dir + "/quill_main_window_empty.png"));
   {
-    TfrmOptions dlg(w.MutableSettings(), SettingsFileName, env.prompts, &w);
+    TfrmOptions dlg(w.MutableSettings(), w.State().SettingsFileName, env.prompts, &w);
     EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_options.png"));
   }
   env.prompts.answers = {TAnswer::No};
@@ -497,8 +388,8 @@ TEST(QuillWindow, SourceColumnStaysWithinItsLimits) {
   TfrmQuill w(env.Startup());
   w.show();
   for (int asked : {40, 320, 900}) {
-    w.vsttree1->setColumnWidth(0, asked);
-    EXPECT_EQ(w.vsttree1->columnWidth(0), std::clamp(asked, 100, 500)) << asked;
+    w.MusicList->vsttree1->setColumnWidth(0, asked);
+    EXPECT_EQ(w.MusicList->vsttree1->columnWidth(0), std::clamp(asked, 100, 500)) << asked;
   }
   w.close();
 }
@@ -509,39 +400,25 @@ TEST(QuillWindow, WithoutALanguageFileTheTextsAreEnglish) {
   TQuillStartup s = env.Startup();
   s.ProgramFolder = prog.path() + "/";
   TfrmQuill w(s);
-  EXPECT_EQ(w.menuFile->title(), "   &File   ");
-  EXPECT_EQ(w.lblOutputForder->text(), "Output : ");
-  EXPECT_EQ(w.menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));  // fixed texts stay Chinese
+  EXPECT_EQ(w.Menus->menuFile->title(), "   &File   ");
+  EXPECT_EQ(w.Panel2->lblOutputForder->text(), "Output : ");
+  EXPECT_EQ(w.Menus->menuOpenDoc->text(), QString::fromUtf8("打开文档(&O)..."));  // fixed texts stay Chinese
   // Labels and other buttons, each from its own text.
   const std::pair<QString, const char*> labels[] = {
-      {w.Status1->text(), "Ready"},
+      {w.StatusBar->Status1->text(), "Ready"},
       {w.gbRealtimePreview->title(), "Preview"},
-      {w.btnCancelAdd->text(), "Cancel"},
-      {w.btnSettings->text(), "Settings"},
-      {w.lblProfile->text(), "Profile : "},
-      {w.btnOpen->text(), "Open"},
+      {w.PanelList->btnCancelAdd->text(), "Cancel"},
+      {w.Panel2->btnSettings->text(), "Settings"},
+      {w.Panel2->lblProfile->text(), "Profile : "},
+      {w.Panel2->btnOpen->text(), "Open"},
       {w.lblSaving->text(), "正在保存，请稍候。。。"},
-      {w.btnModifyFormat->text(), "変更"},
-      {w.popupMenuEdit->text(), "Edit(&E)"},
-      {w.menuAddLRCFile->text(), "Lyrics(&L)"},
-      {w.popupMenuReplace->text(), "替换图片(&R)"},
+      {w.Panel2->btnModifyFormat->text(), "変更"},
+      {w.Menus->popupMenuEdit->text(), "Edit(&E)"},
+      {w.Menus->menuAddLRCFile->text(), "Lyrics(&L)"},
+      {w.Menus->popupMenuReplace->text(), "替换图片(&R)"},
   };
   for (const auto& [shown, expected] : labels) EXPECT_EQ(shown, QString::fromUtf8(expected));
   LoadLanguage(BinFolder() + "Languages/Quill_CHS.lang");
-}
-
-TEST(QuillDialogsTest, HintShowsTheVerticalBarOnlyForLongTexts) {
-  for (int lines : {5, 6}) {
-    TfrmHint hint;
-    QStringList l;
-    for (int i = 0; i < lines; ++i) l << QString("line %1").arg(i);
-    hint.Memo1->setPlainText(l.join('\n'));
-    QTimer::singleShot(0, &hint, [&] { hint.btnOK->click(); });
-    hint.exec();
-    EXPECT_EQ(hint.Memo1->verticalScrollBarPolicy(),
-              lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  }
 }
 
 // A full disk: the settings file stays as it was and the user hears it once.
@@ -553,7 +430,7 @@ TEST(QuillWindow, SettingsThatCannotBeSavedAreToldOnce) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   };
-  const QByteArray before = read(SettingsFileName);
+  const QByteArray before = read(w.State().SettingsFileName);
   ASSERT_FALSE(before.isEmpty());
   env.dialogs.tick = true;
   {
@@ -563,13 +440,13 @@ TEST(QuillWindow, SettingsThatCannotBeSavedAreToldOnce) {
     w.ShowHintDialog("t", "x", "Hint", "Welcome");
     w.SaveOptionsToINI("MusicFirst", "0");
   }
-  EXPECT_EQ(read(SettingsFileName), before);
+  EXPECT_EQ(read(w.State().SettingsFileName), before);
   ASSERT_EQ(env.prompts.warnings.size(), 1);
   EXPECT_TRUE(env.prompts.warnings[0].startsWith(lang::Dialog_FileError));
-  EXPECT_TRUE(w.mmoLog->toPlainText().contains(SettingsFileName));
+  EXPECT_TRUE(w.mmoLog->toPlainText().contains(w.State().SettingsFileName));
   // With room again the writes reach the file, and nothing more is said.
   w.SaveOptionsToINI("PicFirst", "2");
-  EXPECT_EQ(nv::IniFile(SettingsFileName).ReadInteger("options", "PicFirst", 0), 2);
+  EXPECT_EQ(nv::IniFile(w.State().SettingsFileName).ReadInteger("options", "PicFirst", 0), 2);
   EXPECT_EQ(env.prompts.warnings.size(), 1);
 }
 

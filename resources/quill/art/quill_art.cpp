@@ -50,9 +50,11 @@ QFont Font(int px, bool bold = false) {
 }
 
 // Glyphs shared by the icon sets, drawn into a box of the given size.
+// clang-format off
 enum Glyph { Picture, Music, Clear, Gear, Share, Layers, Play, Film, Doc, Save1, SaveAll,
              Edit, Sliders, Import, Crop, Star, Lyrics, Pen, Text, Frame, Rot90, Rot270,
              Rot180, FlipH, FlipV };
+// clang-format on
 
 void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
   const double s = r.width();

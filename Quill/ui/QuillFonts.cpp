@@ -1,4 +1,4 @@
-#include "Quill/QuillFonts.h"
+#include "Quill/ui/QuillFonts.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

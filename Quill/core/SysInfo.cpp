@@ -1,4 +1,4 @@
-#include "Quill/SysInfo.h"
+#include "Quill/core/SysInfo.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>

@@ -5,8 +5,9 @@
 #include <QDialog>
 #include <QImage>
 
-#include "Quill/QuillFrm.h"
-#include "Quill/QuillSettings.h"
+#include "Quill/core/QuillSettings.h"
+#include "Quill/core/QuillState.h"
+#include "Quill/ui/QuillPrompts.h"
 
 class QCheckBox;
 class QLabel;

@@ -8,12 +8,12 @@ namespace quill {
 
 namespace lang {
 #define LANG_TEXT(section, key, global, def) extern QString global;
-#include "Quill/LanguageTable.inc"
+#include "Quill/core/LanguageTable.inc"
 #undef LANG_TEXT
 
 // Fixed texts (the same in every language file).
 #define FIXED_TEXT(global, text) extern QString global;
-#include "Quill/FixedTexts.inc"
+#include "Quill/core/FixedTexts.inc"
 #undef FIXED_TEXT
 }  // namespace lang
 
@@ -32,6 +32,10 @@ int LanguageTableSize();
 // Fills every text: the value of its key in the file, or its English default
 // when the file, the section or the key is missing. Values are used as read.
 void LoadLanguage(const QString& fileName);
+
+// The current text of [section] key (case as in the table); empty when the
+// table has no such row. Where a key is read into two texts, the first one.
+QString LangText(const char* section, const char* key);
 
 // The 14 template names, in menu order.
 QString TemplateName(int index);

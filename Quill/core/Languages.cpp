@@ -1,4 +1,4 @@
-#include "Quill/Languages.h"
+#include "Quill/core/Languages.h"
 
 #include "platform/base/ini.h"
 
@@ -6,17 +6,17 @@ namespace quill {
 
 namespace lang {
 #define LANG_TEXT(section, key, global, def) QString global;
-#include "Quill/LanguageTable.inc"
+#include "Quill/core/LanguageTable.inc"
 #undef LANG_TEXT
 #define FIXED_TEXT(global, text) QString global;
-#include "Quill/FixedTexts.inc"
+#include "Quill/core/FixedTexts.inc"
 #undef FIXED_TEXT
 }  // namespace lang
 
 namespace {
 const TLangText kTable[] = {
 #define LANG_TEXT(section, key, global, def) {section, key, #global, def, &lang::global},
-#include "Quill/LanguageTable.inc"
+#include "Quill/core/LanguageTable.inc"
 #undef LANG_TEXT
 };
 }  // namespace
@@ -35,8 +35,14 @@ void LoadLanguage(const QString& fileName) {
                                           : QString::fromUtf8(t.englishDefault);
   }
 #define FIXED_TEXT(global, text) lang::global = QString::fromUtf8(text);
-#include "Quill/FixedTexts.inc"
+#include "Quill/core/FixedTexts.inc"
 #undef FIXED_TEXT
+}
+
+QString LangText(const char* section, const char* key) {
+  for (const TLangText& t : kTable)
+    if (qstrcmp(t.section, section) == 0 && qstrcmp(t.key, key) == 0) return *t.global;
+  return {};
 }
 
 QString TemplateName(int index) {

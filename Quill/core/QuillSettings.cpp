@@ -1,4 +1,4 @@
-#include "Quill/QuillSettings.h"
+#include "Quill/core/QuillSettings.h"
 
 #include <QDir>
 #include <QFile>

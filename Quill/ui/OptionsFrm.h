@@ -4,8 +4,9 @@
 #include <QDialog>
 #include <functional>
 
-#include "Quill/QuillFrm.h"
-#include "Quill/QuillSettings.h"
+#include "Quill/core/QuillSettings.h"
+#include "Quill/core/QuillState.h"
+#include "Quill/ui/QuillPrompts.h"
 
 class QCheckBox;
 class QComboBox;

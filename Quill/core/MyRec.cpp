@@ -1,9 +1,10 @@
-#include "Quill/MyRec.h"
+#include "Quill/core/MyRec.h"
 
 #include <QFileInfo>
 
 namespace quill {
 
+// clang-format off
 const TMyRecField kMyRecFields[55] = {
     {"ValueType", ""},          {"Text", "1"},
     {"ImageIndex", "2"},        {"Id", "3"},
@@ -34,6 +35,7 @@ const TMyRecField kMyRecFields[55] = {
     {"CutWidth", "65"},         {"CutHeight", "66"},
     {"beEdited", "39"},
 };
+// clang-format on
 
 bool IsMusicId(const QString& id) { return id.contains(QLatin1String(kMusicIdPrefix)); }
 bool IsPictureId(const QString& id) { return id.contains(QLatin1String(kPictureIdPrefix)); }

@@ -1,4 +1,4 @@
-#include "Quill/QuillStart.h"
+#include "Quill/core/QuillStart.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "Quill/OptionsFrm.h"
+#include "Quill/ui/OptionsFrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStorageInfo>
 
-#include "Quill/Languages.h"
+#include "Quill/core/Languages.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
 

@@ -1,4 +1,4 @@
-#include "Quill/QuillDialogs.h"
+#include "Quill/ui/QuillDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 
-#include "Quill/Languages.h"
+#include "Quill/core/Languages.h"
 
 namespace quill {
 

@@ -1,0 +1,18 @@
+#pragma once
+// The answers the closing questions and messages need; the real ones are
+// message boxes with the application title, tests give their own.
+#include <QString>
+
+#include "Quill/core/QuillStart.h"
+
+namespace quill {
+
+class IQuillPrompts {
+ public:
+  virtual ~IQuillPrompts() = default;
+  virtual TAnswer Ask(const QString& text, bool withCancel) = 0;
+  virtual void Warning(const QString& text) = 0;
+  virtual void Error(const QString& text) = 0;
+};
+
+}  // namespace quill

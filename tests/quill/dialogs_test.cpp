@@ -1,0 +1,156 @@
+// The dialogs and helpers of the ui unit, tested without the main window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Quill/core/Languages.h"
+#include "Quill/ui/OptionsFrm.h"
+#include "Quill/ui/QuillDialogs.h"
+#include "Quill/ui/QuillFonts.h"
+#include "platform/base/ini.h"
+#include "quill_test_util.h"
+
+using namespace quill;
+using namespace quilltest;
+
+namespace {
+// A settings folder and a home folder of the test's own.
+struct Folders {
+  QTemporaryDir data, home;
+};
+}  // namespace
+
+TEST(QuillOptions, ConfirmWritesTheChoicesAndKeepsOthers) {
+  Folders env;
+  const QString file = env.data.path() + "/Settings.nvs";
+  TSettingsContext ctx;
+  ctx.ProgramFolder = BinFolder();
+  ctx.DocumentsFolder = env.home.path();
+  ctx.HomeFolder = env.home.path();
+  ctx.OutputWord = "Output";
+  TQuillSettings s = ReadQuillSettings(file, ctx);
+  nv::IniFileDirect(file).WriteString("Hint", "Welcome", "1");
+  FakePrompts prompts;
+  {
+    TfrmOptions dlg(s, file, prompts);
+    EXPECT_EQ(dlg.cbAfterDone->currentIndex(), 1);
+    EXPECT_TRUE(dlg.chkSaveLoadList->isChecked());
+    dlg.cbAfterDone->setCurrentIndex(3);  // shut down: this run only
+    dlg.cbPicFirst->setCurrentIndex(2);
+    dlg.chkSaveLoadList->setChecked(false);
+    dlg.chkTensile->setChecked(true);
+    dlg.btnOKClick();
+  }
+  EXPECT_EQ(s.AfterDoneIndex, 3);
+  EXPECT_EQ(s.PicFirstIndex, 2);
+  EXPECT_FALSE(s.AutoSaveLoadList);
+  EXPECT_TRUE(s.EnlargeSmallPictures);
+  EXPECT_EQ(s.TensileID, 100);
+  const TQuillSettings next = ReadQuillSettings(file, ctx);
+  EXPECT_EQ(next.AfterDoneIndex, 1);  // not stored
+  EXPECT_EQ(next.PicFirstIndex, 2);
+  EXPECT_FALSE(next.AutoSaveLoadList);  // unticking sticks
+  EXPECT_TRUE(next.EnlargeSmallPictures);
+  EXPECT_EQ(nv::IniFile(file).ReadString("Hint", "Welcome"), "1");
+  // Cancel writes nothing.
+  {
+    TQuillSettings copy = next;
+    TfrmOptions dlg(copy, file, prompts);
+    dlg.cbPicFirst->setCurrentIndex(0);
+    dlg.btnCancelClick();
+  }
+  EXPECT_EQ(ReadQuillSettings(file, ctx).PicFirstIndex, 2);
+}
+
+TEST(QuillOptions, OutputFolderButton) {
+  Folders env;
+  const QString file = env.data.path() + "/Settings.nvs";
+  TSettingsContext ctx;
+  ctx.DocumentsFolder = env.home.path();
+  ctx.HomeFolder = env.home.path();
+  ctx.OutputWord = "Output";
+  TQuillSettings s = ReadQuillSettings(file, ctx);
+  FakePrompts prompts;
+  TfrmOptions dlg(s, file, prompts);
+  QString chosen = env.home.path() + "/gone";
+  bool optical = false;
+  dlg.ChooseFolder = [&](const QString&) { return chosen; };
+  dlg.IsOpticalDisc = [&](const QString&) { return optical; };
+  QStringList changed;
+  QObject::connect(&dlg, &TfrmOptions::OutputFolderChanged, [&](const QString& f) { changed << f; });
+  dlg.edtOutputButtonClick();
+  EXPECT_EQ(prompts.errors, QStringList{lang::Optionsfrm_ReSelect});
+  chosen = env.home.path();
+  optical = true;
+  dlg.edtOutputButtonClick();
+  EXPECT_EQ(prompts.errors.last(), lang::Optionsfrm_SelCDROM);
+  EXPECT_TRUE(changed.isEmpty());
+  optical = false;
+  dlg.edtOutputButtonClick();
+  EXPECT_EQ(changed, QStringList{env.home.path() + "/"});
+  EXPECT_EQ(s.OutputPath, env.home.path() + "/");
+  dlg.btnCancelClick();  // the folder is kept even so
+  EXPECT_EQ(ReadQuillSettings(file, ctx).OutputPath, env.home.path() + "/");
+}
+
+TEST(QuillDialogsTest, SelectDialogAnswers) {
+  struct Case {
+    int count;
+    bool ok;
+    int item;
+    int expect;
+  } cases[] = {{2, true, 1, 1}, {2, false, 1, -1}, {2, true, 0, 0}, {3, true, 2, 2}, {3, false, 2, -1}};
+  for (const Case& c : cases) {
+    TfrmSelectDlg dlg;
+    dlg.SetItemCount(c.count);
+    EXPECT_EQ(dlg.width(), c.count == 3 ? 519 : 499);  // two answers: 20 pixels narrower
+    EXPECT_EQ(dlg.Items[2]->isVisibleTo(&dlg), c.count == 3);
+    dlg.Items[c.item]->setChecked(true);
+    QTimer::singleShot(0, &dlg, [&] { (c.ok ? dlg.btnOK : dlg.btnCancel)->click(); });
+    dlg.exec();
+    EXPECT_EQ(dlg.Tag, c.expect);
+  }
+}
+
+TEST(QuillFontsTest, ChineseNamesResolveToInstalledFonts) {
+  // fontconfig with the shipped aliases maps the names onto the CJK fonts.
+  const QString conf = BinFolder() + "quillet-fonts.conf";
+  ASSERT_TRUE(QFileInfo::exists(conf));
+  struct Case {
+    const char* name;
+    const char* expect;
+  } cases[] = {{"黑体", "Noto Sans CJK"}, {"宋体", "Noto Serif CJK"}, {"Tahoma", "DejaVu Sans"}};
+  for (const Case& c : cases) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("FONTCONFIG_FILE", conf);
+    p.setProcessEnvironment(e);
+    p.start("fc-match", {QString::fromUtf8(c.name) + ":lang=zh-cn", "family"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(c.expect)) << c.name;
+  }
+  EXPECT_TRUE(InstalledFontNames().contains(QString::fromUtf8("黑体")));
+}
+
+TEST(QuillDialogsTest, HintShowsTheVerticalBarOnlyForLongTexts) {
+  for (int lines : {5, 6}) {
+    TfrmHint hint;
+    QStringList l;
+    for (int i = 0; i < lines; ++i) l << QString("line %1").arg(i);
+    hint.Memo1->setPlainText(l.join('\n'));
+    QTimer::singleShot(0, &hint, [&] { hint.btnOK->click(); });
+    hint.exec();
+    EXPECT_EQ(hint.Memo1->verticalScrollBarPolicy(),
+              lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  }
+}
