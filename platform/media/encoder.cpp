@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/media/encoder_engine.h"
+#include "platform/media/thread_marks.h"
 
 namespace nv {
 
@@ -172,7 +173,15 @@ bool TFFEncoder::Start(int /*count*/) {
     if (!t) continue;
     t->previewPage = t->obj.FPagectrl;
     t->previewShow = t->obj.FTabSheetShowEvent;
+    t->previewName = t->obj.FfileName;
   }
+  FRun.Priority = ThreadPriority;
+  FRun.ProgressInterval = ProgressInterval;
+  FRun.Preview = Preview;
+  FRun.PreviewInterval = PreviewInterval;
+  FRun.VideoInputHook = OnVideoInputHook;
+  FRun.VideoOutputHook = OnVideoOutputHook;
+  FRun.AudioOutputHook = OnAudioOutputHook;
   FStop = false;
   FPaused = false;
   FTerminated = false;
@@ -208,13 +217,15 @@ bool TFFEncoder::Working() const { return FWorking.load(); }
 bool TFFEncoder::Terminated() const { return FTerminated.load(); }
 
 void TFFEncoder::PostProgress(const TProgressInfo& p) {
-  QMetaObject::invokeMethod(this, [this, p] {
+  QMetaObject::invokeMethod(this, [this, p, mark = TPostMark()] {
+    TakeOver();
     if (OnProgress) OnProgress(this, p);
   }, Qt::QueuedConnection);
 }
 
 void TFFEncoder::PostTerminate(const TTerminateInfo& t) {
-  QMetaObject::invokeMethod(this, [this, t] {
+  QMetaObject::invokeMethod(this, [this, t, mark = TPostMark()] {
+    TakeOver();
     if (OnTerminate) OnTerminate(this, t);
   }, Qt::QueuedConnection);
 }
