@@ -28,7 +28,8 @@ NORVANE_TARGETS=nv_media "$top/tools/setup.sh" "$build" "${extra[@]}"
 mapfile -t tests < <(cmake --build "$build" --target help | grep -oE '^[^ :]+' | grep -E '^(media_.*_test|render_.*_test|suite_tests)$' | sort -u)
 [ ${#tests[@]} -gt 0 ] || { echo "no test programs found" >&2; exit 1; }
 NORVANE_TARGETS="${tests[*]}" "$top/tools/setup.sh" "$build" "${extra[@]}" >/dev/null
-export TSAN_OPTIONS="suppressions=$top/tools/tsan.supp halt_on_error=0 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# die_after_fork=0: the tests start ffprobe through QProcess, which forks a threaded process.
+export TSAN_OPTIONS="suppressions=$top/tools/tsan.supp halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ${TSAN_OPTIONS:-}"
 logs="$build/tsan-logs"
 rm -rf "$logs" && mkdir -p "$logs"
 run_one() {

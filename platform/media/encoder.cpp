@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "platform/media/encoder_engine.h"
-#include "platform/media/thread_marks.h"
 
 namespace nv {
 
@@ -217,15 +216,13 @@ bool TFFEncoder::Working() const { return FWorking.load(); }
 bool TFFEncoder::Terminated() const { return FTerminated.load(); }
 
 void TFFEncoder::PostProgress(const TProgressInfo& p) {
-  QMetaObject::invokeMethod(this, [this, p, mark = TPostMark()] {
-    TakeOver();
+  QMetaObject::invokeMethod(this, [this, p] {
     if (OnProgress) OnProgress(this, p);
   }, Qt::QueuedConnection);
 }
 
 void TFFEncoder::PostTerminate(const TTerminateInfo& t) {
-  QMetaObject::invokeMethod(this, [this, t, mark = TPostMark()] {
-    TakeOver();
+  QMetaObject::invokeMethod(this, [this, t] {
     if (OnTerminate) OnTerminate(this, t);
   }, Qt::QueuedConnection);
 }

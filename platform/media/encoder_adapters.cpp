@@ -5,7 +5,6 @@
 #include "platform/media/encoder_engine.h"
 
 #include "platform/base/numbers.h"
-#include "platform/media/thread_marks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,12 +18,9 @@ namespace {
 
 // The read event: the program draws frame `req.info.FrameNumber` on the canvas.
 void DrawFrame(FrameRequest& req) {
-  {
-    // A run that was stopped (or ended) while this event waited in the queue
-    // gets no frame drawn for it afterwards.
-    std::lock_guard<std::mutex> l(req.m);
-    if (req.abandoned) return;
-  }
+  // A run that was stopped (or ended) while this event waited in the queue
+  // gets no frame drawn for it afterwards.
+  if (req.abandoned.load()) return;
   TFrameInputAdapter* fia = req.fia;
   AVFrame* f = req.frame;
   QImage canvas(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
@@ -34,9 +30,11 @@ void DrawFrame(FrameRequest& req) {
     for (int y = 0; y < f->height; ++y)
       std::memcpy(f->data[0] + y * f->linesize[0], c.constScanLine(y), size_t(f->width) * 4);
   }
-  std::lock_guard<std::mutex> l(req.m);
   req.result = r;
-  req.done = true;
+  {
+    std::lock_guard<std::mutex> l(req.m);
+    req.done.store(true);
+  }
   req.cv.notify_all();
 }
 
@@ -46,10 +44,7 @@ int64_t FrameTime(const ParsedInput& o, int64_t n) {
 
 }  // namespace
 
-void FrameRequest::Abandon() {
-  std::lock_guard<std::mutex> l(m);
-  abandoned = true;
-}
+void FrameRequest::Abandon() { abandoned.store(true); }
 
 std::shared_ptr<FrameRequest> EncRun::RequestFrame(OutStream& os, int64_t n) {
   EncInput& in = *T.inputs[os.input];
@@ -77,8 +72,7 @@ std::shared_ptr<FrameRequest> EncRun::RequestFrame(OutStream& os, int64_t n) {
   if (req->posted) {
     // The GUI side holds its own reference, so a worker that gave up on a stop
     // never leaves it with a dangling canvas.
-    QMetaObject::invokeMethod(fia, [req, mark = TPostMark()] {
-      TakeOver();
+    QMetaObject::invokeMethod(fia, [req] {
       DrawFrame(*req);
     }, Qt::QueuedConnection);
   }
@@ -91,14 +85,12 @@ bool EncRun::AwaitFrame(FrameRequest& req) {
     return true;
   }
   std::unique_lock<std::mutex> l(req.m);
-  while (!req.done) {
+  while (!req.done.load()) {
     if (Stopped()) {
-      req.abandoned = true;  // the event must not run late
+      req.abandoned.store(true);  // the event must not run late
       return false;
     }
-    // A deadline on the system clock: the thread sanitizer follows the lock
-    // through pthread_cond_timedwait, not through the steady clock's wait.
-    req.cv.wait_until(l, std::chrono::system_clock::now() + std::chrono::milliseconds(20));
+    req.cv.wait_for(l, std::chrono::milliseconds(20));
   }
   return true;
 }

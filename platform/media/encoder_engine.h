@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -165,10 +166,10 @@ bool CheckFilter(const std::string& vf, QString& err);
 // Frame-input hand-off between the worker and the thread the read event runs
 // on. Shared by both sides: the GUI side keeps it alive while its event waits.
 struct FrameRequest {
-  std::mutex m;  // guards done, abandoned and result (cv waits on it)
+  std::mutex m;  // the lock of cv, on which the worker waits for done
   std::condition_variable cv;
-  bool done = false;
-  bool abandoned = false;    // the worker stopped waiting: the event must not run late
+  std::atomic<bool> done{false};       // the event has run; result (set before) is valid
+  std::atomic<bool> abandoned{false};  // the worker stopped waiting: the event must not run late
   int result = -1;
   bool posted = false;       // the event runs on the adapter's (GUI) thread
   TFrameInputAdapter* fia = nullptr;

@@ -147,6 +147,13 @@ TEST(Adapters, WaveTimeStampsFollowTheBytesHandedOut) {
   EXPECT_EQ(int64_t(pcm.size()) * 2, feed.bytes);  // nothing lost, nothing added
 }
 
+// A stop returns within a second; under ThreadSanitizer everything runs several times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr qint64 kStopLimitMs = 4000;
+#else
+constexpr qint64 kStopLimitMs = 1000;
+#endif
+
 TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
   for (bool insideEvent : {false, true}) {
     SCOPED_TRACE(insideEvent ? "stop inside the read event" : "stop from a timer");
@@ -182,7 +189,7 @@ TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
     }
     ASSERT_TRUE(WaitFor([&] { return r.ended; }, 5000));
     EXPECT_GE(stopMs, 0);
-    EXPECT_LT(stopMs, 1000);
+    EXPECT_LT(stopMs, kStopLimitMs);
     EXPECT_TRUE(e.Terminated());
     ASSERT_TRUE(r.Task(0));
     EXPECT_FALSE(r.Task(0)->Finished);
