@@ -8,23 +8,19 @@ using namespace enctest;
 
 namespace {
 
-class EncoderRun : public ::testing::Test {
+class EncoderRun : public ClipSuite {
  protected:
-  static void SetUpTestSuite() {
-    dir = new QTemporaryDir();
-    ASSERT_TRUE(dir->isValid());
-    src = MakeClip(dir->path(), "src.mp4", 160, 120, 1.0);
+  // One task: a lavfi test pattern of `secs` read at its own pace, to libx264.
+  static void PatternTask(nv::TFFEncoder& e, const char* secs, const QString& out, bool hook = false) {
+    nv::TInputOptions io;
+    io.Options = "-f lavfi -re";
+    ASSERT_GE(e.AddTask(QString("testsrc=size=64x48:rate=25:duration=") + secs, io), 0);
+    nv::TOutputOptions oo;
+    oo.Options = "-c:v libx264 -preset ultrafast";
+    oo.VideoOutputHook = hook;
+    ASSERT_EQ(e.SetOutput(0, out, oo), 0) << e.LastErrMsg().toStdString();
   }
-  static void TearDownTestSuite() {
-    delete dir;
-    dir = nullptr;
-  }
-  static QString Out(const QString& name) { return dir->path() + "/" + name; }
-  static QTemporaryDir* dir;
-  static QString src;
 };
-QTemporaryDir* EncoderRun::dir = nullptr;
-QString EncoderRun::src;
 
 TEST_F(EncoderRun, FailuresCarryTheirKind) {
   struct Case {
@@ -70,18 +66,10 @@ TEST_F(EncoderRun, FailuresCarryTheirKind) {
 
 TEST_F(EncoderRun, AStopIsNoFailure) {
   nv::TFFEncoder e;
-  nv::TInputOptions io;
-  io.Options = "-f lavfi -re";
-  ASSERT_GE(e.AddTask("testsrc=size=64x48:rate=25:duration=30", io), 0);
-  nv::TOutputOptions oo;
-  oo.Options = "-c:v libx264 -preset ultrafast";
-  ASSERT_EQ(e.SetOutput(0, Out("stopped.mp4"), oo), 0);
+  PatternTask(e, "30", Out("stopped.mp4"));
   RunResult r;
   int frames = 0;
-  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
-    r.terms.push_back(t);
-    r.ended = r.ended || t.TaskIndex < 0;
-  };
+  CollectEnds(e, r);
   e.OnProgress = [&](nv::TFFEncoder*, const nv::TProgressInfo& p) { frames = p.FrameNumber; };
   e.ProgressInterval = 20;
   ASSERT_TRUE(e.Start(1));
@@ -99,20 +87,11 @@ TEST_F(EncoderRun, AStopIsNoFailure) {
 
 TEST_F(EncoderRun, SettingsChangedDuringARunCountFromTheNextRun) {
   nv::TFFEncoder e;
-  nv::TInputOptions io;
-  io.Options = "-f lavfi -re";
-  ASSERT_GE(e.AddTask("testsrc=size=64x48:rate=25:duration=0.8", io), 0);
-  nv::TOutputOptions oo;
-  oo.Options = "-c:v libx264 -preset ultrafast";
-  oo.VideoOutputHook = true;
-  ASSERT_EQ(e.SetOutput(0, Out("settings.mp4"), oo), 0);
+  PatternTask(e, "0.8", Out("settings.mp4"), true);
   std::atomic<int> first{0}, second{0};
   e.OnVideoOutputHook = [&](nv::TFFEncoder*, nv::THookInfo*) { ++first; };
   RunResult r;
-  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
-    r.terms.push_back(t);
-    r.ended = r.ended || t.TaskIndex < 0;
-  };
+  CollectEnds(e, r);
   int progress = 0;
   e.OnProgress = [&](nv::TFFEncoder*, const nv::TProgressInfo&) { ++progress; };
   e.ProgressInterval = 20;
@@ -132,8 +111,7 @@ TEST_F(EncoderRun, SettingsChangedDuringARunCountFromTheNextRun) {
   EXPECT_GT(progress, before + 2) << "the progress interval of the run stays";
   // The next run takes the new settings (a new task: the inputs of the first are read).
   e.ClearTasks();
-  ASSERT_GE(e.AddTask("testsrc=size=64x48:rate=25:duration=0.8", io), 0);
-  ASSERT_EQ(e.SetOutput(0, Out("settings2.mp4"), oo), 0);
+  PatternTask(e, "0.8", Out("settings2.mp4"), true);
   r = RunResult();
   e.ProgressInterval = 20;
   ASSERT_TRUE(e.Start(1));
