@@ -147,12 +147,13 @@ TEST(Adapters, WaveTimeStampsFollowTheBytesHandedOut) {
   EXPECT_EQ(int64_t(pcm.size()) * 2, feed.bytes);  // nothing lost, nothing added
 }
 
-// A stop returns within a second; under ThreadSanitizer everything runs several times slower.
+// Under ThreadSanitizer everything runs several times slower.
 #if defined(__SANITIZE_THREAD__)
-constexpr qint64 kStopLimitMs = 4000;
+constexpr int kSlowdown = 4;
 #else
-constexpr qint64 kStopLimitMs = 1000;
+constexpr int kSlowdown = 1;
 #endif
+constexpr qint64 kStopLimitMs = 1000 * kSlowdown;  // a stop returns within a second
 
 TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
   for (bool insideEvent : {false, true}) {
@@ -187,7 +188,7 @@ TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
       ASSERT_TRUE(WaitFor([&] { return s.frames >= 20; }, 20000));
       stop();
     }
-    ASSERT_TRUE(WaitFor([&] { return r.ended; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return r.ended; }, 5000 * kSlowdown));
     EXPECT_GE(stopMs, 0);
     EXPECT_LT(stopMs, kStopLimitMs);
     EXPECT_TRUE(e.Terminated());
