@@ -55,6 +55,11 @@ what="the programs and the tests"
 if [ "$programs_only" -eq 1 ]; then
   target=(--target programs)
   what="the programs"
+elif [ -n "${NORVANE_TARGETS:-}" ]; then
+  # NORVANE_TARGETS (space-separated) builds only those targets.
+  read -r -a names <<<"$NORVANE_TARGETS"
+  target=(--target "${names[@]}")
+  what="$NORVANE_TARGETS"
 fi
 # Ninja's own progress ("[N/M]") becomes "building N of M"; everything else
 # (warnings, errors) is shown as it comes.
