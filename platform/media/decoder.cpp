@@ -1,6 +1,8 @@
 #include "platform/media/decoder.h"
 
 #include "platform/media/avcommon.h"
+#include "platform/media/input_open.h"
+#include "platform/media/scaler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,7 +17,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <QFileInfo>
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -27,6 +28,9 @@ namespace {
 constexpr AVRational kMicros{1, 1000000};
 // Packets of the stream not being read are kept for it up to this much.
 constexpr size_t kMaxQueuedBytes = 64u << 20;
+// Damaged packets or frames skipped one after the other before a stream
+// counts as nothing but damage.
+constexpr int kMaxErrorsInRow = 500;
 
 void RegisterDevicesOnce() {
   static std::once_flag once;
@@ -93,6 +97,8 @@ struct TFFDecoder::TImpl {
   bool HaveLast = false;
   bool FirstAfterSeek = false;
   int SeekRetries = 0;
+  int64_t Errors = 0; // damaged packets and frames skipped
+  int ReadErrorsInRow = 0;
 
   // deinterlacer
   AVFilterGraph* Graph = nullptr;
@@ -100,6 +106,8 @@ struct TFFDecoder::TImpl {
   AVFilterContext* Sink = nullptr;
   bool GraphFlushed = false;
   int GW = 0, GH = 0, GFmt = -1;
+  bool GDeint = false;
+  QString Upright; // filters that turn the video stream's frames upright
 
   // audio conversion
   SwrContext* Swr = nullptr;
@@ -133,6 +141,7 @@ struct TFFDecoder::TImpl {
     GraphFlushed = false;
     GW = GH = 0;
     GFmt = -1;
+    GDeint = false;
   }
   void FreeSwr() {
     swr_free(&Swr);
@@ -143,6 +152,7 @@ struct TFFDecoder::TImpl {
     SwrFlushed = false;
   }
   void Close() {
+    Upright.clear();
     V.Reset();
     A.Reset();
     FreeGraph();
@@ -160,6 +170,8 @@ struct TFFDecoder::TImpl {
     ABase = -1;
     AOut = 0;
     Start = 0;
+    Errors = 0;
+    ReadErrorsInRow = 0;
   }
 
   bool OpenCodec(TStreamDec& s, int index, QString& err) {
@@ -167,6 +179,7 @@ struct TFFDecoder::TImpl {
     if (index < 0) return false;
     s.Index = index;
     AVStream* st = Fmt->streams[index];
+    if (&s == &V) Upright = StreamUpright(st).Filters;
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) {
       s.OpenError = QString::fromLatin1("No decoder for codec %1 of stream %2")
@@ -211,10 +224,18 @@ struct TFFDecoder::TImpl {
     while (!DemuxEnded) {
       int r = av_read_frame(Fmt, Pkt);
       if (r < 0) {
+        // A damaged spot in the file is skipped; the end of the file, or
+        // nothing but errors, ends the input.
+        const bool end = r == AVERROR_EOF || (Fmt->pb && avio_feof(Fmt->pb));
+        if (!end) {
+          ++Errors;
+          if (++ReadErrorsInRow <= kMaxErrorsInRow) continue;
+          err = AvErrorText(r);
+        }
         DemuxEnded = true;
-        if (r != AVERROR_EOF && !(Fmt->pb && avio_feof(Fmt->pb))) err = AvErrorText(r);
         break;
       }
+      ReadErrorsInRow = 0;
       if (Pkt->stream_index == s.Index) {
         AVPacket* p = av_packet_alloc();
         av_packet_move_ref(p, Pkt);
@@ -240,11 +261,14 @@ struct TFFDecoder::TImpl {
     return nullptr;
   }
 
-  // Next decoded frame of s into out. False at the end or on a hard error.
+  // Next decoded frame of s into out. False at the end. A damaged packet or
+  // a frame the codec cannot make is skipped and counted, and decoding goes
+  // on to the real end; only a stream of nothing but errors ends early
+  // (with err set).
   bool DecodeFrame(TStreamDec& s, TStreamDec& other, AVFrame* out, QString& err) {
     if (!s.Ctx || s.Ended) return false;
     s.Used = true;
-    int badPackets = 0;
+    int errorsInRow = 0;
     for (;;) {
       int r = avcodec_receive_frame(s.Ctx, out);
       if (r >= 0) return true;
@@ -253,9 +277,13 @@ struct TFFDecoder::TImpl {
         return false;
       }
       if (r != AVERROR(EAGAIN)) {
-        err = AvErrorText(r);
-        s.Ended = true;
-        return false;
+        ++Errors;
+        if (++errorsInRow > kMaxErrorsInRow) {
+          err = AvErrorText(r);
+          s.Ended = true;
+          return false;
+        }
+        continue;
       }
       if (s.FlushSent) { // should not happen: flushed decoders end with EOF
         s.Ended = true;
@@ -270,9 +298,9 @@ struct TFFDecoder::TImpl {
       r = avcodec_send_packet(s.Ctx, p);
       av_packet_free(&p);
       if (r < 0 && r != AVERROR(EAGAIN)) {
-        // A damaged packet: skip it, but give up on a stream of nothing else.
-        err = AvErrorText(r);
-        if (++badPackets > 200) {
+        ++Errors;
+        if (++errorsInRow > kMaxErrorsInRow) {
+          err = AvErrorText(r);
           s.Ended = true;
           return false;
         }
@@ -280,10 +308,18 @@ struct TFFDecoder::TImpl {
     }
   }
 
-  bool EnsureGraph(const AVFrame* f) {
-    if (Graph && GW == f->width && GH == f->height && GFmt == f->format) return true;
+  // The filters frames of the video stream pass: the deinterlacer (once an
+  // interlaced frame came) and what turns them upright.
+  bool EnsureGraph(const AVFrame* f, bool deinterlace) {
+    if (Graph && GW == f->width && GH == f->height && GFmt == f->format &&
+        GDeint == deinterlace)
+      return true;
     FreeGraph();
     AVStream* st = Fmt->streams[V.Index];
+    QStringList chain;
+    if (deinterlace) chain << QStringLiteral("yadif=mode=send_frame:parity=auto:deint=interlaced");
+    if (!Upright.isEmpty()) chain << Upright;
+    if (chain.isEmpty()) return false;
     Graph = avfilter_graph_alloc();
     if (!Graph) return false;
     char args[256];
@@ -291,22 +327,37 @@ struct TFFDecoder::TImpl {
     snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
              f->width, f->height, f->format, st->time_base.num, st->time_base.den, sar.num,
              sar.den);
-    AVFilterContext* yadif = nullptr;
-    if (avfilter_graph_create_filter(&Src, avfilter_get_by_name("buffer"), "in", args, nullptr,
-                                     Graph) < 0 ||
-        avfilter_graph_create_filter(&Sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                     nullptr, Graph) < 0 ||
-        avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "deint",
-                                     "mode=send_frame:parity=auto:deint=interlaced", nullptr,
-                                     Graph) < 0 ||
-        avfilter_link(Src, 0, yadif, 0) < 0 || avfilter_link(yadif, 0, Sink, 0) < 0 ||
-        avfilter_graph_config(Graph, nullptr) < 0) {
+    AVFilterInOut* in = nullptr;
+    AVFilterInOut* out = nullptr;
+    bool ok = avfilter_graph_create_filter(&Src, avfilter_get_by_name("buffer"), "in", args,
+                                           nullptr, Graph) >= 0 &&
+              avfilter_graph_create_filter(&Sink, avfilter_get_by_name("buffersink"), "out",
+                                           nullptr, nullptr, Graph) >= 0;
+    if (ok) {
+      // The chain's open input is fed by the source, its open output feeds the sink.
+      out = avfilter_inout_alloc();
+      in = avfilter_inout_alloc();
+      ok = out && in;
+    }
+    if (ok) {
+      out->name = av_strdup("in");
+      out->filter_ctx = Src;
+      in->name = av_strdup("out");
+      in->filter_ctx = Sink;
+      ok = avfilter_graph_parse_ptr(Graph, chain.join(QLatin1Char(',')).toUtf8().constData(), &in,
+                                    &out, nullptr) >= 0 &&
+           avfilter_graph_config(Graph, nullptr) >= 0;
+    }
+    avfilter_inout_free(&in);
+    avfilter_inout_free(&out);
+    if (!ok) {
       FreeGraph();
       return false;
     }
     GW = f->width;
     GH = f->height;
     GFmt = f->format;
+    GDeint = deinterlace;
     return true;
   }
 
@@ -333,7 +384,8 @@ struct TFFDecoder::TImpl {
         return false;
       }
       Tmp->pts = Tmp->best_effort_timestamp;
-      if (deinterlace && (Graph || Tmp->interlaced_frame) && EnsureGraph(Tmp)) {
+      const bool deint = deinterlace && ((Graph && GDeint) || Tmp->interlaced_frame);
+      if ((deint || !Upright.isEmpty()) && EnsureGraph(Tmp, deint)) {
         if (av_buffersrc_add_frame_flags(Src, Tmp, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0) continue;
         FreeGraph();
       }
@@ -466,44 +518,9 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
     FLastErrMsg = QString::fromLatin1("Bad input options: %1").arg(options);
     return false;
   }
-  // A file on disk is opened as a file whatever its name looks like, and what
-  // it refers to (playlists, lists of files) may not reach the network.
-  QByteArray url = fileName.toUtf8();
-  QFileInfo fi(fileName);
-  if (!ifmt || !(ifmt->flags & AVFMT_NOFILE)) {
-    if (fi.exists() && fi.isFile()) {
-      url = "file:" + QFileInfo(fileName).absoluteFilePath().toUtf8();
-      if (!av_dict_get(opts, "protocol_whitelist", nullptr, 0))
-        av_dict_set(&opts, "protocol_whitelist", "file,crypto,data", 0);
-      // "%d" in a picture's name is part of the name, not a sequence pattern.
-      if (!av_dict_get(opts, "pattern_type", nullptr, 0)) av_dict_set(&opts, "pattern_type", "none", 0);
-    } else if (!fi.exists() && !fileName.contains(QLatin1String("://")) && !ifmt) {
-      av_dict_free(&opts);
-      FLastErrMsg = QString::fromLatin1("%1: No such file or directory").arg(fileName);
-      return false;
-    }
-  }
-
-  AVDictionary* again = nullptr;
-  av_dict_copy(&again, opts, 0);
-  int r = avformat_open_input(&F->Fmt, url.constData(), ifmt, &opts);
+  int r = OpenMediaInput(&F->Fmt, fileName, ifmt, &opts, FLastErrMsg);
   av_dict_free(&opts);
-  if (r < 0) {
-    av_dict_free(&again);
-    FLastErrMsg = QString::fromLatin1("%1: %2").arg(fileName, AvErrorText(r));
-    F->Fmt = nullptr;
-    return false;
-  }
-  // A still picture file is read by the image file demuxer (format name
-  // "image2", which callers test for), not by the pipe reader the probe picks.
-  if (!ifmt && QByteArray(F->Fmt->iformat->name).endsWith("_pipe") && fi.isFile()) {
-    AVFormatContext* img = nullptr;
-    if (avformat_open_input(&img, url.constData(), av_find_input_format("image2"), &again) >= 0) {
-      avformat_close_input(&F->Fmt);
-      F->Fmt = img;
-    }
-  }
-  av_dict_free(&again);
+  if (r < 0) return false;
   r = avformat_find_stream_info(F->Fmt, nullptr);
   if (r < 0) {
     FLastErrMsg = QString::fromLatin1("%1: could not find stream information: %2")
@@ -560,6 +577,7 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
       if (info.FirstVideoStreamIndex < 0) info.FirstVideoStreamIndex = int(i);
       s.Width = cp->width;
       s.Height = cp->height;
+      s.Rotation = StreamUpright(st).Rotation;
       AVRational fr = av_guess_frame_rate(fmt, st, nullptr);
       if (fr.num > 0 && fr.den > 0) {
         s.FrameRateNum = fr.num;
@@ -649,6 +667,7 @@ bool TFFDecoder::SetAudioStream(int streamIndex) {
 }
 
 int TFFDecoder::VideoStream() const { return F->V.Index; }
+int64_t TFFDecoder::DecodeErrors() const { return F->Errors; }
 int TFFDecoder::AudioStream() const { return F->A.Index; }
 
 bool TFFDecoder::Decode() {

@@ -17,6 +17,7 @@
 #include "platform/base/numbers.h"
 #include "platform/media/adapters.h"
 #include "platform/media/avcommon.h"
+#include "platform/media/scaler.h"
 #include "platform/media/options.h"
 
 extern "C" {
