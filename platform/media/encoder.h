@@ -182,6 +182,8 @@ class TFFEncoder : public QObject {
   bool CheckTask(int task);
 
   std::vector<std::unique_ptr<EncTask>> FTasks;
+  // FMutex guards FLastErrMsg (set by the worker and the GUI thread) and is
+  // the lock of FCond, on which a paused worker waits for Resume or Stop.
   mutable std::mutex FMutex;
   std::condition_variable FCond;
   std::thread FThread;

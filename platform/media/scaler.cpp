@@ -57,9 +57,29 @@ bool AllocPadded(AVFrame* f) {
   return r >= 0;
 }
 
+// Whether every line of f, and the end of every plane, has room for the
+// scaler's overrun inside the buffer that holds it.
+bool Roomy(const AVFrame* f) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+  if (!d) return false;
+  for (int p = 0; p < 4 && f->data[p]; ++p) {
+    const int need = av_image_get_linesize(AVPixelFormat(f->format), f->width + kSlackPixels, p);
+    if (need <= 0 || f->linesize[p] < need) return false;
+    const int rows = p == 1 || p == 2 ? AV_CEIL_RSHIFT(f->height, d->log2_chroma_h) : f->height;
+    const AVBufferRef* b = av_frame_get_plane_buffer(const_cast<AVFrame*>(f), p);
+    if (!b) return false;
+    const uint8_t* end = f->data[p] + ptrdiff_t(f->linesize[p]) * (rows - 1) + need;
+    if (f->data[p] < b->data || end > b->data + b->size) return false;
+  }
+  return true;
+}
+
 } // namespace
 
-TScaler::~TScaler() { sws_freeContext(FCtx); }
+TScaler::~TScaler() {
+  sws_freeContext(FCtx);
+  av_frame_free(&FScratch);
+}
 
 bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
   if (!src || !dst || src->width <= 0 || src->height <= 0 || !src->data[0] || dst->width <= 0 ||
@@ -79,6 +99,22 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
   if (!IsYuv(df)) dFull = true;
   if (!dst->data[0] && !AllocPadded(dst)) return false;
   if (av_frame_make_writable(dst) < 0) return false;
+  // A destination without room for the overrun gets the picture through a
+  // padded frame of our own.
+  AVFrame* target = dst;
+  if (!Roomy(dst)) {
+    if (!FScratch) FScratch = av_frame_alloc();
+    if (!FScratch) return false;
+    if (FScratch->format != dst->format || FScratch->width != dst->width ||
+        FScratch->height != dst->height || !av_frame_is_writable(FScratch)) {
+      av_frame_unref(FScratch);
+      FScratch->format = dst->format;
+      FScratch->width = dst->width;
+      FScratch->height = dst->height;
+      if (!AllocPadded(FScratch)) return false;
+    }
+    target = FScratch;
+  }
 
   TKey k{src->width, src->height, int(sf), dst->width, dst->height, int(df),
          SwsColorspace(src->colorspace), SwsColorspace(dst->colorspace), sFull, dFull, FFlags,
@@ -107,7 +143,9 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
   }
   // The frames' formats may be the yuvj names: the context was made for the
   // plain ones, which share their memory layout.
-  return sws_scale(FCtx, src->data, src->linesize, 0, src->height, dst->data, dst->linesize) > 0;
+  if (sws_scale(FCtx, src->data, src->linesize, 0, src->height, target->data, target->linesize) <= 0)
+    return false;
+  return target == dst || av_frame_copy(dst, target) >= 0;
 }
 
 // ---------------------------------------------------------------------------

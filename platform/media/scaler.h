@@ -18,6 +18,7 @@ namespace nv {
 class TScaler {
 public:
   TScaler() = default;
+  TScaler(int flags, int threads) : FFlags(flags) { SetThreads(threads); }
   ~TScaler();
   TScaler(const TScaler&) = delete;
   TScaler& operator=(const TScaler&) = delete;
@@ -28,8 +29,10 @@ public:
 
   // `src` -> `dst`, whose format, width and height must be set; its buffers
   // (padded, so the scaler may write whole blocks) are allocated when
-  // missing, and made writable. The frames' colour spaces and ranges are
-  // honoured; the deprecated yuvj formats count as full range.
+  // missing, and made writable. A destination whose lines or buffers leave
+  // no room for the scaler's overrun is filled through a padded frame of
+  // the scaler's own. The frames' colour spaces and ranges are honoured;
+  // the deprecated yuvj formats count as full range.
   bool Scale(const AVFrame* src, AVFrame* dst);
 
 private:
@@ -40,6 +43,7 @@ private:
   };
   SwsContext* FCtx = nullptr;
   TKey FKey;
+  AVFrame* FScratch = nullptr;
   int FFlags = 2; // SWS_BILINEAR
   int FThreads = 1;
 };

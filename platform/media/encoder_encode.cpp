@@ -1,0 +1,210 @@
+// Encoding and writing, the preview and the hooks.
+#include "platform/media/encoder_engine.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+}
+
+namespace nv {
+
+namespace enc {
+
+// A writable picture of that format and size in fr, made anew when it is
+// missing or differs; true when it was just made (its pixels are undefined).
+bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
+  bool fresh = false;
+  if (!fr || fr->format != format || fr->width != width || fr->height != height) {
+    av_frame_free(&fr);
+    fr = av_frame_alloc();
+    if (!fr) Fail("Out of memory");
+    fr->format = format;
+    fr->width = width;
+    fr->height = height;
+    Check(av_frame_get_buffer(fr, 0), "Frame buffer");
+    fresh = true;
+  }
+  Check(av_frame_make_writable(fr), "Frame buffer");
+  return fresh;
+}
+
+}  // namespace enc
+
+void EncRun::WritePackets(OutStream& os) {
+  while (true) {
+    int r = avcodec_receive_packet(os.enc, pkt);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+    Check(r, QString("Encoding with %1").arg(os.enc->codec->name));
+    if (os.plan.video) {
+      size_t sz = 0;
+      const uint8_t* q = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &sz);
+      if (q && sz >= 4) quality = double(AV_RL32(q)) / FF_QP2LAMBDA;
+    }
+    pkt->stream_index = os.st->index;
+    av_packet_rescale_ts(pkt, os.enc->time_base, os.st->time_base);
+    r = av_interleaved_write_frame(oc, pkt);
+    Check(r, Q(T.outFile) + ": writing");
+  }
+}
+
+void EncRun::Encode(OutStream& os, AVFrame* f) {
+  if (os.done) return;
+  Check(avcodec_send_frame(os.enc, f), QString("Encoding with %1").arg(os.enc->codec->name));
+  WritePackets(os);
+  if (!f) os.done = true;
+}
+
+void EncRun::FinishStream(OutStream& os) {
+  if (!os.done) Encode(os, nullptr);
+  os.inputEnded = true;
+}
+
+void EncRun::SendPreview(const AVFrame* f, const QImage* bgra, int number, int64_t us) {
+  if (!E->Preview || previewOff || !T.previewPage) return;
+  int64_t now = NowMs();
+  if (now - lastPreview < E->PreviewInterval) return;
+  lastPreview = now;
+  if (!previewer) {
+    TPreviewerFactory& fac = Factory();
+    previewer = fac ? fac(T.previewPage.data(), T.obj.FfileName, T.previewShow)
+                    : new TPreviewer(T.previewPage.data(), T.obj.FfileName, T.previewShow);
+    if (!previewer) { previewOff = true; return; }
+  }
+  QImage img;
+  if (bgra) img = bgra->copy();
+  else if (!previewConv.ToImage(f, img)) return;
+  if (!previewer->PaintFrame(img, number, us)) previewOff = true;
+}
+
+// A hook paints over the picture; where the output keeps no transparency,
+// an alpha byte left at 0 (a canvas cleared to all zero) would make its
+// blending replace the picture instead of covering it. The encoded frame is
+// opaque anyway, so the hook gets it opaque. `f` is a writable BGRA frame.
+void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(os.outPix));
+  if (!d || (d->flags & AV_PIX_FMT_FLAG_ALPHA)) return;
+  for (int y = 0; y < f->height; ++y) {
+    uint8_t* p = f->data[0] + ptrdiff_t(y) * f->linesize[0] + 3;
+    for (int x = 0; x < f->width; ++x, p += 4) *p = 0xff;
+  }
+}
+
+void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
+  AVRational tb = av_buffersink_get_time_base(os.sink);
+  f->pts = av_rescale_q(f->pts, tb, os.enc->time_base);
+  // A new graph (joined input, changed size) may start on a slot already used.
+  if (os.outFrames > 0 && f->pts <= os.lastOutPts) return;
+  os.lastOutPts = f->pts;
+  int64_t us = av_rescale_q(f->pts, os.enc->time_base, AV_TIME_BASE_Q);
+  if (T.out.duration > 0 && us >= T.out.duration) {
+    FinishStream(os);
+    return;
+  }
+  AVFrame* toEnc = f;
+  int number = int(os.outFrames);
+  if (os.hookFormat) {
+    Check(av_frame_make_writable(f), "Frame buffer");
+    MakeOpaqueForHook(os, f);
+    QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
+    if (!os.outHookOff) {
+      THookInfo h;
+      h.TaskIndex = index;
+      h.Bitmap = &img;
+      h.FrameNumber = number;
+      h.PTS = us;
+      E->OnVideoOutputHook(E, &h);
+      if (h.StopHook) os.outHookOff = true;
+      // A hook may have replaced the picture object; copy it back.
+      if (img.constBits() != f->data[0] && img.width() == f->width && img.height() == f->height) {
+        QImage c = img.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < f->height; ++y)
+          std::memcpy(f->data[0] + y * f->linesize[0], c.constScanLine(y), size_t(f->width) * 4);
+      }
+    }
+    SendPreview(nullptr, &img, number, us);
+    EnsureVideoFrame(os.work, os.outPix, f->width, f->height);
+    if (!os.toEnc.Scale(f, os.work)) Fail("Colour conversion");
+    av_frame_copy_props(os.work, f);
+    toEnc = os.work;
+  } else {
+    SendPreview(f, nullptr, number, us);
+  }
+  toEnc->pict_type = AV_PICTURE_TYPE_NONE;
+  Encode(os, toEnc);
+  ++os.outFrames;
+}
+
+void EncRun::EncodeAudio(OutStream& os, AVFrame* f) {
+  AVRational tb = av_buffersink_get_time_base(os.sink);
+  f->pts = av_rescale_q(f->pts, tb, os.enc->time_base);
+  // Samples never go back in time: an overlap at a join is played right after.
+  if (os.outFrames > 0 && f->pts < os.lastOutPts) f->pts = os.lastOutPts;
+  os.lastOutPts = f->pts + f->nb_samples;
+  int64_t us = av_rescale_q(f->pts, os.enc->time_base, AV_TIME_BASE_Q);
+  if (T.out.duration > 0) {
+    if (us >= T.out.duration) {
+      FinishStream(os);
+      return;
+    }
+    int64_t left = av_rescale(T.out.duration - us, os.outRate, AV_TIME_BASE);
+    if (left < f->nb_samples) f->nb_samples = int(std::max<int64_t>(1, left));
+  }
+  AVFrame* toEnc = f;
+  if (os.hookFormat) {
+    Check(av_frame_make_writable(f), "Audio buffer");
+    if (!os.audioHookOff) {
+      int ch = f->ch_layout.nb_channels;
+      E->OnAudioOutputHook(E, index, us, f->data[0], f->nb_samples * ch * 2, f->sample_rate, ch,
+                           kHookSampleS16);
+    }
+    if (os.outSfmt != AV_SAMPLE_FMT_S16) {
+      if (!os.swr) {
+        Check(swr_alloc_set_opts2(&os.swr, &os.outLayout, AVSampleFormat(os.outSfmt), os.outRate,
+                                  &os.outLayout, AV_SAMPLE_FMT_S16, os.outRate, 0, nullptr),
+              "Sample conversion");
+        Check(swr_init(os.swr), "Sample conversion");
+      }
+      if (!os.work) os.work = av_frame_alloc();
+      av_frame_unref(os.work);
+      os.work->format = os.outSfmt;
+      os.work->sample_rate = os.outRate;
+      av_channel_layout_copy(&os.work->ch_layout, &os.outLayout);
+      os.work->nb_samples = f->nb_samples;
+      Check(av_frame_get_buffer(os.work, 0), "Audio buffer");
+      int n = swr_convert(os.swr, os.work->data, f->nb_samples, (const uint8_t**)f->data, f->nb_samples);
+      Check(n, "Sample conversion");
+      os.work->nb_samples = n;
+      os.work->pts = f->pts;
+      toEnc = os.work;
+    }
+  }
+  Encode(os, toEnc);
+  os.outFrames += f->nb_samples;
+}
+
+void EncRun::ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us) {
+  if (!VideoHookIn() || os.inHookOff) return;
+  if (f->format != AV_PIX_FMT_BGRA) {
+    EnsureVideoFrame(os.canvas, AV_PIX_FMT_BGRA, f->width, f->height);
+    if (!os.toBgra.Scale(f, os.canvas)) Fail("Colour conversion");
+    av_frame_copy_props(os.canvas, f);
+    f = os.canvas;
+  } else {
+    Check(av_frame_make_writable(f), "Frame buffer");
+  }
+  MakeOpaqueForHook(os, f);
+  QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
+  THookInfo h;
+  h.TaskIndex = index;
+  h.Bitmap = &img;
+  h.FrameNumber = int(os.inFrames);
+  h.PTS = us;
+  E->OnVideoInputHook(E, &h);
+  if (h.StopHook) os.inHookOff = true;
+}
+
+}  // namespace nv

@@ -1,0 +1,279 @@
+#pragma once
+// Private to the encoder component (platform/media/encoder*.cpp): the task
+// state, the plan of a task's streams and the run of one task.
+//
+// How a frame flows. The worker thread (TFFEncoder::RunAll, encoder_run.cpp)
+// runs the tasks one after another; for each it builds an EncRun, which opens
+// the output, one decoder, filter graph and encoder per planned stream
+// (encoder_setup.cpp), then loops (EncRun::Loop): it picks the stream whose
+// input lags most and reads from that input (encoder_readers.cpp): a packet
+// of a file goes through the decoder, the frame-input adapter is asked for a
+// canvas and the wave-input adapter for a block of samples. Every frame then
+// gets its time on the task's time line, passes the video input hook, enters
+// the stream's filter graph (encoder_filters.cpp: size, rate, pixel or sample
+// format, volume), and what the graph gives goes through the output hooks and
+// the preview to the encoder, whose packets are written to the output
+// (encoder_encode.cpp). Joined tasks read their inputs one after another into
+// the same streams.
+//
+// Which thread does what. The GUI thread owns the TFFEncoder: it edits the
+// task list (only while no run is working), starts, pauses and stops. The
+// worker thread does all the reading, decoding, filtering, encoding and
+// writing, calls the hooks and the previewer's PaintFrame, and posts progress
+// and termination events, which run on the GUI thread. The frame-input
+// adapter's read event runs on the GUI thread when the adapter asks for it:
+// the worker queues it and waits for its answer (FrameRequest). FFmpeg runs
+// its own codec and filter threads below the worker.
+#include <QPointer>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/adapters.h"
+#include "platform/media/avcommon.h"
+#include "platform/media/encoder.h"
+#include "platform/media/options.h"
+#include "platform/media/preview.h"
+#include "platform/media/scaler.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
+#include <libswresample/swresample.h>
+}
+
+namespace nv {
+
+namespace enc {
+
+inline TPreviewerFactory& Factory() {
+  static TPreviewerFactory f;
+  return f;
+}
+
+inline TFFEncoder::TScriptReader& ScriptReader() {
+  static TFFEncoder::TScriptReader r;
+  return r;
+}
+
+using Clock = std::chrono::steady_clock;
+inline int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+struct Failure {
+  QString msg;
+};
+[[noreturn]] inline void Fail(const QString& msg) { throw Failure{msg}; }
+inline void Check(int ret, const QString& what) {
+  if (ret < 0) Fail(what + ": " + AvErrorText(ret));
+}
+
+// A writable picture of that format and size in fr, made anew when it is
+// missing or differs; true when it was just made (its pixels are undefined).
+bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height);
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace enc
+using namespace enc;
+
+// ---------------------------------------------------------------- task state
+
+struct EncInput {
+  std::string name;
+  ParsedInput opt;
+  TFrameInputAdapter* fia = nullptr;
+  TWaveInputAdapter* wia = nullptr;
+  AVFormatContext* fmt = nullptr;
+  QString info;
+  QString formatName;
+  ~EncInput() {
+    if (fmt) avformat_close_input(&fmt);
+  }
+  bool Adapter() const { return fia || wia; }
+  // Stream kinds in order: 'v', 'a' or 0 for streams the engine does not convert.
+  std::vector<char> Kinds() const {
+    if (fia) return {'v'};
+    if (wia) return {'a'};
+    std::vector<char> k;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+      const AVStream* s = fmt->streams[i];
+      auto t = s->codecpar->codec_type;
+      if (t == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) k.push_back('v');
+      else if (t == AVMEDIA_TYPE_AUDIO) k.push_back('a');
+      else k.push_back(0);
+    }
+    return k;
+  }
+};
+
+struct StreamPlan {
+  bool video = false;
+  int input = 0;      // fixed input (joined tasks: input 0)
+  int stream = 0;     // stream of that input
+  int kindIndex = 0;  // n-th stream of its kind (joined tasks pick the same one in every input)
+  const AVCodec* codec = nullptr;
+};
+
+struct EncTask {
+  std::vector<std::unique_ptr<EncInput>> inputs;
+  bool hasOutput = false;
+  std::string outFile;
+  ParsedOutput out;
+  TOutputOptions oo;
+  const AVOutputFormat* ofmt = nullptr;
+  std::vector<StreamPlan> plan;
+  TFFmpeg obj;
+  QPointer<QObject> previewPage;
+  TTabSheetShowHide previewShow;
+};
+
+// Opens an input of a task as AddTask/AddInput name it (file, lavfi graph,
+// frame-server script, frame or wave input adapter); nullptr with err set.
+std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options, QString& err);
+const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& err);
+// Which streams of which inputs the output gets, and their encoders.
+bool PlanStreams(EncTask& t, QString& err);
+// Option values the codec rejects are errors; options it does not have are
+// ignored, as the ffmpeg tools ignore them.
+bool CheckCodecOptions(const AVCodec* c, const std::map<std::string, std::string>& opts, QString& err);
+bool CheckFilter(const std::string& vf, QString& err);
+
+// ---------------------------------------------------------------- the run
+
+constexpr int kHookScaleFlags = 4; // SWS_BICUBIC
+inline const int kHookScaleThreads = std::min(av_cpu_count(), 8);
+
+struct OutStream {
+  StreamPlan plan;
+  int input = 0;  // input the stream reads now
+  int stream = -1;
+  AVCodecContext* dec = nullptr;
+  AVCodecContext* enc = nullptr;
+  AVStream* st = nullptr;
+  AVFilterGraph* graph = nullptr;
+  AVFilterContext* src = nullptr;
+  AVFilterContext* sink = nullptr;
+  // what the graph was built for
+  int gw = 0, gh = 0, gfmt = -1, grate = 0;
+  AVChannelLayout glayout{};
+  // what the encoder gets
+  AVRational fps{25, 1};
+  int outW = 0, outH = 0, outPix = -1;
+  int outRate = 0, outSfmt = -1;
+  AVChannelLayout outLayout{};
+  bool hookFormat = false;  // the graph ends in bgra / s16 for a hook
+  int64_t lastUs = 0;       // input time fed so far (interleaving)
+  int64_t endUs = 0;        // end of the last frame fed (joining)
+  int64_t nextAudioUs = AV_NOPTS_VALUE;
+  bool done = false;        // encoder flushed
+  bool inputEnded = false;  // its input has nothing more for it
+  int64_t inFrames = 0, outFrames = 0;
+  int64_t lastOutPts = 0;   // encoder time base
+  AVFrame* work = nullptr;  // conversion target for hooks
+  AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
+  // The hooks convert every frame on the worker: sharp, in slices on several threads.
+  TScaler toEnc{kHookScaleFlags, kHookScaleThreads}, toBgra{kHookScaleFlags, kHookScaleThreads};
+  SwrContext* swr = nullptr;
+  bool inHookOff = false, outHookOff = false, audioHookOff = false;
+  int64_t waveBytes = 0;
+  std::vector<uint8_t> waveCarry;
+
+  ~OutStream() {
+    avcodec_free_context(&dec);
+    avcodec_free_context(&enc);
+    avfilter_graph_free(&graph);
+    av_frame_free(&work);
+    av_frame_free(&canvas);
+    swr_free(&swr);
+    av_channel_layout_uninit(&glayout);
+    av_channel_layout_uninit(&outLayout);
+  }
+};
+
+// The run of one task on the worker thread.
+struct EncRun {
+  TFFEncoder* E;
+  EncTask& T;
+  int index;
+  AVFormatContext* oc = nullptr;
+  std::vector<std::unique_ptr<OutStream>> outs;
+  AVPacket* pkt = nullptr;
+  AVFrame* frame = nullptr;
+  AVFrame* filt = nullptr;
+  int curInput = 0;          // joined tasks: input being read
+  int64_t joinOffset = 0;    // µs added to the current input's times
+  std::vector<int64_t> inOffset;  // µs per input (start time and -ss removed)
+  int64_t wallStart = 0;
+  int64_t lastProgress = 0, lastPreview = -1000000;
+  double quality = 0;
+  bool headerWritten = false;
+  TPreviewer* previewer = nullptr;
+  bool previewOff = false;
+  TBgraConverter previewConv;
+
+  EncRun(TFFEncoder* e, EncTask& t, int i) : E(e), T(t), index(i) {}
+  ~EncRun();
+
+  // ---- set-up (encoder_setup.cpp)
+  void OpenDecoder(OutStream& os, int input, int stream);
+  void SourceVideo(const OutStream& os, int& w, int& h, int& fmt, AVRational& rate);
+  void SourceAudio(const OutStream& os, int& rate, int& fmt, AVChannelLayout& layout);
+  void ChooseVideoOutput(OutStream& os);
+  void ChooseAudioOutput(OutStream& os);
+  void OpenEncoder(OutStream& os);
+  void Setup();
+
+  // ---- filter graphs (encoder_filters.cpp)
+  static void ConfigureGraph(OutStream& os, const std::string& desc, const char* kind);
+  void BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize);
+  void BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLayout& layout);
+  void Drain(OutStream& os);
+  void FlushGraph(OutStream& os);
+
+  // ---- encoding, preview and hooks (encoder_encode.cpp)
+  bool VideoHookOut() const { return T.oo.VideoOutputHook && E->OnVideoOutputHook; }
+  bool VideoHookIn() const { return T.oo.VideoInputHook && E->OnVideoInputHook; }
+  bool AudioHook() const { return T.oo.AudioOutputHook && E->OnAudioOutputHook; }
+  void WritePackets(OutStream& os);
+  void Encode(OutStream& os, AVFrame* f);
+  void FinishStream(OutStream& os);
+  void SendPreview(const AVFrame* f, const QImage* bgra, int number, int64_t us);
+  static void MakeOpaqueForHook(const OutStream& os, AVFrame* f);
+  void EncodeVideo(OutStream& os, AVFrame* f);
+  void EncodeAudio(OutStream& os, AVFrame* f);
+  void ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us);
+
+  // ---- input readers (encoder_readers.cpp)
+  void FeedVideo(OutStream& os, AVFrame* f, int64_t us, int64_t durUs);
+  void FeedAudio(OutStream& os, AVFrame* f, int64_t us);
+  int64_t InputLimit(const EncInput& in) const { return in.opt.duration > 0 ? in.opt.duration : INT64_MAX; }
+  void DecodeInto(OutStream& os, AVPacket* p);
+  void Pace(const EncInput& in, int64_t us);
+  bool ReadFile(int input);
+  void EndOfInput(int input);
+  bool ReadFrameInput(OutStream& os);
+  bool ReadWaveInput(OutStream& os, bool& idle);
+  bool NextJoinInput();
+
+  // ---- run loop (encoder_run.cpp)
+  bool Stopped() const { return E->FStop.load(); }
+  void WaitWhilePaused();
+  int64_t TotalDuration() const;
+  void Progress(bool force);
+  void Loop();
+  void Finish(bool stopped);
+  void CloseAdapters();
+};
+
+}  // namespace nv
