@@ -133,3 +133,29 @@ TEST(ScalerBounds, PicturesOfEveryNarrowWidthAreReadInsideTheirMemory) {
     av_frame_free(&f);
   }
 }
+
+TEST(ScalerBounds, TightFramesAreFilledInsideTheirMemory) {
+  // A frame whose lines are exactly as wide as its pixels, with nothing
+  // after its last line: the scaler may not write whole blocks into it.
+  TScaler scaler(4 /* bicubic */, 4);
+  for (int w : {8, 24, 60, 120, 360}) {
+    SCOPED_TRACE(w);
+    const int h = 16;
+    AVFrame* src = RampFrame(w, h);
+    ASSERT_NE(src, nullptr);
+    TGuarded mem(size_t(w) * h * 4);
+    ASSERT_NE(mem.Data(), nullptr);
+    AVFrame* dst = av_frame_alloc();
+    dst->format = AV_PIX_FMT_BGRA;
+    dst->width = w;
+    dst->height = h;
+    dst->buf[0] = av_buffer_create(mem.Data(), size_t(w) * h * 4, [](void*, uint8_t*) {}, nullptr, 0);
+    dst->data[0] = mem.Data();
+    dst->linesize[0] = w * 4;
+    ASSERT_TRUE(scaler.Scale(src, dst));
+    EXPECT_EQ(dst->data[0], mem.Data()) << "the frame keeps its own memory";
+    EXPECT_GT(dst->data[0][(h - 1) * w * 4 + (w - 1) * 4 + 1], 200) << "the last pixel is white";
+    av_frame_free(&dst);
+    av_frame_free(&src);
+  }
+}
