@@ -6,7 +6,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -19,7 +18,6 @@ extern "C" {
 
 #include <algorithm>
 #include <deque>
-#include <mutex>
 
 namespace nv {
 
@@ -31,11 +29,6 @@ constexpr size_t kMaxQueuedBytes = 64u << 20;
 // Damaged packets or frames skipped one after the other before a stream
 // counts as nothing but damage.
 constexpr int kMaxErrorsInRow = 500;
-
-void RegisterDevicesOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { avdevice_register_all(); });
-}
 
 QString FourCC(uint32_t tag) {
   if (!tag) return QString();
@@ -497,7 +490,7 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
                           const QString& options) {
   CloseFile();
   FLastErrMsg.clear();
-  RegisterDevicesOnce();
+  RegisterInputDevices();
   if (fileName.isEmpty()) {
     FLastErrMsg = QStringLiteral("No file name");
     return false;

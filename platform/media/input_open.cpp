@@ -3,11 +3,13 @@
 #include "platform/media/avcommon.h"
 
 extern "C" {
+#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
 
 #include <QFileInfo>
+#include <mutex>
 
 namespace nv {
 
@@ -16,8 +18,14 @@ namespace {
 constexpr const char* kLocalProtocols = "file,crypto,data";
 } // namespace
 
+void RegisterInputDevices() {
+  static std::once_flag once;
+  std::call_once(once, [] { avdevice_register_all(); });
+}
+
 int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputFormat* format,
                    AVDictionary** options, QString& err) {
+  RegisterInputDevices();
   QByteArray url = name.toUtf8();
   const QFileInfo fi(name);
   const bool isFile = fi.exists() && fi.isFile();

@@ -14,6 +14,10 @@ struct AVInputFormat;
 
 namespace nv {
 
+// Makes the device readers (x11grab, v4l2, ...) known to libavformat, once:
+// before a reader is looked up by name.
+void RegisterInputDevices();
+
 // Opens `name` with libavformat into *fmt (which may be preallocated, e.g.
 // to carry an interrupt callback). `format` forces a reader, nullptr probes;
 // `options` holds the reader's options: the opener adds its own, and what

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace nv;
@@ -133,22 +133,28 @@ TEST_F(DecoderRealWorld, RotatedVideoIsReportedAndDeliveredUpright) {
 }
 
 TEST_F(DecoderRealWorld, ListsNamingOtherPlacesAreRefused) {
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-  for (const TListFile& l : ListsNaming(server.serverPort())) {
-    SCOPED_TRACE(l.Name.toStdString());
-    const QString file = Path(l.Name.toLatin1().constData());
-    WriteText(file, l.Text);
-    TFFDecoder d;
-    const bool opened = d.LoadFile(file);
-    if (opened) {
-      EXPECT_EQ(d.VideoStreamCount() + d.AudioStreamCount(), 0);
-      EXPECT_FALSE(d.Decode());
-    } else {
-      EXPECT_FALSE(d.LastErrMsg().isEmpty());
+  TLoopbackServer server;
+  ASSERT_NE(server.Port(), 0);
+  // A list is named by its full path, or relative to the working folder
+  // with a name that reads like a protocol's.
+  const QString keep = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(Dir->path()));
+  for (const TListFile& l : ListsNaming(server.Port())) {
+    WriteText(Dir->filePath(l.Name), l.Text);
+    WriteText(Dir->filePath("async:" + l.Name), l.Text);
+    for (const QString& name : {Dir->filePath(l.Name), "async:" + l.Name}) {
+      SCOPED_TRACE(name.toStdString());
+      TFFDecoder d;
+      if (d.LoadFile(name)) {
+        EXPECT_EQ(d.VideoStreamCount() + d.AudioStreamCount(), 0);
+        EXPECT_FALSE(d.Decode());
+      } else {
+        EXPECT_FALSE(d.LastErrMsg().isEmpty());
+      }
+      EXPECT_EQ(server.Connections(), 0) << "the list reached the network";
     }
-    EXPECT_FALSE(server.waitForNewConnection(50)) << "the list reached the network";
   }
+  QDir::setCurrent(keep);
 }
 
 } // namespace

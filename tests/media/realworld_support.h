@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QVector>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -88,6 +92,44 @@ inline TProbeCounts ProbeCounts(const QString& file) {
 inline int ColourDistance(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
+
+// A server on this machine, on its own thread, that counts the connections
+// it gets and closes each at once (a reader that reached it fails quickly
+// instead of waiting for an answer).
+class TLoopbackServer {
+public:
+  TLoopbackServer() {
+    FThread.start();
+    FServer = new QTcpServer;
+    FServer->moveToThread(&FThread);
+    QMetaObject::invokeMethod(
+        FServer,
+        [this] {
+          QObject::connect(FServer, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = FServer->nextPendingConnection()) {
+              ++FConnections;
+              s->abort();
+              s->deleteLater();
+            }
+          });
+          if (FServer->listen(QHostAddress::LocalHost)) FPort = FServer->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  ~TLoopbackServer() {
+    QMetaObject::invokeMethod(FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+    FThread.quit();
+    FThread.wait();
+  }
+  quint16 Port() const { return FPort; }
+  int Connections() const { return FConnections.load(); }
+
+private:
+  QThread FThread;
+  QTcpServer* FServer = nullptr;
+  quint16 FPort = 0;
+  std::atomic<int> FConnections{0};
+};
 
 // Playlists and lists of files whose entries are on a server at `port` of
 // this machine: opening them must not reach it.
