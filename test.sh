@@ -2,16 +2,53 @@
 # Installs what is missing, builds, and runs every test.
 #   ./test.sh             plain build in build/
 #   ./test.sh --sanitize  the same tests under AddressSanitizer and UBSan, in build-sanitize/
+#   ./test.sh --tsan      the media, render and suite tests under ThreadSanitizer, in build-tsan/,
+#                         with the suppressions of tools/tsan.supp; any report fails the run
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 build="$top/build"
 extra=()
-if [ "${1:-}" = "--sanitize" ]; then
-  build="$top/build-sanitize"
-  extra=(-DSANITIZE=ON)
-fi
-"$top/tools/setup.sh" "$build" "${extra[@]}"
+case "${1:-}" in
+  --sanitize) build="$top/build-sanitize"; extra=(-DSANITIZE=ON) ;;
+  --tsan) build="$top/build-tsan"; extra=(-DTSAN=ON) ;;
+esac
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-cd "$build"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600
+
+if [ "${1:-}" != "--tsan" ]; then
+  "$top/tools/setup.sh" "$build" "${extra[@]}"
+  cd "$build"
+  ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600
+  exit 0
+fi
+
+# ThreadSanitizer: only the test programs of those folders are built, and each
+# runs as a whole (the test list of the other programs does not exist here).
+NORVANE_TARGETS=nv_media "$top/tools/setup.sh" "$build" "${extra[@]}"
+mapfile -t tests < <(cmake --build "$build" --target help | grep -oE '^[^ :]+' | grep -E '^(media_.*_test|render_.*_test|suite_tests)$' | sort -u)
+[ ${#tests[@]} -gt 0 ] || { echo "no test programs found" >&2; exit 1; }
+NORVANE_TARGETS="${tests[*]}" "$top/tools/setup.sh" "$build" "${extra[@]}" >/dev/null
+# die_after_fork=0: the tests start ffprobe through QProcess, which forks a threaded process.
+export TSAN_OPTIONS="suppressions=$top/tools/tsan.supp halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ${TSAN_OPTIONS:-}"
+logs="$build/tsan-logs"
+rm -rf "$logs" && mkdir -p "$logs"
+run_one() {
+  local t="$1" bin="$2" logs="$3"
+  if (cd "$bin/../tests/${t%%_*}" && timeout 1200 "$bin/$t" >"$logs/$t.log" 2>&1); then
+    echo "ok    $t"
+  else
+    echo "FAIL  $t (exit $?, log $logs/$t.log)"
+    return 1
+  fi
+}
+export -f run_one
+status=0
+printf '%s\n' "${tests[@]}" | xargs -P "$(nproc 2>/dev/null || echo 2)" -I{} bash -c 'run_one "$@"' _ {} "$build/bin" "$logs" || status=1
+if grep -l "WARNING: ThreadSanitizer" "$logs"/*.log >/dev/null 2>&1; then
+  for f in $(grep -l "WARNING: ThreadSanitizer" "$logs"/*.log); do
+    echo "=== $f"
+    grep -A30 "WARNING: ThreadSanitizer" "$f" | head -120
+  done
+  status=1
+fi
+exit $status

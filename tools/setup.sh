@@ -29,4 +29,10 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$top" -B "$build" -G Ninja "$@"
-cmake --build "$build" -j "$jobs"
+# NORVANE_TARGETS (space-separated) builds only those targets instead of everything.
+if [ -n "${NORVANE_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j "$jobs" --target $NORVANE_TARGETS
+else
+  cmake --build "$build" -j "$jobs"
+fi

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # The frame-input adapter at 1280x720 (250 frames, libx264 veryfast) against the
 # ffmpeg CLI reading the same raw frames from a pipe; each once untimed to warm up, then three times;
-# best time kept.
+# best time kept. With --load (bench/run.sh frameinput-load) every core is kept busy by a
+# background load during both sides' runs, as on a machine doing other work.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 cmake --build "$BUILD" --target bench_frameinput >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-python3 - "$BIN/bench_frameinput" "$work" <<'PY'
+load=0
+[ "${1:-}" = "--load" ] && load=1
+python3 - "$BIN/bench_frameinput" "$work" "$load" <<'PY'
 import subprocess, sys, time, os
-exe, work = sys.argv[1], sys.argv[2]
+exe, work, load = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+name = "frameinput-load" if load else "frameinput"
+# One busy process per core, at the same priority as the benchmark, for both sides alike.
+burners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() if load else 0)]
 n = "250"
 opts = ["-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"]
 def ours():
@@ -27,11 +33,16 @@ def ref():
     dump.wait()
     return time.monotonic() - t
 o, r = [], []
-ours()
-ref()
-for _ in range(3):
-    o.append(ours())
-    r.append(ref())
-print(f"engine: {min(o):.2f}s  ffmpeg: {min(r):.2f}s  (cores: {os.cpu_count()})")
-print(f"frameinput ratio={min(o) / min(r):.3f}")
+try:
+    ours()
+    ref()
+    for _ in range(3):
+        o.append(ours())
+        r.append(ref())
+finally:
+    for b in burners:
+        b.kill()
+        b.wait()
+print(f"engine: {min(o):.2f}s  ffmpeg: {min(r):.2f}s  (cores: {os.cpu_count()}, background load: {len(burners)})")
+print(f"{name} ratio={min(o) / min(r):.3f}")
 PY

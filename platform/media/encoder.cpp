@@ -172,7 +172,15 @@ bool TFFEncoder::Start(int /*count*/) {
     if (!t) continue;
     t->previewPage = t->obj.FPagectrl;
     t->previewShow = t->obj.FTabSheetShowEvent;
+    t->previewName = t->obj.FfileName;
   }
+  FRun.Priority = ThreadPriority;
+  FRun.ProgressInterval = ProgressInterval;
+  FRun.Preview = Preview;
+  FRun.PreviewInterval = PreviewInterval;
+  FRun.VideoInputHook = OnVideoInputHook;
+  FRun.VideoOutputHook = OnVideoOutputHook;
+  FRun.AudioOutputHook = OnAudioOutputHook;
   FStop = false;
   FPaused = false;
   FTerminated = false;

@@ -88,11 +88,23 @@ struct THookInfo {
   bool StopHook = false;     // true: do not call this hook again for the task
 };
 
+// Why a task ended short of finishing (TTerminateInfo::ErrorKind).
+enum class TErrorKind {
+  None,            // finished
+  Stopped,         // Stop was called (not an error: Exception stays false)
+  BadInput,        // an input cannot be read or decoded
+  BadOptions,      // the task's options cannot be applied (no output, filters)
+  EncoderFailure,  // an encoder refused or failed (or any other processing failure)
+  OutputFailure,   // the output cannot be created or written (disk full, no folder)
+};
+
 struct TTerminateInfo {
   int TaskIndex = -1;  // negative: every task has ended
   bool Finished = false;  // with TaskIndex < 0: every task finished (none failed or was stopped)
   bool Exception = false;
   QString ExceptionMsg;
+  // With TaskIndex < 0: Stopped after a stop, else the kind of the first failed task.
+  TErrorKind ErrorKind = TErrorKind::None;
 };
 
 // Sample format codes of the audio hook (1 = signed 16-bit, the only one delivered).
@@ -148,6 +160,8 @@ class TFFEncoder : public QObject {
   bool Terminated() const;  // the worker has ended
   QString LastErrMsg() const;
 
+  // Settings of a run. Start copies them and the hooks below for the worker,
+  // so a change while a run is working takes effect at the next run.
   TThreadPriority ThreadPriority = TThreadPriority::Normal;
   int ProgressInterval = 1000;  // ms
   int Tag = 0;
@@ -180,6 +194,18 @@ class TFFEncoder : public QObject {
   void PostTerminate(const TTerminateInfo& t);
   void SetError(const QString& msg);
   bool CheckTask(int task);
+
+  // What the worker reads of the settings and hooks: written by Start before
+  // the worker starts, then read only by the worker until it ends.
+  struct TRunConfig {
+    TThreadPriority Priority = TThreadPriority::Normal;
+    int ProgressInterval = 1000;
+    bool Preview = false;
+    int PreviewInterval = 200;
+    std::function<void(TFFEncoder*, THookInfo*)> VideoInputHook, VideoOutputHook;
+    std::function<void(TFFEncoder*, int, int64_t, void*, int, int, int, int)> AudioOutputHook;
+  };
+  TRunConfig FRun;
 
   std::vector<std::unique_ptr<EncTask>> FTasks;
   // FMutex guards FLastErrMsg (set by the worker and the GUI thread) and is

@@ -47,7 +47,7 @@ void EncRun::WritePackets(OutStream& os) {
     pkt->stream_index = os.st->index;
     av_packet_rescale_ts(pkt, os.enc->time_base, os.st->time_base);
     r = av_interleaved_write_frame(oc, pkt);
-    Check(r, Q(T.outFile) + ": writing");
+    Check(r, TErrorKind::OutputFailure, Q(T.outFile) + ": writing");
   }
 }
 
@@ -64,14 +64,14 @@ void EncRun::FinishStream(OutStream& os) {
 }
 
 void EncRun::SendPreview(const AVFrame* f, const QImage* bgra, int number, int64_t us) {
-  if (!E->Preview || previewOff || !T.previewPage) return;
+  if (!E->FRun.Preview || previewOff || !T.previewPage) return;
   int64_t now = NowMs();
-  if (now - lastPreview < E->PreviewInterval) return;
+  if (now - lastPreview < E->FRun.PreviewInterval) return;
   lastPreview = now;
   if (!previewer) {
     TPreviewerFactory& fac = Factory();
-    previewer = fac ? fac(T.previewPage.data(), T.obj.FfileName, T.previewShow)
-                    : new TPreviewer(T.previewPage.data(), T.obj.FfileName, T.previewShow);
+    previewer = fac ? fac(T.previewPage.data(), T.previewName, T.previewShow)
+                    : new TPreviewer(T.previewPage.data(), T.previewName, T.previewShow);
     if (!previewer) { previewOff = true; return; }
   }
   QImage img;
@@ -116,7 +116,7 @@ void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
       h.Bitmap = &img;
       h.FrameNumber = number;
       h.PTS = us;
-      E->OnVideoOutputHook(E, &h);
+      E->FRun.VideoOutputHook(E, &h);
       if (h.StopHook) os.outHookOff = true;
       // A hook may have replaced the picture object; copy it back.
       if (img.constBits() != f->data[0] && img.width() == f->width && img.height() == f->height) {
@@ -158,7 +158,7 @@ void EncRun::EncodeAudio(OutStream& os, AVFrame* f) {
     Check(av_frame_make_writable(f), "Audio buffer");
     if (!os.audioHookOff) {
       int ch = f->ch_layout.nb_channels;
-      E->OnAudioOutputHook(E, index, us, f->data[0], f->nb_samples * ch * 2, f->sample_rate, ch,
+      E->FRun.AudioOutputHook(E, index, us, f->data[0], f->nb_samples * ch * 2, f->sample_rate, ch,
                            kHookSampleS16);
     }
     if (os.outSfmt != AV_SAMPLE_FMT_S16) {
@@ -203,7 +203,7 @@ void EncRun::ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us) {
   h.Bitmap = &img;
   h.FrameNumber = int(os.inFrames);
   h.PTS = us;
-  E->OnVideoInputHook(E, &h);
+  E->FRun.VideoInputHook(E, &h);
   if (h.StopHook) os.inHookOff = true;
 }
 

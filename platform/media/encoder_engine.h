@@ -6,9 +6,10 @@
 // runs the tasks one after another; for each it builds an EncRun, which opens
 // the output, one decoder, filter graph and encoder per planned stream
 // (encoder_setup.cpp), then loops (EncRun::Loop): it picks the stream whose
-// input lags most and reads from that input (encoder_readers.cpp): a packet
-// of a file goes through the decoder, the frame-input adapter is asked for a
-// canvas and the wave-input adapter for a block of samples. Every frame then
+// input lags most and reads from that input: a packet of a file goes through
+// the decoder (encoder_readers.cpp), the frame-input adapter is asked for a
+// canvas and the wave-input adapter for a block of samples
+// (encoder_adapters.cpp). Every frame then
 // gets its time on the task's time line, passes the video input hook, enters
 // the stream's filter graph (encoder_filters.cpp: size, rate, pixel or sample
 // format, volume), and what the graph gives goes through the output hooks and
@@ -22,13 +23,19 @@
 // writing, calls the hooks and the previewer's PaintFrame, and posts progress
 // and termination events, which run on the GUI thread. The frame-input
 // adapter's read event runs on the GUI thread when the adapter asks for it:
-// the worker queues it and waits for its answer (FrameRequest). FFmpeg runs
-// its own codec and filter threads below the worker.
+// the worker queues it and waits for its answer (FrameRequest); as soon as
+// frame n is there it queues the event of frame n + 1, which draws on a second
+// canvas while frame n is converted and encoded. The events run in frame
+// order, and a stop ends the wait at once. FFmpeg runs its own codec and
+// filter threads below the worker.
 #include <QPointer>
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,13 +77,18 @@ inline int64_t NowMs() {
       .count();
 }
 
-struct Failure {
+// The one error type of the engine: what failed, and the message for the
+// programs. A failure without a kind is an encoder (processing) failure.
+struct EncError {
+  TErrorKind kind = TErrorKind::EncoderFailure;
   QString msg;
 };
-[[noreturn]] inline void Fail(const QString& msg) { throw Failure{msg}; }
-inline void Check(int ret, const QString& what) {
-  if (ret < 0) Fail(what + ": " + AvErrorText(ret));
+[[noreturn]] inline void Fail(TErrorKind kind, const QString& msg) { throw EncError{kind, msg}; }
+[[noreturn]] inline void Fail(const QString& msg) { Fail(TErrorKind::EncoderFailure, msg); }
+inline void Check(int ret, TErrorKind kind, const QString& what) {
+  if (ret < 0) Fail(kind, what + ": " + AvErrorText(ret));
 }
+inline void Check(int ret, const QString& what) { Check(ret, TErrorKind::EncoderFailure, what); }
 
 // A writable picture of that format and size in fr, made anew when it is
 // missing or differs; true when it was just made (its pixels are undefined).
@@ -134,8 +146,10 @@ struct EncTask {
   const AVOutputFormat* ofmt = nullptr;
   std::vector<StreamPlan> plan;
   TFFmpeg obj;
+  // Copied from obj by Start: the GUI may change obj while the worker runs.
   QPointer<QObject> previewPage;
   TTabSheetShowHide previewShow;
+  QString previewName;
 };
 
 // Opens an input of a task as AddTask/AddInput name it (file, lavfi graph,
@@ -153,6 +167,22 @@ bool CheckFilter(const std::string& vf, QString& err);
 
 constexpr int kHookScaleFlags = 4; // SWS_BICUBIC
 inline const int kHookScaleThreads = std::min(av_cpu_count(), 8);
+
+// Frame-input hand-off between the worker and the thread the read event runs
+// on. Shared by both sides: the GUI side keeps it alive while its event waits.
+struct FrameRequest {
+  std::mutex m;  // the lock of cv, on which the worker waits for done
+  std::condition_variable cv;
+  std::atomic<bool> done{false};       // the event has run; result (set before) is valid
+  std::atomic<bool> abandoned{false};  // the worker stopped waiting: the event must not run late
+  int result = -1;
+  bool posted = false;       // the event runs on the adapter's (GUI) thread
+  TFrameInputAdapter* fia = nullptr;
+  AVFrame* frame = nullptr;  // a reference to the canvas the event draws on, freed with the request
+  TInputFrameInfo info;
+  ~FrameRequest() { av_frame_free(&frame); }
+  void Abandon();
+};
 
 struct OutStream {
   StreamPlan plan;
@@ -182,6 +212,9 @@ struct OutStream {
   int64_t lastOutPts = 0;   // encoder time base
   AVFrame* work = nullptr;  // conversion target for hooks
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
+  AVFrame* spare = nullptr;   // frame input: the second canvas (odd frames)
+  int64_t readFrames = 0;     // frame input: frames the adapter has delivered
+  std::shared_ptr<FrameRequest> nextFrame;  // frame input: the read event running ahead
   // The hooks convert every frame on the worker: sharp, in slices on several threads.
   TScaler toEnc{kHookScaleFlags, kHookScaleThreads}, toBgra{kHookScaleFlags, kHookScaleThreads};
   SwrContext* swr = nullptr;
@@ -190,6 +223,8 @@ struct OutStream {
   std::vector<uint8_t> waveCarry;
 
   ~OutStream() {
+    if (nextFrame) nextFrame->Abandon();  // no frame is drawn for a run that has ended
+    av_frame_free(&spare);
     avcodec_free_context(&dec);
     avcodec_free_context(&enc);
     avfilter_graph_free(&graph);
@@ -242,9 +277,9 @@ struct EncRun {
   void FlushGraph(OutStream& os);
 
   // ---- encoding, preview and hooks (encoder_encode.cpp)
-  bool VideoHookOut() const { return T.oo.VideoOutputHook && E->OnVideoOutputHook; }
-  bool VideoHookIn() const { return T.oo.VideoInputHook && E->OnVideoInputHook; }
-  bool AudioHook() const { return T.oo.AudioOutputHook && E->OnAudioOutputHook; }
+  bool VideoHookOut() const { return T.oo.VideoOutputHook && E->FRun.VideoOutputHook; }
+  bool VideoHookIn() const { return T.oo.VideoInputHook && E->FRun.VideoInputHook; }
+  bool AudioHook() const { return T.oo.AudioOutputHook && E->FRun.AudioOutputHook; }
   void WritePackets(OutStream& os);
   void Encode(OutStream& os, AVFrame* f);
   void FinishStream(OutStream& os);
@@ -262,9 +297,13 @@ struct EncRun {
   void Pace(const EncInput& in, int64_t us);
   bool ReadFile(int input);
   void EndOfInput(int input);
+  bool NextJoinInput();
+
+  // ---- frame and wave input adapters (encoder_adapters.cpp)
+  std::shared_ptr<FrameRequest> RequestFrame(OutStream& os, int64_t n);
+  bool AwaitFrame(FrameRequest& req);
   bool ReadFrameInput(OutStream& os);
   bool ReadWaveInput(OutStream& os, bool& idle);
-  bool NextJoinInput();
 
   // ---- run loop (encoder_run.cpp)
   bool Stopped() const { return E->FStop.load(); }

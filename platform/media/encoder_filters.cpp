@@ -44,8 +44,8 @@ void EncRun::ConfigureGraph(OutStream& os, const std::string& desc, const char* 
   avfilter_inout_free(&inputs);
   avfilter_inout_free(&outputs);
   const QString what = Q(std::string(kind) + " filter '" + desc + "'");
-  Check(r, what);
-  Check(avfilter_graph_config(os.graph, nullptr), what);
+  Check(r, TErrorKind::BadOptions, what);
+  Check(avfilter_graph_config(os.graph, nullptr), TErrorKind::BadOptions, what);
 }
 
 void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize) {

@@ -1,15 +1,8 @@
-// The input readers of a run: files through their decoders, the frame and wave
-// input adapters, and the joining of inputs.
+// The input readers of a run: files through their decoders, what every input
+// feeds into its stream's graph, and the joining of inputs (the frame and wave
+// input adapters are read in encoder_adapters.cpp).
 #include "platform/media/encoder_engine.h"
 
-#include "platform/base/numbers.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
 #include <thread>
 
 extern "C" {
@@ -17,20 +10,6 @@ extern "C" {
 }
 
 namespace nv {
-
-// Frame-input hand-off between the worker and the GUI thread. The GUI side
-// holds its own reference, so a worker that gave up on a stop never leaves
-// it with a dangling canvas.
-struct FrameRequest {
-  std::mutex m;  // guards done, abandoned and result (cv waits on it)
-  std::condition_variable cv;
-  bool done = false;
-  bool abandoned = false;    // the worker stopped waiting: the event must not run late
-  int result = -1;
-  AVFrame* frame = nullptr;  // referenced, freed with the request
-  TInputFrameInfo info;
-  ~FrameRequest() { av_frame_free(&frame); }
-};
 
 // A decoded (or program-made) frame with its time in µs on the task's time line.
 void EncRun::FeedVideo(OutStream& os, AVFrame* f, int64_t us, int64_t durUs) {
@@ -134,7 +113,7 @@ bool EncRun::ReadFile(int input) {
   }
   if (r < 0) {
     if (r != AVERROR_EOF && !(in.fmt->pb && avio_feof(in.fmt->pb)) && r != AVERROR_INVALIDDATA)
-      Fail(Q(in.name) + ": " + AvErrorText(r));
+      Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r));
     return false;
   }
   for (auto& os : outs) {
@@ -157,109 +136,6 @@ void EncRun::EndOfInput(int input) {
     if (os->dec && !os->inputEnded) DecodeInto(*os, nullptr);
     os->inputEnded = true;
   }
-}
-
-// One frame from a frame-input adapter; false at its end.
-bool EncRun::ReadFrameInput(OutStream& os) {
-  EncInput& in = *T.inputs[os.input];
-  auto req = std::make_shared<FrameRequest>();
-  if (EnsureVideoFrame(os.canvas, AV_PIX_FMT_BGRA, in.opt.width, in.opt.height))
-    std::memset(os.canvas->data[0], 0, size_t(os.canvas->linesize[0]) * os.canvas->height);
-  req->frame = av_frame_clone(os.canvas);
-  if (!req->frame) Fail("Out of memory");
-  int64_t n = os.inFrames;
-  TInputFrameInfo& info = req->info;
-  info.FrameNumber = int(n);
-  info.TimeStamp = R64(double(n) * 1000000.0 * in.opt.rateDen / in.opt.rateNum);
-  info.LastTimeStamp = n > 0 ? R64(double(n - 1) * 1000000.0 * in.opt.rateDen / in.opt.rateNum) : 0;
-  info.Width = in.opt.width;
-  info.Height = in.opt.height;
-  info.BitsPerPixel = 32;
-  info.BytesPerLine = os.canvas->linesize[0];
-  info.BytesPerFrame = os.canvas->linesize[0] * in.opt.height;
-  info.PixelFormat = AV_PIX_FMT_BGRA;
-  TFrameInputAdapter* fia = in.fia;
-  auto call = [req, fia] {
-    {
-      // A run that was stopped while this event waited in the queue gets no
-      // frame drawn for it after the stop has returned.
-      std::lock_guard<std::mutex> l(req->m);
-      if (req->abandoned) return;
-    }
-    AVFrame* f = req->frame;
-    QImage canvas(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
-    int r = fia->OnReadFrameCanvas ? fia->OnReadFrameCanvas(fia, canvas, req->info) : -1;
-    if (r >= 0 && canvas.constBits() != f->data[0] && canvas.size() == QSize(f->width, f->height)) {
-      QImage c = canvas.convertToFormat(QImage::Format_ARGB32);
-      for (int y = 0; y < f->height; ++y)
-        std::memcpy(f->data[0] + y * f->linesize[0], c.constScanLine(y), size_t(f->width) * 4);
-    }
-    std::lock_guard<std::mutex> l(req->m);
-    req->result = r;
-    req->done = true;
-    req->cv.notify_all();
-  };
-  if (fia->TriggerEventInMainThread && QCoreApplication::instance() &&
-      fia->thread() != QThread::currentThread()) {
-    QMetaObject::invokeMethod(fia, call, Qt::QueuedConnection);
-    std::unique_lock<std::mutex> l(req->m);
-    while (!req->done) {
-      if (Stopped()) {
-        req->abandoned = true;  // the GUI side keeps its own reference
-        return false;
-      }
-      req->cv.wait_for(l, std::chrono::milliseconds(20));
-    }
-  } else {
-    call();
-  }
-  if (req->result < 0) return false;
-  AVFrame* f = req->frame;
-  int64_t next = R64(double(n + 1) * 1000000.0 * in.opt.rateDen / in.opt.rateNum);
-  FeedVideo(os, f, info.TimeStamp + joinOffset, next - info.TimeStamp);
-  // The GUI side is done with it; dropping the reference now lets the next
-  // frame reuse the canvas memory instead of copying it.
-  av_frame_unref(f);
-  return true;
-}
-
-// One block from a wave-input adapter; false at its end.
-bool EncRun::ReadWaveInput(OutStream& os, bool& idle) {
-  EncInput& in = *T.inputs[os.input];
-  const int ch = in.opt.channels, align = ch * 2, samples = 1024;
-  if (!os.canvas) os.canvas = av_frame_alloc();
-  av_frame_unref(os.canvas);
-  os.canvas->format = AV_SAMPLE_FMT_S16;
-  os.canvas->sample_rate = in.opt.sampleRate;
-  av_channel_layout_default(&os.canvas->ch_layout, ch);
-  os.canvas->nb_samples = samples;
-  Check(av_frame_get_buffer(os.canvas, 0), "Audio buffer");
-  size_t carry = os.waveCarry.size();
-  TWaveInputInfo info;
-  info.FrameSize = samples * align - int(carry);
-  info.SampleRate = in.opt.sampleRate;
-  info.Channels = ch;
-  info.BytesPerSample = 2;
-  info.TimeStamp = av_rescale(os.waveBytes, AV_TIME_BASE, int64_t(align) * in.opt.sampleRate);
-  uint8_t* data = os.canvas->data[0];
-  // Bytes of a sample split between two blocks wait for the rest.
-  if (carry) std::memcpy(data, os.waveCarry.data(), carry);
-  int r = in.wia->OnReadWaveData ? in.wia->OnReadWaveData(in.wia, data + carry, info) : -1;
-  if (r < 0) return false;
-  r = std::min(r, info.FrameSize);
-  if (r == 0) {
-    idle = true;
-    return true;
-  }
-  int64_t startUs = info.TimeStamp;
-  os.waveBytes += r;
-  size_t have = carry + size_t(r);
-  size_t whole = have / align * align;
-  os.waveCarry.assign(data + whole, data + have);
-  if (whole == 0) return true;
-  os.canvas->nb_samples = int(whole / align);
-  FeedAudio(os, os.canvas, startUs + joinOffset);
-  return true;
 }
 
 // Joined tasks: the next input continues where the longest stream ended.

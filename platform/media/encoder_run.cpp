@@ -44,7 +44,7 @@ int64_t EncRun::TotalDuration() const {
 
 void EncRun::Progress(bool force) {
   int64_t now = NowMs();
-  if (!force && now - lastProgress < std::max(E->ProgressInterval, 1)) return;
+  if (!force && now - lastProgress < std::max(E->FRun.ProgressInterval, 1)) return;
   lastProgress = now;
   TProgressInfo p;
   p.TaskIndex = index;
@@ -108,7 +108,7 @@ void EncRun::Finish(bool stopped) {
     if (!stopped) FlushGraph(*os);
     if (!os->done) Encode(*os, nullptr);
   }
-  Check(av_write_trailer(oc), Q(T.outFile) + ": cannot finish the file");
+  Check(av_write_trailer(oc), TErrorKind::OutputFailure, Q(T.outFile) + ": cannot finish the file");
   Progress(true);
 }
 
@@ -121,7 +121,7 @@ void EncRun::CloseAdapters() {
 
 void TFFEncoder::RunAll() {
   int nice = 0;
-  switch (ThreadPriority) {
+  switch (FRun.Priority) {
     case TThreadPriority::Idle: nice = 19; break;
     case TThreadPriority::Lowest: nice = 10; break;
     case TThreadPriority::Lower: nice = 5; break;
@@ -129,6 +129,7 @@ void TFFEncoder::RunAll() {
   }
   if (nice) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), nice);
   bool allFinished = true;  // the end of all tasks reports a failed one as not finished
+  TErrorKind firstFailure = TErrorKind::None;
   for (int i = 0; i < int(FTasks.size()) && !FStop; ++i) {
     if (!FTasks[i]) continue;
     EncTask& t = *FTasks[i];
@@ -137,8 +138,10 @@ void TFFEncoder::RunAll() {
     if (!t.hasOutput) {
       ti.Exception = true;
       ti.ExceptionMsg = QString("Task %1 has no output").arg(i);
+      ti.ErrorKind = TErrorKind::BadOptions;
       SetError(ti.ExceptionMsg);
       allFinished = false;
+      if (firstFailure == TErrorKind::None) firstFailure = ti.ErrorKind;
       PostTerminate(ti);
       continue;
     }
@@ -149,15 +152,19 @@ void TFFEncoder::RunAll() {
         run.Setup();
         created = true;
         run.Loop();
-        run.Finish(FStop.load());
-        ti.Finished = !FStop.load();
-      } catch (const Failure& f) {
+        const bool stopped = FStop.load();
+        run.Finish(stopped);
+        ti.Finished = !stopped;
+        if (stopped) ti.ErrorKind = TErrorKind::Stopped;
+      } catch (const EncError& f) {
         ti.Exception = true;
         ti.ExceptionMsg = f.msg;
+        ti.ErrorKind = f.kind;
         created = created || run.headerWritten || (run.oc && run.oc->pb);
       } catch (const std::exception& ex) {
         ti.Exception = true;
         ti.ExceptionMsg = QString("Unexpected failure: %1").arg(ex.what());
+        ti.ErrorKind = TErrorKind::EncoderFailure;
         created = true;
       }
       run.CloseAdapters();
@@ -170,12 +177,14 @@ void TFFEncoder::RunAll() {
       if (created && QFileInfo(out).isFile()) QFile::remove(out);
     }
     allFinished = allFinished && ti.Finished;
+    if (ti.Exception && firstFailure == TErrorKind::None) firstFailure = ti.ErrorKind;
     PostTerminate(ti);
   }
   FTerminated = true;
   TTerminateInfo all;
   all.TaskIndex = -1;
   all.Finished = allFinished && !FStop.load();
+  all.ErrorKind = FStop.load() ? TErrorKind::Stopped : firstFailure;
   PostTerminate(all);
 }
 

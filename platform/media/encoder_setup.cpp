@@ -22,16 +22,16 @@ void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
   const std::string& forced = os.plan.video ? in.opt.videoDecoder : in.opt.audioDecoder;
   if (!forced.empty()) c = avcodec_find_decoder_by_name(forced.c_str());
   if (!c) c = avcodec_find_decoder(st->codecpar->codec_id);
-  if (!c) Fail(QString("%1: no decoder for stream %2 (%3)").arg(Q(in.name)).arg(stream).arg(avcodec_get_name(st->codecpar->codec_id)));
+  if (!c) Fail(TErrorKind::BadInput, QString("%1: no decoder for stream %2 (%3)").arg(Q(in.name)).arg(stream).arg(avcodec_get_name(st->codecpar->codec_id)));
   os.dec = avcodec_alloc_context3(c);
-  Check(avcodec_parameters_to_context(os.dec, st->codecpar), "Decoder set-up");
+  Check(avcodec_parameters_to_context(os.dec, st->codecpar), TErrorKind::BadInput, "Decoder set-up");
   os.dec->pkt_timebase = st->time_base;
   AVDictionary* d = nullptr;
   av_dict_set(&d, "threads", "auto", 0);
   for (const auto& kv : in.opt.decoderOpts) av_dict_set(&d, kv.first.c_str(), kv.second.c_str(), 0);
   int r = avcodec_open2(os.dec, c, &d);
   av_dict_free(&d);
-  Check(r, QString("%1: cannot open decoder %2").arg(Q(in.name), c->name));
+  Check(r, TErrorKind::BadInput, QString("%1: cannot open decoder %2").arg(Q(in.name), c->name));
 }
 
 // Source parameters of a stream before its first frame.
@@ -203,7 +203,7 @@ void EncRun::Setup() {
   frame = av_frame_alloc();
   filt = av_frame_alloc();
   int r = avformat_alloc_output_context2(&oc, T.ofmt, nullptr, T.outFile.c_str());
-  if (r < 0 || !oc) Fail(Q(T.outFile) + ": " + AvErrorText(r));
+  if (r < 0 || !oc) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
   inOffset.assign(T.inputs.size(), 0);
   for (size_t i = 0; i < T.inputs.size(); ++i) {
     EncInput& in = *T.inputs[i];
@@ -211,7 +211,7 @@ void EncRun::Setup() {
     int64_t start = in.fmt->start_time == AV_NOPTS_VALUE ? 0 : in.fmt->start_time;
     if (in.opt.start > 0) {
       int ret = avformat_seek_file(in.fmt, -1, INT64_MIN, start + in.opt.start, start + in.opt.start, 0);
-      if (ret < 0) Fail(Q(in.name) + ": cannot seek: " + AvErrorText(ret));
+      if (ret < 0) Fail(TErrorKind::BadInput, Q(in.name) + ": cannot seek: " + AvErrorText(ret));
     }
     inOffset[i] = -start - std::max<int64_t>(0, in.opt.start);
   }
@@ -240,13 +240,13 @@ void EncRun::Setup() {
   }
   if (!(oc->oformat->flags & AVFMT_NOFILE)) {
     r = avio_open(&oc->pb, T.outFile.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0) Fail(Q(T.outFile) + ": " + AvErrorText(r));
+    if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
   }
   AVDictionary* d = nullptr;
   for (const auto& kv : T.out.formatOpts) av_dict_set(&d, kv.first.c_str(), kv.second.c_str(), 0);
   r = avformat_write_header(oc, &d);
   av_dict_free(&d);
-  Check(r, Q(T.outFile) + ": cannot write the header");
+  Check(r, TErrorKind::OutputFailure, Q(T.outFile) + ": cannot write the header");
   headerWritten = true;
   wallStart = NowMs();
 }

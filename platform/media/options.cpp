@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -89,368 +88,427 @@ struct Ctx {
   int depth = 0;  // presets expand into options; they never nest
 };
 
-using Handler = std::function<std::string(Ctx&, const std::string& name, const std::string& arg)>;
-
-struct OptionDef {
-  const char* name;   // base name without stream specifier
-  int sides;
-  bool hasArg;
-  const char* specs;  // stream specifiers allowed after ':' ("" = none)
-  Handler handle;
-};
-
 std::string Bad(const std::string& name, const std::string& arg) {
   return "Invalid value '" + arg + "' for option '" + name + "'";
 }
 
-// Which codec option map an option goes to: an explicit specifier, else the default kind.
-std::map<std::string, std::string>& OptMap(ParsedOutput& o, const std::string& name, char def) {
-  size_t p = name.find(':');
-  char k = p == std::string::npos ? def : name[p + 1];
-  return k == 'a' ? o.audioOpts : o.videoOpts;
+// The codec option map of a stream kind: the specifier given, else the row's default.
+std::map<std::string, std::string>& OptMap(ParsedOutput& o, char spec, char def) {
+  return (spec ? spec : def) == 'a' ? o.audioOpts : o.videoOpts;
 }
 
-Handler CodecInt(const char* key, long long lo, long long hi, char kind = 'v') {
-  return [=](Ctx& c, const std::string& n, const std::string& a) -> std::string {
-    long long v;
-    if (!ParseInt(a, lo, hi, v)) return Bad(n, a);
-    OptMap(*c.out, n, kind)[key] = std::to_string(v);
-    return "";
-  };
-}
+// What an option's argument is and how it is checked.
+enum class Kind {
+  Flag,       // no argument
+  Int,        // integer in [lo, hi]
+  Number,     // decimal number in [lo, hi]
+  Time,       // a time ("00:01:02.500" or seconds), at least lo µs
+  BitRate,    // a number with an optional k, M or G suffix
+  Name,       // a-z, 0-9, '_' and the row's extra characters
+  PixFmt,     // a pixel format name
+  SampleFmt,  // a sample format name
+  Custom,     // the row's own code reads it
+};
 
-Handler CodecRate(const char* key, char kind) {
-  return [=](Ctx& c, const std::string& n, const std::string& a) -> std::string {
-    int64_t v = ParseBitRate(a);
-    if (v < 0) return Bad(n, a);
-    OptMap(*c.out, n, kind)[key] = std::to_string(v);
-    return "";
-  };
-}
+// A field of the parsed input and of the parsed output (either may be absent).
+template <class T>
+struct Field {
+  T ParsedInput::*in = nullptr;
+  T ParsedOutput::*out = nullptr;
+};
 
-Handler CodecName(const char* key, const char* extra, char kind = 'v') {
-  return [=](Ctx& c, const std::string& n, const std::string& a) -> std::string {
-    if (!IsName(a, extra)) return Bad(n, a);
-    OptMap(*c.out, n, kind)[key] = a;
-    return "";
-  };
-}
+// What the row's code gets: the option as written (for messages), the stream
+// specifier in effect (0 = none) and the argument.
+struct Use {
+  const std::string& name;
+  char spec;
+  const std::string& arg;
+};
+using Code = std::string (*)(Ctx&, const Use&);
 
-std::string ApplyStrict(std::map<std::string, std::string>& m, const std::string& n,
-                        const std::string& a) {
+// One option: its name, where it applies, its argument and where the value goes.
+struct Row {
+  const char* name;          // without stream specifier
+  int sides;                 // kIn, kOut or both
+  const char* specs = "";    // stream specifiers allowed after ':' ("" = none)
+  Kind kind = Kind::Custom;
+  double lo = 0, hi = 0;     // range of Int, Number and Time
+  const char* chars = "";    // extra characters of a Name
+  Field<int> number{};       // Int, PixFmt, SampleFmt
+  Field<int64_t> time{};     // Time
+  Field<std::string> text{};  // Name
+  Field<bool> flag{};        // Flag
+  double ParsedOutput::*real = nullptr;  // Number
+  const char* codec = nullptr;  // the codec option this sets instead of a field
+  char codecKind = 'v';         // its stream kind when no specifier is given
+  const char* alias = nullptr;  // another option (with specifier) this one stands for
+  Code code = nullptr;          // Custom
+};
+
+std::string ApplyStrict(std::map<std::string, std::string>& m, const Use& u) {
   static const char* names[] = {"very", "strict", "normal", "unofficial", "experimental"};
   long long v;
-  bool ok = ParseInt(a, -2, 2, v);
-  for (const char* s : names) ok = ok || a == s;
-  if (!ok) return Bad(n, a);
-  m["strict"] = a;
+  bool ok = ParseInt(u.arg, -2, 2, v);
+  for (const char* s : names) ok = ok || u.arg == s;
+  if (!ok) return Bad(u.name, u.arg);
+  m["strict"] = u.arg;
   return "";
 }
 
 std::string ApplyPreset(Ctx& c, const std::vector<std::pair<std::string, std::string>>& opts);
 
-std::string Target(Ctx& c, const std::string& n, const std::string& a) {
-  std::string norm, kind;
+// ---------------------------------------------------------------- -target
+
+struct Norm {
+  const char* name;
+  const char* rate;
+  bool pal;  // the first of two "pal|ntsc" values (film takes the second)
+};
+const Norm kNorms[] = {{"pal", "25", true}, {"ntsc", "30000/1001", false}, {"film", "24000/1001", false}};
+
+using Pairs = std::vector<std::pair<const char*, const char*>>;
+struct TargetPreset {
+  const char* kind;
+  Pairs options;     // as options; "a|b": a for pal, b otherwise; "{rate}": the norm's rate
+  Pairs formatOpts;  // muxer options
+  Pairs videoOpts;   // video codec options no option row sets
+};
+const TargetPreset kTargets[] = {
+    {"vcd",
+     {{"c:v", "mpeg1video"}, {"c:a", "mp2"}, {"f", "vcd"}, {"s", "352x288|352x240"}, {"r", "{rate}"},
+      {"g", "15|18"}, {"b:v", "1150000"}, {"maxrate:v", "1150000"}, {"minrate:v", "1150000"},
+      {"bufsize:v", "327680"}, {"b:a", "224000"}, {"ar", "44100"}, {"ac", "2"}},
+     {{"packetsize", "2324"}, {"muxrate", "1411200"}, {"preload", "440000"}},
+     {}},
+    {"svcd",
+     {{"c:v", "mpeg2video"}, {"c:a", "mp2"}, {"f", "svcd"}, {"s", "480x576|480x480"}, {"r", "{rate}"},
+      {"pix_fmt", "yuv420p"}, {"g", "15|18"}, {"b:v", "2040000"}, {"maxrate:v", "2516000"},
+      {"minrate:v", "0"}, {"bufsize:v", "1835008"}, {"b:a", "224000"}, {"ar", "44100"}},
+     {{"packetsize", "2324"}},
+     {{"scan_offset", "1"}}},
+    {"dvd",
+     {{"c:v", "mpeg2video"}, {"c:a", "ac3"}, {"f", "dvd"}, {"s", "720x576|720x480"}, {"r", "{rate}"},
+      {"pix_fmt", "yuv420p"}, {"g", "15|18"}, {"b:v", "6000000"}, {"maxrate:v", "9000000"},
+      {"minrate:v", "0"}, {"bufsize:v", "1835008"}, {"b:a", "448000"}, {"ar", "48000"}},
+     {{"packetsize", "2048"}, {"muxrate", "10080000"}},
+     {}},
+    {"dv",
+     {{"f", "dv"}, {"s", "720x576|720x480"}, {"pix_fmt", "yuv420p|yuv411p"}, {"r", "{rate}"}, {"ar", "48000"},
+      {"ac", "2"}},
+     {},
+     {}},
+    {"dv50",
+     {{"f", "dv"}, {"s", "720x576|720x480"}, {"pix_fmt", "yuv422p"}, {"r", "{rate}"}, {"ar", "48000"},
+      {"ac", "2"}},
+     {},
+     {}},
+};
+
+std::string Target(Ctx& c, const Use& u) {
+  const std::string& a = u.arg;
   size_t dash = a.find('-');
-  if (dash == std::string::npos) return Bad(n, a);
-  norm = a.substr(0, dash);
-  kind = a.substr(dash + 1);
-  bool pal = norm == "pal";
-  if (!pal && norm != "ntsc" && norm != "film") return Bad(n, a);
-  const char* rate = pal ? "25" : norm == "ntsc" ? "30000/1001" : "24000/1001";
-  std::vector<std::pair<std::string, std::string>> o;
-  if (kind == "vcd") {
-    o = {{"c:v", "mpeg1video"}, {"c:a", "mp2"}, {"f", "vcd"},
-         {"s", pal ? "352x288" : "352x240"}, {"r", rate}, {"g", pal ? "15" : "18"},
-         {"b:v", "1150000"}, {"maxrate:v", "1150000"}, {"minrate:v", "1150000"},
-         {"bufsize:v", "327680"}, {"b:a", "224000"}, {"ar", "44100"}, {"ac", "2"}};
-    c.out->formatOpts["packetsize"] = "2324";
-    c.out->formatOpts["muxrate"] = "1411200";
-    c.out->formatOpts["preload"] = "440000";
-  } else if (kind == "svcd") {
-    o = {{"c:v", "mpeg2video"}, {"c:a", "mp2"}, {"f", "svcd"},
-         {"s", pal ? "480x576" : "480x480"}, {"r", rate}, {"pix_fmt", "yuv420p"},
-         {"g", pal ? "15" : "18"}, {"b:v", "2040000"}, {"maxrate:v", "2516000"},
-         {"minrate:v", "0"}, {"bufsize:v", "1835008"}, {"b:a", "224000"}, {"ar", "44100"}};
-    c.out->videoOpts["scan_offset"] = "1";
-    c.out->formatOpts["packetsize"] = "2324";
-  } else if (kind == "dvd") {
-    o = {{"c:v", "mpeg2video"}, {"c:a", "ac3"}, {"f", "dvd"},
-         {"s", pal ? "720x576" : "720x480"}, {"r", rate}, {"pix_fmt", "yuv420p"},
-         {"g", pal ? "15" : "18"}, {"b:v", "6000000"}, {"maxrate:v", "9000000"},
-         {"minrate:v", "0"}, {"bufsize:v", "1835008"}, {"b:a", "448000"}, {"ar", "48000"}};
-    c.out->formatOpts["packetsize"] = "2048";
-    c.out->formatOpts["muxrate"] = "10080000";
-  } else if (kind == "dv" || kind == "dv50") {
-    o = {{"f", "dv"}, {"s", pal ? "720x576" : "720x480"},
-         {"pix_fmt", kind == "dv50" ? "yuv422p" : pal ? "yuv420p" : "yuv411p"},
-         {"r", rate}, {"ar", "48000"}, {"ac", "2"}};
-  } else {
-    return Bad(n, a);
+  if (dash == std::string::npos) return Bad(u.name, a);
+  const std::string norm = a.substr(0, dash), kind = a.substr(dash + 1);
+  const Norm* n = nullptr;
+  for (const Norm& x : kNorms)
+    if (norm == x.name) n = &x;
+  const TargetPreset* t = nullptr;
+  for (const TargetPreset& x : kTargets)
+    if (kind == x.kind) t = &x;
+  if (!n || !t) return Bad(u.name, a);
+  std::vector<std::pair<std::string, std::string>> opts;
+  for (const auto& [name, value] : t->options) {
+    std::string v = value;
+    if (v == "{rate}") v = n->rate;
+    size_t bar = v.find('|');
+    if (bar != std::string::npos) v = n->pal ? v.substr(0, bar) : v.substr(bar + 1);
+    opts.emplace_back(name, v);
   }
+  for (const auto& [k, v] : t->formatOpts) c.out->formatOpts[k] = v;
+  for (const auto& [k, v] : t->videoOpts) c.out->videoOpts[k] = v;
   c.out->target = a;
-  return ApplyPreset(c, o);
+  return ApplyPreset(c, opts);
 }
 
-const std::vector<OptionDef>& Table() {
-  static const std::vector<OptionDef> table = {
-      {"f", kBoth, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (!IsName(a, ",")) return Bad(n, a);
-         (c.in ? c.in->format : c.out->format) = a;
-         return std::string();
-       }},
-      {"input_type", kIn, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (a != "canvas" && a != "bitmap" && a != "data") return Bad(n, a);
-         c.in->inputType = a;
-         return std::string();
-       }},
-      {"pix_fmt", kBoth, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (!IsName(a)) return Bad(n, a);
-         int f = av_get_pix_fmt(a.c_str());
-         if (f < 0) return Bad(n, a);
-         (c.in ? c.in->pixFmt : c.out->pixFmt) = f;
-         return std::string();
-       }},
-      {"r", kBoth, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         AVRational r{0, 1};
-         if (a.size() > 32 || av_parse_video_rate(&r, a.c_str()) < 0 || r.num <= 0 || r.den <= 0 ||
-             av_q2d(r) > 1000)
-           return Bad(n, a);
-         if (c.in) { c.in->rateNum = r.num; c.in->rateDen = r.den; }
-         else { c.out->rateNum = r.num; c.out->rateDen = r.den; }
-         return std::string();
-       }},
-      {"s", kBoth, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         std::string t = a;
-         for (char& ch : t) if (ch == '*') ch = 'x';
-         int w = 0, h = 0;
-         if (t.size() > 32 || av_parse_video_size(&w, &h, t.c_str()) < 0 || w <= 0 || h <= 0 ||
-             w > 16384 || h > 16384)
-           return Bad(n, a);
-         if (c.in) { c.in->width = w; c.in->height = h; }
-         else { c.out->width = w; c.out->height = h; }
-         return std::string();
-       }},
-      {"re", kIn, false, "", [](Ctx& c, const std::string&, const std::string&) {
-         c.in->realtime = true;
-         return std::string();
-       }},
-      {"ar", kBoth, true, "a", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         if (!ParseInt(a, 1, 768000, v)) return Bad(n, a);
-         (c.in ? c.in->sampleRate : c.out->sampleRate) = int(v);
-         return std::string();
-       }},
-      {"ac", kBoth, true, "a", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         if (!ParseInt(a, 1, 8, v)) return Bad(n, a);
-         (c.in ? c.in->channels : c.out->channels) = int(v);
-         return std::string();
-       }},
-      {"sample_fmt", kBoth, true, "a", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (!IsName(a)) return Bad(n, a);
-         int f = av_get_sample_fmt(a.c_str());
-         if (f < 0) return Bad(n, a);
-         (c.in ? c.in->sampleFmt : c.out->sampleFmt) = f;
-         return std::string();
-       }},
-      {"ss", kBoth, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         int64_t v;
-         if (!ParseTime(a, v)) return Bad(n, a);
-         (c.in ? c.in->start : c.out->start) = v;
-         return std::string();
-       }},
-      {"t", kBoth, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         int64_t v;
-         if (!ParseTime(a, v) || v == 0) return Bad(n, a);
-         (c.in ? c.in->duration : c.out->duration) = v;
-         return std::string();
-       }},
-      {"c", kBoth, true, "va", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (!IsName(a, "-")) return Bad(n, a);
-         bool audio = n.size() > 2 && n[2] == 'a';
-         if (n.find(':') == std::string::npos) return "Option '" + n + "' needs :v or :a";
-         if (c.in) (audio ? c.in->audioDecoder : c.in->videoDecoder) = a;
-         else (audio ? c.out->audioCodec : c.out->videoCodec) = a;
-         return std::string();
-       }},
-      {"vcodec", kBoth, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (!IsName(a, "-")) return Bad(n, a);
-         (c.in ? c.in->videoDecoder : c.out->videoCodec) = a;
-         return std::string();
-       }},
-      {"acodec", kBoth, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (!IsName(a, "-")) return Bad(n, a);
-         (c.in ? c.in->audioDecoder : c.out->audioCodec) = a;
-         return std::string();
-       }},
-      {"b", kOut, true, "va", CodecRate("b", 'v')},
-      {"ab", kOut, true, "", CodecRate("b", 'a')},
-      {"q", kOut, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         double v;
-         if (!ParseNumber(a, v) || v < 0 || v > 1024) return Bad(n, a);
-         c.out->qscale = v;
-         return std::string();
-       }},
-      {"qscale", kOut, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         double v;
-         if (!ParseNumber(a, v) || v < 0 || v > 1024) return Bad(n, a);
-         c.out->qscale = v;
-         return std::string();
-       }},
-      {"crf", kOut, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         double v;
-         if (!ParseNumber(a, v) || v < -1 || v > 63) return Bad(n, a);
-         c.out->videoOpts["crf"] = a;
-         return std::string();
-       }},
-      {"preset", kOut, true, "v", CodecName("preset", "")},
-      {"x265-params", kOut, true, "", CodecName("x265-params", "=:.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ")},
-      {"profile", kOut, true, "va", CodecName("profile", "")},
-      {"vprofile", kOut, true, "", CodecName("profile", "")},
-      {"level", kOut, true, "v", CodecName("level", ".")},
-      {"g", kOut, true, "v", CodecInt("g", -1, 100000)},
-      {"bf", kOut, true, "v", CodecInt("bf", -1, 16)},
-      {"refs", kOut, true, "v", CodecInt("refs", 0, 16)},
-      {"subq", kOut, true, "v", CodecInt("subq", -1, 11)},
-      {"trellis", kOut, true, "v", CodecInt("trellis", -1, 2)},
-      {"mbd", kOut, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         if (!(a == "simple" || a == "bits" || a == "rd" || ParseInt(a, 0, 2, v))) return Bad(n, a);
-         c.out->videoOpts["mbd"] = a;
-         return std::string();
-       }},
-      {"threads", kBoth, true, "va", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         if (a != "auto" && !ParseInt(a, 0, 256, v)) return Bad(n, a);
-         if (c.in) { c.in->decoderOpts["threads"] = a; return std::string(); }
-         if (n.find(':') == std::string::npos) {
-           c.out->videoOpts["threads"] = a;
-           c.out->audioOpts["threads"] = a;
-         } else {
-           OptMap(*c.out, n, 'v')["threads"] = a;
-         }
-         return std::string();
-       }},
-      {"maxrate", kOut, true, "va", CodecRate("maxrate", 'v')},
-      {"minrate", kOut, true, "va", CodecRate("minrate", 'v')},
-      {"bufsize", kOut, true, "va", CodecRate("bufsize", 'v')},
-      {"tag", kOut, true, "va", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         bool ok = ParseInt(a, 0, 0xffffffffLL, v);
-         if (!ok && a.size() == 4) {
-           ok = true;
-           for (unsigned char ch : a) ok = ok && std::isalnum(ch);
-         }
-         if (!ok) return Bad(n, a);
-         OptMap(*c.out, n, 'v')["codec_tag"] = a;
-         return std::string();
-       }},
-      {"strict", kBoth, true, "va", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (c.in) return ApplyStrict(c.in->decoderOpts, n, a);
-         if (n.find(':') != std::string::npos) return ApplyStrict(OptMap(*c.out, n, 'v'), n, a);
-         std::string e = ApplyStrict(c.out->videoOpts, n, a);
-         if (e.empty()) e = ApplyStrict(c.out->audioOpts, n, a);
-         if (e.empty()) c.out->formatOpts["strict"] = a;
-         return e;
-       }},
-      {"astrict", kOut, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         return ApplyStrict(c.out->audioOpts, n, a);
-       }},
-      {"vstrict", kOut, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         return ApplyStrict(c.out->videoOpts, n, a);
-       }},
-      {"aspect", kOut, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         AVRational r{0, 1};
-         if (a.size() > 32 || av_parse_ratio(&r, a.c_str(), 255, 0, nullptr) < 0 || r.num <= 0 ||
-             r.den <= 0)
-           return Bad(n, a);
-         c.out->aspectNum = r.num;
-         c.out->aspectDen = r.den;
-         return std::string();
-       }},
-      {"vf", kOut, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (a.size() > 16384) return Bad(n, a);
-         c.out->vf = a;
-         c.out->hasVf = true;
-         return std::string();
-       }},
-      {"filter", kOut, true, "v", [](Ctx& c, const std::string& n, const std::string& a) {
-         if (n.find(':') == std::string::npos) return "Option '" + n + "' needs :v";
-         if (a.size() > 16384) return Bad(n, a);
-         c.out->vf = a;
-         c.out->hasVf = true;
-         return std::string();
-       }},
-      {"vol", kOut, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         if (!ParseInt(a, 0, 65536, v)) return Bad(n, a);
-         c.out->volume = int(v);
-         return std::string();
-       }},
-      {"async", kOut, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         long long v;
-         if (!ParseInt(a, 0, 1000000, v)) return Bad(n, a);
-         c.out->async = int(v);
-         return std::string();
-       }},
-      {"target", kOut, true, "", Target},
-      {"map", kOut, true, "", [](Ctx& c, const std::string& n, const std::string& a) {
-         MapSpec m;
-         std::vector<std::string> parts;
-         size_t p = 0;
-         while (true) {
-           size_t q = a.find(':', p);
-           parts.push_back(a.substr(p, q == std::string::npos ? std::string::npos : q - p));
-           if (q == std::string::npos) break;
-           p = q + 1;
-         }
-         long long v;
-         if (parts.size() > 3 || !ParseInt(parts[0], 0, 63, v)) return Bad(n, a);
-         m.input = int(v);
-         size_t i = 1;
-         if (i < parts.size() && (parts[i] == "v" || parts[i] == "a")) m.kind = parts[i++][0];
-         if (i < parts.size()) {
-           if (!ParseInt(parts[i++], 0, 1023, v)) return Bad(n, a);
-           m.index = int(v);
-         }
-         if (i != parts.size()) return Bad(n, a);
-         c.out->maps.push_back(m);
-         return std::string();
-       }},
-      {"vn", kOut, false, "", [](Ctx& c, const std::string&, const std::string&) {
-         c.out->noVideo = true;
-         return std::string();
-       }},
-      {"an", kOut, false, "", [](Ctx& c, const std::string&, const std::string&) {
-         c.out->noAudio = true;
-         return std::string();
-       }},
-      {"sn", kOut, false, "", [](Ctx& c, const std::string&, const std::string&) {
-         c.out->noSubtitle = true;
-         return std::string();
-       }},
-  };
-  return table;
+// ---------------------------------------------------------------- rows that need code
+
+std::string FrameRate(Ctx& c, const Use& u) {
+  AVRational r{0, 1};
+  if (u.arg.size() > 32 || av_parse_video_rate(&r, u.arg.c_str()) < 0 || r.num <= 0 || r.den <= 0 ||
+      av_q2d(r) > 1000)
+    return Bad(u.name, u.arg);
+  if (c.in) { c.in->rateNum = r.num; c.in->rateDen = r.den; }
+  else { c.out->rateNum = r.num; c.out->rateDen = r.den; }
+  return "";
 }
 
+std::string FrameSize(Ctx& c, const Use& u) {
+  std::string t = u.arg;
+  for (char& ch : t) if (ch == '*') ch = 'x';
+  int w = 0, h = 0;
+  if (t.size() > 32 || av_parse_video_size(&w, &h, t.c_str()) < 0 || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+    return Bad(u.name, u.arg);
+  if (c.in) { c.in->width = w; c.in->height = h; }
+  else { c.out->width = w; c.out->height = h; }
+  return "";
+}
+
+std::string InputType(Ctx& c, const Use& u) {
+  if (u.arg != "canvas" && u.arg != "bitmap" && u.arg != "data") return Bad(u.name, u.arg);
+  c.in->inputType = u.arg;
+  return "";
+}
+
+// -c:v / -c:a: the decoder of an input, the encoder of an output.
+std::string Codec(Ctx& c, const Use& u) {
+  if (!IsName(u.arg, "-")) return Bad(u.name, u.arg);
+  if (!u.spec) return "Option '" + u.name + "' needs :v or :a";
+  bool audio = u.spec == 'a';
+  if (c.in) (audio ? c.in->audioDecoder : c.in->videoDecoder) = u.arg;
+  else (audio ? c.out->audioCodec : c.out->videoCodec) = u.arg;
+  return "";
+}
+
+std::string MacroblockDecision(Ctx& c, const Use& u) {
+  long long v;
+  if (!(u.arg == "simple" || u.arg == "bits" || u.arg == "rd" || ParseInt(u.arg, 0, 2, v))) return Bad(u.name, u.arg);
+  c.out->videoOpts["mbd"] = u.arg;
+  return "";
+}
+
+// An input's decoders; without specifier both encoders of an output.
+std::string Threads(Ctx& c, const Use& u) {
+  long long v;
+  if (u.arg != "auto" && !ParseInt(u.arg, 0, 256, v)) return Bad(u.name, u.arg);
+  if (c.in) {
+    c.in->decoderOpts["threads"] = u.arg;
+  } else if (!u.spec) {
+    c.out->videoOpts["threads"] = u.arg;
+    c.out->audioOpts["threads"] = u.arg;
+  } else {
+    OptMap(*c.out, u.spec, 'v')["threads"] = u.arg;
+  }
+  return "";
+}
+
+// A four-character code or its number.
+std::string Tag(Ctx& c, const Use& u) {
+  long long v;
+  bool ok = ParseInt(u.arg, 0, 0xffffffffLL, v);
+  if (!ok && u.arg.size() == 4) {
+    ok = true;
+    for (unsigned char ch : u.arg) ok = ok && std::isalnum(ch);
+  }
+  if (!ok) return Bad(u.name, u.arg);
+  OptMap(*c.out, u.spec, 'v')["codec_tag"] = u.arg;
+  return "";
+}
+
+// An input's decoders; without specifier both encoders and the muxer of an output.
+std::string Strict(Ctx& c, const Use& u) {
+  if (c.in) return ApplyStrict(c.in->decoderOpts, u);
+  if (u.spec) return ApplyStrict(OptMap(*c.out, u.spec, 'v'), u);
+  std::string e = ApplyStrict(c.out->videoOpts, u);
+  if (e.empty()) e = ApplyStrict(c.out->audioOpts, u);
+  if (e.empty()) c.out->formatOpts["strict"] = u.arg;
+  return e;
+}
+
+std::string Aspect(Ctx& c, const Use& u) {
+  AVRational r{0, 1};
+  if (u.arg.size() > 32 || av_parse_ratio(&r, u.arg.c_str(), 255, 0, nullptr) < 0 || r.num <= 0 || r.den <= 0)
+    return Bad(u.name, u.arg);
+  c.out->aspectNum = r.num;
+  c.out->aspectDen = r.den;
+  return "";
+}
+
+// The video filter; a later one replaces an earlier one.
+std::string VideoFilter(Ctx& c, const Use& u) {
+  if (!u.spec) return "Option '" + u.name + "' needs :v";
+  if (u.arg.size() > 16384) return Bad(u.name, u.arg);
+  c.out->vf = u.arg;
+  c.out->hasVf = true;
+  return "";
+}
+
+// input[:v|:a][:index]
+std::string Map(Ctx& c, const Use& u) {
+  const std::string& a = u.arg;
+  MapSpec m;
+  std::vector<std::string> parts;
+  size_t p = 0;
+  while (true) {
+    size_t q = a.find(':', p);
+    parts.push_back(a.substr(p, q == std::string::npos ? std::string::npos : q - p));
+    if (q == std::string::npos) break;
+    p = q + 1;
+  }
+  long long v;
+  if (parts.size() > 3 || !ParseInt(parts[0], 0, 63, v)) return Bad(u.name, a);
+  m.input = int(v);
+  size_t i = 1;
+  if (i < parts.size() && (parts[i] == "v" || parts[i] == "a")) m.kind = parts[i++][0];
+  if (i < parts.size()) {
+    if (!ParseInt(parts[i++], 0, 1023, v)) return Bad(u.name, a);
+    m.index = int(v);
+  }
+  if (i != parts.size()) return Bad(u.name, a);
+  c.out->maps.push_back(m);
+  return "";
+}
+
+// ---------------------------------------------------------------- the table
+
+using I = ParsedInput;
+using O = ParsedOutput;
+
+const Row kRows[] = {
+    {.name = "f", .sides = kBoth, .kind = Kind::Name, .chars = ",", .text = {&I::format, &O::format}},
+    {.name = "input_type", .sides = kIn, .code = InputType},
+    {.name = "pix_fmt", .sides = kBoth, .specs = "v", .kind = Kind::PixFmt, .number = {&I::pixFmt, &O::pixFmt}},
+    {.name = "r", .sides = kBoth, .specs = "v", .code = FrameRate},
+    {.name = "s", .sides = kBoth, .specs = "v", .code = FrameSize},
+    {.name = "re", .sides = kIn, .kind = Kind::Flag, .flag = {&I::realtime, nullptr}},
+    {.name = "ar", .sides = kBoth, .specs = "a", .kind = Kind::Int, .lo = 1, .hi = 768000,
+     .number = {&I::sampleRate, &O::sampleRate}},
+    {.name = "ac", .sides = kBoth, .specs = "a", .kind = Kind::Int, .lo = 1, .hi = 8,
+     .number = {&I::channels, &O::channels}},
+    {.name = "sample_fmt", .sides = kBoth, .specs = "a", .kind = Kind::SampleFmt,
+     .number = {&I::sampleFmt, &O::sampleFmt}},
+    {.name = "ss", .sides = kBoth, .kind = Kind::Time, .lo = 0, .time = {&I::start, &O::start}},
+    {.name = "t", .sides = kBoth, .kind = Kind::Time, .lo = 1, .time = {&I::duration, &O::duration}},
+    {.name = "c", .sides = kBoth, .specs = "va", .code = Codec},
+    {.name = "vcodec", .sides = kBoth, .alias = "c:v"},
+    {.name = "acodec", .sides = kBoth, .alias = "c:a"},
+    {.name = "b", .sides = kOut, .specs = "va", .kind = Kind::BitRate, .codec = "b"},
+    {.name = "ab", .sides = kOut, .alias = "b:a"},
+    {.name = "q", .sides = kOut, .specs = "v", .kind = Kind::Number, .lo = 0, .hi = 1024, .real = &O::qscale},
+    {.name = "qscale", .sides = kOut, .specs = "v", .alias = "q"},
+    {.name = "crf", .sides = kOut, .specs = "v", .kind = Kind::Number, .lo = -1, .hi = 63, .codec = "crf"},
+    {.name = "preset", .sides = kOut, .specs = "v", .kind = Kind::Name, .codec = "preset"},
+    {.name = "x265-params", .sides = kOut, .kind = Kind::Name, .chars = "=:.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+     .codec = "x265-params"},
+    {.name = "profile", .sides = kOut, .specs = "va", .kind = Kind::Name, .codec = "profile"},
+    {.name = "vprofile", .sides = kOut, .alias = "profile:v"},
+    {.name = "level", .sides = kOut, .specs = "v", .kind = Kind::Name, .chars = ".", .codec = "level"},
+    {.name = "g", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 100000, .codec = "g"},
+    {.name = "bf", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 16, .codec = "bf"},
+    {.name = "refs", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = 0, .hi = 16, .codec = "refs"},
+    {.name = "subq", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 11, .codec = "subq"},
+    {.name = "trellis", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 2, .codec = "trellis"},
+    {.name = "mbd", .sides = kOut, .specs = "v", .code = MacroblockDecision},
+    {.name = "threads", .sides = kBoth, .specs = "va", .code = Threads},
+    {.name = "maxrate", .sides = kOut, .specs = "va", .kind = Kind::BitRate, .codec = "maxrate"},
+    {.name = "minrate", .sides = kOut, .specs = "va", .kind = Kind::BitRate, .codec = "minrate"},
+    {.name = "bufsize", .sides = kOut, .specs = "va", .kind = Kind::BitRate, .codec = "bufsize"},
+    {.name = "tag", .sides = kOut, .specs = "va", .code = Tag},
+    {.name = "strict", .sides = kBoth, .specs = "va", .code = Strict},
+    {.name = "astrict", .sides = kOut, .alias = "strict:a"},
+    {.name = "vstrict", .sides = kOut, .alias = "strict:v"},
+    {.name = "aspect", .sides = kOut, .specs = "v", .code = Aspect},
+    {.name = "filter", .sides = kOut, .specs = "v", .code = VideoFilter},
+    {.name = "vf", .sides = kOut, .alias = "filter:v"},
+    {.name = "vol", .sides = kOut, .kind = Kind::Int, .lo = 0, .hi = 65536, .number = {nullptr, &O::volume}},
+    {.name = "async", .sides = kOut, .kind = Kind::Int, .lo = 0, .hi = 1000000, .number = {nullptr, &O::async}},
+    {.name = "target", .sides = kOut, .code = Target},
+    {.name = "map", .sides = kOut, .code = Map},
+    {.name = "vn", .sides = kOut, .kind = Kind::Flag, .flag = {nullptr, &O::noVideo}},
+    {.name = "an", .sides = kOut, .kind = Kind::Flag, .flag = {nullptr, &O::noAudio}},
+    {.name = "sn", .sides = kOut, .kind = Kind::Flag, .flag = {nullptr, &O::noSubtitle}},
+};
+
+const Row* FindRow(const std::string& base) {
+  for (const Row& r : kRows)
+    if (base == r.name) return &r;
+  return nullptr;
+}
+
+template <class T>
+void Store(Ctx& c, const Field<T>& f, const T& v) {
+  if (c.in && f.in) c.in->*f.in = v;
+  if (c.out && f.out) c.out->*f.out = v;
+}
+
+// Checks the argument by the row's kind and puts the value where the row says.
+std::string ApplyRow(Ctx& c, const Row& r, const Use& u) {
+  if (r.kind == Kind::Custom) return r.code(c, u);
+  const std::string& a = u.arg;
+  std::string value = a;  // what a codec option gets
+  long long n = 0;
+  double d = 0;
+  int64_t t = 0;
+  switch (r.kind) {
+    case Kind::Flag:
+      Store(c, r.flag, true);
+      return "";
+    case Kind::Int:
+      if (!ParseInt(a, (long long)r.lo, (long long)r.hi, n)) return Bad(u.name, a);
+      value = std::to_string(n);
+      Store(c, r.number, int(n));
+      break;
+    case Kind::Number:
+      if (!ParseNumber(a, d) || d < r.lo || d > r.hi) return Bad(u.name, a);
+      if (r.real && c.out) c.out->*r.real = d;
+      break;
+    case Kind::Time:
+      if (!ParseTime(a, t) || t < int64_t(r.lo)) return Bad(u.name, a);
+      Store(c, r.time, t);
+      break;
+    case Kind::BitRate:
+      t = ParseBitRate(a);
+      if (t < 0) return Bad(u.name, a);
+      value = std::to_string(t);
+      break;
+    case Kind::Name:
+      if (!IsName(a, r.chars)) return Bad(u.name, a);
+      Store(c, r.text, a);
+      break;
+    case Kind::PixFmt:
+    case Kind::SampleFmt: {
+      if (!IsName(a)) return Bad(u.name, a);
+      int f = r.kind == Kind::PixFmt ? int(av_get_pix_fmt(a.c_str())) : int(av_get_sample_fmt(a.c_str()));
+      if (f < 0) return Bad(u.name, a);
+      Store(c, r.number, f);
+      break;
+    }
+    case Kind::Custom:
+      break;
+  }
+  if (r.codec && c.out) OptMap(*c.out, u.spec, r.codecKind)[r.codec] = value;
+  return "";
+}
+
+// `name` as written, with its specifier; `arg` nullptr when none follows.
 std::string ApplyOne(Ctx& c, const std::string& name, const std::string* arg, bool& usedArg) {
   usedArg = false;
   size_t colon = name.find(':');
   std::string base = name.substr(0, colon);
   std::string spec = colon == std::string::npos ? "" : name.substr(colon + 1);
-  for (const OptionDef& d : Table()) {
-    if (base != d.name) continue;
-    if (!spec.empty() && (spec.size() != 1 || !std::strchr(d.specs, spec[0])))
+  const Row* r = FindRow(base);
+  if (!r) return "Unrecognized option '" + name + "'";
+  const int side = c.in ? kIn : kOut;
+  if (r->alias) {
+    // The alias's own specifiers and sides are checked; then it reads as the
+    // option it names, with that option's specifier or else the one given.
+    if (!spec.empty() && (spec.size() != 1 || !std::strchr(r->specs, spec[0])))
       return "Invalid stream specifier in option '" + name + "'";
-    int side = c.in ? kIn : kOut;
-    if (!(d.sides & side))
+    if (!(r->sides & side))
       return "Option '" + name + "' cannot be applied to " + (c.in ? "an input" : "an output");
-    if (d.hasArg && !arg) return "Missing argument for option '" + name + "'";
-    usedArg = d.hasArg;
-    return d.handle(c, name, d.hasArg ? *arg : std::string());
+    std::string target = r->alias;
+    colon = target.find(':');
+    if (colon != std::string::npos) spec = target.substr(colon + 1);
+    r = FindRow(target.substr(0, colon));
   }
-  return "Unrecognized option '" + name + "'";
+  if (!spec.empty() && (spec.size() != 1 || !std::strchr(r->specs, spec[0])))
+    return "Invalid stream specifier in option '" + name + "'";
+  if (!(r->sides & side))
+    return "Option '" + name + "' cannot be applied to " + (c.in ? "an input" : "an output");
+  const bool hasArg = r->kind != Kind::Flag;
+  if (hasArg && !arg) return "Missing argument for option '" + name + "'";
+  usedArg = hasArg;
+  static const std::string none;
+  return ApplyRow(c, *r, Use{name, spec.empty() ? '\0' : spec[0], hasArg ? *arg : none});
 }
 
 std::string ApplyPreset(Ctx& c, const std::vector<std::pair<std::string, std::string>>& opts) {

@@ -147,6 +147,14 @@ TEST(Adapters, WaveTimeStampsFollowTheBytesHandedOut) {
   EXPECT_EQ(int64_t(pcm.size()) * 2, feed.bytes);  // nothing lost, nothing added
 }
 
+// Under ThreadSanitizer everything runs several times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr qint64 kStopLimitMs = 1000 * kSlowdown;  // a stop returns within a second
+
 TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
   for (bool insideEvent : {false, true}) {
     SCOPED_TRACE(insideEvent ? "stop inside the read event" : "stop from a timer");
@@ -180,9 +188,9 @@ TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
       ASSERT_TRUE(WaitFor([&] { return s.frames >= 20; }, 20000));
       stop();
     }
-    ASSERT_TRUE(WaitFor([&] { return r.ended; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return r.ended; }, 5000 * kSlowdown));
     EXPECT_GE(stopMs, 0);
-    EXPECT_LT(stopMs, 1000);
+    EXPECT_LT(stopMs, kStopLimitMs);
     EXPECT_TRUE(e.Terminated());
     ASSERT_TRUE(r.Task(0));
     EXPECT_FALSE(r.Task(0)->Finished);

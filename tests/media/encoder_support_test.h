@@ -84,6 +84,14 @@ inline RunResult RunToEnd(nv::TFFEncoder& e, int timeoutMs = 60000) {
   return r;
 }
 
+// Collects the terminate events of an encoder; `ended` once the final one has come.
+inline void CollectEnds(nv::TFFEncoder& e, RunResult& r) {
+  e.OnTerminate = [&r](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
+    r.terms.push_back(t);
+    r.ended = r.ended || t.TaskIndex < 0;
+  };
+}
+
 // One task, one output; answers the run (task failures are in the result).
 inline RunResult Convert(const QStringList& inputs, const QStringList& inOpts, const QString& out,
                          const QString& outOpts, QString* err = nullptr, bool join = false) {
@@ -128,6 +136,24 @@ inline QString MakeClip(const QString& dir, const QString& name, int w, int h, d
           {"-f lavfi", "-f lavfi"}, out, outOpts);
   return out;
 }
+
+// The tests of a suite share a temporary folder and one generated clip
+// (160 x 120, 2 s, with sound).
+class ClipSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new QTemporaryDir();
+    ASSERT_TRUE(dir->isValid());
+    src = MakeClip(dir->path(), "src.mp4", 160, 120, 2.0);
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  static QString Out(const QString& name) { return dir->path() + "/" + name; }
+  static inline QTemporaryDir* dir = nullptr;
+  static inline QString src;
+};
 
 inline QJsonObject Probe(const QString& file) {
   QProcess p;

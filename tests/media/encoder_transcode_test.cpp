@@ -9,23 +9,7 @@ using namespace enctest;
 
 namespace {
 
-class Transcode : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir = new QTemporaryDir();
-    ASSERT_TRUE(dir->isValid());
-    src = MakeClip(dir->path(), "src.mp4", 160, 120, 2.0);
-  }
-  static void TearDownTestSuite() {
-    delete dir;
-    dir = nullptr;
-  }
-  static QString Out(const QString& name) { return dir->path() + "/" + name; }
-  static QTemporaryDir* dir;
-  static QString src;
-};
-QTemporaryDir* Transcode::dir = nullptr;
-QString Transcode::src;
+class Transcode : public ClipSuite {};
 
 struct Case {
   const char* file;
