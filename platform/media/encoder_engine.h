@@ -165,6 +165,10 @@ bool CheckFilter(const std::string& vf, QString& err);
 
 // ---------------------------------------------------------------- the run
 
+// Damaged packets or frames in a row after which an input counts as
+// nothing but damage.
+constexpr int kMaxDamagedInRow = 500;
+
 constexpr int kHookScaleFlags = 4; // SWS_BICUBIC
 inline const int kHookScaleThreads = std::min(av_cpu_count(), 8);
 
@@ -253,6 +257,8 @@ struct EncRun {
   int64_t lastProgress = 0, lastPreview = -1000000;
   double quality = 0;
   bool headerWritten = false;
+  int64_t damaged = 0;       // damaged packets and frames of the inputs, skipped
+  int readErrorsInRow = 0;
   TPreviewer* previewer = nullptr;
   bool previewOff = false;
   TBgraConverter previewConv;
@@ -294,6 +300,8 @@ struct EncRun {
   void FeedAudio(OutStream& os, AVFrame* f, int64_t us);
   int64_t InputLimit(const EncInput& in) const { return in.opt.duration > 0 ? in.opt.duration : INT64_MAX; }
   void DecodeInto(OutStream& os, AVPacket* p);
+  // Counts (and logs) a damaged packet or frame of an input that is skipped.
+  void Damaged(const EncInput& in, int stream, int err);
   void Pace(const EncInput& in, int64_t us);
   bool ReadFile(int input);
   void EndOfInput(int input);

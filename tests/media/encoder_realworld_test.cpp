@@ -53,4 +53,140 @@ TEST_F(EncoderRealWorld, ListsNamingOtherPlacesAreRefused) {
   QDir::setCurrent(keep);
 }
 
+// Converts `input` with the engine; the terminate event of its task.
+nv::TTerminateInfo ConvertOnce(const QString& input, const QString& out, const QString& outOpts) {
+  nv::TFFEncoder e;
+  const int t = e.AddTask(input, nv::TInputOptions());
+  EXPECT_GE(t, 0) << e.LastErrMsg().toStdString();
+  nv::TOutputOptions oo;
+  oo.Options = outOpts;
+  EXPECT_GE(e.SetOutput(t, out, oo), 0) << e.LastErrMsg().toStdString();
+  RunResult r = RunToEnd(e);
+  const nv::TTerminateInfo* ti = r.Task(0);
+  return ti ? *ti : nv::TTerminateInfo();
+}
+
+// Frames of the first video stream and samples of the first audio stream.
+TProbeCounts CountsOf(const QString& file) { return ProbeCounts(file); }
+
+TEST_F(EncoderRealWorld, DamagedInputsConvertToTheirRealEnd) {
+  // as much as the ffmpeg tool converts of the same damaged files
+  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") + Lavfi("sine=sample_rate=44100:duration=2") +
+                           QStringList{"-c:v", "mpeg4", "-g", "10", "-c:a", "libmp3lame", "-ac", "1"};
+  struct Case {
+    const char* name;
+    int headerOf;  // a broken picture header this many packets before the end, or
+    double noiseAt; // noise in the middle
+  } cases[] = {{"header.mp4", 3, 0}, {"noise.mp4", 0, 0.45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString in = Path(c.name);
+    MakeMedia(in, clip);
+    if (c.headerOf > 0) DamageVideoPacket(in, c.headerOf);
+    else DamageFile(in, c.noiseAt, 1500);
+    const QString ours = Path("ours.mkv"), ref = Path("ref.mkv");
+    const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v mpeg4 -c:a pcm_s16le");
+    EXPECT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    MakeMedia(ref, {"-i", in, "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+    const TProbeCounts got = CountsOf(ours), want = CountsOf(ref);
+    EXPECT_EQ(got.Frames, want.Frames);
+    EXPECT_NEAR(double(got.Samples), double(want.Samples), 1152);
+  }
+}
+
+TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
+  // red on the left, blue on the right, stored 64x48 and tagged as turned
+  const QString plain = Path("lr.mp4");
+  MakeMedia(plain, Lavfi("color=red:size=32x48:rate=10:d=0.5") + Lavfi("color=blue:size=32x48:rate=10:d=0.5") +
+                       QStringList{"-filter_complex", "[0][1]hstack", "-c:v", "libx264", "-preset", "ultrafast",
+                                   "-pix_fmt", "yuv420p"});
+  for (int tag : {90, 270, 180}) {
+    SCOPED_TRACE(tag);
+    const QString in = Path("rot.mp4");
+    MakeMedia(in, {"-i", plain, "-c", "copy", "-metadata:s:v:0", QString("rotate=%1").arg(tag)});
+    const QString ours = Path("ours.mp4"), ref = Path("ref.mp4");
+    const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v mpeg4 -q:v 2");
+    ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    MakeMedia(ref, {"-i", in, "-c:v", "mpeg4", "-q:v", "2"});
+    const QJsonObject got = ProbeStream(Probe(ours), "video"), want = ProbeStream(Probe(ref), "video");
+    EXPECT_EQ(got["width"].toInt(), want["width"].toInt());
+    EXPECT_EQ(got["height"].toInt(), want["height"].toInt());
+    if (tag != 180) EXPECT_GT(got["height"].toInt(), got["width"].toInt()) << "portrait";
+    EXPECT_TRUE(got["side_data_list"].toArray().isEmpty()) << "written upright, not tagged";
+    const QImage a = DecodeFrame(ours, 0), b = DecodeFrame(ref, 0);
+    ASSERT_EQ(a.size(), b.size());
+    for (QPoint p : {QPoint(4, 4), QPoint(a.width() - 5, 4), QPoint(4, a.height() - 5),
+                     QPoint(a.width() - 5, a.height() - 5)})
+      EXPECT_LT(ColourDistance(a.pixel(p), b.pixel(p)), 40) << p.x() << "," << p.y();
+  }
+}
+
+TEST_F(EncoderRealWorld, NothingWrittenIsAFailureAndLeavesNoFile) {
+  // a sound file without a sample
+  QByteArray wav("RIFF");
+  auto le32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xff); };
+  auto le16 = [&wav](uint16_t v) { wav += char(v & 0xff); wav += char(v >> 8); };
+  le32(36); wav += "WAVEfmt "; le32(16); le16(1); le16(1); le32(8000); le32(16000); le16(2); le16(16);
+  wav += "data"; le32(0);
+  WriteText(Path("empty.wav"), wav);
+  // pictures only readable with a key nobody gave
+  MakeMedia(Path("locked.mp4"), Lavfi("testsrc=size=64x48:rate=10:duration=0.5") +
+                                    QStringList{"-c:v", "mpeg4", "-encryption_scheme", "cenc-aes-ctr", "-encryption_key",
+                                                "00112233445566778899aabbccddeeff", "-encryption_kid",
+                                                "00112233445566778899aabbccddeeff"});
+  MakeMedia(Path("pictures.mp4"), Lavfi("testsrc=size=64x48:rate=10:duration=0.5") + QStringList{"-c:v", "mpeg4"});
+  const struct {
+    const char* input;
+    const char* out;
+    const char* options;
+  } cases[] = {
+      {"empty.wav", "out.wav", "-c:a pcm_s16le"},
+      {"locked.mp4", "out.mp4", "-c:v mpeg4"},
+      {"pictures.mp4", "out.avi", "-c:v mpeg4 -vf select=0"},  // a filter that lets nothing through
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const QString out = Path(c.out);
+    const nv::TTerminateInfo ti = ConvertOnce(Path(c.input), out, c.options);
+    EXPECT_TRUE(ti.Exception);
+    EXPECT_FALSE(ti.Finished);
+    EXPECT_FALSE(ti.ExceptionMsg.isEmpty());
+    EXPECT_FALSE(QFile::exists(out)) << "an empty result is not left behind";
+  }
+}
+
+TEST_F(EncoderRealWorld, OddSizesAndPictureFormatsAreMadeAcceptable) {
+  const struct {
+    int w, h;
+    const char* pixfmt; // of the source picture
+    const char* options;
+  } cases[] = {
+      {1, 1, "rgb24", "-c:v libx264 -preset ultrafast"}, {8, 8, "pal8", "-c:v libx264 -preset ultrafast"},
+      {100, 75, "rgb24", "-c:v libx264 -preset ultrafast"}, {99, 75, "yuv420p", "-c:v libx264 -preset ultrafast"},
+      {100, 75, "pal8", "-c:v mpeg4"}, {1, 1, "rgba", "-c:v mpeg4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.pixfmt << " " << c.options);
+    const QString pic = Path(QString("pic_%1x%2_%3.png").arg(c.w).arg(c.h).arg(c.pixfmt));
+    const QString src = c.pixfmt == QString("yuv420p") ? Path("odd.mkv") : pic;
+    const QString size = QString("testsrc=size=%1x%2:rate=10:duration=0.3").arg(c.w).arg(c.h);
+    if (src == pic)
+      MakeMedia(pic, Lavfi(size.toLatin1().constData()) + QStringList{"-frames:v", "1", "-pix_fmt", c.pixfmt});
+    else
+      MakeMedia(src, Lavfi(size.toLatin1().constData()) + QStringList{"-c:v", "ffv1", "-pix_fmt", c.pixfmt});
+    const QString out = Path("out.mp4");
+    const nv::TTerminateInfo ti = ConvertOnce(src, out, c.options);
+    ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    const QJsonObject v = ProbeStream(Probe(out), "video");
+    const int w = v["width"].toInt(), h = v["height"].toInt();
+    EXPECT_EQ(w % 2, 0);
+    EXPECT_EQ(h % 2, 0);
+    EXPECT_GE(w, c.w);
+    EXPECT_GE(h, c.h);
+    EXPECT_LE(w, c.w + 1);
+    EXPECT_LE(h, c.h + 1);
+    EXPECT_FALSE(DecodeFrame(out, 0).isNull());
+  }
+}
+
 } // namespace
