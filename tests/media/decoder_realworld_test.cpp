@@ -92,11 +92,8 @@ TEST_F(DecoderRealWorld, DamagedFilesDecodeToTheirRealEnd) {
 }
 
 TEST_F(DecoderRealWorld, RotatedVideoIsReportedAndDeliveredUpright) {
-  // red on the left, blue on the right, stored 64x48 and tagged as turned
   const QString plain = Path("lr.mp4");
-  MakeMedia(plain, Lavfi("color=red:size=32x48:rate=10:d=0.5") + Lavfi("color=blue:size=32x48:rate=10:d=0.5") +
-                       QStringList{"-filter_complex", "[0][1]hstack", "-c:v", "libx264", "-preset", "ultrafast",
-                                   "-pix_fmt", "yuv420p"});
+  MakeSplitClip(plain);
   struct Case {
     int tag;      // the rotate tag written with the ffmpeg tool
     int rotation; // clockwise degrees the decoder reports
@@ -120,11 +117,8 @@ TEST_F(DecoderRealWorld, RotatedVideoIsReportedAndDeliveredUpright) {
     QImage bmp;
     int64_t t = 0;
     ASSERT_TRUE(d.DecodeVideo(bmp, t));
-    ASSERT_EQ(bmp.size(), want.size());
+    ExpectSameCorners(bmp, want);
     EXPECT_EQ(QSize(d.FrameWidth(), d.FrameHeight()), want.size());
-    for (QPoint p : {QPoint(4, 4), QPoint(bmp.width() - 5, 4), QPoint(4, bmp.height() - 5),
-                     QPoint(bmp.width() - 5, bmp.height() - 5)})
-      EXPECT_LT(ColourDistance(bmp.pixel(p), want.pixel(p)), 40) << p.x() << "," << p.y();
     // the first-frame helper agrees
     QImage first;
     ASSERT_TRUE(GetVideoFirstFrame(first, file));

@@ -66,9 +66,6 @@ nv::TTerminateInfo ConvertOnce(const QString& input, const QString& out, const Q
   return ti ? *ti : nv::TTerminateInfo();
 }
 
-// Frames of the first video stream and samples of the first audio stream.
-TProbeCounts CountsOf(const QString& file) { return ProbeCounts(file); }
-
 TEST_F(EncoderRealWorld, DamagedInputsConvertToTheirRealEnd) {
   // as much as the ffmpeg tool converts of the same damaged files
   const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") + Lavfi("sine=sample_rate=44100:duration=2") +
@@ -88,18 +85,15 @@ TEST_F(EncoderRealWorld, DamagedInputsConvertToTheirRealEnd) {
     const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v mpeg4 -c:a pcm_s16le");
     EXPECT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
     MakeMedia(ref, {"-i", in, "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
-    const TProbeCounts got = CountsOf(ours), want = CountsOf(ref);
+    const TProbeCounts got = ProbeCounts(ours), want = ProbeCounts(ref);
     EXPECT_EQ(got.Frames, want.Frames);
     EXPECT_NEAR(double(got.Samples), double(want.Samples), 1152);
   }
 }
 
 TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
-  // red on the left, blue on the right, stored 64x48 and tagged as turned
   const QString plain = Path("lr.mp4");
-  MakeMedia(plain, Lavfi("color=red:size=32x48:rate=10:d=0.5") + Lavfi("color=blue:size=32x48:rate=10:d=0.5") +
-                       QStringList{"-filter_complex", "[0][1]hstack", "-c:v", "libx264", "-preset", "ultrafast",
-                                   "-pix_fmt", "yuv420p"});
+  MakeSplitClip(plain);
   for (int tag : {90, 270, 180}) {
     SCOPED_TRACE(tag);
     const QString in = Path("rot.mp4");
@@ -113,11 +107,7 @@ TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
     EXPECT_EQ(got["height"].toInt(), want["height"].toInt());
     if (tag != 180) EXPECT_GT(got["height"].toInt(), got["width"].toInt()) << "portrait";
     EXPECT_TRUE(got["side_data_list"].toArray().isEmpty()) << "written upright, not tagged";
-    const QImage a = DecodeFrame(ours, 0), b = DecodeFrame(ref, 0);
-    ASSERT_EQ(a.size(), b.size());
-    for (QPoint p : {QPoint(4, 4), QPoint(a.width() - 5, 4), QPoint(4, a.height() - 5),
-                     QPoint(a.width() - 5, a.height() - 5)})
-      EXPECT_LT(ColourDistance(a.pixel(p), b.pixel(p)), 40) << p.x() << "," << p.y();
+    ExpectSameCorners(DecodeFrame(ours, 0), DecodeFrame(ref, 0));
   }
 }
 

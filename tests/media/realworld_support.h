@@ -93,6 +93,21 @@ inline int ColourDistance(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
+// A clip stored 64x48, red on its left half and blue on its right.
+inline void MakeSplitClip(const QString& path) {
+  MakeMedia(path, Lavfi("color=red:size=32x48:rate=10:d=0.5") + Lavfi("color=blue:size=32x48:rate=10:d=0.5") +
+                      QStringList{"-filter_complex", "[0][1]hstack", "-c:v", "libx264", "-preset", "ultrafast",
+                                  "-pix_fmt", "yuv420p"});
+}
+
+// The corners of two pictures of one size have the same colours.
+inline void ExpectSameCorners(const QImage& a, const QImage& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (QPoint p : {QPoint(4, 4), QPoint(a.width() - 5, 4), QPoint(4, a.height() - 5),
+                   QPoint(a.width() - 5, a.height() - 5)})
+    EXPECT_LT(ColourDistance(a.pixel(p), b.pixel(p)), 40) << p.x() << "," << p.y();
+}
+
 // A server on this machine, on its own thread, that counts the connections
 // it gets and closes each at once (a reader that reached it fails quickly
 // instead of waiting for an answer).
