@@ -105,7 +105,9 @@ TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
     const QJsonObject got = ProbeStream(Probe(ours), "video"), want = ProbeStream(Probe(ref), "video");
     EXPECT_EQ(got["width"].toInt(), want["width"].toInt());
     EXPECT_EQ(got["height"].toInt(), want["height"].toInt());
-    if (tag != 180) EXPECT_GT(got["height"].toInt(), got["width"].toInt()) << "portrait";
+    if (tag != 180) {
+      EXPECT_GT(got["height"].toInt(), got["width"].toInt()) << "portrait";
+    }
     EXPECT_TRUE(got["side_data_list"].toArray().isEmpty()) << "written upright, not tagged";
     ExpectSameCorners(DecodeFrame(ours, 0), DecodeFrame(ref, 0));
   }
