@@ -200,6 +200,7 @@ struct OutStream {
   AVFilterContext* sink = nullptr;
   // what the graph was built for
   int gw = 0, gh = 0, gfmt = -1, grate = 0;
+  std::string gUpright;  // the filters that turn the input's pictures upright
   AVChannelLayout glayout{};
   // what the encoder gets
   AVRational fps{25, 1};
@@ -278,6 +279,8 @@ struct EncRun {
   // ---- filter graphs (encoder_filters.cpp)
   static void ConfigureGraph(OutStream& os, const std::string& desc, const char* kind);
   void BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize);
+  // The filters that turn the pictures of the stream's current input upright.
+  std::string UprightFilters(const OutStream& os) const;
   void BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLayout& layout);
   void Drain(OutStream& os);
   void FlushGraph(OutStream& os);

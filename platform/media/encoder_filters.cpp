@@ -48,6 +48,12 @@ void EncRun::ConfigureGraph(OutStream& os, const std::string& desc, const char* 
   Check(avfilter_graph_config(os.graph, nullptr), TErrorKind::BadOptions, what);
 }
 
+std::string EncRun::UprightFilters(const OutStream& os) const {
+  const EncInput& in = *T.inputs[os.input];
+  if (!in.fmt || os.stream < 0 || unsigned(os.stream) >= in.fmt->nb_streams) return {};
+  return StreamUpright(in.fmt->streams[os.stream]).Filters.toStdString();
+}
+
 void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize) {
   avfilter_graph_free(&os.graph);
   os.graph = avfilter_graph_alloc();
@@ -65,10 +71,8 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   // A picture stored turned (phone video) is written upright, as players
   // show it and as the ffmpeg tools convert it.
   const EncInput& in = *T.inputs[os.input];
-  if (in.fmt && os.stream >= 0 && unsigned(os.stream) < in.fmt->nb_streams) {
-    const QString upright = StreamUpright(in.fmt->streams[os.stream]).Filters;
-    if (!upright.isEmpty()) desc = upright.toStdString() + "," + desc;
-  }
+  os.gUpright = UprightFilters(os);
+  if (!os.gUpright.empty()) desc = os.gUpright + "," + desc;
   int ow = T.out.width > 0 ? T.out.width : forceSize ? os.outW : 0;
   int oh = T.out.width > 0 ? T.out.height : forceSize ? os.outH : 0;
   if (ow > 0) desc += ",scale=" + std::to_string(ow) + ":" + std::to_string(oh) + ":flags=bicubic";

@@ -22,7 +22,9 @@ void EncRun::FeedVideo(OutStream& os, AVFrame* f, int64_t us, int64_t durUs) {
   ApplyInputHook(os, f, us);
   ++os.inFrames;
   AVRational sar = f->sample_aspect_ratio;
-  if (f->width != os.gw || f->height != os.gh || f->format != os.gfmt) {
+  // (A joined input may be turned another way.)
+  if (f->width != os.gw || f->height != os.gh || f->format != os.gfmt ||
+      (T.oo.Join && UprightFilters(os) != os.gUpright)) {
     FlushGraph(os);
     if (os.done) return;
     BuildVideoGraph(os, f->width, f->height, f->format, sar, true);

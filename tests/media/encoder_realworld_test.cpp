@@ -96,7 +96,7 @@ TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
   MakeSplitClip(plain);
   for (int tag : {90, 270, 180}) {
     SCOPED_TRACE(tag);
-    const QString in = Path("rot.mp4");
+    const QString in = Path(QString("rot%1.mp4").arg(tag));
     MakeMedia(in, {"-i", plain, "-c", "copy", "-metadata:s:v:0", QString("rotate=%1").arg(tag)});
     const QString ours = Path("ours.mp4"), ref = Path("ref.mp4");
     const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v mpeg4 -q:v 2");
@@ -111,6 +111,14 @@ TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
     EXPECT_TRUE(got["side_data_list"].toArray().isEmpty()) << "written upright, not tagged";
     ExpectSameCorners(DecodeFrame(ours, 0), DecodeFrame(ref, 0));
   }
+  // Joined clips stored alike but turned opposite ways: each part upright.
+  const QString joined = Path("joined.mp4");
+  Convert({Path("rot90.mp4"), Path("rot270.mp4")}, {}, joined, "-c:v mpeg4 -q:v 2", nullptr, true);
+  const QString ref90 = Path("ref90.png"), ref270 = Path("ref270.png");
+  MakeMedia(ref90, {"-i", Path("rot90.mp4"), "-frames:v", "1"});
+  MakeMedia(ref270, {"-i", Path("rot270.mp4"), "-frames:v", "1"});
+  ExpectSameCorners(DecodeFrame(joined, 1), QImage(ref90).convertToFormat(QImage::Format_RGB32));
+  ExpectSameCorners(DecodeFrame(joined, 8), QImage(ref270).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(EncoderRealWorld, NothingWrittenIsAFailureAndLeavesNoFile) {
