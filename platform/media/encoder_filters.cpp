@@ -88,8 +88,7 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   // Constant rate where the output needs it or a rate was asked for; else the
   // frames keep their own times (as the ffmpeg tools do), which costs nothing.
   bool cfr = T.out.rateNum > 0 || !(T.ofmt->flags & AVFMT_VARIABLE_FPS) || !strcmp(T.ofmt->name, "avi");
-  const EncInput& src = in;
-  bool exact = src.fia && av_cmp_q(AVRational{src.opt.rateNum, src.opt.rateDen}, os.fps) == 0;
+  bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
   if (cfr && !exact)
     desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
   os.hookFormat = VideoHookOut();
