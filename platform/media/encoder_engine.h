@@ -9,16 +9,19 @@
 // input lags most and reads from that input: a packet of a file goes through
 // the decoder (encoder_readers.cpp), the frame-input adapter is asked for a
 // canvas and the wave-input adapter for a block of samples
-// (encoder_adapters.cpp). Every frame then
-// gets its time on the task's time line, passes the video input hook, enters
-// the stream's filter graph (encoder_filters.cpp: size, rate, pixel or sample
-// format, volume), and what the graph gives goes through the output hooks and
-// the preview to the encoder, whose packets are written to the output
-// (encoder_encode.cpp). Joined tasks read their inputs one after another into
-// the same streams.
+// (encoder_adapters.cpp). Every frame then gets its time on the task's time
+// line, passes the video input hook, enters the stream's filter graph
+// (encoder_filters.cpp: size, rate, pixel or sample format, volume), and what
+// the graph gives goes through the output hooks and the preview to the
+// encoder, whose packets are written to the output (encoder_encode.cpp).
+// Joined tasks read their inputs one after another into the same streams.
+// What the options ask for was planned and checked when the output was set
+// (encoder_plan.cpp), and inputs are opened when they are added
+// (encoder_input.cpp).
 //
 // Which thread does what. The GUI thread owns the TFFEncoder: it edits the
-// task list (only while no run is working), starts, pauses and stops. The
+// task list (only while no run is working), starts, pauses and stops; Start
+// copies the settings and hooks for the worker (TFFEncoder::TRunConfig). The
 // worker thread does all the reading, decoding, filtering, encoding and
 // writing, calls the hooks and the previewer's PaintFrame, and posts progress
 // and termination events, which run on the GUI thread. The frame-input
