@@ -3,12 +3,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
+#include <QStringList>
+
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 namespace nv {
@@ -38,6 +40,36 @@ int64_t AvTsToMicros(int64_t ts, int tbNum, int tbDen) {
 int64_t MicrosToAvTs(int64_t us, int tbNum, int tbDen) {
   if (us == AV_NOPTS_VALUE || tbNum == 0) return AV_NOPTS_VALUE;
   return av_rescale_q(us, AVRational{1, 1000000}, AVRational{tbNum, tbDen});
+}
+
+TUpright StreamUpright(const AVStream* st) {
+  TUpright u;
+  if (!st || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return u;
+  size_t size = 0;
+  const auto* m = reinterpret_cast<const int32_t*>(
+      av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size));
+  if (!m || size < 9 * sizeof(int32_t)) return u;
+  // The matrix turns counter-clockwise; people count clockwise.
+  double theta = -std::round(av_display_rotation_get(m));
+  if (std::isnan(theta)) return u;
+  theta -= 360 * std::floor(theta / 360 + 0.9 / 360);
+  if (std::fabs(theta - 90) < 1.0) {
+    u.Rotation = 90;
+    u.Filters = QLatin1String(m[3] > 0 ? "transpose=cclock_flip" : "transpose=clock");
+  } else if (std::fabs(theta - 180) < 1.0) {
+    u.Rotation = 180;
+    QStringList f;
+    if (m[0] < 0) f << QStringLiteral("hflip");
+    if (m[4] < 0) f << QStringLiteral("vflip");
+    u.Filters = f.join(QLatin1Char(','));
+  } else if (std::fabs(theta - 270) < 1.0) {
+    u.Rotation = 270;
+    u.Filters = QLatin1String(m[3] < 0 ? "transpose=clock_flip" : "transpose=cclock");
+  } else if (std::fabs(theta) > 1.0) {
+    u.Rotation = int(theta) % 360;
+    u.Filters = QString::fromLatin1("rotate=%1*PI/180").arg(theta, 0, 'f', 6);
+  }
+  return u;
 }
 
 namespace {
@@ -164,118 +196,6 @@ QString FileInfoText(AVFormatContext* fmt, int index, const QString& url) {
   }
   for (unsigned i = 0; i < fmt->nb_streams; ++i) s += StreamLine(fmt, index, i);
   return s;
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// The deprecated full-range yuvj formats: swscale wants the plain format and
-// the range flag.
-AVPixelFormat PlainFormat(AVPixelFormat f, bool& fullRange) {
-  switch (f) {
-  case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-  case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-  case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-  case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-  case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-  default: return f;
-  }
-}
-
-int SwsColorspace(int cs) {
-  switch (cs) {
-  case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-  case AVCOL_SPC_FCC: return SWS_CS_FCC;
-  case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
-  case AVCOL_SPC_BT2020_NCL:
-  case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-  default: return SWS_CS_DEFAULT;
-  }
-}
-
-bool IsYuv(AVPixelFormat f) {
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
-  return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
-}
-
-} // namespace
-
-TBgraConverter::~TBgraConverter() {
-  sws_freeContext(FTo);
-  sws_freeContext(FFrom);
-}
-
-bool TBgraConverter::ToImage(const AVFrame* src, QImage& out, int w, int h) {
-  if (!src || src->width <= 0 || src->height <= 0 || !src->data[0]) return false;
-  if (w <= 0) w = src->width;
-  if (h <= 0) h = src->height;
-  bool full = src->color_range == AVCOL_RANGE_JPEG;
-  AVPixelFormat sf = PlainFormat(AVPixelFormat(src->format), full);
-  if (sf == AV_PIX_FMT_NONE || !sws_isSupportedInput(sf)) return false;
-  FTo = sws_getCachedContext(FTo, src->width, src->height, sf, w, h, AV_PIX_FMT_BGRA, FFlags,
-                             nullptr, nullptr, nullptr);
-  if (!FTo) return false;
-  if (IsYuv(sf)) {
-    const int* coef = sws_getCoefficients(SwsColorspace(src->colorspace));
-    sws_setColorspaceDetails(FTo, coef, full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                             1 << 16, 1 << 16);
-  }
-  if (out.width() != w || out.height() != h ||
-      (out.format() != QImage::Format_RGB32 && out.format() != QImage::Format_ARGB32))
-    out = QImage(w, h, QImage::Format_RGB32);
-  if (out.isNull()) return false;
-  uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-  int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
-  int r = sws_scale(FTo, src->data, src->linesize, 0, src->height, dst, dstStride);
-  return r > 0;
-}
-
-bool TBgraConverter::FromBgra(const uint8_t* bgra, int stride, int w, int h, AVFrame* dst) {
-  if (!bgra || w <= 0 || h <= 0 || !dst || dst->width <= 0 || dst->height <= 0) return false;
-  bool full = dst->color_range == AVCOL_RANGE_JPEG;
-  AVPixelFormat df = PlainFormat(AVPixelFormat(dst->format), full);
-  if (df == AV_PIX_FMT_NONE || !sws_isSupportedOutput(df)) return false;
-  if (!dst->data[0] && av_frame_get_buffer(dst, 0) < 0) return false;
-  if (av_frame_make_writable(dst) < 0) return false;
-  FFrom = sws_getCachedContext(FFrom, w, h, AV_PIX_FMT_BGRA, dst->width, dst->height, df, FFlags,
-                               nullptr, nullptr, nullptr);
-  if (!FFrom) return false;
-  if (IsYuv(df)) {
-    const int* coef = sws_getCoefficients(SwsColorspace(dst->colorspace));
-    sws_setColorspaceDetails(FFrom, sws_getCoefficients(SWS_CS_DEFAULT), 1, coef, full ? 1 : 0, 0,
-                             1 << 16, 1 << 16);
-  }
-  const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
-  int srcStride[4] = {stride, 0, 0, 0};
-  return sws_scale(FFrom, src, srcStride, 0, h, dst->data, dst->linesize) > 0;
-}
-
-bool TBgraConverter::FromImage(const QImage& img, AVFrame* dst) {
-  if (img.isNull()) return false;
-  if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32)
-    return FromBgra(img.constBits(), int(img.bytesPerLine()), img.width(), img.height(), dst);
-  QImage c = img.convertToFormat(QImage::Format_ARGB32);
-  return FromBgra(c.constBits(), int(c.bytesPerLine()), c.width(), c.height(), dst);
-}
-
-QImage FrameToImage(const AVFrame* src, int w, int h) {
-  TBgraConverter c;
-  QImage img;
-  if (!c.ToImage(src, img, w, h)) return QImage();
-  return img;
-}
-
-AVFrame* ImageToFrame(const QImage& img, int pixfmt, int w, int h) {
-  if (img.isNull()) return nullptr;
-  AVFrame* f = av_frame_alloc();
-  if (!f) return nullptr;
-  f->format = pixfmt;
-  f->width = w > 0 ? w : img.width();
-  f->height = h > 0 ? h : img.height();
-  TBgraConverter c;
-  if (!c.FromImage(img, f)) av_frame_free(&f);
-  return f;
 }
 
 } // namespace nv

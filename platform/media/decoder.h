@@ -28,8 +28,12 @@ struct TStreamInfo {
   QString Language;
   QString Title;
   bool Default = false;
-  // video
+  // video. Width, Height and the aspect ratios are those of the stored
+  // picture; Rotation is how far (degrees clockwise: 0, 90, 180, 270, or
+  // another angle) it is turned for display. Decoded frames come upright,
+  // so at 90 and 270 they are Height x Width.
   int Width = 0, Height = 0;
+  int Rotation = 0;
   int FrameRateNum = 0, FrameRateDen = 1; // the guessed display rate
   double FrameRate = 0;
   int SarNum = 0, SarDen = 1;   // sample aspect, 0:1 when unknown
@@ -116,7 +120,7 @@ public:
   int VideoStream() const;
   int AudioStream() const;
 
-  // Decodes the next video frame. False at the end or on an error
+  // Decodes the next video frame, upright. False at the end or on an error
   // (LastErrMsg tells which; Eof() is true at the end).
   bool Decode();
   // Time stamp of the last decoded frame, µs from the start of the file
@@ -138,6 +142,9 @@ public:
   bool Seek(int64_t us);
 
   bool Eof() const { return FEof; }
+  // Damaged packets and frames skipped since LoadFile: decoding goes on
+  // after them to the real end of the stream.
+  int64_t DecodeErrors() const;
   QString LastErrMsg() const { return FLastErrMsg; }
 
 private:

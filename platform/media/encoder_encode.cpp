@@ -127,7 +127,7 @@ void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
     }
     SendPreview(nullptr, &img, number, us);
     EnsureVideoFrame(os.work, os.outPix, f->width, f->height);
-    if (!os.toEnc.Convert(f, os.work)) Fail("Colour conversion");
+    if (!os.toEnc.Scale(f, os.work)) Fail("Colour conversion");
     av_frame_copy_props(os.work, f);
     toEnc = os.work;
   } else {
@@ -190,7 +190,7 @@ void EncRun::ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us) {
   if (!VideoHookIn() || os.inHookOff) return;
   if (f->format != AV_PIX_FMT_BGRA) {
     EnsureVideoFrame(os.canvas, AV_PIX_FMT_BGRA, f->width, f->height);
-    if (!os.toBgra.Convert(f, os.canvas)) Fail("Colour conversion");
+    if (!os.toBgra.Scale(f, os.canvas)) Fail("Colour conversion");
     av_frame_copy_props(os.canvas, f);
     f = os.canvas;
   } else {

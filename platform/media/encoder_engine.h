@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,15 +47,16 @@
 #include "platform/media/adapters.h"
 #include "platform/media/avcommon.h"
 #include "platform/media/encoder.h"
-#include "platform/media/encoder_convert.h"
 #include "platform/media/options.h"
 #include "platform/media/preview.h"
+#include "platform/media/scaler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libswresample/swresample.h>
 }
 
@@ -166,6 +168,13 @@ bool CheckFilter(const std::string& vf, QString& err);
 
 // ---------------------------------------------------------------- the run
 
+// Damaged packets or frames in a row after which an input counts as
+// nothing but damage.
+constexpr int kMaxDamagedInRow = 500;
+
+constexpr int kHookScaleFlags = 4; // SWS_BICUBIC
+inline const int kHookScaleThreads = std::min(av_cpu_count(), 8);
+
 // Frame-input hand-off between the worker and the thread the read event runs
 // on. Shared by both sides: the GUI side keeps it alive while its event waits.
 struct FrameRequest {
@@ -194,6 +203,7 @@ struct OutStream {
   AVFilterContext* sink = nullptr;
   // what the graph was built for
   int gw = 0, gh = 0, gfmt = -1, grate = 0;
+  std::string gUpright;  // the filters that turn the input's pictures upright
   AVChannelLayout glayout{};
   // what the encoder gets
   AVRational fps{25, 1};
@@ -213,7 +223,8 @@ struct OutStream {
   AVFrame* spare = nullptr;   // frame input: the second canvas (odd frames)
   int64_t readFrames = 0;     // frame input: frames the adapter has delivered
   std::shared_ptr<FrameRequest> nextFrame;  // frame input: the read event running ahead
-  Converter toEnc, toBgra;
+  // The hooks convert every frame on the worker: sharp, in slices on several threads.
+  TScaler toEnc{kHookScaleFlags, kHookScaleThreads}, toBgra{kHookScaleFlags, kHookScaleThreads};
   SwrContext* swr = nullptr;
   bool inHookOff = false, outHookOff = false, audioHookOff = false;
   int64_t waveBytes = 0;
@@ -250,6 +261,8 @@ struct EncRun {
   int64_t lastProgress = 0, lastPreview = -1000000;
   double quality = 0;
   bool headerWritten = false;
+  int64_t damaged = 0;       // damaged packets and frames of the inputs, skipped
+  int readErrorsInRow = 0;
   TPreviewer* previewer = nullptr;
   bool previewOff = false;
   TBgraConverter previewConv;
@@ -269,6 +282,8 @@ struct EncRun {
   // ---- filter graphs (encoder_filters.cpp)
   static void ConfigureGraph(OutStream& os, const std::string& desc, const char* kind);
   void BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize);
+  // The filters that turn the pictures of the stream's current input upright.
+  std::string UprightFilters(const OutStream& os) const;
   void BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLayout& layout);
   void Drain(OutStream& os);
   void FlushGraph(OutStream& os);
@@ -291,6 +306,8 @@ struct EncRun {
   void FeedAudio(OutStream& os, AVFrame* f, int64_t us);
   int64_t InputLimit(const EncInput& in) const { return in.opt.duration > 0 ? in.opt.duration : INT64_MAX; }
   void DecodeInto(OutStream& os, AVPacket* p);
+  // Counts (and logs) a damaged packet or frame of an input that is skipped.
+  void Damaged(const EncInput& in, int stream, int err);
   void Pace(const EncInput& in, int64_t us);
   bool ReadFile(int input);
   void EndOfInput(int input);

@@ -48,6 +48,12 @@ void EncRun::ConfigureGraph(OutStream& os, const std::string& desc, const char* 
   Check(avfilter_graph_config(os.graph, nullptr), TErrorKind::BadOptions, what);
 }
 
+std::string EncRun::UprightFilters(const OutStream& os) const {
+  const EncInput& in = *T.inputs[os.input];
+  if (!in.fmt || os.stream < 0 || unsigned(os.stream) >= in.fmt->nb_streams) return {};
+  return StreamUpright(in.fmt->streams[os.stream]).Filters.toStdString();
+}
+
 void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize) {
   avfilter_graph_free(&os.graph);
   os.graph = avfilter_graph_alloc();
@@ -62,14 +68,27 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   Check(avfilter_graph_create_filter(&os.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, os.graph),
         "Video filter sink");
   std::string desc = T.out.hasVf && !T.out.vf.empty() ? T.out.vf : "null";
+  // A picture stored turned (phone video) is written upright, as players
+  // show it and as the ffmpeg tools convert it.
+  const EncInput& in = *T.inputs[os.input];
+  os.gUpright = UprightFilters(os);
+  if (!os.gUpright.empty()) desc = os.gUpright + "," + desc;
   int ow = T.out.width > 0 ? T.out.width : forceSize ? os.outW : 0;
   int oh = T.out.width > 0 ? T.out.height : forceSize ? os.outH : 0;
   if (ow > 0) desc += ",scale=" + std::to_string(ow) + ":" + std::to_string(oh) + ":flags=bicubic";
+  // A source whose size the output's chroma subsampling cannot take (an odd
+  // width or height for 4:2:0) is stretched to the next size it can take.
+  const AVPixFmtDescriptor* pd = av_pix_fmt_desc_get(AVPixelFormat(os.outPix));
+  if (ow <= 0 && pd && (pd->log2_chroma_w || pd->log2_chroma_h)) {
+    const int aw = 1 << pd->log2_chroma_w, ah = 1 << pd->log2_chroma_h;
+    char buf[128];
+    snprintf(buf, sizeof buf, ",scale=w='ceil(iw/%d)*%d':h='ceil(ih/%d)*%d':flags=bicubic", aw, aw, ah, ah);
+    desc += buf;
+  }
   // Constant rate where the output needs it or a rate was asked for; else the
   // frames keep their own times (as the ffmpeg tools do), which costs nothing.
   bool cfr = T.out.rateNum > 0 || !(T.ofmt->flags & AVFMT_VARIABLE_FPS) || !strcmp(T.ofmt->name, "avi");
-  const EncInput& src = *T.inputs[os.input];
-  bool exact = src.fia && av_cmp_q(AVRational{src.opt.rateNum, src.opt.rateDen}, os.fps) == 0;
+  bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
   if (cfr && !exact)
     desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
   os.hookFormat = VideoHookOut();

@@ -2,27 +2,16 @@
 // frame and wave input adapters.
 #include "platform/media/encoder_engine.h"
 
-#include <QFileInfo>
-#include <mutex>
+#include "platform/media/input_open.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
 #include <libavutil/pixdesc.h>
 }
 
 namespace nv {
 
-namespace {
-
-void RegisterDevices() {
-  static std::once_flag once;
-  std::call_once(once, [] { avdevice_register_all(); });
-}
-
-}  // namespace
-
 std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options, QString& err) {
-  RegisterDevices();
+  RegisterInputDevices();
   auto in = std::make_unique<EncInput>();
   in->name = file.toStdString();
   std::string e = ParseInputOptions(options.toStdString(), in->opt);
@@ -88,30 +77,14 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
   if (o.pixFmt >= 0) av_dict_set(&d, "pixel_format", av_get_pix_fmt_name(AVPixelFormat(o.pixFmt)), 0);
   if (o.sampleRate > 0) av_dict_set_int(&d, "sample_rate", o.sampleRate, 0);
   if (o.channels > 0) av_dict_set_int(&d, "channels", o.channels, 0);
-  // A file on disk is read by its own name: "%d" in a picture's name is part
-  // of the name, not a numbered sequence.
-  const bool plainFile = o.format.empty() && QFileInfo(file).isFile();
-  if (plainFile) av_dict_set(&d, "pattern_type", "none", 0);
-  AVDictionary* again = nullptr;
-  av_dict_copy(&again, d, 0);
-  int ret = avformat_open_input(&in->fmt, in->name.c_str(), ifmt, &d);
+  // Files, lists and playlists are opened as the decoder and player open
+  // them: by their own name, reaching nothing but local files.
+  int ret = OpenMediaInput(&in->fmt, QString::fromStdString(in->name), ifmt, &d, err);
   av_dict_free(&d);
   if (ret < 0) {
-    av_dict_free(&again);
     err = file + ": " + AvErrorText(ret);
     return nullptr;
   }
-  // A still picture is read by the image file reader (format "image2", which
-  // the programs test for, as with the decoder), not by the pipe reader the
-  // probe picks.
-  if (plainFile && QByteArray(in->fmt->iformat->name).endsWith("_pipe")) {
-    AVFormatContext* img = nullptr;
-    if (avformat_open_input(&img, in->name.c_str(), av_find_input_format("image2"), &again) >= 0) {
-      avformat_close_input(&in->fmt);
-      in->fmt = img;
-    }
-  }
-  av_dict_free(&again);
   ret = avformat_find_stream_info(in->fmt, nullptr);
   if (ret < 0) {
     err = file + ": " + AvErrorText(ret);

@@ -22,7 +22,9 @@ void EncRun::FeedVideo(OutStream& os, AVFrame* f, int64_t us, int64_t durUs) {
   ApplyInputHook(os, f, us);
   ++os.inFrames;
   AVRational sar = f->sample_aspect_ratio;
-  if (f->width != os.gw || f->height != os.gh || f->format != os.gfmt) {
+  // (A joined input may be turned another way.)
+  if (f->width != os.gw || f->height != os.gh || f->format != os.gfmt ||
+      (T.oo.Join && UprightFilters(os) != os.gUpright)) {
     FlushGraph(os);
     if (os.done) return;
     BuildVideoGraph(os, f->width, f->height, f->format, sar, true);
@@ -51,15 +53,36 @@ void EncRun::FeedAudio(OutStream& os, AVFrame* f, int64_t us) {
   Drain(os);
 }
 
+void EncRun::Damaged(const EncInput& in, int stream, int err) {
+  ++damaged;
+  if (stream >= 0)
+    av_log(nullptr, AV_LOG_WARNING, "%s: stream %d: skipped a damaged packet or frame: %s\n",
+           in.name.c_str(), stream, AvErrorText(err).toUtf8().constData());
+  else
+    av_log(nullptr, AV_LOG_WARNING, "%s: skipped a damaged spot: %s\n", in.name.c_str(),
+           AvErrorText(err).toUtf8().constData());
+}
+
 void EncRun::DecodeInto(OutStream& os, AVPacket* p) {
   EncInput& in = *T.inputs[os.input];
   AVStream* st = in.fmt->streams[os.stream];
   int r = avcodec_send_packet(os.dec, p);
-  if (r < 0 && r != AVERROR_EOF && r != AVERROR(EAGAIN)) return;  // a damaged packet: skip it
+  if (r < 0 && r != AVERROR_EOF && r != AVERROR(EAGAIN)) {  // a damaged packet: skip it
+    Damaged(in, os.stream, r);
+    return;
+  }
+  int damagedInRow = 0;
   while (!os.done) {
     r = avcodec_receive_frame(os.dec, frame);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
-    if (r < 0) break;  // decoding error: the ffmpeg tools go on with the next packet
+    if (r < 0) {
+      // A frame the decoder could not make (a damaged one, or one the
+      // decoder's threads report late): skip it, the frames after it follow.
+      Damaged(in, os.stream, r);
+      if (++damagedInRow > kMaxDamagedInRow) break;
+      continue;
+    }
+    damagedInRow = 0;
     int64_t ts = frame->best_effort_timestamp;
     int64_t us;
     if (ts == AV_NOPTS_VALUE) {
@@ -112,10 +135,16 @@ bool EncRun::ReadFile(int input) {
     return true;
   }
   if (r < 0) {
-    if (r != AVERROR_EOF && !(in.fmt->pb && avio_feof(in.fmt->pb)) && r != AVERROR_INVALIDDATA)
-      Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r));
+    const bool end = r == AVERROR_EOF || (in.fmt->pb && avio_feof(in.fmt->pb));
+    // A damaged spot is skipped; the input goes on after it.
+    if (!end && ++readErrorsInRow <= kMaxDamagedInRow) {
+      Damaged(in, -1, r);
+      return true;
+    }
+    if (!end && r != AVERROR_INVALIDDATA) Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r));
     return false;
   }
+  readErrorsInRow = 0;
   for (auto& os : outs) {
     if (os->input != input || os->stream != pkt->stream_index || os->inputEnded || os->done) continue;
     if (in.opt.realtime && pkt->dts != AV_NOPTS_VALUE)

@@ -108,6 +108,14 @@ void EncRun::Finish(bool stopped) {
     if (!stopped) FlushGraph(*os);
     if (!os->done) Encode(*os, nullptr);
   }
+  // A file without a single picture or sound is no result (an empty or
+  // encrypted source, a filter that let nothing through): the task fails and
+  // its output goes.
+  int64_t written = 0;
+  for (auto& os : outs) written += os->outFrames;
+  if (!stopped && written == 0)
+    Fail(TErrorKind::BadInput,
+         Q(T.outFile) + ": nothing to write: the input gave no picture or sound that could be decoded");
   Check(av_write_trailer(oc), TErrorKind::OutputFailure, Q(T.outFile) + ": cannot finish the file");
   Progress(true);
 }

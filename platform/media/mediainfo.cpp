@@ -14,6 +14,18 @@ namespace {
 MediaInfoLib::String ToMi(const QString& s) { return s.toStdWString(); }
 QString FromMi(const MediaInfoLib::String& s) { return QString::fromStdWString(s); }
 
+// The library opens any file and describes it with a general part only: a
+// media file is one whose container it recognised, or where it found a
+// stream.
+bool HoldsMedia(MediaInfoLib::MediaInfo& mi) {
+  if (mi.Count_Get(MediaInfoLib::Stream_General) == 0) return false;
+  if (!mi.Get(MediaInfoLib::Stream_General, 0, ToMi(QStringLiteral("Format"))).empty()) return true;
+  for (auto kind : {MediaInfoLib::Stream_Video, MediaInfoLib::Stream_Audio, MediaInfoLib::Stream_Text,
+                    MediaInfoLib::Stream_Image})
+    if (mi.Count_Get(kind) > 0) return true;
+  return false;
+}
+
 } // namespace
 
 struct TMediaInfo::TImpl {
@@ -29,8 +41,9 @@ bool TMediaInfo::Open(const QString& fileName) {
   QFileInfo fi(fileName);
   if (!fi.exists() || !fi.isFile()) return false;
   if (F->Mi.Open(ToMi(fileName)) > 0) {
-    FOpen = true;
-    return true;
+    FOpen = HoldsMedia(F->Mi);
+    if (!FOpen) F->Mi.Close();
+    return FOpen;
   }
   // The library turns wide names into bytes through the C locale, which can
   // lose a non-ASCII name: feed it the file's bytes instead.
@@ -52,7 +65,7 @@ bool TMediaInfo::Open(const QString& fileName) {
     }
   }
   F->Mi.Open_Buffer_Finalize();
-  FOpen = F->Mi.Count_Get(MediaInfoLib::Stream_General) > 0;
+  FOpen = HoldsMedia(F->Mi);
   if (!FOpen) F->Mi.Close();
   return FOpen;
 }

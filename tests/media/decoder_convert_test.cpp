@@ -1,6 +1,7 @@
 // BGRA <-> pixel format conversion, error texts and the library checks.
 #include "platform/media/avcommon.h"
 #include "platform/media/avlib.h"
+#include "platform/media/scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "platform/media/encoder.h"
+#include "platform/media/scaler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace enctest {
@@ -254,13 +254,7 @@ inline QImage DecodeFrame(const QString& file, int index) {
   int n = 0;
   ForEachFrame(file, AVMEDIA_TYPE_VIDEO, [&](AVFrame* f) {
     if (n++ != index) return true;
-    img = QImage(f->width, f->height, QImage::Format_RGB32);
-    SwsContext* sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    uint8_t* dst[1] = {img.bits()};
-    int ls[1] = {int(img.bytesPerLine())};
-    sws_scale(sws, f->data, f->linesize, 0, f->height, dst, ls);
-    sws_freeContext(sws);
+    img = nv::FrameToImage(f);
     return false;
   });
   return img;

@@ -107,15 +107,27 @@ TEST_F(MediaInfoFiles, MissingAndUnreadableFiles) {
   EXPECT_FALSE(mi.Open(Dir->path())) << "a folder is no file";
   EXPECT_EQ(mi.Get(-1, 0, QStringLiteral("Duration")), QString());
   EXPECT_EQ(mi.Get(99, 0, QStringLiteral("Duration")), QString());
-  // a text file opens as a file without streams
-  QFile txt(Dir->filePath(QStringLiteral("notes.mp4")));
-  ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
-  txt.write("just text\n");
-  txt.close();
-  if (mi.Open(txt.fileName())) {
-    EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("VideoCount")), 0), 0);
-    EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("AudioCount")), 0), 0);
+  // files that hold no media are not media files, whatever their names say
+  QByteArray noise(40000, 0);
+  uint32_t seed = 99;
+  for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } notMedia[] = {{"empty.mp4", QByteArray()}, {"notes.mp4", "just text\nand a second line\n"},
+                  {"notes.txt", QByteArray("plain words, ").repeated(500)}, {"noise.avi", noise}};
+  for (const auto& c : notMedia) {
+    SCOPED_TRACE(c.name);
+    QFile f(Dir->filePath(QString::fromLatin1(c.name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    EXPECT_FALSE(mi.Open(f.fileName()));
+    EXPECT_FALSE(mi.IsOpen());
+    EXPECT_EQ(mi.Count(mskGeneral), 0);
   }
+  // and the handle still opens real media after them
+  EXPECT_TRUE(mi.Open(Wav));
 }
 
 TEST(MediaInfoNumbers, ReadWithTheCLocale) {

@@ -1,0 +1,192 @@
+// The encoder on inputs as they come from outside: lists naming other
+// places, damaged files, rotated phone clips, sources that give nothing, and
+// small pictures of odd sizes and formats.
+#include "tests/media/encoder_support_test.h"
+#include "tests/media/realworld_support.h"
+
+
+using namespace enctest;
+using namespace nv::testmedia;
+
+namespace {
+
+class EncoderRealWorld : public ::testing::Test {
+protected:
+  QTemporaryDir Dir;
+  QString Path(const QString& name) const { return Dir.filePath(name); }
+};
+
+TEST_F(EncoderRealWorld, ListsNamingOtherPlacesAreRefused) {
+  TLoopbackServer server;
+  ASSERT_NE(server.Port(), 0);
+  // A list is named by its full path, or relative to the working folder
+  // with a name that reads like a protocol's.
+  const QString keep = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+  const QString clip = MakeClip(Dir.path(), "clip.mp4", 64, 48, 0.2, "-c:v mpeg4 -c:a aac");
+  for (const TListFile& l : ListsNaming(server.Port())) {
+    for (const QString& name : {Path(l.Name), "async:" + l.Name}) {
+      SCOPED_TRACE(name.toStdString());
+      WriteText(Path(QFileInfo(name).fileName()), l.Text);
+      nv::TFFEncoder e;
+      const int t = e.AddTask(name, nv::TInputOptions());
+      if (t >= 0) {
+        nv::TOutputOptions oo;
+        oo.Options = "-c:v mpeg4 -c:a aac";
+        if (e.SetOutput(t, Path("out.mp4"), oo) >= 0) {
+          RunResult r = RunToEnd(e);
+          const nv::TTerminateInfo* ti = r.Task(0);
+          ASSERT_NE(ti, nullptr);
+          EXPECT_TRUE(ti->Exception) << "the task fails";
+        }
+      } else {
+        EXPECT_FALSE(e.LastErrMsg().isEmpty());
+      }
+      // nor as a further input of a task
+      nv::TFFEncoder j;
+      const int tj = j.AddTask(clip, nv::TInputOptions());
+      ASSERT_GE(tj, 0);
+      EXPECT_LT(j.AddInput(tj, name, nv::TInputOptions()), 0);
+      EXPECT_EQ(server.Connections(), 0) << "the list reached the network";
+    }
+  }
+  QDir::setCurrent(keep);
+}
+
+// Converts `input` with the engine; the terminate event of its task.
+nv::TTerminateInfo ConvertOnce(const QString& input, const QString& out, const QString& outOpts) {
+  nv::TFFEncoder e;
+  const int t = e.AddTask(input, nv::TInputOptions());
+  EXPECT_GE(t, 0) << e.LastErrMsg().toStdString();
+  nv::TOutputOptions oo;
+  oo.Options = outOpts;
+  EXPECT_GE(e.SetOutput(t, out, oo), 0) << e.LastErrMsg().toStdString();
+  RunResult r = RunToEnd(e);
+  const nv::TTerminateInfo* ti = r.Task(0);
+  return ti ? *ti : nv::TTerminateInfo();
+}
+
+TEST_F(EncoderRealWorld, DamagedInputsConvertToTheirRealEnd) {
+  // as much as the ffmpeg tool converts of the same damaged files
+  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") + Lavfi("sine=sample_rate=44100:duration=2") +
+                           QStringList{"-c:v", "mpeg4", "-g", "10", "-c:a", "libmp3lame", "-ac", "1"};
+  struct Case {
+    const char* name;
+    int headerOf;  // a broken picture header this many packets before the end, or
+    double noiseAt; // noise in the middle
+  } cases[] = {{"header.mp4", 3, 0}, {"noise.mp4", 0, 0.45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString in = Path(c.name);
+    MakeMedia(in, clip);
+    if (c.headerOf > 0) DamageVideoPacket(in, c.headerOf);
+    else DamageFile(in, c.noiseAt, 1500);
+    const QString ours = Path("ours.mkv"), ref = Path("ref.mkv");
+    const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v mpeg4 -c:a pcm_s16le");
+    EXPECT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    MakeMedia(ref, {"-i", in, "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+    const TProbeCounts got = ProbeCounts(ours), want = ProbeCounts(ref);
+    EXPECT_EQ(got.Frames, want.Frames);
+    EXPECT_NEAR(double(got.Samples), double(want.Samples), 1152);
+  }
+}
+
+TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
+  const QString plain = Path("lr.mp4");
+  MakeSplitClip(plain);
+  for (int tag : {90, 270, 180}) {
+    SCOPED_TRACE(tag);
+    const QString in = Path(QString("rot%1.mp4").arg(tag));
+    MakeMedia(in, {"-i", plain, "-c", "copy", "-metadata:s:v:0", QString("rotate=%1").arg(tag)});
+    const QString ours = Path("ours.mp4"), ref = Path("ref.mp4");
+    const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v mpeg4 -q:v 2");
+    ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    MakeMedia(ref, {"-i", in, "-c:v", "mpeg4", "-q:v", "2"});
+    const QJsonObject got = ProbeStream(Probe(ours), "video"), want = ProbeStream(Probe(ref), "video");
+    EXPECT_EQ(got["width"].toInt(), want["width"].toInt());
+    EXPECT_EQ(got["height"].toInt(), want["height"].toInt());
+    if (tag != 180) {
+      EXPECT_GT(got["height"].toInt(), got["width"].toInt()) << "portrait";
+    }
+    EXPECT_TRUE(got["side_data_list"].toArray().isEmpty()) << "written upright, not tagged";
+    ExpectSameCorners(DecodeFrame(ours, 0), DecodeFrame(ref, 0));
+  }
+  // Joined clips stored alike but turned opposite ways: each part upright.
+  const QString joined = Path("joined.mp4");
+  Convert({Path("rot90.mp4"), Path("rot270.mp4")}, {}, joined, "-c:v mpeg4 -q:v 2", nullptr, true);
+  const QString ref90 = Path("ref90.png"), ref270 = Path("ref270.png");
+  MakeMedia(ref90, {"-i", Path("rot90.mp4"), "-frames:v", "1"});
+  MakeMedia(ref270, {"-i", Path("rot270.mp4"), "-frames:v", "1"});
+  ExpectSameCorners(DecodeFrame(joined, 1), QImage(ref90).convertToFormat(QImage::Format_RGB32));
+  ExpectSameCorners(DecodeFrame(joined, 8), QImage(ref270).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(EncoderRealWorld, NothingWrittenIsAFailureAndLeavesNoFile) {
+  // a sound file without a sample
+  QByteArray wav("RIFF");
+  auto le32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xff); };
+  auto le16 = [&wav](uint16_t v) { wav += char(v & 0xff); wav += char(v >> 8); };
+  le32(36); wav += "WAVEfmt "; le32(16); le16(1); le16(1); le32(8000); le32(16000); le16(2); le16(16);
+  wav += "data"; le32(0);
+  WriteText(Path("empty.wav"), wav);
+  // pictures only readable with a key nobody gave
+  MakeMedia(Path("locked.mp4"), Lavfi("testsrc=size=64x48:rate=10:duration=0.5") +
+                                    QStringList{"-c:v", "mpeg4", "-encryption_scheme", "cenc-aes-ctr", "-encryption_key",
+                                                "00112233445566778899aabbccddeeff", "-encryption_kid",
+                                                "00112233445566778899aabbccddeeff"});
+  MakeMedia(Path("pictures.mp4"), Lavfi("testsrc=size=64x48:rate=10:duration=0.5") + QStringList{"-c:v", "mpeg4"});
+  const struct {
+    const char* input;
+    const char* out;
+    const char* options;
+  } cases[] = {
+      {"empty.wav", "out.wav", "-c:a pcm_s16le"},
+      {"locked.mp4", "out.mp4", "-c:v mpeg4"},
+      {"pictures.mp4", "out.avi", "-c:v mpeg4 -vf select=0"},  // a filter that lets nothing through
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const QString out = Path(c.out);
+    const nv::TTerminateInfo ti = ConvertOnce(Path(c.input), out, c.options);
+    EXPECT_TRUE(ti.Exception);
+    EXPECT_FALSE(ti.Finished);
+    EXPECT_FALSE(ti.ExceptionMsg.isEmpty());
+    EXPECT_FALSE(QFile::exists(out)) << "an empty result is not left behind";
+  }
+}
+
+TEST_F(EncoderRealWorld, OddSizesAndPictureFormatsAreMadeAcceptable) {
+  const struct {
+    int w, h;
+    const char* pixfmt; // of the source picture
+    const char* options;
+  } cases[] = {
+      {1, 1, "rgb24", "-c:v libx264 -preset ultrafast"}, {8, 8, "pal8", "-c:v libx264 -preset ultrafast"},
+      {100, 75, "rgb24", "-c:v libx264 -preset ultrafast"}, {99, 75, "yuv420p", "-c:v libx264 -preset ultrafast"},
+      {100, 75, "pal8", "-c:v mpeg4"}, {1, 1, "rgba", "-c:v mpeg4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.pixfmt << " " << c.options);
+    const QString pic = Path(QString("pic_%1x%2_%3.png").arg(c.w).arg(c.h).arg(c.pixfmt));
+    const QString src = c.pixfmt == QString("yuv420p") ? Path("odd.mkv") : pic;
+    const QString size = QString("testsrc=size=%1x%2:rate=10:duration=0.3").arg(c.w).arg(c.h);
+    if (src == pic)
+      MakeMedia(pic, Lavfi(size.toLatin1().constData()) + QStringList{"-frames:v", "1", "-pix_fmt", c.pixfmt});
+    else
+      MakeMedia(src, Lavfi(size.toLatin1().constData()) + QStringList{"-c:v", "ffv1", "-pix_fmt", c.pixfmt});
+    const QString out = Path("out.mp4");
+    const nv::TTerminateInfo ti = ConvertOnce(src, out, c.options);
+    ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    const QJsonObject v = ProbeStream(Probe(out), "video");
+    const int w = v["width"].toInt(), h = v["height"].toInt();
+    EXPECT_EQ(w % 2, 0);
+    EXPECT_EQ(h % 2, 0);
+    EXPECT_GE(w, c.w);
+    EXPECT_GE(h, c.h);
+    EXPECT_LE(w, c.w + 1);
+    EXPECT_LE(h, c.h + 1);
+    EXPECT_FALSE(DecodeFrame(out, 0).isNull());
+  }
+}
+
+} // namespace
