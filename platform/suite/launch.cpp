@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -24,9 +25,13 @@ namespace {
 // only while it exists, so a receiver that is gone never gets a late call.
 class Relay : public QObject {
 public:
+  // lock is held while the wait thread posts to the relay and while the relay
+  // goes, so a post never reaches a relay being destroyed. relay is atomic as
+  // well, so that the thread sanitizer sees its hand-over between the threads
+  // (it missed the destructor's lock when Qt deleted the relay).
   struct Shared {
     std::mutex lock;
-    Relay* relay = nullptr;
+    std::atomic<Relay*> relay{nullptr};
   };
   Relay(QObject* receiver, std::shared_ptr<Shared> shared) : QObject(receiver), shared_(std::move(shared)) {
     shared_->relay = this;
