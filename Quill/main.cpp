@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   using namespace nv::suite;
   const QStringList args = ArgumentsOf(argc, argv);
   NamedMutex mutex;
-  const bool first = ClaimSingleInstance(
-      mutex, args, kQuilletWindowClass, 1500, [&args](WindowHandle running) {
+  const bool first =
+      ClaimSingleInstance(mutex, args, kQuilletWindowClass, 1500, [&args](WindowHandle running) {
         if (running == 0) return;
         SendMessage(kQuilletWindowClass, running, WM_ACTIVATEINSTANCE, 1, 1);
         if (args.size() >= 2)

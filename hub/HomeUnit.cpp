@@ -39,7 +39,7 @@ void LoadInto(QLabel* image, const QString& name) {
   image->resize(picture.size());  // sized to its picture
 }
 
-} // namespace
+}  // namespace
 
 TfrmHome::TfrmHome(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -163,7 +163,8 @@ void TfrmHome::SetupImages() {
 
 void TfrmHome::WireButton(PngImageView* b) {
   connect(b, &PngImageView::MouseMove, this, [this, b] { btnHomeMouseMove(b); });
-  connect(b, &PngImageView::MouseDown, this, [this, b](Qt::MouseButton button) { btnHomeMouseDown(b, button); });
+  connect(b, &PngImageView::MouseDown, this,
+          [this, b](Qt::MouseButton button) { btnHomeMouseDown(b, button); });
   connect(b, &PngImageView::MouseUp, this, [this, b](Qt::MouseButton button) { btnHomeMouseUp(b, button); });
   connect(b, &PngImageView::MouseLeave, this, [this, b] { btnHomeMouseLeave(b); });
 }
@@ -221,7 +222,8 @@ void TfrmHome::WMShowWin(qint32 left, qint32 top) {
   // Only moves, and only to where the whole window stays on the desktop; the
   // hub shows itself when the module's process ends.
   QRect desk(0, 0, width(), height());
-  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) desk = s->availableVirtualGeometry();
+  if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+    desk = s->availableVirtualGeometry();
   const QSize frame = frameGeometry().size();
   // Negative places become 0 as they always did, large ones the far edge.
   const qint64 minLeft = std::max(0, desk.left()), minTop = std::max(0, desk.top());

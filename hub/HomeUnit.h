@@ -18,7 +18,7 @@ inline constexpr char kHubCaption[] = "Halvik(Cobalt)";
 
 class TfrmHome : public QWidget {
   Q_OBJECT
-public:
+ public:
   // programFolder: where the modules are looked for; empty means the folder
   // of the executable.
   explicit TfrmHome(const QString& programFolder = QString(), QWidget* parent = nullptr);
@@ -66,14 +66,14 @@ public:
   // be started (nothing else happens then).
   bool StartModule(const QString& file);
 
-signals:
+ signals:
   // A started module's process has ended and the hub showed itself.
   void ModuleEnded();
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* e) override;
 
-private:
+ private:
   void CreateParams();
   void FormCreate(const QString& programFolder);
   void SetupImages();

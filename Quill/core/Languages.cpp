@@ -31,8 +31,7 @@ void LoadLanguage(const QString& fileName) {
   for (const TLangText& t : kTable) {
     const QString sec = QString::fromLatin1(t.section);
     const QString key = QString::fromLatin1(t.key);
-    *t.global = ini.ValueExists(sec, key) ? ini.ReadString(sec, key)
-                                          : QString::fromUtf8(t.englishDefault);
+    *t.global = ini.ValueExists(sec, key) ? ini.ReadString(sec, key) : QString::fromUtf8(t.englishDefault);
   }
 #define FIXED_TEXT(global, text) lang::global = QString::fromUtf8(text);
 #include "Quill/core/FixedTexts.inc"
@@ -46,11 +45,10 @@ QString LangText(const char* section, const char* key) {
 }
 
 QString TemplateName(int index) {
-  const QString* names[] = {
-      &lang::fxTemplate0, &lang::fxTemplate1, &lang::fxTemplate2,  &lang::fxTemplate3,
-      &lang::fxTemplate4, &lang::fxTemplate5, &lang::fxTemplate6,  &lang::fxTemplate7,
-      &lang::fxTemplate8, &lang::fxTemplate9, &lang::fxTemplate10, &lang::fxTemplate11,
-      &lang::fxTemplate12, &lang::fxTemplate13};
+  const QString* names[] = {&lang::fxTemplate0,  &lang::fxTemplate1, &lang::fxTemplate2,  &lang::fxTemplate3,
+                            &lang::fxTemplate4,  &lang::fxTemplate5, &lang::fxTemplate6,  &lang::fxTemplate7,
+                            &lang::fxTemplate8,  &lang::fxTemplate9, &lang::fxTemplate10, &lang::fxTemplate11,
+                            &lang::fxTemplate12, &lang::fxTemplate13};
   if (index < 0 || index >= 14) return {};
   return *names[index];
 }

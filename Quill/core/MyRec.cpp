@@ -75,10 +75,8 @@ QString TPicPram::Cell(int col, int row) const {
 
 void TPicPram::SetCell(int col, int row, const QString& text) {
   if (col < 0 || row < 0) return;
-  if (text.isEmpty())
-    cells_.remove(K(col, row));
-  else
-    cells_.insert(K(col, row), text);
+  if (text.isEmpty()) cells_.remove(K(col, row));
+  else cells_.insert(K(col, row), text);
   if (row >= rows_) rows_ = row + 1;
 }
 

@@ -8,7 +8,14 @@
 namespace quill {
 
 enum class TMyValueType : uint8_t {
-  vtNone, vtButton, vtString, vtPickString, vtNumber, vtPickNumber, vtMemo, vtDate
+  vtNone,
+  vtButton,
+  vtString,
+  vtPickString,
+  vtNumber,
+  vtPickNumber,
+  vtMemo,
+  vtDate
 };
 
 // Field order and types follow the list-file layout; strings are owned here.
@@ -111,9 +118,17 @@ class TPicPram {
  public:
   // Columns in use.
   enum Column : int {
-    colSlideFile = 0, colTransitionID = 1, colTransitionDelay = 2, colPictureDelay = 3,
-    colMusicFile = 8, colMusicDuration = 9, colProfile = 10, colProfile2 = 11,
-    colLrcTextProperty = 13, colPushPullLen = 14, colLenDirection = 15
+    colSlideFile = 0,
+    colTransitionID = 1,
+    colTransitionDelay = 2,
+    colPictureDelay = 3,
+    colMusicFile = 8,
+    colMusicDuration = 9,
+    colProfile = 10,
+    colProfile2 = 11,
+    colLrcTextProperty = 13,
+    colPushPullLen = 14,
+    colLenDirection = 15
   };
   static constexpr int kDesignRows = 50;
 
@@ -122,7 +137,10 @@ class TPicPram {
   // Number of rows the grid reports: at least the design rows, more when
   // cells beyond them were written.
   int RowCount() const;
-  void Clear() { cells_.clear(); rows_ = kDesignRows; }
+  void Clear() {
+    cells_.clear();
+    rows_ = kDesignRows;
+  }
   int CellCount() const { return int(cells_.size()); }
 
  private:

@@ -52,8 +52,7 @@ TQuillSettings ReadQuillSettings(const QString& path, const TSettingsContext& ct
   s.PictureDelayTime = ini.ReadFloat(kOptions, "PictureDelay", 3) * 1000000.0;
   s.TransitionDelayTime = ini.ReadFloat(kOptions, "TransitionDelay", 1) * 1000000.0;
 
-  s.MyDOC = nv::IncludeTrailingPathDelimiter(ctx.DocumentsFolder + "/Norvane/Quillet/" +
-                                             ctx.OutputWord);
+  s.MyDOC = nv::IncludeTrailingPathDelimiter(ctx.DocumentsFolder + "/Norvane/Quillet/" + ctx.OutputWord);
   QDir().mkpath(s.MyDOC);
   QString opp = Folder(ini, "OPP", s.MyDOC);
   s.OutputPath = (!opp.isEmpty() && QFileInfo(opp).isDir()) ? opp : s.MyDOC;
@@ -117,21 +116,35 @@ TQuillSettings ReadQuillSettings(const QString& path, const TSettingsContext& ct
   TKscStyleSetting& k = s.KscStyle;
   const QString ksc = QStringLiteral("KSC");
   k.Name = CheckLyricFont(ini.ReadString(ksc, "Name", k.Name), ctx.InstalledFonts);
-  struct IntKey { const char* key; int* value; };
+  struct IntKey {
+    const char* key;
+    int* value;
+  };
   const IntKey kscKeys[] = {
-      {"fColor", &k.fColor}, {"tColor", &k.tColor}, {"ShadowColor", &k.ShadowColor},
-      {"AfterfColor", &k.AfterfColor}, {"AftertColor", &k.AftertColor},
-      {"AfterShadowColor", &k.AfterShadowColor}, {"DblfColor", &k.DblfColor},
-      {"DbltColor", &k.DbltColor}, {"DblShadowColor", &k.DblShadowColor},
-      {"DblManAfterfColor", &k.DblManAfterfColor}, {"DblManAftertColor", &k.DblManAftertColor},
+      {"fColor", &k.fColor},
+      {"tColor", &k.tColor},
+      {"ShadowColor", &k.ShadowColor},
+      {"AfterfColor", &k.AfterfColor},
+      {"AftertColor", &k.AftertColor},
+      {"AfterShadowColor", &k.AfterShadowColor},
+      {"DblfColor", &k.DblfColor},
+      {"DbltColor", &k.DbltColor},
+      {"DblShadowColor", &k.DblShadowColor},
+      {"DblManAfterfColor", &k.DblManAfterfColor},
+      {"DblManAftertColor", &k.DblManAftertColor},
       {"DblManAfterShadowColor", &k.DblManAfterShadowColor},
       {"DblWomenAfterfColor", &k.DblWomenAfterfColor},
       {"DblWomenAftertColor", &k.DblWomenAftertColor},
       {"DblWomenAfterShadowColor", &k.DblWomenAfterShadowColor},
-      {"DblAllAfterfColor", &k.DblAllAfterfColor}, {"DblAllAftertColor", &k.DblAllAftertColor},
-      {"DblAllAfterShadowColor", &k.DblAllAfterShadowColor}, {"Size", &k.Size},
-      {"Style", &k.Style}, {"Shadow", &k.Shadow}, {"ShadowMode", &k.ShadowMode},
-      {"Direction", &k.Direction}, {"AlphaValue", &k.AlphaValue},
+      {"DblAllAfterfColor", &k.DblAllAfterfColor},
+      {"DblAllAftertColor", &k.DblAllAftertColor},
+      {"DblAllAfterShadowColor", &k.DblAllAfterShadowColor},
+      {"Size", &k.Size},
+      {"Style", &k.Style},
+      {"Shadow", &k.Shadow},
+      {"ShadowMode", &k.ShadowMode},
+      {"Direction", &k.Direction},
+      {"AlphaValue", &k.AlphaValue},
   };
   for (const IntKey& e : kscKeys) *e.value = ini.ReadInteger(ksc, e.key, *e.value);
   k.PYName = ini.ReadString(ksc, "PYName", k.PYName);
@@ -146,9 +159,8 @@ bool SaveOption(const QString& path, const QString& key, const QString& value, Q
   return nv::IniFileDirect::WriteStringNow(path, kOptions, key, value, error);
 }
 
-void ShowHintDialog(const QString& path, IQuillDialogs& dialogs, const QString& title,
-                    const QString& texts, const QString& section, const QString& key,
-                    QString* saveError) {
+void ShowHintDialog(const QString& path, IQuillDialogs& dialogs, const QString& title, const QString& texts,
+                    const QString& section, const QString& key, QString* saveError) {
   nv::IniFileDirect ini(path);
   if (ini.ValueExists(section, key)) return;
   if (dialogs.ShowHint(title, texts) && !ini.WriteString(section, key, QStringLiteral("1")) && saveError)

@@ -33,18 +33,18 @@ struct TKscStyleSetting {
 
 // Where the defaults come from.
 struct TSettingsContext {
-  QString ProgramFolder;    // with a trailing "/"
+  QString ProgramFolder;  // with a trailing "/"
   QString DocumentsFolder;  // the user's documents folder, no trailing "/"
-  QString HomeFolder;       // stands in for the "C:\" defaults
-  QString OutputWord;       // [Main] Output
+  QString HomeFolder;  // stands in for the "C:\" defaults
+  QString OutputWord;  // [Main] Output
   QStringList InstalledFonts;
 };
 
 // Everything Init reads.
 struct TQuillSettings {
-  double PictureDelayTime = 3000000;     // microseconds
+  double PictureDelayTime = 3000000;  // microseconds
   double TransitionDelayTime = 1000000;  // microseconds
-  QString MyDOC;       // with a trailing "/"
+  QString MyDOC;  // with a trailing "/"
   QString OutputPath;  // the output folder shown
   int ProfileIndex = 0;
   int Template = 0;
@@ -81,8 +81,7 @@ QString CheckLyricFont(const QString& name, const QStringList& installedFonts);
 
 // Writes one key of section "options"; false with *error when the file
 // could not be written.
-bool SaveOption(const QString& path, const QString& key, const QString& value,
-                QString* error = nullptr);
+bool SaveOption(const QString& path, const QString& key, const QString& value, QString* error = nullptr);
 
 // The choice dialog's request and answer.
 struct TSelectRequest {
@@ -106,9 +105,8 @@ class IQuillDialogs {
 
 // Shows the hint unless Section/Key holds a value; stores "1" when the user
 // asked not to see it again (*saveError is set when that could not be stored).
-void ShowHintDialog(const QString& path, IQuillDialogs& dialogs, const QString& title,
-                    const QString& texts, const QString& section, const QString& key,
-                    QString* saveError = nullptr);
+void ShowHintDialog(const QString& path, IQuillDialogs& dialogs, const QString& title, const QString& texts,
+                    const QString& section, const QString& key, QString* saveError = nullptr);
 
 // A remembered answer (100 + index) is returned without asking, clamped to
 // the items offered; otherwise asks and remembers the answer when told to

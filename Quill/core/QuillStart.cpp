@@ -43,8 +43,7 @@ TRestoreDecision DecideRestore(const TRestoreInput& in) {
   }
   if (in.AutoSaveLoadList)
     d.Action = in.LastPadExists ? TRestoreAction::RestoreLastPad : TRestoreAction::RestoreLists;
-  else
-    d.Action = TRestoreAction::DeleteAutoFiles;
+  else d.Action = TRestoreAction::DeleteAutoFiles;
   return d;
 }
 
@@ -55,19 +54,14 @@ bool CloseQuery(const TCloseState& s, ICloseQuestions& q) {
     switch (q.AskSaveModified(QFileInfo(s.DocumentFileName).fileName())) {
       case TAnswer::Yes:
         return q.SaveDocument(QFileInfo(s.DocumentFileName).suffix().toLower().contains("padx"));
-      case TAnswer::Cancel:
-        return false;
-      case TAnswer::No:
-        break;
+      case TAnswer::Cancel: return false;
+      case TAnswer::No: break;
     }
   } else if (s.DocumentFileName.isEmpty() && s.ListsHaveItems) {
     switch (q.AskSaveLists()) {
-      case TAnswer::Yes:
-        return q.SaveDocumentAs();
-      case TAnswer::Cancel:
-        return false;
-      case TAnswer::No:
-        break;
+      case TAnswer::Yes: return q.SaveDocumentAs();
+      case TAnswer::Cancel: return false;
+      case TAnswer::No: break;
     }
   }
   return true;

@@ -11,10 +11,10 @@ namespace quill {
 
 // argv without the program name.
 struct TStartArgs {
-  QString FirstArg;      // hub handle or document path ("" when missing)
-  bool HasArg = false;   // at least one argument
-  int64_t HubWindow = 0; // the first argument as a window handle, else 0
-  bool ReLoad = false;   // the second argument is exactly "/ReLoad"
+  QString FirstArg;  // hub handle or document path ("" when missing)
+  bool HasArg = false;  // at least one argument
+  int64_t HubWindow = 0;  // the first argument as a window handle, else 0
+  bool ReLoad = false;  // the second argument is exactly "/ReLoad"
 };
 TStartArgs ParseStartArgs(const QStringList& args);
 
@@ -32,11 +32,11 @@ inline QPoint HubPositionOnClose(int left, int top, const TPlacement& p) {
 
 // What the first activation does with the automatic files and the argument.
 enum class TRestoreAction {
-  None,             // nothing to restore, no argument: no output size chosen yet
-  OpenArgument,     // open the document named by the first argument
-  IgnoreArgument,   // an argument that names no file (a hub handle, say)
-  RestoreLastPad,   // open "Temp/Last.pad", named after the stored LastFileName
-  RestoreLists,     // read "lastimage.lif" and "lastMusic.lif"
+  None,  // nothing to restore, no argument: no output size chosen yet
+  OpenArgument,  // open the document named by the first argument
+  IgnoreArgument,  // an argument that names no file (a hub handle, say)
+  RestoreLastPad,  // open "Temp/Last.pad", named after the stored LastFileName
+  RestoreLists,  // read "lastimage.lif" and "lastMusic.lif"
   DeleteAutoFiles,  // restoring is off: delete the automatic files
 };
 struct TRestoreInput {
@@ -64,9 +64,9 @@ struct TCloseState {
 class ICloseQuestions {
  public:
   virtual ~ICloseQuestions() = default;
-  virtual TAnswer AskStopConversion() = 0;                        // Yes / No
+  virtual TAnswer AskStopConversion() = 0;  // Yes / No
   virtual TAnswer AskSaveModified(const QString& documentName) = 0;  // Yes / No / Cancel
-  virtual TAnswer AskSaveLists() = 0;                              // Yes / No / Cancel
+  virtual TAnswer AskSaveLists() = 0;  // Yes / No / Cancel
   // Saves the open document without a dialog (complete document when
   // `complete`); true when it was saved.
   virtual bool SaveDocument(bool complete) = 0;

@@ -25,8 +25,7 @@ QString GetOSVersionText() {
   QString platform = QSysInfo::kernelType();
   if (!platform.isEmpty()) platform[0] = platform[0].toUpper();
   return platform + QStringLiteral(" Version ") + mm + QStringLiteral("\r\n (Build ") +
-         QSysInfo::kernelVersion() + QStringLiteral(": ") + QSysInfo::prettyProductName() +
-         QLatin1Char(')');
+         QSysInfo::kernelVersion() + QStringLiteral(": ") + QSysInfo::prettyProductName() + QLatin1Char(')');
 }
 
 }  // namespace quill

@@ -216,8 +216,6 @@ void EffectExtents(int W, int H, int Progress, int& X, int& Y) {
   }
 }
 
-void EffectNone(TBitmap& Display, const TBitmap& Image, int, int, int, int, int) {
-  Display.Assign(Image);
-}
+void EffectNone(TBitmap& Display, const TBitmap& Image, int, int, int, int, int) { Display.Assign(Image); }
 
-} // namespace nv
+}  // namespace nv

@@ -71,13 +71,13 @@ NV_DECLARE_EFFECT(170) NV_DECLARE_EFFECT(171) NV_DECLARE_EFFECT(172) NV_DECLARE_
 NV_DECLARE_EFFECT(174) NV_DECLARE_EFFECT(175) NV_DECLARE_EFFECT(176)
 #undef NV_DECLARE_EFFECTS10
 #undef NV_DECLARE_EFFECT
-// clang-format on
+    // clang-format on
 
-// ------------------------------------------------------- shared routines
+    // ------------------------------------------------------- shared routines
 
-// Collects rectangles into one growing block and makes one region of them.
-class TComplexRegion {
-public:
+    // Collects rectangles into one growing block and makes one region of them.
+    class TComplexRegion {
+ public:
   TComplexRegion() { Clear(); }
   TComplexRegion(const TComplexRegion&) = delete;
   TComplexRegion& operator=(const TComplexRegion&) = delete;
@@ -93,7 +93,7 @@ public:
   const TRect& Bounds() const { return bounds_; }
   const TRect* Rects() const { return rects_.data(); }
 
-private:
+ private:
   std::vector<TRect> rects_;  // holds Capacity slots
   int capacity_ = 0;
   int count_ = 0;
@@ -105,8 +105,7 @@ private:
 void ShadeHorizontal(TBitmap& Bitmap, uint8_t Amount, int Left, int Count);
 void ShadeVertical(TBitmap& Bitmap, uint8_t Amount, int Top, int Count);
 // Moves the rectangle of Display towards the same rectangle of Image by Percent.
-void BlendRect(TBitmap& Display, const TBitmap& Image, int Percent, int Left, int Top, int Width,
-               int Height);
+void BlendRect(TBitmap& Display, const TBitmap& Image, int Percent, int Left, int Top, int Width, int Height);
 // Draws Source turned counter-clockwise (y up) by Angle radians about
 // (CX - 1, CY - 1), rows counted from the bottom, into Dest; destination
 // pixels whose source falls outside are left as they were.
@@ -115,16 +114,14 @@ void RotateImage(TBitmap& Dest, const TBitmap& Source, int CX, int CY, double An
 void RotatePoints(TPoint* Points, int High, int CX, int CY, double Angle);
 
 // Region builders; no region when nothing was collected.
-std::optional<TRegion> CreateBarsRegion(int XExtent, int YExtent, int W, int H, int HorzKind,
-                                        int VertKind);
+std::optional<TRegion> CreateBarsRegion(int XExtent, int YExtent, int W, int H, int HorzKind, int VertKind);
 // Draws from the shared generator.
-std::optional<TRegion> CreateRandomBarsRegion(int XExtent, int YExtent, int W, int H,
-                                              int HorzKind, int VertKind);
+std::optional<TRegion> CreateRandomBarsRegion(int XExtent, int YExtent, int W, int H, int HorzKind,
+                                              int VertKind);
 // Draws from the shared generator.
-std::optional<TRegion> CreateSpotsRegion(int XExtent, int YExtent, int W, int H, int HorzKind,
-                                         int VertKind);
-std::optional<TRegion> CreateSweepRegion(int CX, int CY, double Radius, double StartAngle,
-                                         double EndAngle, int Count);
+std::optional<TRegion> CreateSpotsRegion(int XExtent, int YExtent, int W, int H, int HorzKind, int VertKind);
+std::optional<TRegion> CreateSweepRegion(int CX, int CY, double Radius, double StartAngle, double EndAngle,
+                                         int Count);
 std::optional<TRegion> CreatePolyRegion(const std::vector<int>& Coords);
 
 // Clip-and-copy step: copy all of Image onto Display inside the region. No
@@ -136,8 +133,8 @@ void ClipAndCopy(TBitmap& Display, const TBitmap& Image, const std::optional<TRe
 // then composited over Display at (0, 0). The contexts and the raster
 // operation are accepted for the callers' sake and not used.
 constexpr uint32_t SRCCOPY = 0x00CC0020;
-void DrawDibStretch(TBitmap& Display, const TBitmap& Image, const void* DestContext, int XDest,
-                    int YDest, int WDest, int HDest, const void* SrcContext, int XSrc, int YSrc,
-                    int WSrc, int HSrc, uint32_t RasterOp);
+void DrawDibStretch(TBitmap& Display, const TBitmap& Image, const void* DestContext, int XDest, int YDest,
+                    int WDest, int HDest, const void* SrcContext, int XSrc, int YSrc, int WSrc, int HSrc,
+                    uint32_t RasterOp);
 
-} // namespace nv
+}  // namespace nv

@@ -27,7 +27,8 @@ std::optional<TRegion> UnionAll(const std::vector<TRegion>& shapes, int W, int H
         }
   for (auto& row : rows) {
     if (row.size() < 2) continue;
-    std::sort(row.begin(), row.end(), [](const TRegion::Span& a, const TRegion::Span& b) { return a.X0 < b.X0; });
+    std::sort(row.begin(), row.end(),
+              [](const TRegion::Span& a, const TRegion::Span& b) { return a.X0 < b.X0; });
     size_t o = 0;
     for (size_t i = 1; i < row.size(); ++i) {
       if (row[i].X0 <= row[o].X1) row[o].X1 = std::max(row[o].X1, row[i].X1);
@@ -58,7 +59,7 @@ void RowBars(TComplexRegion& rgn, int W, int H, int period, int c, bool fromBott
     for (int T = 0; T < H; T += period) rgn.AddRect(0, T, W, T + c);
 }
 
-} // namespace
+}  // namespace
 
 // Triangle fragments pointing downwards, one per 2cw x 2ch cell.
 void Effect118(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progress) {
@@ -160,12 +161,20 @@ void BandsThenRows(TBitmap& D, const TBitmap& I, int W, int H, int Y, int Progre
   RevealRects(D, I, rgn);
 }
 
-} // namespace
+}  // namespace
 
-void Effect146(TBitmap& D, const TBitmap& I, int W, int H, int X, int, int P) { BandsThenColumns(D, I, W, H, X, P, false); }
-void Effect147(TBitmap& D, const TBitmap& I, int W, int H, int X, int, int P) { BandsThenColumns(D, I, W, H, X, P, true); }
-void Effect148(TBitmap& D, const TBitmap& I, int W, int H, int, int Y, int P) { BandsThenRows(D, I, W, H, Y, P, false); }
-void Effect149(TBitmap& D, const TBitmap& I, int W, int H, int, int Y, int P) { BandsThenRows(D, I, W, H, Y, P, true); }
+void Effect146(TBitmap& D, const TBitmap& I, int W, int H, int X, int, int P) {
+  BandsThenColumns(D, I, W, H, X, P, false);
+}
+void Effect147(TBitmap& D, const TBitmap& I, int W, int H, int X, int, int P) {
+  BandsThenColumns(D, I, W, H, X, P, true);
+}
+void Effect148(TBitmap& D, const TBitmap& I, int W, int H, int, int Y, int P) {
+  BandsThenRows(D, I, W, H, Y, P, false);
+}
+void Effect149(TBitmap& D, const TBitmap& I, int W, int H, int, int Y, int P) {
+  BandsThenRows(D, I, W, H, Y, P, true);
+}
 
 // Circle fragments, one per 2c x 2c cell.
 void Effect153(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progress) {
@@ -189,4 +198,4 @@ void Effect164(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
   ClipAndCopy(D, I, UnionAll(shapes, W, H));
 }
 
-} // namespace nv
+}  // namespace nv

@@ -29,19 +29,19 @@ inline bool SameSize(const TBitmap& D, const TBitmap& I, int W, int H) {
 void BlendLanes(uint32_t* d, const uint32_t* s, size_t n, const uint16_t (&w)[4]) {
   size_t k = 0;
 #if defined(__SSE2__)
-  const __m128i wi = _mm_setr_epi16(short(w[0]), short(w[1]), short(w[2]), short(w[3]),
-                                    short(w[0]), short(w[1]), short(w[2]), short(w[3]));
+  const __m128i wi = _mm_setr_epi16(short(w[0]), short(w[1]), short(w[2]), short(w[3]), short(w[0]),
+                                    short(w[1]), short(w[2]), short(w[3]));
   const __m128i wd = _mm_sub_epi16(_mm_set1_epi16(256), wi);
   const __m128i zero = _mm_setzero_si128();
   for (; k + 4 <= n; k += 4) {
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), wd),
-                      _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), wi)), 8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), wd),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), wi)), 8);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), wd),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), wi)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), wd),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), wi)),
+                                      8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(lo, hi));
   }
 #endif
@@ -69,12 +69,11 @@ inline uint64_t StateLimit(int p) {
 // the rotation never reads its destination and leaves uncovered pixels alone.
 void Swing(TBitmap& D, const TBitmap& I, int W, int H, int CX, int CY, bool positive, int Progress) {
   if (!SameSize(D, I, W, H)) return;
-  const long double turn =
-      static_cast<long double>(100 - Progress) * std::numbers::pi_v<long double> / 200;
+  const long double turn = static_cast<long double>(100 - Progress) * std::numbers::pi_v<long double> / 200;
   RotateImage(D, I, CX, CY, double(positive ? turn : -turn));
 }
 
-} // namespace
+}  // namespace
 
 // Fade: blue, green and red of every pixel move towards the new picture.
 void Effect119(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progress) {
@@ -84,10 +83,18 @@ void Effect119(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
   BlendLanes(D.Pixels(), I.Pixels(), size_t(W) * size_t(H), lanes);
 }
 
-void Effect120(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) { Swing(D, I, W, H, -1, -1, true, P); }
-void Effect121(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) { Swing(D, I, W, H, -1, H, false, P); }
-void Effect122(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) { Swing(D, I, W, H, W, -1, false, P); }
-void Effect123(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) { Swing(D, I, W, H, W, H, true, P); }
+void Effect120(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) {
+  Swing(D, I, W, H, -1, -1, true, P);
+}
+void Effect121(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) {
+  Swing(D, I, W, H, -1, H, false, P);
+}
+void Effect122(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) {
+  Swing(D, I, W, H, W, -1, false, P);
+}
+void Effect123(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) {
+  Swing(D, I, W, H, W, H, true, P);
+}
 
 // Pixelation: zoom into the old picture's centre until its pixels are large
 // blocks, cross-fade around the middle, then zoom out of the new picture.
@@ -200,4 +207,4 @@ void Effect172(TBitmap& D, const TBitmap& I, int W, int H, int, int, int Progres
   BlendLanes(D.Pixels(), I.Pixels(), size_t(W) * size_t(H), lanes);
 }
 
-} // namespace nv
+}  // namespace nv

@@ -46,7 +46,7 @@ void Sweep(TBitmap& D, const TBitmap& I, int W, int H, int Progress, bool clockw
   ClipAndCopy(D, I, CreateSweepRegion(cx, cy, radius, start, (clockwise ? turn : -turn) + start, Progress));
 }
 
-} // namespace
+}  // namespace
 
 void Effect110(TBitmap& D, const TBitmap& I, int, int, int X, int Y, int) {
   ClipAndCopy(D, I, Poly({{0, 0}, {2 * X, 0}, {0, 2 * Y}}));
@@ -61,24 +61,26 @@ void Effect113(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   ClipAndCopy(D, I, Poly({{W, H}, {W - 2 * X, H}, {W, H - 2 * Y}}));
 }
 void Effect114(TBitmap& D, const TBitmap& I, int W, int H, int X, int, int) {
-  ClipAndCopy(D, I, Join({Poly({{0, H}, {0, 0}, {X, H}}), Poly({{W, H}, {W, 0}, {W - X, 0}})},
-                         TCombineMode::Or));
+  ClipAndCopy(D, I,
+              Join({Poly({{0, H}, {0, 0}, {X, H}}), Poly({{W, H}, {W, 0}, {W - X, 0}})}, TCombineMode::Or));
 }
 void Effect115(TBitmap& D, const TBitmap& I, int W, int H, int, int Y, int) {
-  ClipAndCopy(D, I, Join({Poly({{W, 0}, {0, 0}, {W, Y}}), Poly({{W, H}, {0, H}, {0, H - Y}})},
-                         TCombineMode::Or));
+  ClipAndCopy(D, I,
+              Join({Poly({{W, 0}, {0, 0}, {W, Y}}), Poly({{W, H}, {0, H}, {0, H - Y}})}, TCombineMode::Or));
 }
 void Effect116(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2, cy = H / 2;
-  ClipAndCopy(D, I, Join({Poly({{cx, cy}, {0, 0}, {X, 0}}), Poly({{cx, cy}, {0, H}, {0, H - Y}}),
-                          Poly({{cx, cy}, {W, H}, {W - X, H}}), Poly({{cx, cy}, {W, 0}, {W, Y}})},
-                         TCombineMode::Or));
+  ClipAndCopy(D, I,
+              Join({Poly({{cx, cy}, {0, 0}, {X, 0}}), Poly({{cx, cy}, {0, H}, {0, H - Y}}),
+                    Poly({{cx, cy}, {W, H}, {W - X, H}}), Poly({{cx, cy}, {W, 0}, {W, Y}})},
+                   TCombineMode::Or));
 }
 void Effect117(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2, cy = H / 2;
-  ClipAndCopy(D, I, Join({Poly({{cx, cy}, {0, 0}, {0, Y}}), Poly({{cx, cy}, {0, H}, {X, H}}),
-                          Poly({{cx, cy}, {W, H}, {W, H - Y}}), Poly({{cx, cy}, {W, 0}, {W - X, 0}})},
-                         TCombineMode::Or));
+  ClipAndCopy(D, I,
+              Join({Poly({{cx, cy}, {0, 0}, {0, Y}}), Poly({{cx, cy}, {0, H}, {X, H}}),
+                    Poly({{cx, cy}, {W, H}, {W, H - Y}}), Poly({{cx, cy}, {W, 0}, {W - X, 0}})},
+                   TCombineMode::Or));
 }
 
 void Effect144(TBitmap& D, const TBitmap& I, int W, int H, int, int, int P) { Sweep(D, I, W, H, P, true); }
@@ -120,32 +122,33 @@ void Effect157(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
 }
 void Effect158(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cy = H / 2;
-  ClipAndCopy(D, I, Join({Poly({{0, cy - Y}, {X, cy}, {0, cy + Y}}),
-                          Poly({{W, cy - Y}, {W - X, cy}, {W, cy + Y}})},
-                         TCombineMode::Or));
+  ClipAndCopy(D, I,
+              Join({Poly({{0, cy - Y}, {X, cy}, {0, cy + Y}}), Poly({{W, cy - Y}, {W - X, cy}, {W, cy + Y}})},
+                   TCombineMode::Or));
 }
 void Effect159(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2;
-  ClipAndCopy(D, I, Join({Poly({{cx - X, 0}, {cx, 2 * Y}, {cx + X, 0}}),
-                          Poly({{cx - X, H}, {cx, H - 2 * Y}, {cx + X, H}})},
-                         TCombineMode::Or));
+  ClipAndCopy(
+      D, I,
+      Join({Poly({{cx - X, 0}, {cx, 2 * Y}, {cx + X, 0}}), Poly({{cx - X, H}, {cx, H - 2 * Y}, {cx + X, H}})},
+           TCombineMode::Or));
 }
 void Effect160(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2, cy = H / 2, hx = X / 2, hy = Y / 2;
-  ClipAndCopy(D, I, Join({Poly({{0, cy - hy}, {hx, cy}, {0, cy + hy}}),
-                          Poly({{W, cy - hy}, {W - hx, cy}, {W, cy + hy}}),
-                          Poly({{cx - hx, 0}, {cx, hy}, {cx + hx, 0}}),
-                          Poly({{cx - hx, H}, {cx, H - hy}, {cx + hx, H}})},
-                         TCombineMode::Or));
+  ClipAndCopy(
+      D, I,
+      Join({Poly({{0, cy - hy}, {hx, cy}, {0, cy + hy}}), Poly({{W, cy - hy}, {W - hx, cy}, {W, cy + hy}}),
+            Poly({{cx - hx, 0}, {cx, hy}, {cx + hx, 0}}), Poly({{cx - hx, H}, {cx, H - hy}, {cx + hx, H}})},
+           TCombineMode::Or));
 }
 // Four shrinking triangles cut out of the full picture.
 void Effect161(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2, cy = H / 2, a = (W - X) / 2, b = (H - Y) / 2;
-  ClipAndCopy(D, I, Join({Full(W, H), Poly({{0, cy - b}, {a, cy}, {0, cy + b}}),
-                          Poly({{W, cy - b}, {W - a, cy}, {W, cy + b}}),
-                          Poly({{cx - a, 0}, {cx, b}, {cx + a, 0}}),
-                          Poly({{cx - a, H}, {cx, H - b}, {cx + a, H}})},
-                         TCombineMode::Xor));
+  ClipAndCopy(D, I,
+              Join({Full(W, H), Poly({{0, cy - b}, {a, cy}, {0, cy + b}}),
+                    Poly({{W, cy - b}, {W - a, cy}, {W, cy + b}}), Poly({{cx - a, 0}, {cx, b}, {cx + a, 0}}),
+                    Poly({{cx - a, H}, {cx, H - b}, {cx + a, H}})},
+                   TCombineMode::Xor));
 }
 
 namespace {
@@ -168,7 +171,7 @@ void SawBandPoints(int W, int H, int X, int Y, int Progress, bool upright, TPoin
   }
 }
 
-} // namespace
+}  // namespace
 
 void Effect162(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int Progress) {
   TPoint pts[24];
@@ -187,15 +190,17 @@ void Effect165(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
 }
 void Effect166(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2, cy = H / 2;
-  ClipAndCopy(D, I, Join({Full(W, H), Poly({{X - cx, cy}, {cx, Y - cy}, {3 * cx - X, cy}, {cx, 3 * cy - Y}})},
-                         TCombineMode::Xor));
+  ClipAndCopy(D, I,
+              Join({Full(W, H), Poly({{X - cx, cy}, {cx, Y - cy}, {3 * cx - X, cy}, {cx, 3 * cy - Y}})},
+                   TCombineMode::Xor));
 }
 // A diamond ring growing outwards and inwards at once.
 void Effect167(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
   const int cx = W / 2, cy = H / 2, hx = X / 2, hy = Y / 2;
-  ClipAndCopy(D, I, Join({Poly({{-hx, cy}, {cx, -hy}, {2 * cx + hx, cy}, {cx, 2 * cy + hy}}),
-                          Poly({{hx, cy}, {cx, hy}, {2 * cx - hx, cy}, {cx, 2 * cy - hy}})},
-                         TCombineMode::Xor));
+  ClipAndCopy(D, I,
+              Join({Poly({{-hx, cy}, {cx, -hy}, {2 * cx + hx, cy}, {cx, 2 * cy + hy}}),
+                    Poly({{hx, cy}, {cx, hy}, {2 * cx - hx, cy}, {cx, 2 * cy - hy}})},
+                   TCombineMode::Xor));
 }
 
-} // namespace nv
+}  // namespace nv

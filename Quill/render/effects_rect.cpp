@@ -9,10 +9,10 @@ namespace nv {
 namespace {
 
 enum class Tech {
-  Expand,   // all of Image smoothly scaled into the rectangle
-  Reveal,   // the same rectangle of Image, in place
+  Expand,  // all of Image smoothly scaled into the rectangle
+  Reveal,  // the same rectangle of Image, in place
   SlideIn,  // all of Image, unscaled, with its top-left corner at the rectangle's origin
-  Strip,    // the bottom Y rows of Image at the top of the frame
+  Strip,  // the bottom Y rows of Image at the top of the frame
   Exclude,  // everything outside the rectangle (given as left, top, right, bottom)
 };
 
@@ -79,32 +79,29 @@ void DrawRectStyle(int style, TBitmap& Display, const TBitmap& Image, int W, int
   for (int i = 0; i < s->Count; ++i) {
     const Q q = s->Rects[size_t(i)](g);
     switch (s->Technique) {
-    case Tech::Expand:
-      DrawDibStretch(Display, Image, &Display, q.x, q.y, q.w, q.h, &Image, 0, 0, W, H, SRCCOPY);
-      break;
-    case Tech::Reveal:
-      BlockCopy(Display, q.x, q.y, q.w, q.h, Image, q.x, q.y);
-      break;
-    case Tech::SlideIn:
-      // an unscaled smooth copy through a W x H surface is this block copy
-      BlockCopy(Display, q.x, q.y, q.w, q.h, Image, 0, 0);
-      break;
-    case Tech::Strip:
-      // source (0, H - Y, W, Y) to (0, 0, W, Y), unscaled
-      BlockCopy(Display, q.x, q.y, q.w, q.h, Image, 0, H - Y);
-      break;
-    case Tech::Exclude: {
-      const TRegion outside = TRegion::Combine(TRegion::FromRect(0, 0, W, H),
-                                               TRegion::FromRect(q.x, q.y, q.w, q.h),
-                                               TCombineMode::Diff);
-      ClipCopy(Display, Image, outside);
-      break;
-    }
+      case Tech::Expand:
+        DrawDibStretch(Display, Image, &Display, q.x, q.y, q.w, q.h, &Image, 0, 0, W, H, SRCCOPY);
+        break;
+      case Tech::Reveal: BlockCopy(Display, q.x, q.y, q.w, q.h, Image, q.x, q.y); break;
+      case Tech::SlideIn:
+        // an unscaled smooth copy through a W x H surface is this block copy
+        BlockCopy(Display, q.x, q.y, q.w, q.h, Image, 0, 0);
+        break;
+      case Tech::Strip:
+        // source (0, H - Y, W, Y) to (0, 0, W, Y), unscaled
+        BlockCopy(Display, q.x, q.y, q.w, q.h, Image, 0, H - Y);
+        break;
+      case Tech::Exclude: {
+        const TRegion outside = TRegion::Combine(TRegion::FromRect(0, 0, W, H),
+                                                 TRegion::FromRect(q.x, q.y, q.w, q.h), TCombineMode::Diff);
+        ClipCopy(Display, Image, outside);
+        break;
+      }
     }
   }
 }
 
-} // namespace
+}  // namespace
 
 // clang-format off
 #define NV_RECT_EFFECT(n)                                                                    \
@@ -121,4 +118,4 @@ NV_RECT_EFFECT(52) NV_RECT_EFFECT(53) NV_RECT_EFFECT(54) NV_RECT_EFFECT(55)
 #undef NV_RECT_EFFECT
 // clang-format on
 
-} // namespace nv
+}  // namespace nv

@@ -19,11 +19,11 @@ inline void Spots(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int 
   ClipAndCopy(D, I, CreateSpotsRegion(X, Y, W, H, HorzKind, VertKind));
 }
 
-} // namespace
+}  // namespace
 
-#define NV_RIPPLE(n, h, v, hk, vk) \
+#define NV_RIPPLE(n, h, v, hk, vk)                                                \
   void Effect##n(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { \
-    Ripple(D, I, W, H, X, Y, RippleStyle{h, v, hk, vk}); \
+    Ripple(D, I, W, H, X, Y, RippleStyle{h, v, hk, vk});                          \
   }
 
 NV_RIPPLE(65, true, false, 1, 0)
@@ -46,9 +46,17 @@ NV_RIPPLE(108, true, true, 3, 3)
 NV_RIPPLE(109, true, true, 4, 4)
 #undef NV_RIPPLE
 
-void Effect124(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { Spots(D, I, W, H, X, Y, 1, 0); }
-void Effect125(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { Spots(D, I, W, H, X, Y, 2, 0); }
-void Effect126(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { Spots(D, I, W, H, X, Y, 0, 1); }
-void Effect127(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) { Spots(D, I, W, H, X, Y, 0, 2); }
+void Effect124(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
+  Spots(D, I, W, H, X, Y, 1, 0);
+}
+void Effect125(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
+  Spots(D, I, W, H, X, Y, 2, 0);
+}
+void Effect126(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
+  Spots(D, I, W, H, X, Y, 0, 1);
+}
+void Effect127(TBitmap& D, const TBitmap& I, int W, int H, int X, int Y, int) {
+  Spots(D, I, W, H, X, Y, 0, 2);
+}
 
-} // namespace nv
+}  // namespace nv

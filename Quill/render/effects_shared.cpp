@@ -52,7 +52,7 @@ inline void ShadePixel(uint32_t& px, int d) {
   p[1] = AddClamped(p[1], d);
   p[2] = AddClamped(p[2], d);
 }
-} // namespace
+}  // namespace
 
 void ShadeHorizontal(TBitmap& Bitmap, uint8_t Amount, int Left, int Count) {
   if (Count < 2 || Amount == 0 || Bitmap.Empty()) return;
@@ -171,8 +171,7 @@ void RotatePoints(TPoint* Points, int High, int CX, int CY, double Angle) {
 
 // ----------------------------------------------------------- region builders
 
-std::optional<TRegion> CreateBarsRegion(int XExtent, int YExtent, int W, int H, int HorzKind,
-                                        int VertKind) {
+std::optional<TRegion> CreateBarsRegion(int XExtent, int YExtent, int W, int H, int HorzKind, int VertKind) {
   TComplexRegion rgn;
   const int bar = std::min(W, H) / 50 + 1;
   if (bar <= 0) return std::nullopt;
@@ -180,22 +179,26 @@ std::optional<TRegion> CreateBarsRegion(int XExtent, int YExtent, int W, int H, 
     for (long long b = 0; b < (long long)H + bar; b += 2 * bar) {
       const int t = int(b);
       switch (HorzKind) {
-      case 1: case 5: rgn.AddRect(W - XExtent, t, W, t + bar); break;
-      case 2: case 4: rgn.AddRect(0, t, XExtent, t + bar); break;
-      case 3:
-        rgn.AddRect(0, t + bar, XExtent, t + 2 * bar);
-        rgn.AddRect(W - XExtent, t, W, t + bar);
-        break;
-      default: break;
+        case 1:
+        case 5: rgn.AddRect(W - XExtent, t, W, t + bar); break;
+        case 2:
+        case 4: rgn.AddRect(0, t, XExtent, t + bar); break;
+        case 3:
+          rgn.AddRect(0, t + bar, XExtent, t + 2 * bar);
+          rgn.AddRect(W - XExtent, t, W, t + bar);
+          break;
+        default: break;
       }
     }
   } else {
     for (long long b = bar; b < (long long)H + bar; b += 2 * bar) {
       const int t = int(b);
       switch (HorzKind) {
-      case 1: case 4: rgn.AddRect(2 * W - XExtent, t, W, t + bar); break;
-      case 2: case 5: rgn.AddRect(0, t, XExtent - W, t + bar); break;
-      default: break;
+        case 1:
+        case 4: rgn.AddRect(2 * W - XExtent, t, W, t + bar); break;
+        case 2:
+        case 5: rgn.AddRect(0, t, XExtent - W, t + bar); break;
+        default: break;
       }
       rgn.AddRect(0, t - bar, W, t);
     }
@@ -204,22 +207,26 @@ std::optional<TRegion> CreateBarsRegion(int XExtent, int YExtent, int W, int H, 
     for (long long cc = 0; cc < (long long)W + bar; cc += 2 * bar) {
       const int c = int(cc);
       switch (VertKind) {
-      case 1: case 5: rgn.AddRect(c, H - YExtent, c + bar, H); break;
-      case 2: case 4: rgn.AddRect(c, 0, c + bar, YExtent); break;
-      case 3:
-        rgn.AddRect(c, H - YExtent, c + bar, H);
-        rgn.AddRect(c + bar, 0, c + 2 * bar, YExtent);
-        break;
-      default: break;
+        case 1:
+        case 5: rgn.AddRect(c, H - YExtent, c + bar, H); break;
+        case 2:
+        case 4: rgn.AddRect(c, 0, c + bar, YExtent); break;
+        case 3:
+          rgn.AddRect(c, H - YExtent, c + bar, H);
+          rgn.AddRect(c + bar, 0, c + 2 * bar, YExtent);
+          break;
+        default: break;
       }
     }
   } else {
     for (long long cc = bar; cc < (long long)W + bar; cc += 2 * bar) {
       const int c = int(cc);
       switch (VertKind) {
-      case 1: case 4: rgn.AddRect(c, 2 * H - YExtent, c + bar, H); break;
-      case 2: case 5: rgn.AddRect(c, 0, c + bar, YExtent - H); break;
-      default: break;
+        case 1:
+        case 4: rgn.AddRect(c, 2 * H - YExtent, c + bar, H); break;
+        case 2:
+        case 5: rgn.AddRect(c, 0, c + bar, YExtent - H); break;
+        default: break;
       }
       rgn.AddRect(c - bar, 0, c, H);
     }
@@ -240,16 +247,16 @@ std::optional<TRegion> CreateRandomBarsRegion(int XExtent, int YExtent, int W, i
       const int len = Random(2 * jitter) - jitter + XExtent;
       const int bottom = top + bar + extraH;
       switch (HorzKind) {
-      case 1: rgn.AddRect(W - len, top, W, bottom); break;
-      case 2: rgn.AddRect(0, top, len, bottom); break;
-      case 3:
-        rgn.AddRect(halfW - len / 2, top, halfW, bottom);
-        rgn.AddRect(halfW, top, halfW + len / 2, bottom);
-        break;
-      default:
-        rgn.AddRect(W - len / 2, top, W, bottom);
-        rgn.AddRect(0, top, len / 2, bottom);
-        break;
+        case 1: rgn.AddRect(W - len, top, W, bottom); break;
+        case 2: rgn.AddRect(0, top, len, bottom); break;
+        case 3:
+          rgn.AddRect(halfW - len / 2, top, halfW, bottom);
+          rgn.AddRect(halfW, top, halfW + len / 2, bottom);
+          break;
+        default:
+          rgn.AddRect(W - len / 2, top, W, bottom);
+          rgn.AddRect(0, top, len / 2, bottom);
+          break;
       }
     }
   }
@@ -260,24 +267,23 @@ std::optional<TRegion> CreateRandomBarsRegion(int XExtent, int YExtent, int W, i
       const int len = Random(2 * jitter) - jitter + YExtent;
       const int right = left + bar + extraW;
       switch (VertKind) {
-      case 1: rgn.AddRect(left, H - len, right, H); break;
-      case 2: rgn.AddRect(left, 0, right, len); break;
-      case 3:
-        rgn.AddRect(left, halfH - len / 2, right, halfH);
-        rgn.AddRect(left, halfH, right, halfH + len / 2);
-        break;
-      default:
-        rgn.AddRect(left, H - len / 2, right, H);
-        rgn.AddRect(left, 0, right, len / 2);
-        break;
+        case 1: rgn.AddRect(left, H - len, right, H); break;
+        case 2: rgn.AddRect(left, 0, right, len); break;
+        case 3:
+          rgn.AddRect(left, halfH - len / 2, right, halfH);
+          rgn.AddRect(left, halfH, right, halfH + len / 2);
+          break;
+        default:
+          rgn.AddRect(left, H - len / 2, right, H);
+          rgn.AddRect(left, 0, right, len / 2);
+          break;
       }
     }
   }
   return rgn.CreateRegion();
 }
 
-std::optional<TRegion> CreateSpotsRegion(int XExtent, int YExtent, int W, int H, int HorzKind,
-                                         int VertKind) {
+std::optional<TRegion> CreateSpotsRegion(int XExtent, int YExtent, int W, int H, int HorzKind, int VertKind) {
   TComplexRegion rgn;
   auto spotTest = [](int k, int threshold) { return Random(k) <= (k <= threshold ? 1 : 0); };
   if (HorzKind != 0) {
@@ -325,15 +331,15 @@ std::optional<TRegion> CreateSpotsRegion(int XExtent, int YExtent, int W, int H,
   return rgn.CreateRegion();
 }
 
-std::optional<TRegion> CreateSweepRegion(int CX, int CY, double Radius, double StartAngle,
-                                         double EndAngle, int Count) {
+std::optional<TRegion> CreateSweepRegion(int CX, int CY, double Radius, double StartAngle, double EndAngle,
+                                         int Count) {
   std::vector<TPoint> pts;
   pts.reserve(size_t(std::max(Count, 0)) + 1);
   pts.push_back(TPoint{CX, CY});
   for (int k = 0; k < Count; ++k) {
     const double a = StartAngle + k * (EndAngle - StartAngle) / Count;
-    pts.push_back(TPoint{int(BankersRound(CX + Radius * std::cos(a))),
-                         int(BankersRound(CY + Radius * std::sin(a)))});
+    pts.push_back(
+        TPoint{int(BankersRound(CX + Radius * std::cos(a))), int(BankersRound(CY + Radius * std::sin(a)))});
   }
   return TRegion::Polygon(pts.data(), pts.size(), TPolyFill::Winding);
 }
@@ -350,14 +356,12 @@ void ClipAndCopy(TBitmap& Display, const TBitmap& Image, const std::optional<TRe
   if (Region) ClipCopy(Display, Image, *Region);
 }
 
-void DrawDibStretch(TBitmap& Display, const TBitmap& Image, const void*, int XDest, int YDest,
-                    int WDest, int HDest, const void*, int XSrc, int YSrc, int WSrc, int HSrc,
-                    uint32_t) {
+void DrawDibStretch(TBitmap& Display, const TBitmap& Image, const void*, int XDest, int YDest, int WDest,
+                    int HDest, const void*, int XSrc, int YSrc, int WSrc, int HSrc, uint32_t) {
   if (WSrc <= 0 || HSrc <= 0) return;
   // The surface is WSrc x HSrc and composited at (0, 0): drawing straight onto
   // Display limited to that rectangle gives the same frame.
-  SmoothStretch(Display, XDest, YDest, WDest, HDest, Image, XSrc, YSrc, WSrc, HSrc,
-                TRect{0, 0, WSrc, HSrc});
+  SmoothStretch(Display, XDest, YDest, WDest, HDest, Image, XSrc, YSrc, WSrc, HSrc, TRect{0, 0, WSrc, HSrc});
 }
 
-} // namespace nv
+}  // namespace nv

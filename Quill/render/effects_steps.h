@@ -6,22 +6,30 @@
 
 namespace nv::fx {
 
-struct Q { int x, y, w, h; };
-struct G { int W, H, X, Y; };
+struct Q {
+  int x, y, w, h;
+};
+struct G {
+  int W, H, X, Y;
+};
 using QFn = Q (*)(const G&);
 
-#define NV_STEP_RECT(...) \
-  +[](const nv::fx::G& g) -> nv::fx::Q { \
+#define NV_STEP_RECT(...)                         \
+  +[](const nv::fx::G& g) -> nv::fx::Q {          \
     const int W = g.W, H = g.H, X = g.X, Y = g.Y; \
-    (void)W; (void)H; (void)X; (void)Y; \
-    return nv::fx::Q{__VA_ARGS__}; \
+    (void)W;                                      \
+    (void)H;                                      \
+    (void)X;                                      \
+    (void)Y;                                      \
+    return nv::fx::Q{__VA_ARGS__};                \
   }
 
 // The entry of `style` in a family table, nullptr when it has none.
-template <class Entry, std::size_t N> const Entry* FindStyle(const Entry (&table)[N], int style) {
+template <class Entry, std::size_t N>
+const Entry* FindStyle(const Entry (&table)[N], int style) {
   for (const Entry& e : table)
     if (e.Style == style) return &e;
   return nullptr;
 }
 
-} // namespace nv::fx
+}  // namespace nv::fx

@@ -14,14 +14,14 @@ using fx::Q;
 using fx::QFn;
 
 enum class Op {
-  Block,      // Image(src) to Display at dst's origin
-  Scale,      // Image(src) scaled into Display(dst); negative sizes mirror
-  Pull,       // Image(src) scaled into a Display-sized surface at dst, composited
-  MoveOld,    // Display(src) to Display at dst's origin, read before written
-  SqueezeOld, // Display(src) scaled into Display(dst), read before written
-  SlideOut,   // old Display(src) over the new picture at dst's origin
-  ShadeH,     // ShadeHorizontal(Display, 64, dst.x, dst.w)
-  ShadeV,     // ShadeVertical(Display, 64, dst.y, dst.h)
+  Block,  // Image(src) to Display at dst's origin
+  Scale,  // Image(src) scaled into Display(dst); negative sizes mirror
+  Pull,  // Image(src) scaled into a Display-sized surface at dst, composited
+  MoveOld,  // Display(src) to Display at dst's origin, read before written
+  SqueezeOld,  // Display(src) scaled into Display(dst), read before written
+  SlideOut,  // old Display(src) over the new picture at dst's origin
+  ShadeH,  // ShadeHorizontal(Display, 64, dst.x, dst.w)
+  ShadeV,  // ShadeVertical(Display, 64, dst.y, dst.h)
 };
 
 struct Step {
@@ -151,38 +151,26 @@ void RunStep(const Step& st, const G& g, TBitmap& Display, const TBitmap& Image)
   const Q d = st.Dst(g);
   const Q s = st.Src ? st.Src(g) : Q{};
   switch (st.Kind) {
-  case Op::Block:
-    BlockCopy(Display, d.x, d.y, s.w, s.h, Image, s.x, s.y);
-    break;
-  case Op::Scale:
-    ScaledCopy(Display, d.x, d.y, d.w, d.h, Image, s.x, s.y, s.w, s.h);
-    break;
-  case Op::Pull:
-    // The surface covers the frame and the copy only enlarges, so drawing
-    // straight onto Display cut to the frame gives the composited result.
-    ScaledCopy(Display, d.x, d.y, d.w, d.h, Image, s.x, s.y, s.w, s.h);
-    break;
-  case Op::MoveOld:
-    BlockCopy(Display, d.x, d.y, s.w, s.h, Display, s.x, s.y);
-    break;
-  case Op::SqueezeOld:
-    ScaledCopy(Display, d.x, d.y, d.w, d.h, Display, s.x, s.y, s.w, s.h);
-    break;
-  case Op::SlideOut: {
-    // The shifted old part lies over the new picture: move it, then fill
-    // everything else from Image (the black fill is entirely covered).
-    const TRect moved = BlockCopy(Display, d.x, d.y, s.w, s.h, Display, s.x, s.y);
-    ClipCopy(Display, Image,
-             TRegion::Combine(TRegion::FromRect(0, 0, g.W, g.H), TRegion::FromRect(moved),
-                              TCombineMode::Diff));
-    break;
-  }
-  case Op::ShadeH:
-    ShadeHorizontal(Display, 64, d.x, d.w);
-    break;
-  case Op::ShadeV:
-    ShadeVertical(Display, 64, d.y, d.h);
-    break;
+    case Op::Block: BlockCopy(Display, d.x, d.y, s.w, s.h, Image, s.x, s.y); break;
+    case Op::Scale: ScaledCopy(Display, d.x, d.y, d.w, d.h, Image, s.x, s.y, s.w, s.h); break;
+    case Op::Pull:
+      // The surface covers the frame and the copy only enlarges, so drawing
+      // straight onto Display cut to the frame gives the composited result.
+      ScaledCopy(Display, d.x, d.y, d.w, d.h, Image, s.x, s.y, s.w, s.h);
+      break;
+    case Op::MoveOld: BlockCopy(Display, d.x, d.y, s.w, s.h, Display, s.x, s.y); break;
+    case Op::SqueezeOld: ScaledCopy(Display, d.x, d.y, d.w, d.h, Display, s.x, s.y, s.w, s.h); break;
+    case Op::SlideOut: {
+      // The shifted old part lies over the new picture: move it, then fill
+      // everything else from Image (the black fill is entirely covered).
+      const TRect moved = BlockCopy(Display, d.x, d.y, s.w, s.h, Display, s.x, s.y);
+      ClipCopy(
+          Display, Image,
+          TRegion::Combine(TRegion::FromRect(0, 0, g.W, g.H), TRegion::FromRect(moved), TCombineMode::Diff));
+      break;
+    }
+    case Op::ShadeH: ShadeHorizontal(Display, 64, d.x, d.w); break;
+    case Op::ShadeV: ShadeVertical(Display, 64, d.y, d.h); break;
   }
 }
 
@@ -193,7 +181,7 @@ void DrawStretchStyle(int style, TBitmap& Display, const TBitmap& Image, int W, 
   for (int i = 0; i < s->Count; ++i) RunStep(s->Steps[size_t(i)], g, Display, Image);
 }
 
-} // namespace
+}  // namespace
 
 // clang-format off
 #define NV_STRETCH_EFFECT(n)                                                                 \
@@ -212,4 +200,4 @@ NV_STRETCH_EFFECT(174) NV_STRETCH_EFFECT(175) NV_STRETCH_EFFECT(176)
 #undef NV_STRETCH_EFFECT
 // clang-format on
 
-} // namespace nv
+}  // namespace nv

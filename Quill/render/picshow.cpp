@@ -44,10 +44,9 @@ void DrawStretched(QPainter& p, const QRect& target, const TBitmap& bmp, const Q
   p.restore();
 }
 
-} // namespace
+}  // namespace
 
-TCustomPicShow::TCustomPicShow(QWidget* parent)
-    : QWidget(parent), Display(std::make_unique<TBitmap>()) {
+TCustomPicShow::TCustomPicShow(QWidget* parent) : QWidget(parent), Display(std::make_unique<TBitmap>()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   FColor = palette().color(QPalette::Base);
   FFrameColor = QColor(180, 180, 180);
@@ -102,10 +101,8 @@ void TCustomPicShow::SetManual(bool value) {
   if (value == FManual) return;
   FManual = value;
   StopTimer();
-  if (!FBusy)
-    FProgress = FReverse ? 100 : 0;
-  else if (!value)
-    Animate();
+  if (!FBusy) FProgress = FReverse ? 100 : 0;
+  else if (!value) Animate();
 }
 
 void TCustomPicShow::SetPicture(const QImage& value) {
@@ -193,8 +190,12 @@ void TCustomPicShow::RefreshBackground() {
 
 // ------------------------------------------------------------------ events
 
-void TCustomPicShow::DoChange() { if (OnChange) OnChange(this); }
-void TCustomPicShow::DoProgress() { if (OnProgress) OnProgress(this); }
+void TCustomPicShow::DoChange() {
+  if (OnChange) OnChange(this);
+}
+void TCustomPicShow::DoProgress() {
+  if (OnProgress) OnProgress(this);
+}
 void TCustomPicShow::DoCustomDraw(TBitmap& picture, TBitmap& screen) {
   if (OnCustomDraw) OnCustomDraw(this, picture, screen);
 }
@@ -204,11 +205,15 @@ void TCustomPicShow::DoBeforeNewFrame(TBitmap& picture, TBitmap& screen) {
 void TCustomPicShow::DoAfterNewFrame(TBitmap& picture, TBitmap& screen) {
   if (OnAfterNewFrame) OnAfterNewFrame(this, picture, screen);
 }
-void TCustomPicShow::DoComplete() { if (OnComplete) OnComplete(this); }
+void TCustomPicShow::DoComplete() {
+  if (OnComplete) OnComplete(this);
+}
 void TCustomPicShow::DoStart(TBitmap& picture, TBitmap& screen) {
   if (OnStart) OnStart(this, picture, screen);
 }
-void TCustomPicShow::DoStop() { if (OnStop) OnStop(this); }
+void TCustomPicShow::DoStop() {
+  if (OnStop) OnStop(this);
+}
 
 // ------------------------------------------------------------ the transition
 
@@ -304,10 +309,8 @@ bool TCustomPicShow::NextStep() {
   LastUpdateTime = now;
   const int progress = FProgress;
   int next;
-  if (FReverse)
-    next = S < progress ? progress - S : 0;
-  else
-    next = progress < 100 - S ? progress + S : 100;
+  if (FReverse) next = S < progress ? progress - S : 0;
+  else next = progress < 100 - S ? progress + S : 100;
   QPointer<TCustomPicShow> self(this);
   SetProgress(next);
   if (!self) return false;
@@ -327,7 +330,8 @@ void TCustomPicShow::SetProgress(TPercent value) {
   }
   RequestPaint(area);
   if (FThreaded && !FManual) {
-    QMetaObject::invokeMethod(this, [this] { DoProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { DoProgress(); }, Qt::QueuedConnection);
   } else {
     DoProgress();
   }
@@ -498,9 +502,12 @@ void TCustomPicShow::TimerCallback() {
     StopTimer();
     // Only the transition that ended: after a Stop the host may already have
     // started the next one before this arrives.
-    QMetaObject::invokeMethod(this, [this, run] {
-      if (FBusy && FRun == run) Finish();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+          if (FBusy && FRun == run) Finish();
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -522,10 +529,8 @@ void TCustomPicShow::CalcDisplayRect() {
     W = CW;
     H = CH;
   }
-  if (FCenter)
-    DisplayRect = QRect(FFrameWidth + (CW - W) / 2, FFrameWidth + (CH - H) / 2, W, H);
-  else
-    DisplayRect = QRect(FFrameWidth, FFrameWidth, W, H);
+  if (FCenter) DisplayRect = QRect(FFrameWidth + (CW - W) / 2, FFrameWidth + (CH - H) / 2, W, H);
+  else DisplayRect = QRect(FFrameWidth, FFrameWidth, W, H);
   if (DynamicOldPic && OldPic) UpdateDynamicOldPic();
 }
 
@@ -556,38 +561,34 @@ void TCustomPicShow::DrawBackground(QPainter& canvas, const QRect& rect) {
   if (!clip.intersects(rect) && canvas.hasClipping()) return;
   TBackgroundMode mode = FBgPicture.isNull() ? bmNone : FBgMode;
   switch (mode) {
-  case bmNone:
-    canvas.fillRect(rect, FColor);
-    break;
-  case bmTiled: {
-    const int tw = FBgPicture.width(), th = FBgPicture.height();
-    const QRect area = clip.intersected(rect);
-    canvas.save();
-    canvas.setClipRect(rect, Qt::IntersectClip);
-    // Only the tiles that meet the area to be painted.
-    const int x0 = rect.left() + ((area.left() - rect.left()) / tw) * tw;
-    const int y0 = rect.top() + ((area.top() - rect.top()) / th) * th;
-    for (int y = y0; y <= area.bottom(); y += th)
-      for (int x = x0; x <= area.right(); x += tw) canvas.drawImage(x, y, FBgPicture);
-    canvas.restore();
-    break;
-  }
-  case bmStretched:
-    canvas.drawImage(rect, FBgPicture);
-    break;
-  case bmCentered: {
-    const QRect pic(rect.left() + (rect.width() - FBgPicture.width()) / 2,
-                    rect.top() + (rect.height() - FBgPicture.height()) / 2, FBgPicture.width(),
-                    FBgPicture.height());
-    canvas.save();
-    canvas.setClipRect(rect, Qt::IntersectClip);
-    canvas.drawImage(pic.topLeft(), FBgPicture);
-    canvas.restore();
-    QRegion rest(rect);
-    rest -= QRegion(pic);
-    for (const QRect& r : rest) canvas.fillRect(r, FColor);
-    break;
-  }
+    case bmNone: canvas.fillRect(rect, FColor); break;
+    case bmTiled: {
+      const int tw = FBgPicture.width(), th = FBgPicture.height();
+      const QRect area = clip.intersected(rect);
+      canvas.save();
+      canvas.setClipRect(rect, Qt::IntersectClip);
+      // Only the tiles that meet the area to be painted.
+      const int x0 = rect.left() + ((area.left() - rect.left()) / tw) * tw;
+      const int y0 = rect.top() + ((area.top() - rect.top()) / th) * th;
+      for (int y = y0; y <= area.bottom(); y += th)
+        for (int x = x0; x <= area.right(); x += tw) canvas.drawImage(x, y, FBgPicture);
+      canvas.restore();
+      break;
+    }
+    case bmStretched: canvas.drawImage(rect, FBgPicture); break;
+    case bmCentered: {
+      const QRect pic(rect.left() + (rect.width() - FBgPicture.width()) / 2,
+                      rect.top() + (rect.height() - FBgPicture.height()) / 2, FBgPicture.width(),
+                      FBgPicture.height());
+      canvas.save();
+      canvas.setClipRect(rect, Qt::IntersectClip);
+      canvas.drawImage(pic.topLeft(), FBgPicture);
+      canvas.restore();
+      QRegion rest(rect);
+      rest -= QRegion(pic);
+      for (const QRect& r : rest) canvas.fillRect(r, FColor);
+      break;
+    }
   }
 }
 
@@ -649,8 +650,9 @@ void TCustomPicShow::RequestPaint(const QRect& area) {
   if (QThread::currentThread() == thread()) {
     update(area);
   } else {
-    QMetaObject::invokeMethod(this, [this, area] { update(area); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, area] { update(area); }, Qt::QueuedConnection);
   }
 }
 
-} // namespace nv
+}  // namespace nv

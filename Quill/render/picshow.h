@@ -25,7 +25,7 @@
 
 namespace nv {
 
-using TPercent = int;    // 0..100
+using TPercent = int;  // 0..100
 using TShowStyle = int;  // 0 = drawn by the host, 1..177 = table entry
 
 enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
@@ -41,7 +41,7 @@ struct TTimeCaps {
 };
 
 class TCustomPicShow : public QWidget {
-public:
+ public:
   explicit TCustomPicShow(QWidget* parent = nullptr);
   ~TCustomPicShow() override;
 
@@ -110,7 +110,7 @@ public:
   TNotifyEvent OnChange, OnProgress, OnComplete, OnStop, OnMouseEnter, OnMouseLeave, OnClick;
   TCustomDrawEvent OnStart, OnCustomDraw, OnBeforeNewFrame, OnAfterNewFrame;
 
-protected:
+ protected:
   virtual void DrawBackground(QPainter& canvas, const QRect& rect);
   virtual void PaintDisplay(QPainter& canvas);
   virtual void DoChange();
@@ -148,7 +148,7 @@ protected:
   void leaveEvent(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+ private:
   void PictureChanged();
   void BgPictureChanged();
   void RefreshBackground();
@@ -200,9 +200,9 @@ private:
 
 // The published control.
 class TPicShow : public TCustomPicShow {
-public:
+ public:
   using TCustomPicShow::TCustomPicShow;
   ~TPicShow() override { Shutdown(); }
 };
 
-} // namespace nv
+}  // namespace nv

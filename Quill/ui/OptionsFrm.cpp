@@ -24,8 +24,8 @@ bool OnOpticalDisc(const QString& folder) {
 }
 }  // namespace
 
-TfrmOptions::TfrmOptions(TQuillSettings& settings, const QString& settingsFile,
-                         IQuillPrompts& prompts, QWidget* owner)
+TfrmOptions::TfrmOptions(TQuillSettings& settings, const QString& settingsFile, IQuillPrompts& prompts,
+                         QWidget* owner)
     : QDialog(owner), settings_(settings), file_(settingsFile), prompts_(prompts) {
   setFixedSize(533, 463);
   lblAfterConvertedDone = new QLabel(this);
@@ -75,11 +75,9 @@ TfrmOptions::TfrmOptions(TQuillSettings& settings, const QString& settingsFile,
   // FormCreate
   GetLanguage();
   lblAfterConvertedDone->adjustSize();
-  cbAfterDone->setGeometry(lblAfterConvertedDone->x() + lblAfterConvertedDone->width() + 5, 14,
-                           260, 24);
+  cbAfterDone->setGeometry(lblAfterConvertedDone->x() + lblAfterConvertedDone->width() + 5, 14, 260, 24);
   setWindowTitle(QString::fromLatin1(kApplicationTitle) + " - " + lang::Optionsfrm_Caption);
-  edtOutput->setText(QFileInfo(settings_.OutputPath).isDir() ? settings_.OutputPath
-                                                             : settings_.MyDOC);
+  edtOutput->setText(QFileInfo(settings_.OutputPath).isDir() ? settings_.OutputPath : settings_.MyDOC);
   cbAfterDone->setCurrentIndex(settings_.AfterDoneIndex);
   cbPicFirst->setCurrentIndex(settings_.PicFirstIndex);
   cbMusicFirst->setCurrentIndex(settings_.MusicFirstIndex);
@@ -101,8 +99,8 @@ void TfrmOptions::GetLanguage() {
                          lang::Optionsfrm_AfterDone4, lang::Optionsfrm_AfterDone5});
   spSkinGroupBox1->setTitle(lang::Optionsfrm_OutputMode);
   lblPicLengther->setText(lang::Optionsfrm_PicLengther);
-  cbPicFirst->addItems({lang::Optionsfrm_PicL0, lang::Optionsfrm_PicL1, lang::Optionsfrm_PicL2,
-                        lang::Optionsfrm_PicL3});
+  cbPicFirst->addItems(
+      {lang::Optionsfrm_PicL0, lang::Optionsfrm_PicL1, lang::Optionsfrm_PicL2, lang::Optionsfrm_PicL3});
   lblMusicLonger->setText(lang::Optionsfrm_MusicLonger);
   cbMusicFirst->addItems(
       {lang::Optionsfrm_MusicLonger0, lang::Optionsfrm_MusicLonger1, lang::Optionsfrm_MusicLonger2});

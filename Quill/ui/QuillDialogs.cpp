@@ -60,7 +60,10 @@ TfrmSelectDlg::TfrmSelectDlg(QWidget* owner) : QDialog(owner) {
   btnOK->setGeometry(344, 128, 75, 25);
   btnCancel = new QPushButton(lang::fxSelectCancel, this);
   btnCancel->setGeometry(430, 128, 75, 25);
-  connect(btnOK, &QPushButton::clicked, this, [this] { Sid = 1; accept(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] {
+    Sid = 1;
+    accept();
+  });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -68,8 +71,7 @@ void TfrmSelectDlg::SetItemCount(int count) {
   Items[2]->setVisible(count == 3);
   if (count != 3) {
     setFixedSize(width() - 20, height());
-    for (QWidget* w : std::initializer_list<QWidget*>{btnOK, btnCancel})
-      w->move(w->x() - 20, w->y());
+    for (QWidget* w : std::initializer_list<QWidget*>{btnOK, btnCancel}) w->move(w->x() - 20, w->y());
     lblDescription->resize(lblDescription->width() - 20, lblDescription->height());
     Items[0]->parentWidget()->resize(Items[0]->parentWidget()->width() - 20, 56);
     for (QRadioButton* r : Items) r->resize(230, 24);
@@ -137,15 +139,15 @@ TAnswer TMessagePrompts::Ask(const QString& text, bool withCancel) {
 }
 
 void TMessagePrompts::Warning(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), text,
-                  QMessageBox::Ok, owner_);
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok,
+                  owner_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 void TMessagePrompts::Error(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
-                  QMessageBox::Ok, owner_);
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok,
+                  owner_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

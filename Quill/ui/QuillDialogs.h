@@ -24,6 +24,7 @@ class TfrmHint : public QDialog {
   QPlainTextEdit* Memo1;
   QCheckBox* chbNoShowAgain;
   QPushButton* btnOK;
+
  protected:
   void showEvent(QShowEvent* e) override;
 };
@@ -42,6 +43,7 @@ class TfrmSelectDlg : public QDialog {
   int Sid = -1;
   int Tag = -1;  // the answer: the chosen item after OK, -1 otherwise
   int SelectedItem() const;
+
  protected:
   void done(int r) override;
 };
@@ -51,6 +53,7 @@ class TSplashForm : public QDialog {
  public:
   explicit TSplashForm(const QImage& picture, QWidget* owner = nullptr);
   int ID = 0;
+
  protected:
   void mousePressEvent(QMouseEvent* e) override;
 };
@@ -61,6 +64,7 @@ class TQuillDialogs : public IQuillDialogs {
   explicit TQuillDialogs(QWidget* owner) : owner_(owner) {}
   bool ShowHint(const QString& title, const QString& texts) override;
   TSelectAnswer ShowSelect(const TSelectRequest& request) override;
+
  private:
   QWidget* owner_;
 };
@@ -72,6 +76,7 @@ class TMessagePrompts : public IQuillPrompts {
   TAnswer Ask(const QString& text, bool withCancel) override;
   void Warning(const QString& text) override;
   void Error(const QString& text) override;
+
  private:
   QWidget* owner_;
 };

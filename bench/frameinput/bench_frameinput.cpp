@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--dump") == 0) {
     int count = std::atoi(argv[2]);
     auto frames = MakeFrames();
-    for (int i = 0; i < count; ++i) std::fwrite(frames[i % kDistinct].data(), 1, frames[i % kDistinct].size(), stdout);
+    for (int i = 0; i < count; ++i)
+      std::fwrite(frames[i % kDistinct].data(), 1, frames[i % kDistinct].size(), stdout);
     return 0;
   }
   QCoreApplication app(argc, argv);

@@ -22,7 +22,8 @@ long StatusKb(const char* field) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(field))
+      return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
   return -1;
 }
 
@@ -30,7 +31,7 @@ double Since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 1000; ++i) direct.ReadString(first, QStringLiteral("Key"));
   const double reads = Since(t);
 
-  std::printf("load_s=%.3f peak_mb=%.1f size_mb=%.1f sections=%lld keys=%lld list_s=%.3f reads_s=%.3f\n", load,
-              (peak - before) / 1024.0, QFileInfo(path).size() / 1048576.0, qlonglong(sections.size()),
+  std::printf("load_s=%.3f peak_mb=%.1f size_mb=%.1f sections=%lld keys=%lld list_s=%.3f reads_s=%.3f\n",
+              load, (peak - before) / 1024.0, QFileInfo(path).size() / 1048576.0, qlonglong(sections.size()),
               qlonglong(keys.size()), list, reads);
   return 0;
 }

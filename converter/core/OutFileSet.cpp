@@ -27,7 +27,9 @@ namespace {
 // A text read from the file stays only when it matches its form.
 QString Checked(const nv::IniFile& ini, int key, const QString& def, const char* pattern) {
   const QString v = ini.ReadString(kEditDefaultSection, QString::number(key), def);
-  return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))).match(v).hasMatch()
+  return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)))
+                 .match(v)
+                 .hasMatch()
              ? v
              : def;
 }
@@ -110,24 +112,58 @@ bool WriteEditDefaults(const QString& optionsFile, const TEditDefaults& d, QStri
   auto I = [&](int k, int64_t v) { ini.WriteInteger(s, QString::number(k), v); };
   auto B = [&](int k, bool v) { ini.WriteBool(s, QString::number(k), v); };
   auto S = [&](int k, const QString& v) { ini.WriteString(s, QString::number(k), v); };
-  I(101, d.grpNormItemIndex); I(102, d.grpAspectRatioItemIndex); B(103, d.chkAudioVolumeChecked);
-  S(104, d.edtAudioVolumeText); B(201, d.chkCropChecked); B(211, d.chkCropAddBarChecked);
-  S(202, d.edtCropTopText); S(203, d.edtCropBottomText); S(204, d.edtCropLeftText); S(205, d.edtCropRightText);
+  I(101, d.grpNormItemIndex);
+  I(102, d.grpAspectRatioItemIndex);
+  B(103, d.chkAudioVolumeChecked);
+  S(104, d.edtAudioVolumeText);
+  B(201, d.chkCropChecked);
+  B(211, d.chkCropAddBarChecked);
+  S(202, d.edtCropTopText);
+  S(203, d.edtCropBottomText);
+  S(204, d.edtCropLeftText);
+  S(205, d.edtCropRightText);
   B(206, d.chkPadChecked);
-  S(207, d.edtPadTopText); S(208, d.edtPadBottomText); S(209, d.edtPadLeftText); S(210, d.edtPadRightText);
-  B(301, d.chkVertFlipChecked); B(302, d.chkHoriFlipChecked); B(303, d.chkNegateChecked);
-  B(304, d.chkScaleChecked); B(305, d.chkRotateChecked); B(306, d.chkSetPTSChecked);
-  S(307, d.edtScaleText); S(308, d.edtRotateText); S(309, d.edtSetPTSText);
-  I(310, d.trbBrightnessPosition); I(311, d.trbHuePosition); I(312, d.trbSaturationPosition);
-  I(313, d.AudioFilterChennls); I(314, d.RotateDegree);
-  B(401, d.chkAddImageChecked); S(402, d.edtImageFileText); I(403, d.sEdAddImageLeftValue);
-  I(404, d.sEdAddImageTopValue); I(405, d.btnTransparentColorColorValue); I(406, d.edtAlphaBlendValue);
-  I(407, d.AddImgStartTimeValue); I(408, d.AddImgEndTimeValue);
-  B(501, d.chkAddTextChecked); S(502, d.edtAddTextText); I(503, d.sEdAddTextLeftValue);
-  I(504, d.sEdAddTextTopValue); I(505, d.AddTextStartTimeValue); I(506, d.AddTextEndTimeValue);
-  I(507, d.TextFont.Color); S(508, d.TextFont.Name); I(509, d.TextFont.Size); S(510, FontStyleText(d.TextFont));
-  B(601, d.chkCopyTimestampChecked); B(602, d.chkConvertToRGB32); B(603, d.chbUseExternaDecoderChecked);
-  I(604, d.AutoPadBlackBarOrCropLeftRight); B(605, d.EnabledCBR);
+  S(207, d.edtPadTopText);
+  S(208, d.edtPadBottomText);
+  S(209, d.edtPadLeftText);
+  S(210, d.edtPadRightText);
+  B(301, d.chkVertFlipChecked);
+  B(302, d.chkHoriFlipChecked);
+  B(303, d.chkNegateChecked);
+  B(304, d.chkScaleChecked);
+  B(305, d.chkRotateChecked);
+  B(306, d.chkSetPTSChecked);
+  S(307, d.edtScaleText);
+  S(308, d.edtRotateText);
+  S(309, d.edtSetPTSText);
+  I(310, d.trbBrightnessPosition);
+  I(311, d.trbHuePosition);
+  I(312, d.trbSaturationPosition);
+  I(313, d.AudioFilterChennls);
+  I(314, d.RotateDegree);
+  B(401, d.chkAddImageChecked);
+  S(402, d.edtImageFileText);
+  I(403, d.sEdAddImageLeftValue);
+  I(404, d.sEdAddImageTopValue);
+  I(405, d.btnTransparentColorColorValue);
+  I(406, d.edtAlphaBlendValue);
+  I(407, d.AddImgStartTimeValue);
+  I(408, d.AddImgEndTimeValue);
+  B(501, d.chkAddTextChecked);
+  S(502, d.edtAddTextText);
+  I(503, d.sEdAddTextLeftValue);
+  I(504, d.sEdAddTextTopValue);
+  I(505, d.AddTextStartTimeValue);
+  I(506, d.AddTextEndTimeValue);
+  I(507, d.TextFont.Color);
+  S(508, d.TextFont.Name);
+  I(509, d.TextFont.Size);
+  S(510, FontStyleText(d.TextFont));
+  B(601, d.chkCopyTimestampChecked);
+  B(602, d.chkConvertToRGB32);
+  B(603, d.chbUseExternaDecoderChecked);
+  I(604, d.AutoPadBlackBarOrCropLeftRight);
+  B(605, d.EnabledCBR);
   if (!ini.Save()) {
     if (error) *error = ini.LastError();
     return false;

@@ -23,41 +23,43 @@ void ReadFontStyleText(const QString& text, TFontSpec* f);
 
 // Values of section [EditDefaultValue] (key numbers in the comments).
 struct TEditDefaults {
-  int grpNormItemIndex = 0;                    // 101
-  int grpAspectRatioItemIndex = 0;             // 102
-  bool chkAudioVolumeChecked = false;          // 103
-  QString edtAudioVolumeText = "256";          // 104
-  bool chkCropChecked = false;                 // 201
-  bool chkCropAddBarChecked = true;            // 211
-  QString edtCropTopText = "0", edtCropBottomText = "0", edtCropLeftText = "0", edtCropRightText = "0";  // 202-205
-  bool chkPadChecked = false;                  // 206
-  QString edtPadTopText = "0", edtPadBottomText = "0", edtPadLeftText = "0", edtPadRightText = "0";  // 207-210
+  int grpNormItemIndex = 0;  // 101
+  int grpAspectRatioItemIndex = 0;  // 102
+  bool chkAudioVolumeChecked = false;  // 103
+  QString edtAudioVolumeText = "256";  // 104
+  bool chkCropChecked = false;  // 201
+  bool chkCropAddBarChecked = true;  // 211
+  QString edtCropTopText = "0", edtCropBottomText = "0", edtCropLeftText = "0",
+          edtCropRightText = "0";  // 202-205
+  bool chkPadChecked = false;  // 206
+  QString edtPadTopText = "0", edtPadBottomText = "0", edtPadLeftText = "0",
+          edtPadRightText = "0";  // 207-210
   bool chkVertFlipChecked = false, chkHoriFlipChecked = false, chkNegateChecked = false;  // 301-303
-  bool chkScaleChecked = false, chkRotateChecked = false, chkSetPTSChecked = false;      // 304-306
-  QString edtScaleText = "320:240";            // 307
-  QString edtRotateText = "90";                // 308
-  QString edtSetPTSText = "0.5*PTS";           // 309
-  int trbBrightnessPosition = 0;               // 310
-  int trbHuePosition = 0;                      // 311
-  int trbSaturationPosition = 10;              // 312
-  uint8_t AudioFilterChennls = 0;              // 313
-  int RotateDegree = 0;                        // 314
-  bool chkAddImageChecked = false;             // 401
-  QString edtImageFileText;                    // 402
+  bool chkScaleChecked = false, chkRotateChecked = false, chkSetPTSChecked = false;  // 304-306
+  QString edtScaleText = "320:240";  // 307
+  QString edtRotateText = "90";  // 308
+  QString edtSetPTSText = "0.5*PTS";  // 309
+  int trbBrightnessPosition = 0;  // 310
+  int trbHuePosition = 0;  // 311
+  int trbSaturationPosition = 10;  // 312
+  uint8_t AudioFilterChennls = 0;  // 313
+  int RotateDegree = 0;  // 314
+  bool chkAddImageChecked = false;  // 401
+  QString edtImageFileText;  // 402
   int sEdAddImageLeftValue = 10, sEdAddImageTopValue = 10;  // 403, 404
   int btnTransparentColorColorValue = 0xFFFFFF;  // 405
-  int edtAlphaBlendValue = 255;                // 406
+  int edtAlphaBlendValue = 255;  // 406
   int64_t AddImgStartTimeValue = 0, AddImgEndTimeValue = 0;  // 407, 408
-  bool chkAddTextChecked = false;              // 501
+  bool chkAddTextChecked = false;  // 501
   QString edtAddTextText = QString::fromUtf8("请在此处输入文字");  // 502
   int sEdAddTextLeftValue = 10, sEdAddTextTopValue = 10;  // 503, 504
   int64_t AddTextStartTimeValue = 0, AddTextEndTimeValue = 0;  // 505, 506
-  TFontSpec TextFont;                          // 507-510
-  bool chkCopyTimestampChecked = false;        // 601
-  bool chkConvertToRGB32 = false;              // 602
-  bool chbUseExternaDecoderChecked = false;    // 603
+  TFontSpec TextFont;  // 507-510
+  bool chkCopyTimestampChecked = false;  // 601
+  bool chkConvertToRGB32 = false;  // 602
+  bool chbUseExternaDecoderChecked = false;  // 603
   uint8_t AutoPadBlackBarOrCropLeftRight = 0;  // 604
-  bool EnabledCBR = false;                     // 605
+  bool EnabledCBR = false;  // 605
 };
 
 // The subtitle values of [Options] new settings start with.
@@ -121,7 +123,8 @@ class TOutFileSet {
   QString edtAddTextText;
   int sEdAddTextLeftValue = 10, sEdAddTextTopValue = 10;
   TFontSpec TextFontDalog;
-  int64_t AddTextStartTimeValue = 0, AddTextEndTimeValue = 0, AddImgStartTimeValue = 0, AddImgEndTimeValue = 0;
+  int64_t AddTextStartTimeValue = 0, AddTextEndTimeValue = 0, AddImgStartTimeValue = 0,
+          AddImgEndTimeValue = 0;
   QString MyExtOptions;
   bool SubtitleEnabled = false;
   QString SubtitleFile;
@@ -169,7 +172,7 @@ struct TMyRec {
   int TaskID = 0;
   int64_t CurSecond = 0, TimeBegin = 0;
   double Length = 0, InputLength = 0;  // µs
-  double Progress = -1;                // -1 ready, -2 initialising, 0-100 percent
+  double Progress = -1;  // -1 ready, -2 initialising, 0-100 percent
   bool Merged = false, MergedUseInCore = true, MergeHasDVDs = false, Trimed = false, UseStoped = false;
   uint8_t RetryTimes = 0;
   int ImageIndex = nkFile;

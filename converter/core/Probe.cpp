@@ -17,7 +17,8 @@ bool TimeTextToTimestamp(const QString& text, int64_t* us) {
   if (!m.hasMatch()) return false;
   QString ms = m.captured(4);
   while (ms.size() < 3) ms += '0';
-  *us = ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 + m.captured(3).toLongLong()) * 1000000 +
+  *us = ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 + m.captured(3).toLongLong()) *
+            1000000 +
         ms.toLongLong() * 1000;
   return true;
 }
@@ -25,14 +26,15 @@ bool TimeTextToTimestamp(const QString& text, int64_t* us) {
 QString FormatTimestamp(int64_t us) {
   if (us < 0) us = 0;
   const int64_t ms = us / 1000;
-  return QString::asprintf("%.2lld:%.2lld:%.2lld.%.3lld", (long long)(ms / 3600000), (long long)(ms / 60000 % 60),
-                           (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+  return QString::asprintf("%.2lld:%.2lld:%.2lld.%.3lld", (long long)(ms / 3600000),
+                           (long long)(ms / 60000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
 }
 
 QString GetTimeStr(int64_t us) {
   if (us < 0) us = 0;
   const int64_t s = us / 1000000;
-  return QString::asprintf("%.2lld:%.2lld:%.2lld", (long long)(s / 3600), (long long)(s / 60 % 60), (long long)(s % 60));
+  return QString::asprintf("%.2lld:%.2lld:%.2lld", (long long)(s / 3600), (long long)(s / 60 % 60),
+                           (long long)(s % 60));
 }
 
 int64_t Gcd(int64_t a, int64_t b) {
@@ -56,12 +58,9 @@ QString FloatToRatioText(double x) {
   // The walk ends within about a thousand steps for any target; the bound
   // only guards against rounding surprises.
   for (int steps = 0; std::fabs(a - v) > 0.001 && steps < 1000000; ++steps) {
-    if (std::fabs(a) > std::fabs(v))
-      ++q;
-    else if (!small || x >= 0)
-      ++p;
-    else
-      --p;
+    if (std::fabs(a) > std::fabs(v)) ++q;
+    else if (!small || x >= 0) ++p;
+    else --p;
     a = double(p) / double(q);
   }
   if (small) return QStringLiteral("%1 : %2").arg(p).arg(q);
@@ -159,7 +158,8 @@ TProbeResult ProbeFile(const QString& fileName) {
       o.IFP_VideoWidth = s.Width;
       o.IFP_VideoHeight = s.Height;
     }
-    if (s.FrameRate > 0 && s.FrameRate < 1000 && std::fabs(s.FrameRate - o.IFP_VideoFrameRate) > 0.01 && !picture)
+    if (s.FrameRate > 0 && s.FrameRate < 1000 && std::fabs(s.FrameRate - o.IFP_VideoFrameRate) > 0.01 &&
+        !picture)
       o.IFP_VideoFrameRate = s.FrameRate;
   }
   for (const nv::TStreamInfo& s : fi.Streams)
@@ -187,20 +187,14 @@ QString CodecText(QString c, const QString& ci, QString f, const QString& fi) {
   f.toLongLong(&isInt);
   if (isInt) f.clear();
   QString t;
-  if (!c.isEmpty())
-    t = ci.isEmpty() ? c : c + " ( " + ci + " )";
-  else
-    t = ci;
+  if (!c.isEmpty()) t = ci.isEmpty() ? c : c + " ( " + ci + " )";
+  else t = ci;
   if (t.isEmpty()) {
-    if (!f.isEmpty())
-      t = fi.isEmpty() ? f : f + " ( " + fi + " )";
-    else
-      t = fi;
+    if (!f.isEmpty()) t = fi.isEmpty() ? f : f + " ( " + fi + " )";
+    else t = fi;
   } else if (c.isEmpty() || ci.isEmpty()) {
-    if (!f.isEmpty())
-      t += " ( " + f + " )";
-    else if (!fi.isEmpty())
-      t += " ( " + fi + " )";
+    if (!f.isEmpty()) t += " ( " + f + " )";
+    else if (!fi.isEmpty()) t += " ( " + fi + " )";
   }
   return t;
 }
@@ -221,7 +215,8 @@ QString StreamCodec(const nv::TMediaInfo& mi, int kind, int i) {
     if (p == "Layer 3") return "MP3";
     if (p == "Layer 2") return "MP2";
   }
-  return CodecText(mi.Get(kind, i, "CodecID"), mi.Get(kind, i, "CodecID/Info"), f, mi.Get(kind, i, "Format/Info"));
+  return CodecText(mi.Get(kind, i, "CodecID"), mi.Get(kind, i, "CodecID/Info"), f,
+                   mi.Get(kind, i, "Format/Info"));
 }
 
 QString Numbered(const QString& title, int i, int count) {
@@ -253,10 +248,8 @@ QList<TInfoSection> MediaInfoSections(const QString& fileName) {
   QString format = mi.Get(nv::mskGeneral, 0, "Format");
   const QString prof = mi.Get(nv::mskGeneral, 0, "Format_Profile");
   const QString info = mi.Get(nv::mskGeneral, 0, "Format/Info");
-  if (!prof.isEmpty())
-    format += " ( " + prof + " )";
-  else if (!info.isEmpty())
-    format += " ( " + info + " )";
+  if (!prof.isEmpty()) format += " ( " + prof + " )";
+  else if (!info.isEmpty()) format += " ( " + info + " )";
   g.Lines << Line(FileInfo_Format, format);
   if (V > 0 || A > 0) g.Lines << Line(Settings_BitRate, mi.Get(nv::mskGeneral, 0, "OverallBitRate/String"));
   out << g;
@@ -298,11 +291,14 @@ QList<TInfoSection> DecoderInfoSections(const QString& inputFileName, double ite
   const bool image = fi.FormatName == "image2";
   TInfoSection g{FileInfo_General, {}};
   g.Lines << Line(FileInfo_FileName, fi.FileName);
-  g.Lines << Line(FileInfo_Type, image ? FileInfo_Image : (fi.VideoStreamCount == 0 ? FileInfo_Audio : FileInfo_Video));
-  if (fi.FileSize > 0) g.Lines << QString::asprintf("%s %.2f MB", qPrintable(FileInfo_FileSize), fi.FileSize / 1048576.0);
+  g.Lines << Line(FileInfo_Type,
+                  image ? FileInfo_Image : (fi.VideoStreamCount == 0 ? FileInfo_Audio : FileInfo_Video));
+  if (fi.FileSize > 0)
+    g.Lines << QString::asprintf("%s %.2f MB", qPrintable(FileInfo_FileSize), fi.FileSize / 1048576.0);
   if (fi.Duration > 0) g.Lines << Line(FileInfo_Duration, FormatTimestamp(fi.Duration));
   g.Lines << Line(FileInfo_Format, FirstParen(fi.FormatLongName));
-  if (fi.BitRate / 1000 > 0) g.Lines << QStringLiteral("%1 %2 kpbs").arg(Settings_BitRate).arg(fi.BitRate / 1000);
+  if (fi.BitRate / 1000 > 0)
+    g.Lines << QStringLiteral("%1 %2 kpbs").arg(Settings_BitRate).arg(fi.BitRate / 1000);
   out << g;
   if (image) return out;
   int64_t firstAudioRate = 0;
@@ -326,10 +322,10 @@ QList<TInfoSection> DecoderInfoSections(const QString& inputFileName, double ite
                      .arg(FloatToRatioText(s.DisplayAspectRatio));
       v.Lines << QString::asprintf("%s %.3f fps", qPrintable(Settings_FrameRate), itemFrameRate);
       v.Lines << Line(Settings_Encoder, FirstParen(s.CodecDesc) + " ");
-      if (s.BitRate >= 1)
-        v.Lines << QStringLiteral("%1 %2 kpbs").arg(Settings_BitRate).arg(s.BitRate / 1000);
+      if (s.BitRate >= 1) v.Lines << QStringLiteral("%1 %2 kpbs").arg(Settings_BitRate).arg(s.BitRate / 1000);
       else if (fi.BitRate > 0)
-        v.Lines << QStringLiteral("%1 %2 kpbs").arg(Settings_BitRate).arg((fi.BitRate - firstAudioRate) / 1000);
+        v.Lines
+            << QStringLiteral("%1 %2 kpbs").arg(Settings_BitRate).arg((fi.BitRate - firstAudioRate) / 1000);
       if (s.Duration > 0) v.Lines << Line(FileInfo_Duration, FormatTimestamp(s.Duration));
       out << v;
     }

@@ -42,10 +42,10 @@ void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* leng
 struct TProbeResult {
   bool Ok = false;
   QString Error;
-  uint8_t FileType = 1;      // 2: a still picture
+  uint8_t FileType = 1;  // 2: a still picture
   double LengthUs = 0;
-  QStringList AudioList;     // one text per audio track
-  TOutFileSet Set;           // probe fields filled
+  QStringList AudioList;  // one text per audio track
+  TOutFileSet Set;  // probe fields filled
 };
 TProbeResult ProbeFile(const QString& fileName);
 

@@ -121,7 +121,7 @@ QString ProfileOutputOptions(const TOutputProfileOptions& p) {
   const QString ff = p.FileFormats.toLower();
   // Disc targets bring their own stream layout; the profile's values refine it.
   static const QList<QPair<QString, QString>> targets = {
-      {"nvcd", "ntsc-vcd"}, {"pvcd", "pal-vcd"}, {"vcd", "pal-vcd"}, {"nsvcd", "ntsc-svcd"},
+      {"nvcd", "ntsc-vcd"}, {"pvcd", "pal-vcd"},  {"vcd", "pal-vcd"},  {"nsvcd", "ntsc-svcd"},
       {"svcd", "pal-svcd"}, {"ndvd", "ntsc-dvd"}, {"pdvd", "pal-dvd"}, {"dvd", "pal-dvd"}};
   for (const auto& t : targets)
     if (ff == t.first) {
@@ -144,7 +144,7 @@ QString ProfileOutputOptions(const TOutputProfileOptions& p) {
     if (p.A_BitRate > 0)
       o << "-b:a"
         << (p.A_BitRate == std::trunc(p.A_BitRate) ? QString::number(int64_t(p.A_BitRate)) + "k"
-                                                    : QString::number(std::llround(p.A_BitRate * 1000)));
+                                                   : QString::number(std::llround(p.A_BitRate * 1000)));
   }
   return o.join(' ');
 }
@@ -192,8 +192,9 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
     if (!c.Profiles.isEmpty()) t.Categories << c;
   }
   if (bad > 0)
-    t.Error = QStringLiteral("%1 profile(s) of \"%2\" could not be read; the table does not belong to this "
-                             "program or is damaged.")
+    t.Error = QStringLiteral(
+                  "%1 profile(s) of \"%2\" could not be read; the table does not belong to this "
+                  "program or is damaged.")
                   .arg(bad)
                   .arg(fileName);
   return t;
@@ -215,8 +216,9 @@ bool OptimizeProfileForFile(TOutFileSet& o, bool* autoOpt, const std::function<i
   const bool fr = QFileInfo::exists(o.FileName) && !p.V_FrameRate.isEmpty() && o.IFP_VideoFrameRate > 0 &&
                   std::llround(ToFloat(p.V_FrameRate, 0) * 1000) > std::llround(o.IFP_VideoFrameRate * 1000);
   const bool abr = o.IFP_AudioBitRate > 0 && p.A_BitRate * 1000 > o.IFP_AudioBitRate;
-  const bool size = !p.V_Resolution.isEmpty() && o.IFP_VideoWidth > 0 && o.IFP_VideoHeight > 0 &&
-                    (GetVedioWidth(o.ProfileStr) > o.IFP_VideoWidth || GetVedioHeight(o.ProfileStr) > o.IFP_VideoHeight);
+  const bool size =
+      !p.V_Resolution.isEmpty() && o.IFP_VideoWidth > 0 && o.IFP_VideoHeight > 0 &&
+      (GetVedioWidth(o.ProfileStr) > o.IFP_VideoWidth || GetVedioHeight(o.ProfileStr) > o.IFP_VideoHeight);
   if (!(vbr || fr || abr || size)) return false;
   if (!*autoOpt) {
     const int a = ask ? ask(o.IFP_Caption) : oaNo;
@@ -231,11 +233,13 @@ bool OptimizeProfileForFile(TOutFileSet& o, bool* autoOpt, const std::function<i
   if (vbr)
     replaceFirst("&" + QString::number(p.V_BitRate) + "&",
                  "&" + QString::number((std::lround(o.IFP_VideoBitRate / 1000.0) / 8 + 1) * 8) + "&");
-  if (fr) replaceFirst("&" + p.V_FrameRate + "&", "&" + QString::asprintf("%.3f", o.IFP_VideoFrameRate) + "&");
+  if (fr)
+    replaceFirst("&" + p.V_FrameRate + "&", "&" + QString::asprintf("%.3f", o.IFP_VideoFrameRate) + "&");
   if (abr) {
     const long k = std::lround(o.IFP_AudioBitRate / 1000.0);
     const long q = (k / 32) * 32;
-    const QString to = q > 0 ? QString::number(q) : ((k / 4) * 4 > 0 ? QStringLiteral("64") : QStringLiteral("4"));
+    const QString to =
+        q > 0 ? QString::number(q) : ((k / 4) * 4 > 0 ? QStringLiteral("64") : QStringLiteral("4"));
     // The bitrate is written as the table has it, so look for the field's own text.
     const QString tail = s.section('+', 0, 0);
     const int amp = tail.lastIndexOf('&');

@@ -36,7 +36,7 @@ uint8_t GetFileOutPutChannels(const QString& profileStr);
 bool IsAudioOnlyProfile(const QString& profileStr);
 int GetVedioBitRate(const QString& profileStr);  // video + audio, bit/s
 QString GetVedioWidthHeight(const QString& profileStr);  // "w,h" or ""
-int GetVedioWidth(const QString& profileStr);   // 640 without a resolution
+int GetVedioWidth(const QString& profileStr);  // 640 without a resolution
 int GetVedioHeight(const QString& profileStr);  // 0 without a resolution
 // "%.2fMB" of the estimate (1000 x 1024 bytes per megabyte).
 QString OutputSizeText(const QString& profileStr, double inputLengthUs);
@@ -46,14 +46,14 @@ QString OutputSizeText(const QString& profileStr, double inputLengthUs);
 QString ProfileOutputOptions(const TOutputProfileOptions& p);
 
 struct TProfileItem {
-  QString Key;         // the profile's name in the table
-  QString Cell;        // category "||" key "||" decoded value
+  QString Key;  // the profile's name in the table
+  QString Cell;  // category "||" key "||" decoded value
   int ImageIndex = 0;
 };
 struct TProfileCategory {
-  QString Caption;     // the section name
+  QString Caption;  // the section name
   int ImageIndex = 0;  // "ii"
-  int KeyCount = 0;    // profiles + 1
+  int KeyCount = 0;  // profiles + 1
   QList<TProfileItem> Profiles;
 };
 struct TProfileTable {

@@ -138,7 +138,8 @@ void TTaskList::ApplyProfile(TTaskNode* node) {
   const QString name = UniqueOutputFileName(OutputFolder + baseName + r.FileExt);
   r.OutputFileName = name;
   o->OutputFileName = name;
-  r.FileType = IsAudioOnlyProfile(o->ProfileStr) ? 0 : (o->IFP_ForceFormat == QLatin1String("image2") ? 2 : 1);
+  r.FileType =
+      IsAudioOnlyProfile(o->ProfileStr) ? 0 : (o->IFP_ForceFormat == QLatin1String("image2") ? 2 : 1);
   NodeChanged(node);
 }
 
@@ -209,7 +210,8 @@ void TTaskList::EditApplyToAll(const TOutFileSet& f) {
   }
 }
 
-int TTaskList::AutoOptimizeList(int64_t memoryMB, bool* autoOpt, const std::function<int(const QString&)>& ask,
+int TTaskList::AutoOptimizeList(int64_t memoryMB, bool* autoOpt,
+                                const std::function<int(const QString&)>& ask,
                                 const std::function<bool(const TTaskNode*)>& goesThroughScript) {
   int scripts = 0;
   for (TTaskNode* n : AllNodes()) {
@@ -221,7 +223,8 @@ int TTaskList::AutoOptimizeList(int64_t memoryMB, bool* autoOpt, const std::func
 }
 
 TTaskList::TRenameResult TTaskList::Rename(TTaskNode* node, const QString& newBase) {
-  if (!node || newBase.isEmpty() || Converting || node->Parent || !node->Rec.Checked) return TRenameResult::NotAllowed;
+  if (!node || newBase.isEmpty() || Converting || node->Parent || !node->Rec.Checked)
+    return TRenameResult::NotAllowed;
   if (!NoErrorChar(newBase)) {
     emit Refused(lang::Dialog_ErrorInput);
     return TRenameResult::InvalidChars;
@@ -299,7 +302,8 @@ void TTaskList::ResetTrimNode(TTaskNode* node) {
     endRemoveRows();
   }
   TMyRec& r = node->Rec;
-  const int kind = r.OutFileSet && r.OutFileSet->IFP_FileIndex > 2 ? r.OutFileSet->IFP_FileIndex : int(nkFile);
+  const int kind =
+      r.OutFileSet && r.OutFileSet->IFP_FileIndex > 2 ? r.OutFileSet->IFP_FileIndex : int(nkFile);
   r.ImageIndex = kind;
   r.CheckType = TCheckType::CheckBox;
   r.Checked = true;
@@ -320,10 +324,8 @@ void TTaskList::RemoveNodes(const std::vector<TTaskNode*>& nodes) {
     TTaskNode* p = n->Parent;
     if (p && (n->Rec.Merged || n->Rec.Trimed)) {
       if ((n->Rec.Merged || p->Rec.CheckType == TCheckType::CheckBox) && p->Children.size() == 2) {
-        if (n->Rec.Trimed)
-          ResetTrimNode(p);
-        else
-          DeleteNode(p);
+        if (n->Rec.Trimed) ResetTrimNode(p);
+        else DeleteNode(p);
         continue;
       }
       QStringList& list = p->Rec.InputFileNameList;
@@ -334,11 +336,10 @@ void TTaskList::RemoveNodes(const std::vector<TTaskNode*>& nodes) {
       p->Rec.InputLength -= n->Rec.InputLength;
       if (n->Rec.Merged) p->Rec.Length -= n->Rec.Length;
       list.removeAt(i);
-      if (p->Children.size() == 1)
-        ResetTrimNode(p);
-      else
-        DeleteNode(n);
-      if (p->Rec.OutFileSet) p->Rec.OutputSize = OutputSizeText(p->Rec.OutFileSet->ProfileStr, p->Rec.InputLength);
+      if (p->Children.size() == 1) ResetTrimNode(p);
+      else DeleteNode(n);
+      if (p->Rec.OutFileSet)
+        p->Rec.OutputSize = OutputSizeText(p->Rec.OutFileSet->ProfileStr, p->Rec.InputLength);
       NodeChanged(p);
     } else {
       DeleteNode(n);
@@ -395,21 +396,20 @@ QString TTaskList::CellText(const TTaskNode* n, int column) const {
         return QStringLiteral("%1.%2").arg(pos).arg(nv::ExtractFileName(r.InputFileName));
       return QStringLiteral("%1.%2").arg(pos).arg(r.Caption);
     case colDuration:
-      return box || r.Merged || (r.Trimed && !box) ? GetTimeStr(int64_t(std::llround(r.InputLength))) : QString();
-    case colOutput:
-      return active ? nv::ExtractFileName(r.OutputFileName) : QStringLiteral("-");
+      return box || r.Merged || (r.Trimed && !box) ? GetTimeStr(int64_t(std::llround(r.InputLength)))
+                                                   : QString();
+    case colOutput: return active ? nv::ExtractFileName(r.OutputFileName) : QStringLiteral("-");
     case colProgress:
       if (partOrBareClip || !active) return QStringLiteral("-");
       if (std::lround(r.Progress) == -2) return lang::Main_initializing;
       if (std::lround(r.Progress) == -1) return lang::Main_Ready;
       return {};
-    case colTime:
-      return active ? r.elespTime : QStringLiteral("-");
-    case colSize:
-      return active ? r.OutputSize : QStringLiteral("-");
+    case colTime: return active ? r.elespTime : QStringLiteral("-");
+    case colSize: return active ? r.OutputSize : QStringLiteral("-");
     case colSubtitle: {
       const bool sub = r.OutFileSet && r.OutFileSet->SubtitleEnabled;
-      if (sub && (active || (r.Merged && r.ImageIndex == nkFile))) return nv::ExtractFileName(r.OutFileSet->SubtitleFile);
+      if (sub && (active || (r.Merged && r.ImageIndex == nkFile)))
+        return nv::ExtractFileName(r.OutFileSet->SubtitleFile);
       return {};
     }
   }
@@ -423,10 +423,10 @@ QString TTaskList::HintText(const TTaskNode* n, int column) const {
       if (r.ImageIndex == nkFile && !r.Trimed && r.OutFileSet) return r.OutFileSet->FileName;
       return r.Caption;
     case colOutput:
-      if (r.Checked && r.OutFileSet) return r.OutFileSet->OutputFileName + "\r" + QStringLiteral("( %1 )").arg(lang::Hint_List1);
+      if (r.Checked && r.OutFileSet)
+        return r.OutFileSet->OutputFileName + "\r" + QStringLiteral("( %1 )").arg(lang::Hint_List1);
       return {};
-    case colSubtitle:
-      return r.OutFileSet ? r.OutFileSet->SubtitleFile : QString();
+    case colSubtitle: return r.OutFileSet ? r.OutFileSet->SubtitleFile : QString();
     default:
       if (r.ImageIndex == nkMerged || r.ImageIndex == nkFile || r.ImageIndex == nkTrimmed)
         return lang::Hint_List2 + "\r" + lang::Hint_List3;
@@ -438,10 +438,10 @@ QVariant TTaskList::data(const QModelIndex& index, int role) const {
   const TTaskNode* n = Node(index);
   if (!n) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      return CellText(n, index.column());
+    case Qt::DisplayRole: return CellText(n, index.column());
     case Qt::EditRole:
-      if (index.column() == colOutput) return nv::ChangeFileExt(nv::ExtractFileName(n->Rec.OutputFileName), QString());
+      if (index.column() == colOutput)
+        return nv::ChangeFileExt(nv::ExtractFileName(n->Rec.OutputFileName), QString());
       return CellText(n, index.column());
     case Qt::ToolTipRole: {
       const QString h = HintText(n, index.column());
@@ -455,12 +455,9 @@ QVariant TTaskList::data(const QModelIndex& index, int role) const {
       return index.column() == colInput || index.column() == colOutput || index.column() == colSubtitle
                  ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
                  : QVariant(int(Qt::AlignCenter));
-    case ProgressRole:
-      return n->Rec.Progress;
-    case ActiveRole:
-      return IsActive(n) && !n->Rec.Merged;
-    case KindRole:
-      return n->Rec.ImageIndex;
+    case ProgressRole: return n->Rec.Progress;
+    case ActiveRole: return IsActive(n) && !n->Rec.Merged;
+    case KindRole: return n->Rec.ImageIndex;
   }
   return {};
 }
@@ -482,7 +479,8 @@ Qt::ItemFlags TTaskList::flags(const QModelIndex& index) const {
   const TTaskNode* n = Node(index);
   if (!n) return Converting ? Qt::NoItemFlags : Qt::ItemIsDropEnabled;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (index.column() == colInput && n->Rec.CheckType == TCheckType::CheckBox && !(Converting && n->Rec.Converted))
+  if (index.column() == colInput && n->Rec.CheckType == TCheckType::CheckBox &&
+      !(Converting && n->Rec.Converted))
     f |= Qt::ItemIsUserCheckable;
   if (index.column() == colOutput && n->Rec.Checked && !n->Parent && !n->Rec.Merged && !Converting)
     f |= Qt::ItemIsEditable;

@@ -22,7 +22,16 @@ struct TTaskNode {
 // NoErrorChar: true when fn holds none of / \ | < > ? : * and ".
 bool NoErrorChar(const QString& fn);
 
-enum TColumn { colInput = 0, colDuration, colOutput, colProgress, colTime, colSize, colSubtitle, kColumnCount };
+enum TColumn {
+  colInput = 0,
+  colDuration,
+  colOutput,
+  colProgress,
+  colTime,
+  colSize,
+  colSubtitle,
+  kColumnCount
+};
 // Custom data roles of the model.
 enum TTaskRole { ProgressRole = Qt::UserRole + 1, ActiveRole, KindRole };
 
@@ -50,7 +59,7 @@ class TTaskList : public QAbstractItemModel {
 
   bool isFileInList(const QString& fullPath) const;  // any node's output, case ignored
   bool isCheckedAllRootNode() const;
-  int GetLineCount() const;   // file items that are not merge parts
+  int GetLineCount() const;  // file items that are not merge parts
   int CheckedCount() const;
   // A free output name: Base + Ext, else Base_1 + Ext, ... neither on disk nor in the list.
   QString UniqueOutputFileName(const QString& name) const;

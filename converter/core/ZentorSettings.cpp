@@ -83,12 +83,14 @@ QString MakeTempFolder(QString* error) { return nv::MakePrivateWorkFolder("zento
 
 QString EncoderLogFileName(const QString& tempFolder) { return tempFolder + "~nv.tmp"; }
 
-bool PrepareEncoderLog(const QString& logFile, const QString& osVersion, const QString& winBit, QString* error) {
+bool PrepareEncoderLog(const QString& logFile, const QString& osVersion, const QString& winBit,
+                       QString* error) {
   QFile::remove(logFile);
   nv::IniFile ini;
   ini.SetFileName(logFile);
-  ini.WriteString("Log", "ID",
-                  QStringLiteral(",Version: %1 ,WinOS: %2 ( %3 )").arg(kProgramVersion).arg(osVersion, winBit));
+  ini.WriteString(
+      "Log", "ID",
+      QStringLiteral(",Version: %1 ,WinOS: %2 ( %3 )").arg(kProgramVersion).arg(osVersion, winBit));
   if (!ini.Save()) {
     if (error) *error = ini.LastError();
     return false;
@@ -109,10 +111,8 @@ QByteArray ShiftLogBytes(QByteArray out, uint8_t a, uint8_t b, bool scramble) {
       a = uint8_t(a - i);
       b = uint8_t(b + i);
       uint8_t& c = reinterpret_cast<uint8_t&>(out[k]);
-      if (i & 1)
-        c = scramble ? uint8_t(c - a) : uint8_t(c + a);
-      else
-        c = scramble ? uint8_t(c + b) : uint8_t(c - b);
+      if (i & 1) c = scramble ? uint8_t(c - a) : uint8_t(c + a);
+      else c = scramble ? uint8_t(c + b) : uint8_t(c - b);
     }
   }
   return out;
@@ -159,7 +159,8 @@ QString ExceptionText(const QString& message, bool fromMediaEngine, bool* closeP
     m = QString::fromUtf8("内存读写操作出错！请退出软件并重新启动计算机后再试。");
   } else if (m.contains("List index out of bounds")) {
     m = QString::fromUtf8(
-        "程序文件错误！一般是软件安装或升级时出现异常导致。软件将自动打开官方网站的下载页面，请重新下载安装软件后再试。");
+        "程序文件错误！一般是软件安装或升级时出现异常导致。软件将自动打开官方网站的下载页面，请重新下载安装软"
+        "件后再试。");
     *closeProgram = true;
   }
   return m + (fromMediaEngine ? "(FF)" : "(001)");

@@ -19,8 +19,8 @@ inline const QString kApplicationTitle = QStringLiteral("Halvik(Cobalt)");
 struct TOptionsContext {
   int CPUThreadsCount = 1;
   QString DocumentsFolder;  // no trailing "/"
-  QString HomeFolder;       // stands in for the "C:\" defaults
-  QString OutPutDir = QStringLiteral("OutPut");      // [Main] OutPutDir
+  QString HomeFolder;  // stands in for the "C:\" defaults
+  QString OutPutDir = QStringLiteral("OutPut");  // [Main] OutPutDir
   QString SnapshotDir = QStringLiteral("Snapshot");  // [Main] SnapshotDir
 };
 
@@ -29,14 +29,14 @@ struct TZentorOptions {
   int ThreadCount = 1;  // clamped to 1-20
   int ThreadPriority = 3;
   bool ShowRTPreview = true;
-  int AfterDone = 1;     // 0-5
+  int AfterDone = 1;  // 0-5
   int ImageFormats = 0;  // 0-5
   bool SAW7 = false;
   bool AutoOpt = false;
   bool AutoLoadSubtitle = true;
   bool MTE = true;
   QString VideoOPP;  // output folder, with a trailing "/"
-  QString ImgOPP;    // snapshot folder, with a trailing "/"
+  QString ImgOPP;  // snapshot folder, with a trailing "/"
   int profile1 = 0, profile2 = 0;
   QString LastOpenPath, LastOpenDir;
   int OpenDialogWidth = 0, OpenDialogHeight = 0;

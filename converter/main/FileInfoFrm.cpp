@@ -10,7 +10,8 @@
 
 namespace zentor {
 
-TfrmFileInfo::TfrmFileInfo(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
+TfrmFileInfo::TfrmFileInfo(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
   setObjectName("frmFileInfo");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(lang::FileInfo_Caption);

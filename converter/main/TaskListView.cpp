@@ -19,7 +19,8 @@ QStringList DroppedFiles(const QMimeData* data) {
   return files;
 }
 
-void TProgressDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TProgressDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
   QStyledItemDelegate::paint(p, option, index);
   if (index.column() != colProgress) return;
   const double progress = index.data(ProgressRole).toDouble();
@@ -32,14 +33,16 @@ void TProgressDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->setBrush(Qt::NoBrush);
   p->drawRect(QRect(QPoint(c.left() + 1, c.top() + 2), QPoint(c.left() + w - 2, c.top() + 16)));
   const int fill = int(std::lround((w - 6) / 100.0 * progress));
-  p->fillRect(QRect(QPoint(c.left() + 3, c.top() + 4), QPoint(c.left() + 3 + fill, c.top() + 14)), QColor(0x00, 0xBF, 0xBF));
+  p->fillRect(QRect(QPoint(c.left() + 3, c.top() + 4), QPoint(c.left() + 3 + fill, c.top() + 14)),
+              QColor(0x00, 0xBF, 0xBF));
   QFont f = option.font;
   f.setBold(true);
   p->setFont(f);
   p->setPen(QColor(0x00, 0x00, 0xFF));
   const QString text = QString::asprintf("%.2f%%", progress);
   const int tw = QFontMetrics(f).horizontalAdvance(text);
-  p->drawText(QRect(c.left() + 3 + ((w - 4) - tw) / 2, c.top() + 2, tw + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
+  p->drawText(QRect(c.left() + 3 + ((w - 4) - tw) / 2, c.top() + 2, tw + 2, 16),
+              Qt::AlignLeft | Qt::AlignVCenter, text);
   p->restore();
 }
 
@@ -114,10 +117,8 @@ void TTaskListView::dragMoveEvent(QDragMoveEvent* e) {
 
 void TTaskListView::dropEvent(QDropEvent* e) {
   const QStringList files = DroppedFiles(e->mimeData());
-  if (!TakeOutsideDrop(e))
-    QTreeView::dropEvent(e);
-  else if (!files.isEmpty())
-    emit FilesDropped(files);
+  if (!TakeOutsideDrop(e)) QTreeView::dropEvent(e);
+  else if (!files.isEmpty()) emit FilesDropped(files);
 }
 
 }  // namespace zentor

@@ -65,12 +65,13 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   QRect hub;
   if (HubWindow != 0 && suite::GetWindowRect(suite::kHubWindowClass, HubWindow, &hub, 2000))
     move(std::max(0, hub.left()), std::max(0, hub.top()));
-  else
-    move(0, 0);
+  else move(0, 0);
   // 2. Folders.
   ProgramFolder = nv::IncludeTrailingPathDelimiter(startup.ProgramFolder);
-  ConfigFolder = startup.ConfigFolder.isEmpty() ? QString() : nv::IncludeTrailingPathDelimiter(startup.ConfigFolder);
-  DataFolder = startup.DataFolder.isEmpty() ? QString() : nv::IncludeTrailingPathDelimiter(startup.DataFolder);
+  ConfigFolder =
+      startup.ConfigFolder.isEmpty() ? QString() : nv::IncludeTrailingPathDelimiter(startup.ConfigFolder);
+  DataFolder =
+      startup.DataFolder.isEmpty() ? QString() : nv::IncludeTrailingPathDelimiter(startup.DataFolder);
   if (!startup.FolderProblem.isEmpty()) StartupError += startup.FolderProblem + "\n";
   WinBit = QSysInfo::buildCpuArchitecture().contains("64") ? "64 bit" : "32 bit";
   // 6. Language texts.
@@ -97,7 +98,8 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   Profiles = LoadProfileTable(ProgramFolder + kProfileTableFileName, ProgramTableKey(startup.ExecutablePath));
   if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
   if (Profiles.Categories.isEmpty() && Profiles.Error.isEmpty())
-    StartupError += QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);
+    StartupError +=
+        QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);
   LoadProfileCombos();
   ConnectList();
   // 19.
@@ -155,7 +157,8 @@ void TfrmMain::InitInterface() {
     for (const char* n : names) l->Add(nv::res::ZentorPicture(QString::fromLatin1(n)));
   };
   spPngImageListAddMerge->SetSize(67, 63);
-  load(spPngImageListAddMerge, {"ADDimage1", "ADDimage2", "ADDimage3", "Mergeimage1", "Mergeimage2", "Mergeimage3"});
+  load(spPngImageListAddMerge,
+       {"ADDimage1", "ADDimage2", "ADDimage3", "Mergeimage1", "Mergeimage2", "Mergeimage3"});
   spPngImageListTopButtons->SetSize(72, 63);
   load(spPngImageListTopButtons, {"Deleteimage1", "Deleteimage2", "Deleteimage3", "EDITimage1", "EDITimage2",
                                   "EDITimage3", "OPTimage1", "OPTimage2", "OPTimage3"});
@@ -186,9 +189,10 @@ void TfrmMain::InitInterface() {
   ConnectRunButton(btnStop, 8, 7, 8);
   ConnectRunButton(btnPauseResume, -1, -1, -1);
   // Commands whose features come later: disabled, and the tooltip says so.
-  for (PngImageView* b : {btnEdit, btnMerge, btnMergeDown, btnOptions, btnStart, btnPauseResume, btnStop}) MarkLater(b);
-  for (QWidget* w : std::initializer_list<QWidget*>{btnSettings, btnAddSubtitieFile, btnPlay, btnStopPlay, btnSnapShot,
-                                                    btnSnapshotFolder, cboAudio})
+  for (PngImageView* b : {btnEdit, btnMerge, btnMergeDown, btnOptions, btnStart, btnPauseResume, btnStop})
+    MarkLater(b);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnSettings, btnAddSubtitieFile, btnPlay, btnStopPlay,
+                                                    btnSnapShot, btnSnapshotFolder, cboAudio})
     MarkLater(w);
 }
 
@@ -263,7 +267,8 @@ void TfrmMain::ConnectRunButton(PngImageView* b, int down, int hover, int up) {
 
 void TfrmMain::ServeSuiteMessages() {
   windowClass_ = new suite::WindowClass(this);
-  windowClass_->SetHandler(suite::WM_ACTIVATEINSTANCE, [this](const suite::WindowMessage&) { return WMActivateMe(); });
+  windowClass_->SetHandler(suite::WM_ACTIVATEINSTANCE,
+                           [this](const suite::WindowMessage&) { return WMActivateMe(); });
   windowClass_->SetRectProvider([this] { return frameGeometry(); });
   if (!windowClass_->Register(suite::kConverterWindowClass))
     qWarning("Zentor: the window class %s is not served", qPrintable(suite::kConverterWindowClass));
@@ -290,7 +295,8 @@ void TfrmMain::changeEvent(QEvent* e) { QWidget::changeEvent(e); }
 void TfrmMain::FormActivate() {
   raise();
   activateWindow();
-  if (HubWindow != 0) suite::SendMessage(suite::kHubWindowClass, HubWindow, suite::WM_HIDEWIN, 1, 1, nullptr, 2000);
+  if (HubWindow != 0)
+    suite::SendMessage(suite::kHubWindowClass, HubWindow, suite::WM_HIDEWIN, 1, 1, nullptr, 2000);
   if (!StartupError.isEmpty()) ShowError(StartupError.trimmed());
 }
 
@@ -316,7 +322,8 @@ bool TfrmMain::FormCloseQuery() {
   }
   // 2. A run in progress is asked about.
   if (Converting) {
-    if (QMessageBox::question(this, lang::Dialog_Exit, lang::Dialog_BeforeExit) != QMessageBox::Yes) return false;
+    if (QMessageBox::question(this, lang::Dialog_Exit, lang::Dialog_BeforeExit) != QMessageBox::Yes)
+      return false;
   }
   // 4. The remembered profile.
   if (cbxProfile1->currentIndex() >= 0 && cbxProfile2->currentIndex() >= 0) {
@@ -356,7 +363,8 @@ void TfrmMain::btnOpenFolderClick() {
 }
 
 void TfrmMain::edOutPathButtonClick() {
-  const QString chosen = QFileDialog::getExistingDirectory(this, lang::Main_SelectOutputDialogTitle, edOutPath->text());
+  const QString chosen =
+      QFileDialog::getExistingDirectory(this, lang::Main_SelectOutputDialogTitle, edOutPath->text());
   if (chosen.isEmpty()) return;
   if (!QFileInfo(chosen).isDir()) {
     ShowError(lang::Dialog_InvalidDir);

@@ -42,13 +42,13 @@ struct TProbeResult;
 
 // What the window is started with; tests give their own folders.
 struct TZentorStartup {
-  QStringList Args;        // the command line without the program
-  QString ProgramFolder;   // read-only resources, with a trailing "/"
-  QString ConfigFolder;    // Options.nvs, with a trailing "/"; empty when it cannot be made
-  QString DataFolder;      // Converter.Log, with a trailing "/"; empty when it cannot be made
-  QString FolderProblem;   // said once when a folder could not be made
+  QStringList Args;  // the command line without the program
+  QString ProgramFolder;  // read-only resources, with a trailing "/"
+  QString ConfigFolder;  // Options.nvs, with a trailing "/"; empty when it cannot be made
+  QString DataFolder;  // Converter.Log, with a trailing "/"; empty when it cannot be made
+  QString FolderProblem;  // said once when a folder could not be made
   QString ExecutablePath;  // the profile table is scrambled for this file
-  QString DocumentsFolder; // the output folders go below it; empty: the user's documents
+  QString DocumentsFolder;  // the output folders go below it; empty: the user's documents
   bool ServeWindowClass = true;
 };
 
@@ -82,22 +82,23 @@ class TfrmMain : public QWidget {
   QLineEdit* edOutPath = nullptr;
   QPushButton *btnSettings = nullptr, *btnOpenFolder = nullptr, *btnAddSubtitieFile = nullptr;
   nv::ui::PngImageView *btnAdd = nullptr, *btnAddDown = nullptr, *btnRemove = nullptr, *btnEdit = nullptr,
-                       *btnMerge = nullptr, *btnMergeDown = nullptr, *btnOptions = nullptr, *btnStart = nullptr,
-                       *btnPauseResume = nullptr, *btnStop = nullptr;
+                       *btnMerge = nullptr, *btnMergeDown = nullptr, *btnOptions = nullptr,
+                       *btnStart = nullptr, *btnPauseResume = nullptr, *btnStop = nullptr;
   QMenuBar* spSkinMainMenuBar1 = nullptr;
   QMenu *menuFile = nullptr, *menuEditM = nullptr, *menuActions = nullptr, *menuHelp = nullptr;
-  QMenu *spSkinPopupMenu1 = nullptr, *popupMenuAdd = nullptr, *popupMenuMerge = nullptr, *popupAutoCropPad = nullptr,
-        *menuAfterDone = nullptr;
+  QMenu *spSkinPopupMenu1 = nullptr, *popupMenuAdd = nullptr, *popupMenuMerge = nullptr,
+        *popupAutoCropPad = nullptr, *menuAfterDone = nullptr;
   QAction *menuAddFiles = nullptr, *menuAddfolder2 = nullptr, *menuAddfolder1 = nullptr,
           *menuMainOpenOutputFolder = nullptr, *menuMainFileinformation = nullptr, *MainMenuExit = nullptr,
           *menuEdit = nullptr, *menuMainRemove = nullptr, *menuMainClear = nullptr, *menuStart = nullptr,
           *menuMailnStopAll = nullptr, *menuMainStopSelected = nullptr, *menuPause = nullptr,
-          *menuHelpcontent = nullptr, *menuCheckforupdates = nullptr, *menuProductPage = nullptr, *menuAbout = nullptr;
+          *menuHelpcontent = nullptr, *menuCheckforupdates = nullptr, *menuProductPage = nullptr,
+          *menuAbout = nullptr;
   QAction *pupmenuAddfiles = nullptr, *pupmenuAddfolder2 = nullptr, *pupmenuAddfolder1 = nullptr,
           *pupmenuEdit = nullptr, *pupmenuRemove = nullptr, *pupmenuClear = nullptr, *popupStart = nullptr,
-          *popupStopAll = nullptr, *popupStopSelected = nullptr, *popupPauseResume = nullptr, *pupmenuMerge = nullptr,
-          *popupAutoCropPadNone = nullptr, *popupAutoPad = nullptr, *popupAutoCrop = nullptr,
-          *menuOpenfolder = nullptr, *popmenuFileinformation = nullptr;
+          *popupStopAll = nullptr, *popupStopSelected = nullptr, *popupPauseResume = nullptr,
+          *pupmenuMerge = nullptr, *popupAutoCropPadNone = nullptr, *popupAutoPad = nullptr,
+          *popupAutoCrop = nullptr, *menuOpenfolder = nullptr, *popmenuFileinformation = nullptr;
   QAction *pupmenuAddfiles1 = nullptr, *pupmenuAddfolder4 = nullptr, *pupmenuAddfolder3 = nullptr;
   QList<QAction*> menuAfterDoneItems;
 
@@ -161,11 +162,13 @@ class TfrmMain : public QWidget {
   QPointer<nv::suite::WindowClass> windowClass_;
   nv::TFFLogger* FFLogger1 = nullptr;
   nv::ui::PngImageList *spPngImageListAddMerge = nullptr, *spPngImageListTopButtons = nullptr,
-                       *spPngImageListTopButton = nullptr, *spPngImageListStart = nullptr, *spPngImageListPRS = nullptr;
+                       *spPngImageListTopButton = nullptr, *spPngImageListStart = nullptr,
+                       *spPngImageListPRS = nullptr;
   QLabel *TntImage1 = nullptr, *ImageBanner = nullptr, *ImagePreview = nullptr;
   QLabel *lblProfile = nullptr, *lblOutput = nullptr, *lblAudio = nullptr, *lblSubtitle = nullptr;
   QGroupBox* gbPreview = nullptr;
-  QToolButton *btnPlay = nullptr, *btnStopPlay = nullptr, *btnSnapShot = nullptr, *btnSnapshotFolder = nullptr;
+  QToolButton *btnPlay = nullptr, *btnStopPlay = nullptr, *btnSnapShot = nullptr,
+              *btnSnapshotFolder = nullptr;
   TProbeJob* probeJob_ = nullptr;
   QProgressDialog* addProgress_ = nullptr;
   QStringList failedFiles_;

@@ -119,7 +119,8 @@ void TfrmMain::CreateControls() {
   edOutPath->setObjectName("edOutPath");
   edOutPath->setReadOnly(true);
   edOutPath->setGeometry(80, row3, 391, 26);
-  QAction* choose = edOutPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  QAction* choose =
+      edOutPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
   connect(choose, &QAction::triggered, this, &TfrmMain::edOutPathButtonClick);
   btnOpenFolder = new QPushButton(this);
   btnOpenFolder->setGeometry(476, row3, 60, 26);
@@ -220,11 +221,12 @@ void TfrmMain::CreateMenus() {
   popupMenuMerge->addAction(QString());
   popupMenuMerge->addAction(QString());
 
-  for (QMenu* m : {menuFile, menuEditM, menuActions, menuHelp, spSkinPopupMenu1, popupMenuAdd, popupMenuMerge})
+  for (QMenu* m :
+       {menuFile, menuEditM, menuActions, menuHelp, spSkinPopupMenu1, popupMenuAdd, popupMenuMerge})
     m->setToolTipsVisible(true);
-  for (QAction* a : {menuEdit, pupmenuEdit, menuStart, popupStart, menuMailnStopAll, popupStopAll, menuMainStopSelected,
-                     popupStopSelected, menuPause, popupPauseResume, pupmenuMerge, menuHelpcontent,
-                     menuCheckforupdates, menuProductPage})
+  for (QAction* a : {menuEdit, pupmenuEdit, menuStart, popupStart, menuMailnStopAll, popupStopAll,
+                     menuMainStopSelected, popupStopSelected, menuPause, popupPauseResume, pupmenuMerge,
+                     menuHelpcontent, menuCheckforupdates, menuProductPage})
     MarkLater(a);
   for (QAction* a : popupMenuMerge->actions()) MarkLater(a);
 
@@ -268,8 +270,10 @@ void TfrmMain::UpdateLanguage() {
   menuMainOpenOutputFolder->setText(Main_Open_output_folder);
   menuFile->setTitle("  " + Main_Menu_File + "  ");
   for (QAction* a : {menuAddFiles, pupmenuAddfiles1, pupmenuAddfiles}) a->setText(Main_Menu_File_AddFiles);
-  for (QAction* a : {menuAddfolder2, pupmenuAddfolder4, pupmenuAddfolder2}) a->setText(Main_Menu_File_AddFolder1);
-  for (QAction* a : {menuAddfolder1, pupmenuAddfolder3, pupmenuAddfolder1}) a->setText(Main_Menu_File_AddFolder2);
+  for (QAction* a : {menuAddfolder2, pupmenuAddfolder4, pupmenuAddfolder2})
+    a->setText(Main_Menu_File_AddFolder1);
+  for (QAction* a : {menuAddfolder1, pupmenuAddfolder3, pupmenuAddfolder1})
+    a->setText(Main_Menu_File_AddFolder2);
   MainMenuExit->setText(Main_Menu_File_Exit);
   menuEditM->setTitle("  " + Main_Menu_Edit + "   ");
   menuActions->setTitle("  " + Main_Menu_Actions + "   ");
@@ -290,7 +294,7 @@ void TfrmMain::UpdateLanguage() {
   popupPauseResume->setText(Main_Menu_Actions_Pause);
   menuAfterDone->setTitle(Options_AfterConDone);
   const QString* after[] = {&Options_NoAction, &Options_OpenFolder, &Options_Exit,
-                            &Options_Shutdown, &Options_Hibernate, &Options_Standby};
+                            &Options_Shutdown, &Options_Hibernate,  &Options_Standby};
   for (int i = 0; i < 6; ++i) menuAfterDoneItems[i]->setText(*after[i]);
   menuHelpcontent->setText(Main_Menu_Help_Content);
   menuCheckforupdates->setText(Main_Menu_Help_Updates);

@@ -56,8 +56,9 @@ void TfrmMain::ConnectList() {
 void TfrmMain::LoadProfileCombos() {
   cbxProfile1->clear();
   for (const TProfileCategory& c : Profiles.Categories)
-    cbxProfile1->addItem(QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(c.ImageIndex)))),
-                         c.Caption);
+    cbxProfile1->addItem(
+        QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(c.ImageIndex)))),
+        c.Caption);
   if (Profiles.Categories.isEmpty()) return;
   int c = Options.profile1 >= 0 && Options.profile1 < Profiles.Categories.size() ? Options.profile1 : 0;
   cbxProfile1->setCurrentIndex(c);
@@ -71,8 +72,9 @@ void TfrmMain::FillProfiles(int category) {
   if (category < 0 || category >= Profiles.Categories.size()) return;
   for (const TProfileItem& p : Profiles.Categories[category].Profiles) {
     const QString title = p.Cell.section("||", 2, 2);
-    cbxProfile2->addItem(QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(p.ImageIndex)))),
-                         title);
+    cbxProfile2->addItem(
+        QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(p.ImageIndex)))),
+        title);
   }
   if (cbxProfile2->count() > 0) cbxProfile2->setCurrentIndex(0);
 }
@@ -143,7 +145,8 @@ void TfrmMain::UpdateCommands() {
                      pupmenuAddfolder1, pupmenuAddfiles1, pupmenuAddfolder4, pupmenuAddfolder3})
     a->setEnabled(add);
   // The file information items follow the edit rule (one item, no run).
-  const bool info = EditEnable(true, s) && !SelectedNodes().empty() && SelectedNodes()[0]->Rec.ImageIndex == nkFile;
+  const bool info =
+      EditEnable(true, s) && !SelectedNodes().empty() && SelectedNodes()[0]->Rec.ImageIndex == nkFile;
   menuMainFileinformation->setEnabled(info);
   popmenuFileinformation->setEnabled(info);
   const bool remove = RemoveEnable(!adding, s);
@@ -193,17 +196,15 @@ void TfrmMain::popmenuFileinformationClick() {
   if (sel.empty()) return;
   TTaskNode* n = sel[0];
   QList<TInfoSection> sections;
-  if (n->Rec.ImageIndex == nkFile)
-    sections = MediaInfoSections(n->Rec.InputFileName);
+  if (n->Rec.ImageIndex == nkFile) sections = MediaInfoSections(n->Rec.InputFileName);
   else if (n->Rec.ImageIndex == nkTrimmed)
-    sections = DecoderInfoSections(n->Rec.InputFileName, n->Rec.OutFileSet ? n->Rec.OutFileSet->IFP_VideoFrameRate : 0);
+    sections = DecoderInfoSections(n->Rec.InputFileName,
+                                   n->Rec.OutFileSet ? n->Rec.OutFileSet->IFP_VideoFrameRate : 0);
   if (sections.isEmpty()) return;
   auto* w = new TfrmFileInfo(this);
   w->SetSections(sections);
-  if (n->Rec.ImageIndex == nkTrimmed)
-    w->exec();
-  else
-    w->show();
+  if (n->Rec.ImageIndex == nkTrimmed) w->exec();
+  else w->show();
 }
 
 bool TfrmMain::AddingFiles() const { return probeJob_ && probeJob_->Running(); }
@@ -216,10 +217,8 @@ void TfrmMain::AddFiles(const QStringList& files) {
   }
   QStringList all;
   for (const QString& f : files) {
-    if (QFileInfo(f).isDir())
-      all << ListMediaFiles(f, true);
-    else
-      all << f;
+    if (QFileInfo(f).isDir()) all << ListMediaFiles(f, true);
+    else all << f;
   }
   if (all.isEmpty()) return;
   failedFiles_.clear();
@@ -281,7 +280,8 @@ void TfrmMain::OnProbeFinished(bool cancelled) {
   if (!failedFiles_.isEmpty() && MessageHook) {
     MessageHook(lang::AddFile_ErrFiles + "\n" + failedFiles_.join('\n'));
   } else if (!failedFiles_.isEmpty()) {
-    QMessageBox box(QMessageBox::Warning, lang::AddFile_Caption, lang::AddFile_ErrFiles, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, lang::AddFile_Caption, lang::AddFile_ErrFiles, QMessageBox::Ok,
+                    this);
     box.setDetailedText(failedFiles_.join('\n'));
     box.setInformativeText(failedFiles_.mid(0, 8).join('\n') + (failedFiles_.size() > 8 ? "\n..." : ""));
     box.exec();
@@ -294,12 +294,14 @@ void TfrmMain::OnProbeFinished(bool cancelled) {
 }
 
 void TfrmMain::AddFilesDialog() {
-  const QString filter = QStringLiteral("%1 (*.avi *.mp4 *.m4v *.mkv *.mov *.flv *.wmv *.asf *.mpg *.mpeg *.vob *.ts "
-                                        "*.mts *.m2ts *.3gp *.webm *.ogv *.rm *.rmvb *.mp3 *.wav *.wma *.aac *.m4a *.ogg "
-                                        "*.opus *.flac *.ac3 *.mp2 *.amr);;%2 (*)")
-                             .arg(lang::Main_VideoAudioFiles, lang::Main_AllFiles);
-  const QString start =
-      QFileInfo(Options.LastOpenPath).isDir() ? Options.LastOpenPath : nv::ExtractFileDir(Options.LastOpenPath);
+  const QString filter =
+      QStringLiteral(
+          "%1 (*.avi *.mp4 *.m4v *.mkv *.mov *.flv *.wmv *.asf *.mpg *.mpeg *.vob *.ts "
+          "*.mts *.m2ts *.3gp *.webm *.ogv *.rm *.rmvb *.mp3 *.wav *.wma *.aac *.m4a *.ogg "
+          "*.opus *.flac *.ac3 *.mp2 *.amr);;%2 (*)")
+          .arg(lang::Main_VideoAudioFiles, lang::Main_AllFiles);
+  const QString start = QFileInfo(Options.LastOpenPath).isDir() ? Options.LastOpenPath
+                                                                : nv::ExtractFileDir(Options.LastOpenPath);
   const QStringList files = QFileDialog::getOpenFileNames(this, lang::Main_AddDialogTitle, start, filter);
   if (files.isEmpty()) return;
   Options.LastOpenPath = files.first();

@@ -15,9 +15,9 @@ namespace {
 
 const char* IconvName(int codePage) {
   switch (codePage) {
-  case kCodePageGbk: return "CP936";
-  case kCodePageBig5: return "CP950";
-  default: return nullptr;
+    case kCodePageGbk: return "CP936";
+    case kCodePageBig5: return "CP950";
+    default: return nullptr;
   }
 }
 
@@ -75,14 +75,13 @@ void SetResult(bool* ok, QString* error, bool good, const QString& msg) {
 
 std::atomic<int> g_ansiOverride{0};
 
-} // namespace
+}  // namespace
 
 QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok, QString* error) {
   if (codePage == kCodePageUtf8) {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = dec.decode(bytes);
-    SetResult(ok, error, !dec.hasError(),
-              QStringLiteral("The text is not valid UTF-8."));
+    SetResult(ok, error, !dec.hasError(), QStringLiteral("The text is not valid UTF-8."));
     return s;
   }
   const char* name = IconvName(codePage);
@@ -97,7 +96,7 @@ QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok, QString*
   }
   QByteArray out;
   size_t bad = 0;
-  const QByteArray replacement("\xFD\xFF", 2); // U+FFFD little-endian
+  const QByteArray replacement("\xFD\xFF", 2);  // U+FFFD little-endian
   bool clean = RunIconv(cd, bytes.constData(), size_t(bytes.size()), 1, out, replacement, &bad);
   iconv_close(cd);
   SetResult(ok, error, clean,
@@ -125,8 +124,8 @@ QByteArray EncodeCodePage(const QString& text, int codePage, bool* ok, QString* 
   }
   QByteArray out;
   size_t bad = 0;
-  bool clean = RunIconv(cd, reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, 2,
-                        out, QByteArray("?"), &bad);
+  bool clean = RunIconv(cd, reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2, 2, out,
+                        QByteArray("?"), &bad);
   iconv_close(cd);
   QString msg;
   if (!clean) {
@@ -169,8 +168,7 @@ struct ChineseMapper {
   QString error;
 };
 
-QString MapChinese(ChineseMapper& m, const char* config, const QString& text, bool* ok,
-                   QString* error) {
+QString MapChinese(ChineseMapper& m, const char* config, const QString& text, bool* ok, QString* error) {
   std::lock_guard<std::mutex> g(m.lock);
   if (!m.tried) {
     m.tried = true;
@@ -202,7 +200,7 @@ QString MapChinese(ChineseMapper& m, const char* config, const QString& text, bo
 ChineseMapper g_s2t;
 ChineseMapper g_t2s;
 
-} // namespace
+}  // namespace
 
 QString SimplifiedToTraditional(const QString& text, bool* ok, QString* error) {
   return MapChinese(g_s2t, "s2t.json", text, ok, error);
@@ -212,4 +210,4 @@ QString TraditionalToSimplified(const QString& text, bool* ok, QString* error) {
   return MapChinese(g_t2s, "t2s.json", text, ok, error);
 }
 
-} // namespace nv
+}  // namespace nv

@@ -15,10 +15,8 @@ constexpr int kCodePageUtf8 = 65001;
 // page lacks) *ok is false and *error names the offset; the result still
 // holds everything, with U+FFFD (decoding) or "?" (encoding) in the bad places.
 // Supported: 936, 950 and 65001; any other code page fails with a message.
-QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok = nullptr,
-                       QString* error = nullptr);
-QByteArray EncodeCodePage(const QString& text, int codePage, bool* ok = nullptr,
-                          QString* error = nullptr);
+QString DecodeCodePage(const QByteArray& bytes, int codePage, bool* ok = nullptr, QString* error = nullptr);
+QByteArray EncodeCodePage(const QString& text, int codePage, bool* ok = nullptr, QString* error = nullptr);
 
 // 936, or 950 when the locale (LC_ALL, LC_CTYPE, LANG) is zh_TW or zh_HK.
 int AnsiCodePage();
@@ -33,4 +31,4 @@ QByteArray EncodeAnsi(const QString& text);
 QString SimplifiedToTraditional(const QString& text, bool* ok = nullptr, QString* error = nullptr);
 QString TraditionalToSimplified(const QString& text, bool* ok = nullptr, QString* error = nullptr);
 
-} // namespace nv
+}  // namespace nv

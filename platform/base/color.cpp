@@ -67,7 +67,7 @@ constexpr NamedColor kNames[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
 TColor ColorToRGB(TColor c) {
   if (c < 0) {
@@ -110,4 +110,4 @@ TColor StringToColor(const QString& s, TColor def) {
   return TryStringToColor(s, &c) ? c : def;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -60,4 +60,4 @@ QString ColorToString(TColor c);
 bool TryStringToColor(const QString& s, TColor* out);
 TColor StringToColor(const QString& s, TColor def);
 
-} // namespace nv
+}  // namespace nv

@@ -18,9 +18,7 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
   return uint32_t(c);
 }
 
-uint32_t Crc32(const QByteArray& data) {
-  return Crc32Update(0, data.constData(), size_t(data.size()));
-}
+uint32_t Crc32(const QByteArray& data) { return Crc32Update(0, data.constData(), size_t(data.size())); }
 
 bool FileCrc32(const QString& path, uint32_t* crc, QString* error) {
   QFile f(path);
@@ -43,4 +41,4 @@ bool FileCrc32(const QString& path, uint32_t* crc, QString* error) {
   return true;
 }
 
-} // namespace nv
+}  // namespace nv

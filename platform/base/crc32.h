@@ -13,4 +13,4 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size);
 // Reads the file in chunks; false with *error when it cannot be read.
 bool FileCrc32(const QString& path, uint32_t* crc, QString* error = nullptr);
 
-} // namespace nv
+}  // namespace nv

@@ -104,7 +104,7 @@ bool MarkerIsStale(const QByteArray& marker) {
   return now >= 0 && start >= 0 && now != start;
 }
 
-} // namespace
+}  // namespace
 
 QString ProgramFolder() {
   QString dir;
@@ -125,7 +125,8 @@ UserFolders MakeUserFolders(const QString& programName) {
   if (f.Config.isEmpty()) why << configWhy;
   if (f.Data.isEmpty()) why << dataWhy;
   if (why.isEmpty()) return f;
-  f.Problem = QStringLiteral("%1: settings will not be kept (%2).").arg(programName, why.join(QStringLiteral("; ")));
+  f.Problem =
+      QStringLiteral("%1: settings will not be kept (%2).").arg(programName, why.join(QStringLiteral("; ")));
   static std::mutex lock;
   static std::set<QString> told;
   std::lock_guard<std::mutex> g(lock);
@@ -135,9 +136,8 @@ UserFolders MakeUserFolders(const QString& programName) {
 
 int RemoveStaleWorkFolders(const QString& prefix) {
   const uid_t uid = ::getuid();
-  const QRegularExpression name(QStringLiteral("^%1-%2-[0-9a-f]{16}$")
-                                    .arg(QRegularExpression::escape(prefix))
-                                    .arg(uint(uid)));
+  const QRegularExpression name(
+      QStringLiteral("^%1-%2-[0-9a-f]{16}$").arg(QRegularExpression::escape(prefix)).arg(uint(uid)));
   int removed = 0;
   QDirIterator it(QDir::tempPath(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   while (it.hasNext()) {
@@ -149,8 +149,8 @@ int RemoveStaleWorkFolders(const QString& prefix) {
       continue;
     const QString marker = path + QLatin1Char('/') + QLatin1String(kWorkMarker);
     struct stat ms {};
-    if (::lstat(QFile::encodeName(marker).constData(), &ms) != 0 || !S_ISREG(ms.st_mode) || ms.st_uid != uid ||
-        ms.st_size > 64)
+    if (::lstat(QFile::encodeName(marker).constData(), &ms) != 0 || !S_ISREG(ms.st_mode) ||
+        ms.st_uid != uid || ms.st_size > 64)
       continue;
     QFile m(marker);
     if (!m.open(QIODevice::ReadOnly) || !MarkerIsStale(m.readAll())) continue;
@@ -180,7 +180,7 @@ QString MakePrivateWorkFolder(const QString& prefix, QString* error) {
     QString path = tmp + QLatin1Char('/') + name;
     QByteArray p = QFile::encodeName(path);
     if (::mkdir(p.constData(), 0700) == 0) {
-      ::chmod(p.constData(), 0700); // whatever the umask says
+      ::chmod(p.constData(), 0700);  // whatever the umask says
       // The marker tells a later start whose folder this is.
       QFile marker(path + QLatin1Char('/') + QLatin1String(kWorkMarker));
       if (marker.open(QIODevice::WriteOnly)) marker.write(MarkerText());
@@ -200,4 +200,4 @@ bool RemovePrivateWorkFolder(const QString& folder) {
   return QDir().rmdir(folder);
 }
 
-} // namespace nv
+}  // namespace nv

@@ -149,7 +149,7 @@ QString General(double v, int digits) {
   QString out;
   if (v < 0) out += QLatin1Char('-');
   int n = int(d.digits.size());
-  int e = d.exp10; // digits before the decimal point
+  int e = d.exp10;  // digits before the decimal point
   if (e > digits || e < -4) {
     out += QLatin1Char(d.digits[0]);
     if (n > 1) out += QLatin1Char('.') + QString::fromLatin1(d.digits.c_str() + 1, n - 1);
@@ -177,14 +177,14 @@ struct Spec {
   QChar type;
 };
 
-} // namespace
+}  // namespace
 
 QString Format(const QString& fmt, const FormatArgs& args) {
   QString out;
   out.reserve(fmt.size() + 16);
   const int n = int(fmt.size());
   const int argc = int(args.size());
-  int next = 0; // the argument the next placeholder takes
+  int next = 0;  // the argument the next placeholder takes
   int i = 0;
   while (i < n) {
     QChar c = fmt[i];
@@ -246,7 +246,7 @@ QString Format(const QString& fmt, const FormatArgs& args) {
       tok = readNum();
     }
     spec.width = takeStar(tok);
-    if (spec.width < -1) { // a negative width from "*" means left-justified
+    if (spec.width < -1) {  // a negative width from "*" means left-justified
       spec.left = true;
       spec.width = -spec.width;
     }
@@ -258,13 +258,13 @@ QString Format(const QString& fmt, const FormatArgs& args) {
     }
     if (spec.width > kMaxWidth || spec.prec > kMaxWidth) bad = true;
     if (i >= n) {
-      out += fmt.mid(start); // unfinished placeholder at the end
+      out += fmt.mid(start);  // unfinished placeholder at the end
       break;
     }
     spec.type = fmt[i++].toLower();
     const char16_t t = spec.type.unicode();
-    const bool known = t == u'd' || t == u'u' || t == u'x' || t == u'f' || t == u'e' ||
-                       t == u'g' || t == u'n' || t == u'm' || t == u's';
+    const bool known = t == u'd' || t == u'u' || t == u'x' || t == u'f' || t == u'e' || t == u'g' ||
+                       t == u'n' || t == u'm' || t == u's';
     if (!known) {
       out += fmt.mid(start, i - start);
       continue;
@@ -278,57 +278,56 @@ QString Format(const QString& fmt, const FormatArgs& args) {
     QString text;
     bool ok = true;
     switch (t) {
-    case u'd':
-    case u'u':
-    case u'x': {
-      if (a.kind() != FormatArg::Int) {
-        ok = false;
-        break;
-      }
-      int64_t v = a.toInt();
-      if (t == u'd') {
-        uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-        text = PadDigits(QString::number(mag), spec.prec);
-        if (v < 0) text.prepend(QLatin1Char('-'));
-      } else {
-        // Negative values show their two's complement, 32 bits when they fit.
-        uint64_t u = (v < 0 && v >= std::numeric_limits<int32_t>::min()) ? uint64_t(uint32_t(v))
-                                                                           : uint64_t(v);
-        text = PadDigits(t == u'u' ? QString::number(u) : QString::number(u, 16).toUpper(),
-                         spec.prec);
-      }
-      break;
-    }
-    case u'f':
-    case u'n':
-    case u'm':
-    case u'e':
-    case u'g': {
-      if (a.kind() == FormatArg::Text) {
-        ok = false;
-        break;
-      }
-      double v = a.kind() == FormatArg::Int ? double(a.toInt()) : a.toFloat();
-      if (t == u'f' || t == u'n' || t == u'm') {
-        int dec = spec.prec < 0 ? 2 : std::min(spec.prec, kMaxFloatDigits);
-        text = Fixed(v, dec, t != u'f');
-        if (t == u'm') {
-          if (text.startsWith(QLatin1Char('-'))) text = QStringLiteral("\u00A5-") + text.mid(1);
-          else text.prepend(QChar(0x00A5));
+      case u'd':
+      case u'u':
+      case u'x': {
+        if (a.kind() != FormatArg::Int) {
+          ok = false;
+          break;
         }
-      } else {
-        int digits = spec.prec < 0 ? 15 : std::clamp(spec.prec, 1, kMaxFloatDigits);
-        text = t == u'e' ? Scientific(v, digits, 3, true) : General(v, digits);
+        int64_t v = a.toInt();
+        if (t == u'd') {
+          uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+          text = PadDigits(QString::number(mag), spec.prec);
+          if (v < 0) text.prepend(QLatin1Char('-'));
+        } else {
+          // Negative values show their two's complement, 32 bits when they fit.
+          uint64_t u =
+              (v < 0 && v >= std::numeric_limits<int32_t>::min()) ? uint64_t(uint32_t(v)) : uint64_t(v);
+          text = PadDigits(t == u'u' ? QString::number(u) : QString::number(u, 16).toUpper(), spec.prec);
+        }
+        break;
       }
-      break;
-    }
-    case u's': {
-      if (a.kind() == FormatArg::Text) text = a.toText();
-      else if (a.kind() == FormatArg::Int) text = QString::number(a.toInt());
-      else text = General(a.toFloat(), 15);
-      if (spec.prec >= 0 && text.size() > spec.prec) text.truncate(spec.prec);
-      break;
-    }
+      case u'f':
+      case u'n':
+      case u'm':
+      case u'e':
+      case u'g': {
+        if (a.kind() == FormatArg::Text) {
+          ok = false;
+          break;
+        }
+        double v = a.kind() == FormatArg::Int ? double(a.toInt()) : a.toFloat();
+        if (t == u'f' || t == u'n' || t == u'm') {
+          int dec = spec.prec < 0 ? 2 : std::min(spec.prec, kMaxFloatDigits);
+          text = Fixed(v, dec, t != u'f');
+          if (t == u'm') {
+            if (text.startsWith(QLatin1Char('-'))) text = QStringLiteral("\u00A5-") + text.mid(1);
+            else text.prepend(QChar(0x00A5));
+          }
+        } else {
+          int digits = spec.prec < 0 ? 15 : std::clamp(spec.prec, 1, kMaxFloatDigits);
+          text = t == u'e' ? Scientific(v, digits, 3, true) : General(v, digits);
+        }
+        break;
+      }
+      case u's': {
+        if (a.kind() == FormatArg::Text) text = a.toText();
+        else if (a.kind() == FormatArg::Int) text = QString::number(a.toInt());
+        else text = General(a.toFloat(), 15);
+        if (spec.prec >= 0 && text.size() > spec.prec) text.truncate(spec.prec);
+        break;
+      }
     }
     if (!ok) {
       out += fmt.mid(start, i - start);
@@ -353,8 +352,7 @@ bool TryStrToFloat(const QString& s, double* out) {
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   for (QChar c : t) {
     char16_t u = c.unicode();
-    if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E'))
-      return false;
+    if (!((u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E')) return false;
   }
   bool ok = false;
   double v = QLocale::c().toDouble(t, &ok);
@@ -413,8 +411,8 @@ bool TryStrToInt(const QString& s, int* out) {
   QString t = s.trimmed();
   int64_t v = 0;
   if (!TryStrToInt64(t, &v)) return false;
-  bool hex = t.contains(QLatin1Char('$')) || t.contains(QLatin1String("0x")) ||
-             t.contains(QLatin1String("0X"));
+  bool hex =
+      t.contains(QLatin1Char('$')) || t.contains(QLatin1String("0x")) || t.contains(QLatin1String("0X"));
   if (hex) {
     // Hex is read as 32 bits: "$FFFFFFFF" is -1.
     uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
@@ -422,8 +420,7 @@ bool TryStrToInt(const QString& s, int* out) {
     if (out) *out = int32_t(uint32_t(uint64_t(v)));
     return true;
   }
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return false;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
   if (out) *out = int(v);
   return true;
 }
@@ -438,4 +435,4 @@ int64_t StrToInt64Def(const QString& s, int64_t def) {
   return TryStrToInt64(s, &v) ? v : def;
 }
 
-} // namespace nv
+}  // namespace nv

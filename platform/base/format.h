@@ -22,7 +22,7 @@
 namespace nv {
 
 class FormatArg {
-public:
+ public:
   enum Kind { Int, Float, Text };
   template <std::integral T>
   FormatArg(T v) : kind_(Int), i_(static_cast<int64_t>(v)) {}
@@ -40,7 +40,7 @@ public:
   double toFloat() const { return d_; }
   const QString& toText() const { return s_; }
 
-private:
+ private:
   Kind kind_;
   int64_t i_ = 0;
   double d_ = 0;
@@ -52,8 +52,8 @@ using FormatArgs = QList<FormatArg>;
 QString Format(const QString& fmt, const FormatArgs& args = {});
 
 template <typename A, typename... Rest>
-  requires(!std::same_as<std::remove_cvref_t<A>, FormatArgs>)
-QString Format(const QString& fmt, const A& a, const Rest&... rest) {
+requires(!std::same_as<std::remove_cvref_t<A>, FormatArgs>) QString
+    Format(const QString& fmt, const A& a, const Rest&... rest) {
   return Format(fmt, FormatArgs{FormatArg(a), FormatArg(rest)...});
 }
 
@@ -70,4 +70,4 @@ int StrToIntDef(const QString& s, int def);
 bool TryStrToInt64(const QString& s, int64_t* out);
 int64_t StrToInt64Def(const QString& s, int64_t def);
 
-} // namespace nv
+}  // namespace nv

@@ -42,7 +42,8 @@ qsizetype NextLine(QStringView text, qsizetype end) {
 }
 
 // Every line of a run of lines, the last one included even when empty.
-template <typename F> void ForEachLine(QStringView run, F&& f) {
+template <typename F>
+void ForEachLine(QStringView run, F&& f) {
   qsizetype pos = 0;
   for (;;) {
     const qsizetype end = LineEnd(run, pos);
@@ -100,7 +101,7 @@ QString Delivered(QStringView stored) {
   return v;
 }
 
-} // namespace
+}  // namespace
 
 IniFile::IniFile(const QString& path) { Load(path); }
 
@@ -115,7 +116,9 @@ void IniFile::Clear() {
 QString IniFile::DecodeFileText(const QByteArray& data) {
   // The mark is taken away here; a second one after it is part of the text.
   constexpr auto kAfterMark = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
-  auto starts = [&](const char* bom, int n) { return data.size() >= n && memcmp(data.constData(), bom, size_t(n)) == 0; };
+  auto starts = [&](const char* bom, int n) {
+    return data.size() >= n && memcmp(data.constData(), bom, size_t(n)) == 0;
+  };
   if (starts("\xFF\xFE", 2)) {
     QStringDecoder d(QStringDecoder::Utf16LE, kAfterMark);
     return d.decode(QByteArrayView(data).sliced(2));
@@ -188,7 +191,7 @@ bool IniFile::Load(const QString& path) {
     return false;
   }
   QString text = DecodeFileText(data);
-  data = QByteArray(); // the bytes go before the lines are found
+  data = QByteArray();  // the bytes go before the lines are found
   LoadText(std::move(text));
   return true;
 }
@@ -211,7 +214,8 @@ void IniFile::CompactWhenLarge() {
 }
 
 // Every line as it is written, each handed to out without its line end.
-template <typename Out> void IniFile::Emit(Out&& out) const {
+template <typename Out>
+void IniFile::Emit(Out&& out) const {
   for (const Entry& e : entries_) {
     const QStringView v = View(e);
     if (e.kind == kRun) {
@@ -253,8 +257,16 @@ QByteArray IniFile::ToBytes() const {
   };
   struct {
     decltype(append)& put;
-    void operator()(QStringView line) { put(line); put(u"\r\n"); }
-    void operator()(QStringView k, QStringView v) { put(k); put(u"="); put(v); put(u"\r\n"); }
+    void operator()(QStringView line) {
+      put(line);
+      put(u"\r\n");
+    }
+    void operator()(QStringView k, QStringView v) {
+      put(k);
+      put(u"=");
+      put(v);
+      put(u"\r\n");
+    }
   } emit_{append};
   Emit(emit_);
   return out;
@@ -475,4 +487,4 @@ void IniFile::EraseSection(const QString& section) {
   modified_ = true;
 }
 
-} // namespace nv
+}  // namespace nv

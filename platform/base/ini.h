@@ -25,7 +25,7 @@ constexpr int kIniMaxValueLength = 2047;
 
 // Memory form: load once, read and change many keys, save once.
 class IniFile {
-public:
+ public:
   IniFile() = default;
   // Loads `path` when it exists; check LastError() for a file that could not be read.
   explicit IniFile(const QString& path);
@@ -67,8 +67,8 @@ public:
   // key with "=" or starting with "[" or ";", a section name with "]".
   bool WriteString(const QString& section, const QString& key, const QString& value);
   bool WriteInteger(const QString& section, const QString& key, int64_t value);
-  bool WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
-  bool WriteFloat(const QString& section, const QString& key, double value); // with "."
+  bool WriteBool(const QString& section, const QString& key, bool value);  // "1" / "0"
+  bool WriteFloat(const QString& section, const QString& key, double value);  // with "."
 
   // Removes every line of that key in the section reads use.
   void DeleteKey(const QString& section, const QString& key);
@@ -78,7 +78,7 @@ public:
   // Decodes file bytes by byte-order mark, UTF-8 validity, else the ANSI code page.
   static QString DecodeFileText(const QByteArray& data);
 
-private:
+ private:
   // The file is kept as its decoded text plus one small entry per key line,
   // per section header and per run of other lines (comments, blank lines), so
   // a loaded file costs about twice its size whatever it holds. Changed and
@@ -89,7 +89,7 @@ private:
     quint32 start;
     quint32 length : 29;
     quint32 kind : 2;
-    quint32 added : 1; // in added_ rather than text_
+    quint32 added : 1;  // in added_ rather than text_
   };
   void LoadText(QString text);
   QStringView View(const Entry& e) const;
@@ -101,7 +101,8 @@ private:
   qsizetype SectionEnd(qsizetype header) const;
   qsizetype FindKeyEntry(const QString& section, const QString& key) const;
   QString ValueAt(qsizetype entry) const;
-  template <typename Out> void Emit(Out&& out) const;
+  template <typename Out>
+  void Emit(Out&& out) const;
 
   QString path_;
   QString error_;
@@ -125,7 +126,7 @@ struct IniFileStamp {
 // Reads reuse the last load while the file keeps its size and modification
 // time. One object may be used from several threads.
 class IniFileDirect {
-public:
+ public:
   explicit IniFileDirect(const QString& path) : path_(path) {}
   QString FileName() const { return path_; }
   // Error of the last write (or of the last read of an unreadable file).
@@ -154,14 +155,15 @@ public:
   static bool WriteStringNow(const QString& path, const QString& section, const QString& key,
                              const QString& value, QString* error = nullptr);
 
-private:
+ private:
   std::shared_ptr<const IniFile> Current() const;
-  template <typename F> bool Change(F&& f);
+  template <typename F>
+  bool Change(F&& f);
   QString path_;
-  mutable std::mutex lock_; // guards error_, cache_ and stamp_
+  mutable std::mutex lock_;  // guards error_, cache_ and stamp_
   mutable QString error_;
   mutable std::shared_ptr<const IniFile> cache_;
   mutable IniFileStamp stamp_;
 };
 
-} // namespace nv
+}  // namespace nv

@@ -25,7 +25,7 @@ IniFileStamp StampOf(const QString& path) {
 // of one file never lose each other's change.
 std::mutex g_directWriteLock;
 
-} // namespace
+}  // namespace
 
 QString IniFileDirect::LastError() const {
   std::lock_guard<std::mutex> g(lock_);
@@ -48,7 +48,8 @@ std::shared_ptr<const IniFile> IniFileDirect::Current() const {
   return ini;
 }
 
-template <typename F> bool IniFileDirect::Change(F&& f) {
+template <typename F>
+bool IniFileDirect::Change(F&& f) {
   std::lock_guard<std::mutex> guard(g_directWriteLock);
   IniFile ini;
   QString error;
@@ -96,10 +97,16 @@ bool IniFileDirect::WriteFloat(const QString& section, const QString& key, doubl
   return Change([&](IniFile& i) { return i.WriteFloat(section, key, value); });
 }
 bool IniFileDirect::DeleteKey(const QString& section, const QString& key) {
-  return Change([&](IniFile& i) { i.DeleteKey(section, key); return true; });
+  return Change([&](IniFile& i) {
+    i.DeleteKey(section, key);
+    return true;
+  });
 }
 bool IniFileDirect::EraseSection(const QString& section) {
-  return Change([&](IniFile& i) { i.EraseSection(section); return true; });
+  return Change([&](IniFile& i) {
+    i.EraseSection(section);
+    return true;
+  });
 }
 
 QString IniFileDirect::ReadStringNow(const QString& path, const QString& section, const QString& key,
@@ -115,4 +122,4 @@ bool IniFileDirect::WriteStringNow(const QString& path, const QString& section, 
   return ok;
 }
 
-} // namespace nv
+}  // namespace nv

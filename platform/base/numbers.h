@@ -11,7 +11,10 @@ inline int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   int64_t num = int64_t(a) * int64_t(b);
   int64_t den = c;
-  if (den < 0) { num = -num; den = -den; }
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
   int64_t q = num / den;
   int64_t r = num % den;
   if (2 * (r < 0 ? -r : r) >= den) q += (num < 0) ? -1 : 1;
@@ -46,4 +49,4 @@ inline double MicrosToSeconds(int64_t us) { return double(us) / kMicrosPerSecond
 inline int64_t MillisToMicros(int64_t ms) { return ms * 1000; }
 inline int64_t MicrosToMillis(int64_t us) { return us / 1000; }
 
-} // namespace nv
+}  // namespace nv

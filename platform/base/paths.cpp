@@ -3,8 +3,7 @@
 namespace nv {
 
 bool IsDrivePath(const QString& path) {
-  return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].unicode() < 128 &&
-         path[0].isLetter() &&
+  return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].unicode() < 128 && path[0].isLetter() &&
          (path.size() == 2 || path[2] == QLatin1Char('\\') || path[2] == QLatin1Char('/'));
 }
 
@@ -36,13 +35,9 @@ QString ExcludeTrailingPathDelimiter(const QString& path) {
   return p;
 }
 
-QString ExtractFileName(const QString& path) {
-  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+QString ExtractFileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-QString ExtractFilePath(const QString& path) {
-  return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+QString ExtractFilePath(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 QString ExtractFileDir(const QString& path) {
   int i = int(path.lastIndexOf(QLatin1Char('/')));
@@ -65,4 +60,4 @@ QString ChangeFileExt(const QString& path, const QString& ext) {
   return path.left(dot) + ext;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -18,8 +18,8 @@ QString ProgramFolder();
 // is empty, and Problem says that settings will not be kept; it is printed on
 // standard error once per process as well.
 struct UserFolders {
-  QString Config; // trailing "/", or empty
-  QString Data;   // trailing "/", or empty
+  QString Config;  // trailing "/", or empty
+  QString Data;  // trailing "/", or empty
   QString Problem;
 };
 UserFolders MakeUserFolders(const QString& programName);
@@ -64,4 +64,4 @@ QString ExtractFileExt(const QString& path);
 // Replaces (or adds) the extension; ext includes its dot, or is empty to drop it.
 QString ChangeFileExt(const QString& path, const QString& ext);
 
-} // namespace nv
+}  // namespace nv

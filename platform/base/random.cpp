@@ -13,7 +13,7 @@ uint32_t Step() {
   } while (!g_state.compare_exchange_weak(cur, next, std::memory_order_relaxed));
   return next;
 }
-} // namespace
+}  // namespace
 
 void RandSeed(uint32_t seed) { g_state.store(seed); }
 uint32_t RandSeedValue() { return g_state.load(); }
@@ -21,8 +21,9 @@ int Random(int n) { return RandomGenerator::Scale(Step(), n); }
 double RandomFloat() { return double(Step()) / 4294967296.0; }
 void Randomize() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now().time_since_epoch()).count();
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
   RandSeed(uint32_t(ms));
 }
 
-} // namespace nv
+}  // namespace nv

@@ -9,7 +9,7 @@
 namespace nv {
 
 class RandomGenerator {
-public:
+ public:
   explicit RandomGenerator(uint32_t seed = 0) : state_(seed) {}
   void SetSeed(uint32_t seed) { state_ = seed; }
   uint32_t Seed() const { return state_; }
@@ -27,7 +27,8 @@ public:
     if (n <= 0) return 0;
     return int((uint64_t(state) * uint64_t(uint32_t(n))) >> 32);
   }
-private:
+
+ private:
   uint32_t state_;
 };
 
@@ -39,4 +40,4 @@ double RandomFloat();
 // Seeds the shared generator from the clock.
 void Randomize();
 
-} // namespace nv
+}  // namespace nv

@@ -33,4 +33,4 @@ bool SaveFileWhole(const QString& path, const QByteArray& data, QString* error) 
   return true;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -10,4 +10,4 @@ namespace nv {
 
 bool SaveFileWhole(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-} // namespace nv
+}  // namespace nv

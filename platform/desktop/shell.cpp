@@ -15,4 +15,4 @@ bool ShellOpen(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }
 
-} // namespace nv::desktop
+}  // namespace nv::desktop

@@ -9,4 +9,4 @@ namespace nv::desktop {
 // of address or when the desktop refuses it.
 bool ShellOpen(const QUrl& url);
 
-} // namespace nv::desktop
+}  // namespace nv::desktop

@@ -10,7 +10,7 @@ namespace nv {
 namespace {
 std::atomic<uint32_t> g_nextHandle{0x1001};
 uint32_t NewHandle() { return g_nextHandle.fetch_add(1, std::memory_order_relaxed); }
-} // namespace
+}  // namespace
 
 TRect Intersect(const TRect& a, const TRect& b) {
   TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -31,8 +31,12 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 }
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
-    : img_(std::move(other.img_)), w_(other.w_), h_(other.h_), handle_(other.handle_),
-      stretchMode_(other.stretchMode_), clip_(other.clip_) {
+    : img_(std::move(other.img_)),
+      w_(other.w_),
+      h_(other.h_),
+      handle_(other.handle_),
+      stretchMode_(other.stretchMode_),
+      clip_(other.clip_) {
   other.clip_ = nullptr;
   other.w_ = other.h_ = 0;
   other.img_ = QImage();
@@ -165,4 +169,4 @@ bool TBitmap::BeginPaint(QPainter& painter) {
   return true;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -39,10 +39,10 @@ enum class TStretchMode {
 };
 
 class TBitmap {
-public:
+ public:
   TBitmap();
   TBitmap(int width, int height);  // every byte zero
-  TBitmap(const TBitmap& other);   // same picture, new handle
+  TBitmap(const TBitmap& other);  // same picture, new handle
   TBitmap& operator=(const TBitmap& other);  // Assign
   TBitmap(TBitmap&& other) noexcept;
   TBitmap& operator=(TBitmap&& other) noexcept;
@@ -94,7 +94,7 @@ public:
   // picture is resized or destroyed.
   bool BeginPaint(QPainter& painter);
 
-private:
+ private:
   QImage img_;  // row 0 of img_ is picture row h_-1
   int w_ = 0, h_ = 0;
   uint32_t handle_;
@@ -102,4 +102,4 @@ private:
   TRegion* clip_ = nullptr;
 };
 
-} // namespace nv
+}  // namespace nv

@@ -16,7 +16,8 @@ inline const uint32_t* RowOf(const uint32_t* base, int w, int h, int y) {
 
 // Calls f(y, x0, x1) for every run of destination pixels inside r (already
 // cut to the picture) and inside the picture's clip area.
-template <class F> void ForEachSpan(const TBitmap& dst, const TRect& r, F&& f) {
+template <class F>
+void ForEachSpan(const TBitmap& dst, const TRect& r, F&& f) {
   const TRegion* clip = dst.ClipRegion();
   if (!clip) {
     for (int y = r.Top; y < r.Bottom; ++y) f(y, r.Left, r.Right);
@@ -38,7 +39,7 @@ template <class F> void ForEachSpan(const TBitmap& dst, const TRect& r, F&& f) {
 // rectangle of it (when the copy reads and writes the same picture).
 struct SourceView {
   const uint32_t* top = nullptr;  // pixel (left, topRow)
-  ptrdiff_t stride = 0;            // from one picture row to the next (down)
+  ptrdiff_t stride = 0;  // from one picture row to the next (down)
   int left = 0, topRow = 0;
   const uint32_t* Row(int y) const { return top + (y - topRow) * stride; }  // index with x - left
   std::vector<uint32_t> own;
@@ -53,8 +54,8 @@ struct SourceView {
     own.resize(size_t(r.Width()) * size_t(r.Height()));
     const uint32_t* base = b.Pixels();
     for (int y = r.Top; y < r.Bottom; ++y)
-      std::memcpy(own.data() + size_t(y - r.Top) * r.Width(),
-                  RowOf(base, b.Width(), b.Height(), y) + r.Left, size_t(r.Width()) * 4);
+      std::memcpy(own.data() + size_t(y - r.Top) * r.Width(), RowOf(base, b.Width(), b.Height(), y) + r.Left,
+                  size_t(r.Width()) * 4);
     top = own.data();
     stride = r.Width();
     left = r.Left;
@@ -86,19 +87,35 @@ inline Axis Normal(ll origin, ll size) {
   return Axis{origin, size, false};
 }
 
-} // namespace
+}  // namespace
 
 TRect BlockCopy(TBitmap& dst, int dx, int dy, int w, int h, const TBitmap& src, int sx, int sy) {
   if (w <= 0 || h <= 0 || src.Empty() || dst.Empty()) return TRect{};
   ll sl = sx, st = sy, dl = dx, dt = dy, ww = w, hh = h;
   // cut to the source picture
-  if (sl < 0) { dl -= sl; ww += sl; sl = 0; }
-  if (st < 0) { dt -= st; hh += st; st = 0; }
+  if (sl < 0) {
+    dl -= sl;
+    ww += sl;
+    sl = 0;
+  }
+  if (st < 0) {
+    dt -= st;
+    hh += st;
+    st = 0;
+  }
   ww = std::min(ww, ll(src.Width()) - sl);
   hh = std::min(hh, ll(src.Height()) - st);
   // cut to the destination picture
-  if (dl < 0) { sl -= dl; ww += dl; dl = 0; }
-  if (dt < 0) { st -= dt; hh += dt; dt = 0; }
+  if (dl < 0) {
+    sl -= dl;
+    ww += dl;
+    dl = 0;
+  }
+  if (dt < 0) {
+    st -= dt;
+    hh += dt;
+    dt = 0;
+  }
   ww = std::min(ww, ll(dst.Width()) - dl);
   hh = std::min(hh, ll(dst.Height()) - dt);
   if (ww <= 0 || hh <= 0) return TRect{};
@@ -110,8 +127,7 @@ TRect BlockCopy(TBitmap& dst, int dx, int dy, int w, int h, const TBitmap& src, 
     uint32_t* base = dst.Pixels();
     const int W = dst.Width(), H = dst.Height();
     auto one = [&](int y) {
-      std::memmove(RowOf(base, W, H, y) + d.Left, RowOf(base, W, H, y + oy) + d.Left + ox,
-                   size_t(ww) * 4);
+      std::memmove(RowOf(base, W, H, y) + d.Left, RowOf(base, W, H, y + oy) + d.Left + ox, size_t(ww) * 4);
     };
     if (oy < 0)
       for (int y = d.Bottom - 1; y >= d.Top; --y) one(y);
@@ -130,8 +146,8 @@ TRect BlockCopy(TBitmap& dst, int dx, int dy, int w, int h, const TBitmap& src, 
   return d;
 }
 
-TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
-                 int sw, int sh) {
+TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                 int sh) {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || src.Empty() || dst.Empty()) return TRect{};
   Axis dX = Normal(dx, dw), dY = Normal(dy, dh);
   Axis sX = Normal(sx, sw), sY = Normal(sy, sh);
@@ -140,8 +156,10 @@ TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
     ll l = std::max<ll>(sX.start, 0), r = std::min<ll>(sX.start + sX.size, src.Width());
     ll t = std::max<ll>(sY.start, 0), b = std::min<ll>(sY.start + sY.size, src.Height());
     if (r <= l || b <= t) return TRect{};
-    sX.start = l; sX.size = r - l;
-    sY.start = t; sY.size = b - t;
+    sX.start = l;
+    sX.size = r - l;
+    sY.start = t;
+    sY.size = b - t;
   }
   const bool mirrorX = dX.mirror != sX.mirror, mirrorY = dY.mirror != sY.mirror;
   const ll cl = std::max<ll>(dX.start, 0), cr = std::min<ll>(dX.start + dX.size, dst.Width());
@@ -178,8 +196,7 @@ TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
   SourceView v;
   if (&dst == &src)
     v.CopyOf(src, TRect{int(sX.start), int(sY.start), int(sX.start + sX.size), int(sY.start + sY.size)});
-  else
-    v.FromPicture(src);
+  else v.FromPicture(src);
   uint32_t* base = dst.Pixels();
   const int W = dst.Width(), H = dst.Height();
   const bool anyAnd = andMode && (sX.size > dX.size || sY.size > dY.size);
@@ -219,8 +236,8 @@ TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
   return d;
 }
 
-TRect SmoothStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
-                    int sw, int sh, const TRect& limit) {
+TRect SmoothStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                    int sh, const TRect& limit) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.Empty() || dst.Empty()) return TRect{};
   // cut the source to the picture
   ll sl = std::max<ll>(sx, 0), sr = std::min<ll>(ll(sx) + sw, src.Width());
@@ -378,15 +395,15 @@ void TWorkSurface::BlockCopyFrom(int dx, int dy, int w, int h, const TBitmap& sr
   MarkDrawn(BlockCopy(bmp_, dx, dy, w, h, src, sx, sy));
 }
 
-void TWorkSurface::ScaledCopyFrom(int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
-                                  int sw, int sh) {
+void TWorkSurface::ScaledCopyFrom(int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                                  int sh) {
   MarkDrawn(ScaledCopy(bmp_, dx, dy, dw, dh, src, sx, sy, sw, sh));
 }
 
-void TWorkSurface::SmoothStretchFrom(int dx, int dy, int dw, int dh, const TBitmap& src, int sx,
-                                     int sy, int sw, int sh) {
-  MarkDrawn(SmoothStretch(bmp_, dx, dy, dw, dh, src, sx, sy, sw, sh,
-                          TRect{0, 0, bmp_.Width(), bmp_.Height()}));
+void TWorkSurface::SmoothStretchFrom(int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+                                     int sw, int sh) {
+  MarkDrawn(
+      SmoothStretch(bmp_, dx, dy, dw, dh, src, sx, sy, sw, sh, TRect{0, 0, bmp_.Width(), bmp_.Height()}));
 }
 
 void TWorkSurface::MarkDrawn(const TRect& r) {
@@ -424,4 +441,4 @@ void TWorkSurface::Composite(TBitmap& target) const {
   }
 }
 
-} // namespace nv
+}  // namespace nv

@@ -23,15 +23,15 @@ TRect BlockCopy(TBitmap& dst, int dx, int dy, int w, int h, const TBitmap& src, 
 // dst, a shrinking copy ANDs together all source pixels that fall onto one
 // destination pixel; in ColorOnColor it takes the nearest one. Enlarging
 // copies are the same in both modes.
-TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh,
-                 const TBitmap& src, int sx, int sy, int sw, int sh);
+TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                 int sh);
 
 // Smooth scaled copy (area average when shrinking, nearest pixel when
 // enlarging) of src (sx, sy, sw, sh) into dst (dx, dy, dw, dh), restricted to
 // `limit` of dst (the extent of the surface being drawn). Non-positive sizes
 // draw nothing.
-TRect SmoothStretch(TBitmap& dst, int dx, int dy, int dw, int dh,
-                    const TBitmap& src, int sx, int sy, int sw, int sh, const TRect& limit);
+TRect SmoothStretch(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                    int sh, const TRect& limit);
 
 // Copies src onto dst only inside the region (both pictures assumed aligned at
 // (0, 0)); the region is cut to both pictures.
@@ -42,7 +42,7 @@ void ClipCopy(TBitmap& dst, const TBitmap& src, const TRegion& region);
 // the surface was drawn, never the fourth byte (pictures converted from
 // 24 bits carry 0 there).
 class TWorkSurface {
-public:
+ public:
   TWorkSurface(int width, int height);
   TBitmap& Bitmap() { return bmp_; }
   int Width() const { return bmp_.Width(); }
@@ -58,10 +58,10 @@ public:
   // Drawn pixels of the surface replace those of target at (0, 0).
   void Composite(TBitmap& target) const;
 
-private:
+ private:
   TBitmap bmp_;
-  std::vector<TRect> drawn_;   // clipped rectangles that were drawn
+  std::vector<TRect> drawn_;  // clipped rectangles that were drawn
   std::vector<uint8_t> mask_;  // per-pixel marks, only when MarkPixel was used
 };
 
-} // namespace nv
+}  // namespace nv

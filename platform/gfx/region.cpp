@@ -17,8 +17,7 @@ bool SameSpans(const std::vector<TRegion::Span>& a, const std::vector<TRegion::S
   return true;
 }
 
-void AppendBand(std::vector<TRegion::Band>& bands, int top, int bottom,
-                std::vector<TRegion::Span>&& spans) {
+void AppendBand(std::vector<TRegion::Band>& bands, int top, int bottom, std::vector<TRegion::Span>&& spans) {
   if (spans.empty() || bottom <= top) return;
   if (!bands.empty() && bands.back().Bottom == top && SameSpans(bands.back().Spans, spans)) {
     bands.back().Bottom = bottom;
@@ -29,12 +28,9 @@ void AppendBand(std::vector<TRegion::Band>& bands, int top, int bottom,
 
 // Sorts and merges overlapping or touching intervals in place.
 void Normalize(std::vector<TRegion::Span>& s) {
-  s.erase(std::remove_if(s.begin(), s.end(), [](const TRegion::Span& v) { return v.X1 <= v.X0; }),
-          s.end());
+  s.erase(std::remove_if(s.begin(), s.end(), [](const TRegion::Span& v) { return v.X1 <= v.X0; }), s.end());
   if (s.size() < 2) return;
-  std::sort(s.begin(), s.end(), [](const TRegion::Span& a, const TRegion::Span& b) {
-    return a.X0 < b.X0;
-  });
+  std::sort(s.begin(), s.end(), [](const TRegion::Span& a, const TRegion::Span& b) { return a.X0 < b.X0; });
   size_t o = 0;
   for (size_t i = 1; i < s.size(); ++i) {
     if (s[i].X0 <= s[o].X1) s[o].X1 = std::max(s[o].X1, s[i].X1);
@@ -45,11 +41,11 @@ void Normalize(std::vector<TRegion::Span>& s) {
 
 bool Apply(TCombineMode m, bool a, bool b) {
   switch (m) {
-  case TCombineMode::And: return a && b;
-  case TCombineMode::Or: return a || b;
-  case TCombineMode::Xor: return a != b;
-  case TCombineMode::Diff: return a && !b;
-  case TCombineMode::Copy: return a;
+    case TCombineMode::And: return a && b;
+    case TCombineMode::Or: return a || b;
+    case TCombineMode::Xor: return a != b;
+    case TCombineMode::Diff: return a && !b;
+    case TCombineMode::Copy: return a;
   }
   return false;
 }
@@ -69,8 +65,14 @@ std::vector<TRegion::Span> CombineSpans(const std::vector<TRegion::Span>* a,
     int x = INT_MAX;
     if (pa < na) x = std::min(x, at(A, pa));
     if (pb < nb) x = std::min(x, at(B, pb));
-    if (pa < na && at(A, pa) == x) { inA = !inA; ++pa; }
-    if (pb < nb && at(B, pb) == x) { inB = !inB; ++pb; }
+    if (pa < na && at(A, pa) == x) {
+      inA = !inA;
+      ++pa;
+    }
+    if (pb < nb && at(B, pb) == x) {
+      inB = !inB;
+      ++pb;
+    }
     bool now = Apply(m, inA, inB);
     if (now != inOut) {
       if (now) start = x;
@@ -92,7 +94,7 @@ inline bool CentreSpan(double xa, double xb, int& x0, int& x1) {
   return x1 > x0;
 }
 
-} // namespace
+}  // namespace
 
 TRegion TRegion::FromRect(int left, int top, int right, int bottom) {
   TRegion r;
@@ -122,9 +124,9 @@ TRegion TRegion::FromRects(const TRect* rects, size_t count) {
   for (size_t k = 0; k + 1 < ys.size(); ++k) {
     const int y0 = ys[k], y1 = ys[k + 1];
     while (next < v.size() && v[next].Top <= y0) active.push_back(&v[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(),
-                                [y0](const TRect* r) { return r->Bottom <= y0; }),
-                 active.end());
+    active.erase(
+        std::remove_if(active.begin(), active.end(), [y0](const TRect* r) { return r->Bottom <= y0; }),
+        active.end());
     if (active.empty()) continue;
     spans.clear();
     for (const TRect* r : active) spans.push_back({r->Left, r->Right});
@@ -194,7 +196,11 @@ TRegion TRegion::RoundRect(int left, int top, int right, int bottom, int cornerW
 TRegion TRegion::Polygon(const TPoint* points, size_t count, TPolyFill fill) {
   TRegion out;
   if (count < 3) return out;
-  struct Edge { double x0, y0, x1, y1; int dir; int yTop, yEnd; };
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+    int yTop, yEnd;
+  };
   std::vector<Edge> edges;
   int minY = INT_MAX, maxY = INT_MIN;
   for (size_t i = 0; i < count; ++i) {
@@ -221,8 +227,7 @@ TRegion TRegion::Polygon(const TPoint* points, size_t count, TPolyFill fill) {
   for (int y = minY; y < maxY; ++y) {
     const double yc = y + 0.5;
     while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(),
-                                [y](const Edge* e) { return e->yEnd <= y; }),
+    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->yEnd <= y; }),
                  active.end());
     xs.clear();
     for (const Edge* e : active) {
@@ -266,12 +271,16 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TCombineMode mode) 
     const std::vector<Span>* sa = nullptr;
     const std::vector<Span>* sb = nullptr;
     if (ia < A.size()) {
-      if (A[ia].Top <= y) { sa = &A[ia].Spans; next = std::min(next, A[ia].Bottom); }
-      else next = std::min(next, A[ia].Top);
+      if (A[ia].Top <= y) {
+        sa = &A[ia].Spans;
+        next = std::min(next, A[ia].Bottom);
+      } else next = std::min(next, A[ia].Top);
     }
     if (ib < B.size()) {
-      if (B[ib].Top <= y) { sb = &B[ib].Spans; next = std::min(next, B[ib].Bottom); }
-      else next = std::min(next, B[ib].Top);
+      if (B[ib].Top <= y) {
+        sb = &B[ib].Spans;
+        next = std::min(next, B[ib].Bottom);
+      } else next = std::min(next, B[ib].Top);
     }
     if (sa || sb) AppendBand(out.bands_, y, next, CombineSpans(sa, sb, mode));
     y = next;
@@ -328,4 +337,4 @@ bool TRegion::operator==(const TRegion& o) const {
   return true;
 }
 
-} // namespace nv
+}  // namespace nv

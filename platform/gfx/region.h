@@ -13,11 +13,13 @@ enum class TCombineMode { And, Or, Xor, Diff, Copy };
 enum class TPolyFill { Alternate, Winding };
 
 class TRegion {
-public:
-  struct Span { int X0, X1; };
+ public:
+  struct Span {
+    int X0, X1;
+  };
   struct Band {
-    int Top, Bottom;           // rows Top..Bottom-1
-    std::vector<Span> Spans;   // sorted, disjoint, non-touching
+    int Top, Bottom;  // rows Top..Bottom-1
+    std::vector<Span> Spans;  // sorted, disjoint, non-touching
   };
 
   TRegion() = default;  // empty
@@ -45,8 +47,8 @@ public:
   // rasterisers. Adjacent equal rows are merged.
   static TRegion FromRows(int firstRow, const std::vector<std::vector<Span>>& rows);
 
-private:
+ private:
   std::vector<Band> bands_;  // sorted by Top, disjoint, no empty band
 };
 
-} // namespace nv
+}  // namespace nv

@@ -37,9 +37,7 @@ TFrameInputAdapter::~TFrameInputAdapter() {
   gFrameAdapters.erase(this);
 }
 
-QString TFrameInputAdapter::InputName() const {
-  return QString::number(reinterpret_cast<uintptr_t>(this));
-}
+QString TFrameInputAdapter::InputName() const { return QString::number(reinterpret_cast<uintptr_t>(this)); }
 
 TFrameInputAdapter* TFrameInputAdapter::Find(const std::string& name) {
   const void* p = ParseAddress(name);
@@ -58,9 +56,7 @@ TWaveInputAdapter::~TWaveInputAdapter() {
   gWaveAdapters.erase(this);
 }
 
-QString TWaveInputAdapter::InputName() const {
-  return QString::number(reinterpret_cast<uintptr_t>(this));
-}
+QString TWaveInputAdapter::InputName() const { return QString::number(reinterpret_cast<uintptr_t>(this)); }
 
 TWaveInputAdapter* TWaveInputAdapter::Find(const std::string& name) {
   const void* p = ParseAddress(name);

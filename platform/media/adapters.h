@@ -13,14 +13,14 @@
 namespace nv {
 
 struct TInputFrameInfo {
-  int64_t TimeStamp = 0;      // µs: R(FrameNumber * 1,000,000 / rate)
+  int64_t TimeStamp = 0;  // µs: R(FrameNumber * 1,000,000 / rate)
   int64_t LastTimeStamp = 0;  // time stamp of the previous frame
   int FrameNumber = 0;
   int Width = 0, Height = 0;
   int BitsPerPixel = 32;
   int BytesPerLine = 0;
   int BytesPerFrame = 0;
-  int PixelFormat = 0;        // AVPixelFormat of the canvas (bgra)
+  int PixelFormat = 0;  // AVPixelFormat of the canvas (bgra)
 };
 
 class TFrameInputAdapter : public QObject {
@@ -43,7 +43,7 @@ class TFrameInputAdapter : public QObject {
 
 struct TWaveInputInfo {
   int64_t TimeStamp = 0;  // µs of the block's first sample, from the bytes handed out before
-  int FrameSize = 0;      // capacity of the block in bytes
+  int FrameSize = 0;  // capacity of the block in bytes
   int SampleRate = 44100;
   int Channels = 2;
   int BytesPerSample = 2;
@@ -57,8 +57,7 @@ class TWaveInputAdapter : public QObject {
 
   // Runs on the encoder's worker. Answers the bytes written (at most FrameSize),
   // 0 when there is nothing yet, -1 at the end of the stream.
-  std::function<int(TWaveInputAdapter* sender, uint8_t* data, const TWaveInputInfo& info)>
-      OnReadWaveData;
+  std::function<int(TWaveInputAdapter* sender, uint8_t* data, const TWaveInputInfo& info)> OnReadWaveData;
   // Runs on the worker when the task closes its inputs.
   std::function<void(TWaveInputAdapter* sender)> OnReadClose;
 

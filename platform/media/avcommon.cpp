@@ -46,8 +46,8 @@ TUpright StreamUpright(const AVStream* st) {
   TUpright u;
   if (!st || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return u;
   size_t size = 0;
-  const auto* m = reinterpret_cast<const int32_t*>(
-      av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size));
+  const auto* m =
+      reinterpret_cast<const int32_t*>(av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size));
   if (!m || size < 9 * sizeof(int32_t)) return u;
   // The matrix turns counter-clockwise; people count clockwise.
   double theta = -std::round(av_display_rotation_get(m));
@@ -78,12 +78,9 @@ namespace {
 QString RateText(double d) {
   uint64_t v = uint64_t(d * 100 + 0.5);
   char buf[32];
-  if (v % 100)
-    std::snprintf(buf, sizeof buf, "%3.2f", d);
-  else if (v % (100 * 1000))
-    std::snprintf(buf, sizeof buf, "%1.0f", d);
-  else
-    std::snprintf(buf, sizeof buf, "%1.0fk", d / 1000);
+  if (v % 100) std::snprintf(buf, sizeof buf, "%3.2f", d);
+  else if (v % (100 * 1000)) std::snprintf(buf, sizeof buf, "%1.0f", d);
+  else std::snprintf(buf, sizeof buf, "%1.0fk", d / 1000);
   return QString::fromLatin1(buf);
 }
 
@@ -125,14 +122,15 @@ QString StreamLine(AVFormatContext* fmt, int index, unsigned i) {
   avcodec_free_context(&ctx);
   s += QString::fromUtf8(buf);
 
-  if (st->sample_aspect_ratio.num &&
-      av_cmp_q(st->sample_aspect_ratio, st->codecpar->sample_aspect_ratio)) {
+  if (st->sample_aspect_ratio.num && av_cmp_q(st->sample_aspect_ratio, st->codecpar->sample_aspect_ratio)) {
     AVRational dar;
     av_reduce(&dar.num, &dar.den, int64_t(st->codecpar->width) * st->sample_aspect_ratio.num,
               int64_t(st->codecpar->height) * st->sample_aspect_ratio.den, 1024 * 1024);
     s += QString::fromLatin1(", SAR %1:%2 DAR %3:%4")
-             .arg(st->sample_aspect_ratio.num).arg(st->sample_aspect_ratio.den)
-             .arg(dar.num).arg(dar.den);
+             .arg(st->sample_aspect_ratio.num)
+             .arg(st->sample_aspect_ratio.den)
+             .arg(dar.num)
+             .arg(dar.den);
   }
   if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
     bool fps = st->avg_frame_rate.den && st->avg_frame_rate.num;
@@ -152,7 +150,7 @@ QString StreamLine(AVFormatContext* fmt, int index, unsigned i) {
   return s;
 }
 
-} // namespace
+}  // namespace
 
 QString FileInfoText(AVFormatContext* fmt, int index, const QString& url) {
   if (!fmt) return QString();
@@ -174,8 +172,8 @@ QString FileInfoText(AVFormatContext* fmt, int index, const QString& url) {
       int64_t secs = d / AV_TIME_BASE;
       int64_t us = d % AV_TIME_BASE;
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%02" PRId64 ":%02d:%02d.%02d", secs / 3600,
-                    int((secs / 60) % 60), int(secs % 60), int((100 * us) / AV_TIME_BASE));
+      std::snprintf(buf, sizeof buf, "%02" PRId64 ":%02d:%02d.%02d", secs / 3600, int((secs / 60) % 60),
+                    int(secs % 60), int((100 * us) / AV_TIME_BASE));
       s += QLatin1String(buf);
     } else {
       s += QLatin1String("N/A");
@@ -188,14 +186,12 @@ QString FileInfoText(AVFormatContext* fmt, int index, const QString& url) {
       s += QLatin1String(buf);
     }
     s += QLatin1String(", bitrate: ");
-    if (fmt->bit_rate > 0)
-      s += QString::fromLatin1("%1 kb/s").arg(fmt->bit_rate / 1000);
-    else
-      s += QLatin1String("N/A");
+    if (fmt->bit_rate > 0) s += QString::fromLatin1("%1 kb/s").arg(fmt->bit_rate / 1000);
+    else s += QLatin1String("N/A");
     s += QLatin1Char('\n');
   }
   for (unsigned i = 0; i < fmt->nb_streams; ++i) s += StreamLine(fmt, index, i);
   return s;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -37,4 +37,4 @@ struct TUpright {
 };
 TUpright StreamUpright(const AVStream* st);
 
-} // namespace nv
+}  // namespace nv

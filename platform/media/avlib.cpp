@@ -43,7 +43,7 @@ std::vector<TLib> Libs() {
           {"libswresample", swresample_version(), LIBSWRESAMPLE_VERSION_MAJOR}};
 }
 
-} // namespace
+}  // namespace
 
 bool AVLibLoaded() {
   std::lock_guard<std::mutex> g(gLock);
@@ -101,8 +101,9 @@ bool AVLibHasEncoder(const QString& name) {
 
 QString AVLibVersionText() {
   QStringList parts;
-  for (const TLib& l : Libs()) parts << QString::fromLatin1("%1 %2").arg(QLatin1String(l.Name), Ver(l.Runtime));
+  for (const TLib& l : Libs())
+    parts << QString::fromLatin1("%1 %2").arg(QLatin1String(l.Name), Ver(l.Runtime));
   return parts.join(QLatin1String(", "));
 }
 
-} // namespace nv
+}  // namespace nv

@@ -19,4 +19,4 @@ bool AVLibHasEncoder(const QString& name);
 // "libavformat 59.27.100, libavcodec ..." of the libraries in use.
 QString AVLibVersionText();
 
-} // namespace nv
+}  // namespace nv

@@ -19,8 +19,7 @@ void TFFDecoder::CloseFile() {
   FEof = false;
 }
 
-bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
-                          const QString& options) {
+bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName, const QString& options) {
   CloseFile();
   FLastErrMsg.clear();
   RegisterInputDevices();
@@ -38,8 +37,7 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
     }
   }
   AVDictionary* opts = nullptr;
-  if (!options.isEmpty() &&
-      av_dict_parse_string(&opts, options.toUtf8().constData(), "=", ":", 0) < 0) {
+  if (!options.isEmpty() && av_dict_parse_string(&opts, options.toUtf8().constData(), "=", ":", 0) < 0) {
     av_dict_free(&opts);
     FLastErrMsg = QString::fromLatin1("Bad input options: %1").arg(options);
     return false;
@@ -49,8 +47,8 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName,
   if (r < 0) return false;
   r = avformat_find_stream_info(F->Fmt, nullptr);
   if (r < 0) {
-    FLastErrMsg = QString::fromLatin1("%1: could not find stream information: %2")
-                      .arg(fileName, AvErrorText(r));
+    FLastErrMsg =
+        QString::fromLatin1("%1: could not find stream information: %2").arg(fileName, AvErrorText(r));
     CloseFile();
     return false;
   }
@@ -212,8 +210,7 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
     int n = 0;
     int64_t frameStart = -1;
     if (F->DecodeFrame(F->A, F->V, fr, err)) {
-      if (!F->EnsureSwr(fr, DesireAudioChannels, DesireAudioSampleRate, DesireAudioSampleFormat,
-                        err)) {
+      if (!F->EnsureSwr(fr, DesireAudioChannels, DesireAudioSampleRate, DesireAudioSampleFormat, err)) {
         FLastErrMsg = err;
         return false;
       }
@@ -225,17 +222,16 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
         return false;
       }
       uint8_t* out[1] = {F->ABuf};
-      n = swr_convert(F->Swr, out, cap, const_cast<const uint8_t**>(fr->extended_data),
-                      fr->nb_samples);
+      n = swr_convert(F->Swr, out, cap, const_cast<const uint8_t**>(fr->extended_data), fr->nb_samples);
       if (n < 0) {
         FLastErrMsg = AvErrorText(n);
         return false;
       }
       if (F->ABase < 0) {
         // The first block after open or seek dates the ones that follow.
-        int64_t delay = swr_get_delay(F->Swr, 1000000); // µs still inside the resampler
-        F->ABase = frameStart >= 0 ? frameStart + av_rescale(fr->nb_samples, 1000000, fr->sample_rate) - delay -
-                                         av_rescale(n, 1000000, F->OutRate)
+        int64_t delay = swr_get_delay(F->Swr, 1000000);  // µs still inside the resampler
+        F->ABase = frameStart >= 0 ? frameStart + av_rescale(fr->nb_samples, 1000000, fr->sample_rate) -
+                                         delay - av_rescale(n, 1000000, F->OutRate)
                                    : 0;
         if (F->ABase < 0 && frameStart >= 0) F->ABase = 0;
         F->AOut = 0;
@@ -314,4 +310,4 @@ bool GetVideoFirstFrame(QImage& bmp, const QString& fileName, QString* errMsg) {
   return ok;
 }
 
-} // namespace nv
+}  // namespace nv

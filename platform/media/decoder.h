@@ -18,12 +18,12 @@ enum class TStreamKind { Unknown = -1, Video = 0, Audio = 1, Data = 2, Subtitle 
 struct TStreamInfo {
   int Index = -1;
   TStreamKind Kind = TStreamKind::Unknown;
-  QString CodecName;     // "h264", "aac"
-  QString CodecLongName; // "H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10"
-  QString CodecDesc;     // "h264(High) (avc1 / 0x31637661)": name, profile, tag
-  QString CodecTag;      // four-character code, "" when none
-  int64_t BitRate = 0;   // bits per second, 0 when unknown
-  int64_t Duration = -1; // µs
+  QString CodecName;  // "h264", "aac"
+  QString CodecLongName;  // "H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10"
+  QString CodecDesc;  // "h264(High) (avc1 / 0x31637661)": name, profile, tag
+  QString CodecTag;  // four-character code, "" when none
+  int64_t BitRate = 0;  // bits per second, 0 when unknown
+  int64_t Duration = -1;  // µs
   int64_t StartTime = -1;
   QString Language;
   QString Title;
@@ -34,27 +34,27 @@ struct TStreamInfo {
   // so at 90 and 270 they are Height x Width.
   int Width = 0, Height = 0;
   int Rotation = 0;
-  int FrameRateNum = 0, FrameRateDen = 1; // the guessed display rate
+  int FrameRateNum = 0, FrameRateDen = 1;  // the guessed display rate
   double FrameRate = 0;
-  int SarNum = 0, SarDen = 1;   // sample aspect, 0:1 when unknown
+  int SarNum = 0, SarDen = 1;  // sample aspect, 0:1 when unknown
   double DisplayAspectRatio = 0;
   QString PixelFormat;
-  int64_t FrameCount = 0;       // 0 when the container does not say
+  int64_t FrameCount = 0;  // 0 when the container does not say
   // audio
   int SampleRate = 0;
   int Channels = 0;
   QString SampleFormat;  // "fltp"
-  QString ChannelLayout; // "stereo"
+  QString ChannelLayout;  // "stereo"
 };
 
 struct TFileStreamInfo {
   QString FileName;
-  QString FormatName;     // short name, "mov,mp4,m4a,3gp,3g2,mj2", "image2"
-  QString FormatLongName; // "QuickTime / MOV"
+  QString FormatName;  // short name, "mov,mp4,m4a,3gp,3g2,mj2", "image2"
+  QString FormatLongName;  // "QuickTime / MOV"
   int64_t FileSize = -1;  // bytes
   int64_t Duration = -1;  // µs
-  int64_t StartTime = -1; // µs
-  int64_t BitRate = 0;    // bits per second
+  int64_t StartTime = -1;  // µs
+  int64_t BitRate = 0;  // bits per second
   int VideoStreamCount = 0, AudioStreamCount = 0, SubtitleStreamCount = 0;
   int FirstVideoStreamIndex = -1, FirstAudioStreamIndex = -1;
   QVector<TStreamInfo> Streams;
@@ -64,16 +64,16 @@ struct TFileStreamInfo {
 // Seek or CloseFile of the decoder that filled it.
 struct TWaveInfo {
   const uint8_t* Buffer = nullptr;
-  int BufferSize = 0;      // bytes
-  int Samples = 0;         // per channel
+  int BufferSize = 0;  // bytes
+  int Samples = 0;  // per channel
   int SampleRate = 0;
   int Channels = 0;
-  int SampleFormat = -1;   // an AVSampleFormat (packed)
-  int64_t TimeStamp = 0;   // µs from the start of the file
+  int SampleFormat = -1;  // an AVSampleFormat (packed)
+  int64_t TimeStamp = 0;  // µs from the start of the file
 };
 
 class TFFDecoder {
-public:
+ public:
   TFFDecoder();
   ~TFFDecoder();
   TFFDecoder(const TFFDecoder&) = delete;
@@ -147,7 +147,7 @@ public:
   int64_t DecodeErrors() const;
   QString LastErrMsg() const { return FLastErrMsg; }
 
-private:
+ private:
   struct TImpl;
   std::unique_ptr<TImpl> F;
   TFileStreamInfo FInfo;
@@ -161,4 +161,4 @@ private:
 // False (bmp left null) when the file has no video or the frame fails.
 bool GetVideoFirstFrame(QImage& bmp, const QString& fileName, QString* errMsg = nullptr);
 
-} // namespace nv
+}  // namespace nv

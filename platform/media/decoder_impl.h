@@ -41,7 +41,7 @@ struct TStreamDec {
   size_t QueuedBytes = 0;
   bool FlushSent = false;
   bool Ended = false;
-  bool Used = false; // it has been read: its queue may grow larger
+  bool Used = false;  // it has been read: its queue may grow larger
   QString OpenError;
 
   void ClearQueue() {
@@ -58,7 +58,7 @@ struct TStreamDec {
   }
 };
 
-} // namespace decoder_detail
+}  // namespace decoder_detail
 
 // Only the decoder's own files include this header.
 using namespace decoder_detail;
@@ -67,19 +67,19 @@ struct TFFDecoder::TImpl {
   AVFormatContext* Fmt = nullptr;
   TStreamDec V, A;
   bool DemuxEnded = false;
-  int64_t Start = 0; // file start, µs
+  int64_t Start = 0;  // file start, µs
   AVPacket* Pkt = nullptr;
-  AVFrame* Frame = nullptr; // last decoded video frame
+  AVFrame* Frame = nullptr;  // last decoded video frame
   AVFrame* Tmp = nullptr;
   bool HaveFrame = false;
   int64_t SeekTarget = INT64_MIN;  // video
-  int64_t ASeekTarget = INT64_MIN; // audio
-  int64_t FrameDur = 0; // µs of one frame at the stream's rate
+  int64_t ASeekTarget = INT64_MIN;  // audio
+  int64_t FrameDur = 0;  // µs of one frame at the stream's rate
   int64_t LastTime = 0, LastDur = 0;
   bool HaveLast = false;
   bool FirstAfterSeek = false;
   int SeekRetries = 0;
-  int64_t Errors = 0; // damaged packets and frames skipped
+  int64_t Errors = 0;  // damaged packets and frames skipped
   int ReadErrorsInRow = 0;
 
   // deinterlacer
@@ -89,7 +89,7 @@ struct TFFDecoder::TImpl {
   bool GraphFlushed = false;
   int GW = 0, GH = 0, GFmt = -1;
   bool GDeint = false;
-  QString Upright; // filters that turn the video stream's frames upright
+  QString Upright;  // filters that turn the video stream's frames upright
 
   // audio conversion
   SwrContext* Swr = nullptr;
@@ -100,8 +100,8 @@ struct TFFDecoder::TImpl {
   bool SwrFlushed = false;
   uint8_t* ABuf = nullptr;
   unsigned ABufSize = 0;
-  int64_t ABase = -1;    // µs of the first sample after open/seek
-  int64_t AOut = 0;      // samples handed out since ABase
+  int64_t ABase = -1;  // µs of the first sample after open/seek
+  int64_t AOut = 0;  // samples handed out since ABase
 
   TBgraConverter Conv;
 
@@ -267,7 +267,7 @@ struct TFFDecoder::TImpl {
         }
         continue;
       }
-      if (s.FlushSent) { // should not happen: flushed decoders end with EOF
+      if (s.FlushSent) {  // should not happen: flushed decoders end with EOF
         s.Ended = true;
         return false;
       }
@@ -293,9 +293,7 @@ struct TFFDecoder::TImpl {
   // The filters frames of the video stream pass: the deinterlacer (once an
   // interlaced frame came) and what turns them upright.
   bool EnsureGraph(const AVFrame* f, bool deinterlace) {
-    if (Graph && GW == f->width && GH == f->height && GFmt == f->format &&
-        GDeint == deinterlace)
-      return true;
+    if (Graph && GW == f->width && GH == f->height && GFmt == f->format && GDeint == deinterlace) return true;
     FreeGraph();
     AVStream* st = Fmt->streams[V.Index];
     QStringList chain;
@@ -306,15 +304,14 @@ struct TFFDecoder::TImpl {
     if (!Graph) return false;
     char args[256];
     AVRational sar = f->sample_aspect_ratio.num ? f->sample_aspect_ratio : AVRational{1, 1};
-    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-             f->width, f->height, f->format, st->time_base.num, st->time_base.den, sar.num,
-             sar.den);
+    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", f->width,
+             f->height, f->format, st->time_base.num, st->time_base.den, sar.num, sar.den);
     AVFilterInOut* in = nullptr;
     AVFilterInOut* out = nullptr;
-    bool ok = avfilter_graph_create_filter(&Src, avfilter_get_by_name("buffer"), "in", args,
-                                           nullptr, Graph) >= 0 &&
-              avfilter_graph_create_filter(&Sink, avfilter_get_by_name("buffersink"), "out",
-                                           nullptr, nullptr, Graph) >= 0;
+    bool ok =
+        avfilter_graph_create_filter(&Src, avfilter_get_by_name("buffer"), "in", args, nullptr, Graph) >= 0 &&
+        avfilter_graph_create_filter(&Sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                     Graph) >= 0;
     if (ok) {
       // The chain's open input is fed by the source, its open output feeds the sink.
       out = avfilter_inout_alloc();
@@ -326,8 +323,8 @@ struct TFFDecoder::TImpl {
       out->filter_ctx = Src;
       in->name = av_strdup("out");
       in->filter_ctx = Sink;
-      ok = avfilter_graph_parse_ptr(Graph, chain.join(QLatin1Char(',')).toUtf8().constData(), &in,
-                                    &out, nullptr) >= 0 &&
+      ok = avfilter_graph_parse_ptr(Graph, chain.join(QLatin1Char(',')).toUtf8().constData(), &in, &out,
+                                    nullptr) >= 0 &&
            avfilter_graph_config(Graph, nullptr) >= 0;
     }
     avfilter_inout_free(&in);
@@ -382,10 +379,8 @@ struct TFFDecoder::TImpl {
     AVChannelLayout in{};
     if (f->ch_layout.nb_channels > 0 && f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
       av_channel_layout_copy(&in, &f->ch_layout);
-    else
-      av_channel_layout_default(&in, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : 2);
-    if (Swr && InRate == f->sample_rate && InFmt == f->format &&
-        !av_channel_layout_compare(&InLayout, &in)) {
+    else av_channel_layout_default(&in, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : 2);
+    if (Swr && InRate == f->sample_rate && InFmt == f->format && !av_channel_layout_compare(&InLayout, &in)) {
       av_channel_layout_uninit(&in);
       return true;
     }
@@ -394,12 +389,11 @@ struct TFFDecoder::TImpl {
       av_channel_layout_uninit(&OutLayout);
       if (wantChannels > 0 && wantChannels != in.nb_channels)
         av_channel_layout_default(&OutLayout, wantChannels);
-      else
-        av_channel_layout_copy(&OutLayout, &in);
+      else av_channel_layout_copy(&OutLayout, &in);
       OutChannels = OutLayout.nb_channels;
       OutRate = wantRate > 0 ? wantRate : f->sample_rate;
-      AVSampleFormat of = wantFmt >= 0 && wantFmt < AV_SAMPLE_FMT_NB ? AVSampleFormat(wantFmt)
-                                                                     : AVSampleFormat(f->format);
+      AVSampleFormat of =
+          wantFmt >= 0 && wantFmt < AV_SAMPLE_FMT_NB ? AVSampleFormat(wantFmt) : AVSampleFormat(f->format);
       OutFmt = av_get_packed_sample_fmt(of);
     }
     swr_free(&Swr);
@@ -460,4 +454,4 @@ struct TFFDecoder::TImpl {
   }
 };
 
-} // namespace nv
+}  // namespace nv

@@ -18,10 +18,8 @@ QString FourCC(uint32_t tag) {
   QString s;
   for (int i = 0; i < 4; ++i) {
     char c = char((tag >> (8 * i)) & 0xff);
-    if (c >= 0x20 && c < 0x7f)
-      s += QLatin1Char(c);
-    else
-      s += QString::fromLatin1("[%1]").arg(int(uint8_t(c)));
+    if (c >= 0x20 && c < 0x7f) s += QLatin1Char(c);
+    else s += QString::fromLatin1("[%1]").arg(int(uint8_t(c)));
   }
   return s;
 }
@@ -31,7 +29,7 @@ int64_t ToMicros(int64_t ts, AVRational tb) {
   return av_rescale_q(ts, tb, AVRational{1, 1000000});
 }
 
-} // namespace
+}  // namespace
 
 TFileStreamInfo ReadFileStreamInfo(AVFormatContext* fmt, const QString& fileName) {
   TFileStreamInfo info;
@@ -73,55 +71,52 @@ TFileStreamInfo ReadFileStreamInfo(AVFormatContext* fmt, const QString& fileName
       s.Title = QString::fromUtf8(e->value);
     s.Default = st->disposition & AV_DISPOSITION_DEFAULT;
     switch (cp->codec_type) {
-    case AVMEDIA_TYPE_VIDEO: {
-      if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) break; // cover art is no video
-      ++info.VideoStreamCount;
-      if (info.FirstVideoStreamIndex < 0) info.FirstVideoStreamIndex = int(i);
-      s.Width = cp->width;
-      s.Height = cp->height;
-      s.Rotation = StreamUpright(st).Rotation;
-      AVRational fr = av_guess_frame_rate(fmt, st, nullptr);
-      if (fr.num > 0 && fr.den > 0) {
-        s.FrameRateNum = fr.num;
-        s.FrameRateDen = fr.den;
-        s.FrameRate = av_q2d(fr);
+      case AVMEDIA_TYPE_VIDEO: {
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) break;  // cover art is no video
+        ++info.VideoStreamCount;
+        if (info.FirstVideoStreamIndex < 0) info.FirstVideoStreamIndex = int(i);
+        s.Width = cp->width;
+        s.Height = cp->height;
+        s.Rotation = StreamUpright(st).Rotation;
+        AVRational fr = av_guess_frame_rate(fmt, st, nullptr);
+        if (fr.num > 0 && fr.den > 0) {
+          s.FrameRateNum = fr.num;
+          s.FrameRateDen = fr.den;
+          s.FrameRate = av_q2d(fr);
+        }
+        AVRational sar = av_guess_sample_aspect_ratio(fmt, st, nullptr);
+        if (sar.num > 0 && sar.den > 0) {
+          s.SarNum = sar.num;
+          s.SarDen = sar.den;
+        } else {
+          s.SarNum = 0;
+          s.SarDen = 1;
+        }
+        if (cp->width > 0 && cp->height > 0)
+          s.DisplayAspectRatio = double(cp->width) * (s.SarNum ? av_q2d(sar) : 1.0) / cp->height;
+        if (const char* pf = av_get_pix_fmt_name(AVPixelFormat(cp->format)))
+          s.PixelFormat = QString::fromLatin1(pf);
+        s.FrameCount = st->nb_frames > 0 ? st->nb_frames : 0;
+        break;
       }
-      AVRational sar = av_guess_sample_aspect_ratio(fmt, st, nullptr);
-      if (sar.num > 0 && sar.den > 0) {
-        s.SarNum = sar.num;
-        s.SarDen = sar.den;
-      } else {
-        s.SarNum = 0;
-        s.SarDen = 1;
+      case AVMEDIA_TYPE_AUDIO: {
+        ++info.AudioStreamCount;
+        if (info.FirstAudioStreamIndex < 0) info.FirstAudioStreamIndex = int(i);
+        s.SampleRate = cp->sample_rate;
+        s.Channels = cp->ch_layout.nb_channels;
+        if (const char* sf = av_get_sample_fmt_name(AVSampleFormat(cp->format)))
+          s.SampleFormat = QString::fromLatin1(sf);
+        char buf[128] = {0};
+        if (av_channel_layout_describe(&cp->ch_layout, buf, sizeof buf) > 0)
+          s.ChannelLayout = QString::fromLatin1(buf);
+        break;
       }
-      if (cp->width > 0 && cp->height > 0)
-        s.DisplayAspectRatio = double(cp->width) * (s.SarNum ? av_q2d(sar) : 1.0) / cp->height;
-      if (const char* pf = av_get_pix_fmt_name(AVPixelFormat(cp->format)))
-        s.PixelFormat = QString::fromLatin1(pf);
-      s.FrameCount = st->nb_frames > 0 ? st->nb_frames : 0;
-      break;
-    }
-    case AVMEDIA_TYPE_AUDIO: {
-      ++info.AudioStreamCount;
-      if (info.FirstAudioStreamIndex < 0) info.FirstAudioStreamIndex = int(i);
-      s.SampleRate = cp->sample_rate;
-      s.Channels = cp->ch_layout.nb_channels;
-      if (const char* sf = av_get_sample_fmt_name(AVSampleFormat(cp->format)))
-        s.SampleFormat = QString::fromLatin1(sf);
-      char buf[128] = {0};
-      if (av_channel_layout_describe(&cp->ch_layout, buf, sizeof buf) > 0)
-        s.ChannelLayout = QString::fromLatin1(buf);
-      break;
-    }
-    case AVMEDIA_TYPE_SUBTITLE:
-      ++info.SubtitleStreamCount;
-      break;
-    default:
-      break;
+      case AVMEDIA_TYPE_SUBTITLE: ++info.SubtitleStreamCount; break;
+      default: break;
     }
     info.Streams.push_back(s);
   }
   return info;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -11,4 +11,4 @@ namespace nv {
 // information has been read.
 TFileStreamInfo ReadFileStreamInfo(AVFormatContext* fmt, const QString& fileName);
 
-} // namespace nv
+}  // namespace nv

@@ -94,7 +94,8 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
     SetError("No output file name");
     return -1;
   }
-  const AVOutputFormat* ofmt = av_guess_format(out.format.empty() ? nullptr : out.format.c_str(), file.c_str(), nullptr);
+  const AVOutputFormat* ofmt =
+      av_guess_format(out.format.empty() ? nullptr : out.format.c_str(), file.c_str(), nullptr);
   if (!ofmt) {
     SetError(out.format.empty() ? "Unable to find a suitable output format for '" + fileName + "'"
                                 : Q("Unknown output format: '" + out.format + "'"));
@@ -216,15 +217,21 @@ bool TFFEncoder::Working() const { return FWorking.load(); }
 bool TFFEncoder::Terminated() const { return FTerminated.load(); }
 
 void TFFEncoder::PostProgress(const TProgressInfo& p) {
-  QMetaObject::invokeMethod(this, [this, p] {
-    if (OnProgress) OnProgress(this, p);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, p] {
+        if (OnProgress) OnProgress(this, p);
+      },
+      Qt::QueuedConnection);
 }
 
 void TFFEncoder::PostTerminate(const TTerminateInfo& t) {
-  QMetaObject::invokeMethod(this, [this, t] {
-    if (OnTerminate) OnTerminate(this, t);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, t] {
+        if (OnTerminate) OnTerminate(this, t);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace nv

@@ -69,33 +69,33 @@ struct TOutputOptions : TOverlayFields {
 
 struct TProgressInfo {
   int TaskIndex = 0;
-  int FileIndex = 0;        // input being read (joined tasks)
-  int FrameNumber = 0;      // video frames encoded
-  int FPS = 0;              // frames per second of wall time
-  double Quality = 0;       // quantiser of the last video packet
-  double BitRate = 0;       // kbit/s so far
+  int FileIndex = 0;  // input being read (joined tasks)
+  int FrameNumber = 0;  // video frames encoded
+  int FPS = 0;  // frames per second of wall time
+  double Quality = 0;  // quantiser of the last video packet
+  double BitRate = 0;  // kbit/s so far
   int64_t CurrentSize = 0;  // bytes written
   int64_t CurrentDuration = 0;  // µs encoded
-  int64_t TotalDuration = 0;    // µs: the -t length when set, else the input's
+  int64_t TotalDuration = 0;  // µs: the -t length when set, else the input's
 };
 
 struct THookInfo {
   int TaskIndex = 0;
   QImage* Bitmap = nullptr;  // 32-bit BGRA, writable
   int FrameNumber = 0;
-  int64_t PTS = 0;           // µs
-  bool Update = true;        // false: the hook left the picture unchanged
-  bool StopHook = false;     // true: do not call this hook again for the task
+  int64_t PTS = 0;  // µs
+  bool Update = true;  // false: the hook left the picture unchanged
+  bool StopHook = false;  // true: do not call this hook again for the task
 };
 
 // Why a task ended short of finishing (TTerminateInfo::ErrorKind).
 enum class TErrorKind {
-  None,            // finished
-  Stopped,         // Stop was called (not an error: Exception stays false)
-  BadInput,        // an input cannot be read or decoded
-  BadOptions,      // the task's options cannot be applied (no output, filters)
+  None,  // finished
+  Stopped,  // Stop was called (not an error: Exception stays false)
+  BadInput,  // an input cannot be read or decoded
+  BadOptions,  // the task's options cannot be applied (no output, filters)
   EncoderFailure,  // an encoder refused or failed (or any other processing failure)
-  OutputFailure,   // the output cannot be created or written (disk full, no folder)
+  OutputFailure,  // the output cannot be created or written (disk full, no folder)
 };
 
 struct TTerminateInfo {
@@ -134,7 +134,7 @@ class TFFEncoder : public QObject {
 
   // Task list; only while the encoder is not working.
   void ClearTasks();
-  int AddTask(const QString& fileName, const TInputOptions& io);      // index, < 0 on failure
+  int AddTask(const QString& fileName, const TInputOptions& io);  // index, < 0 on failure
   int AddInput(int task, const QString& fileName, const TInputOptions& io);  // input index or < 0
   int SetOutput(int task, const QString& fileName, const TOutputOptions& oo);  // < 0 on failure
   // The other tasks keep their indexes; removing the last ones shrinks the
@@ -156,7 +156,7 @@ class TFFEncoder : public QObject {
   // Ends the run; with `wait` returns once the worker has finished. The
   // output written so far is closed properly.
   void Stop(bool wait = true);
-  bool Working() const;     // started and not cleared since
+  bool Working() const;  // started and not cleared since
   bool Terminated() const;  // the worker has ended
   QString LastErrMsg() const;
 
@@ -167,12 +167,12 @@ class TFFEncoder : public QObject {
   int Tag = 0;
   int TimerID = 0;
   bool Preview = false;
-  int PreviewInterval = 200;    // ms between two preview frames
+  int PreviewInterval = 200;  // ms between two preview frames
 
-  std::function<void(TFFEncoder*, const TProgressInfo&)> OnProgress;        // GUI thread
-  std::function<void(TFFEncoder*, const TTerminateInfo&)> OnTerminate;      // GUI thread
-  std::function<void(TFFEncoder*, THookInfo*)> OnVideoInputHook;            // worker
-  std::function<void(TFFEncoder*, THookInfo*)> OnVideoOutputHook;           // worker
+  std::function<void(TFFEncoder*, const TProgressInfo&)> OnProgress;  // GUI thread
+  std::function<void(TFFEncoder*, const TTerminateInfo&)> OnTerminate;  // GUI thread
+  std::function<void(TFFEncoder*, THookInfo*)> OnVideoInputHook;  // worker
+  std::function<void(TFFEncoder*, THookInfo*)> OnVideoOutputHook;  // worker
   // (sender, task, pts µs, samples, size in bytes, rate, channels, sample format)
   std::function<void(TFFEncoder*, int, int64_t, void*, int, int, int, int)> OnAudioOutputHook;
 

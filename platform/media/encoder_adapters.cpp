@@ -72,9 +72,8 @@ std::shared_ptr<FrameRequest> EncRun::RequestFrame(OutStream& os, int64_t n) {
   if (req->posted) {
     // The GUI side holds its own reference, so a worker that gave up on a stop
     // never leaves it with a dangling canvas.
-    QMetaObject::invokeMethod(fia, [req] {
-      DrawFrame(*req);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        fia, [req] { DrawFrame(*req); }, Qt::QueuedConnection);
   }
   return req;
 }

@@ -72,7 +72,10 @@ void EncRun::SendPreview(const AVFrame* f, const QImage* bgra, int number, int64
     TPreviewerFactory& fac = Factory();
     previewer = fac ? fac(T.previewPage.data(), T.previewName, T.previewShow)
                     : new TPreviewer(T.previewPage.data(), T.previewName, T.previewShow);
-    if (!previewer) { previewOff = true; return; }
+    if (!previewer) {
+      previewOff = true;
+      return;
+    }
   }
   QImage img;
   if (bgra) img = bgra->copy();
@@ -159,7 +162,7 @@ void EncRun::EncodeAudio(OutStream& os, AVFrame* f) {
     if (!os.audioHookOff) {
       int ch = f->ch_layout.nb_channels;
       E->FRun.AudioOutputHook(E, index, us, f->data[0], f->nb_samples * ch * 2, f->sample_rate, ch,
-                           kHookSampleS16);
+                              kHookSampleS16);
     }
     if (os.outSfmt != AV_SAMPLE_FMT_S16) {
       if (!os.swr) {

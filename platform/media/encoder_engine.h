@@ -76,8 +76,7 @@ inline TFFEncoder::TScriptReader& ScriptReader() {
 
 using Clock = std::chrono::steady_clock;
 inline int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
 // The one error type of the engine: what failed, and the message for the
@@ -134,8 +133,8 @@ struct EncInput {
 
 struct StreamPlan {
   bool video = false;
-  int input = 0;      // fixed input (joined tasks: input 0)
-  int stream = 0;     // stream of that input
+  int input = 0;  // fixed input (joined tasks: input 0)
+  int stream = 0;  // stream of that input
   int kindIndex = 0;  // n-th stream of its kind (joined tasks pick the same one in every input)
   const AVCodec* codec = nullptr;
 };
@@ -172,7 +171,7 @@ bool CheckFilter(const std::string& vf, QString& err);
 // nothing but damage.
 constexpr int kMaxDamagedInRow = 500;
 
-constexpr int kHookScaleFlags = 4; // SWS_BICUBIC
+constexpr int kHookScaleFlags = 4;  // SWS_BICUBIC
 inline const int kHookScaleThreads = std::min(av_cpu_count(), 8);
 
 // Frame-input hand-off between the worker and the thread the read event runs
@@ -180,10 +179,10 @@ inline const int kHookScaleThreads = std::min(av_cpu_count(), 8);
 struct FrameRequest {
   std::mutex m;  // the lock of cv, on which the worker waits for done
   std::condition_variable cv;
-  std::atomic<bool> done{false};       // the event has run; result (set before) is valid
+  std::atomic<bool> done{false};  // the event has run; result (set before) is valid
   std::atomic<bool> abandoned{false};  // the worker stopped waiting: the event must not run late
   int result = -1;
-  bool posted = false;       // the event runs on the adapter's (GUI) thread
+  bool posted = false;  // the event runs on the adapter's (GUI) thread
   TFrameInputAdapter* fia = nullptr;
   AVFrame* frame = nullptr;  // a reference to the canvas the event draws on, freed with the request
   TInputFrameInfo info;
@@ -211,17 +210,17 @@ struct OutStream {
   int outRate = 0, outSfmt = -1;
   AVChannelLayout outLayout{};
   bool hookFormat = false;  // the graph ends in bgra / s16 for a hook
-  int64_t lastUs = 0;       // input time fed so far (interleaving)
-  int64_t endUs = 0;        // end of the last frame fed (joining)
+  int64_t lastUs = 0;  // input time fed so far (interleaving)
+  int64_t endUs = 0;  // end of the last frame fed (joining)
   int64_t nextAudioUs = AV_NOPTS_VALUE;
-  bool done = false;        // encoder flushed
+  bool done = false;  // encoder flushed
   bool inputEnded = false;  // its input has nothing more for it
   int64_t inFrames = 0, outFrames = 0;
-  int64_t lastOutPts = 0;   // encoder time base
+  int64_t lastOutPts = 0;  // encoder time base
   AVFrame* work = nullptr;  // conversion target for hooks
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
-  AVFrame* spare = nullptr;   // frame input: the second canvas (odd frames)
-  int64_t readFrames = 0;     // frame input: frames the adapter has delivered
+  AVFrame* spare = nullptr;  // frame input: the second canvas (odd frames)
+  int64_t readFrames = 0;  // frame input: frames the adapter has delivered
   std::shared_ptr<FrameRequest> nextFrame;  // frame input: the read event running ahead
   // The hooks convert every frame on the worker: sharp, in slices on several threads.
   TScaler toEnc{kHookScaleFlags, kHookScaleThreads}, toBgra{kHookScaleFlags, kHookScaleThreads};
@@ -254,14 +253,14 @@ struct EncRun {
   AVPacket* pkt = nullptr;
   AVFrame* frame = nullptr;
   AVFrame* filt = nullptr;
-  int curInput = 0;          // joined tasks: input being read
-  int64_t joinOffset = 0;    // µs added to the current input's times
+  int curInput = 0;  // joined tasks: input being read
+  int64_t joinOffset = 0;  // µs added to the current input's times
   std::vector<int64_t> inOffset;  // µs per input (start time and -ss removed)
   int64_t wallStart = 0;
   int64_t lastProgress = 0, lastPreview = -1000000;
   double quality = 0;
   bool headerWritten = false;
-  int64_t damaged = 0;       // damaged packets and frames of the inputs, skipped
+  int64_t damaged = 0;  // damaged packets and frames of the inputs, skipped
   int readErrorsInRow = 0;
   TPreviewer* previewer = nullptr;
   bool previewOff = false;

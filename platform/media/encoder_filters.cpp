@@ -19,8 +19,7 @@ std::string LayoutText(const AVChannelLayout& in) {
   AVChannelLayout l{};
   if (in.order == AV_CHANNEL_ORDER_UNSPEC || in.order == AV_CHANNEL_ORDER_CUSTOM)
     av_channel_layout_default(&l, in.nb_channels);
-  else
-    av_channel_layout_copy(&l, &in);
+  else av_channel_layout_copy(&l, &in);
   char buf[128] = {0};
   av_channel_layout_describe(&l, buf, sizeof buf);
   av_channel_layout_uninit(&l);
@@ -61,11 +60,12 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   os.graph->nb_threads = 0;
   if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
   char args[256];
-  snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d",
-           w, h, fmt, sar.num, sar.den);
+  snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", w, h, fmt,
+           sar.num, sar.den);
   Check(avfilter_graph_create_filter(&os.src, avfilter_get_by_name("buffer"), "in", args, nullptr, os.graph),
         "Video filter source");
-  Check(avfilter_graph_create_filter(&os.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, os.graph),
+  Check(avfilter_graph_create_filter(&os.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                     os.graph),
         "Video filter sink");
   std::string desc = T.out.hasVf && !T.out.vf.empty() ? T.out.vf : "null";
   // A picture stored turned (phone video) is written upright, as players
@@ -89,13 +89,14 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   // frames keep their own times (as the ffmpeg tools do), which costs nothing.
   bool cfr = T.out.rateNum > 0 || !(T.ofmt->flags & AVFMT_VARIABLE_FPS) || !strcmp(T.ofmt->name, "avi");
   bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
-  if (cfr && !exact)
-    desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
+  if (cfr && !exact) desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
   os.hookFormat = VideoHookOut();
   int last = os.hookFormat ? AV_PIX_FMT_BGRA : os.outPix;
   desc += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(AVPixelFormat(last));
   ConfigureGraph(os, desc, "Video");
-  os.gw = w; os.gh = h; os.gfmt = fmt;
+  os.gw = w;
+  os.gh = h;
+  os.gfmt = fmt;
 }
 
 void EncRun::BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLayout& layout) {
@@ -107,7 +108,8 @@ void EncRun::BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLa
            av_get_sample_fmt_name(AVSampleFormat(fmt)), LayoutText(layout).c_str());
   Check(avfilter_graph_create_filter(&os.src, avfilter_get_by_name("abuffer"), "in", args, nullptr, os.graph),
         "Audio filter source");
-  Check(avfilter_graph_create_filter(&os.sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, os.graph),
+  Check(avfilter_graph_create_filter(&os.sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr,
+                                     os.graph),
         "Audio filter sink");
   std::string desc = "anull";
   char buf[256];
@@ -124,7 +126,8 @@ void EncRun::BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLa
   ConfigureGraph(os, desc, "Audio");
   if (os.enc && os.enc->frame_size > 0 && !(os.enc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
     av_buffersink_set_frame_size(os.sink, os.enc->frame_size);
-  os.grate = rate; os.gfmt = fmt;
+  os.grate = rate;
+  os.gfmt = fmt;
   av_channel_layout_uninit(&os.glayout);
   av_channel_layout_copy(&os.glayout, &layout);
 }

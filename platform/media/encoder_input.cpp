@@ -22,22 +22,40 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
   ParsedInput& o = in->opt;
   if (o.format == "frameinput") {
     in->fia = TFrameInputAdapter::Find(in->name);
-    if (!in->fia) { err = "No frame input adapter named '" + file + "'"; return nullptr; }
-    if (o.width <= 0 || o.height <= 0) { err = "The frame input needs a size (-s)"; return nullptr; }
-    if (o.rateNum <= 0) { err = "The frame input needs a frame rate (-r)"; return nullptr; }
+    if (!in->fia) {
+      err = "No frame input adapter named '" + file + "'";
+      return nullptr;
+    }
+    if (o.width <= 0 || o.height <= 0) {
+      err = "The frame input needs a size (-s)";
+      return nullptr;
+    }
+    if (o.rateNum <= 0) {
+      err = "The frame input needs a frame rate (-r)";
+      return nullptr;
+    }
     if (o.pixFmt >= 0 && o.pixFmt != AV_PIX_FMT_BGRA) {
-      err = QString("The frame input delivers bgra, not %1").arg(av_get_pix_fmt_name(AVPixelFormat(o.pixFmt)));
+      err =
+          QString("The frame input delivers bgra, not %1").arg(av_get_pix_fmt_name(AVPixelFormat(o.pixFmt)));
       return nullptr;
     }
     o.pixFmt = AV_PIX_FMT_BGRA;
     in->formatName = "frameinput";
-    in->info = QString("Input #0, frameinput, from '%1':\n  Stream #0:0: Video: rawvideo, bgra, %2x%3, %4/%5 fps\n")
-                   .arg(file).arg(o.width).arg(o.height).arg(o.rateNum).arg(o.rateDen);
+    in->info =
+        QString("Input #0, frameinput, from '%1':\n  Stream #0:0: Video: rawvideo, bgra, %2x%3, %4/%5 fps\n")
+            .arg(file)
+            .arg(o.width)
+            .arg(o.height)
+            .arg(o.rateNum)
+            .arg(o.rateDen);
     return in;
   }
   if (o.format == "waveinput") {
     in->wia = TWaveInputAdapter::Find(in->name);
-    if (!in->wia) { err = "No wave input adapter named '" + file + "'"; return nullptr; }
+    if (!in->wia) {
+      err = "No wave input adapter named '" + file + "'";
+      return nullptr;
+    }
     if (o.sampleFmt >= 0 && o.sampleFmt != AV_SAMPLE_FMT_S16) {
       err = "The wave input delivers s16 samples only";
       return nullptr;
@@ -46,8 +64,11 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
     if (o.channels <= 0) o.channels = 2;
     o.sampleFmt = AV_SAMPLE_FMT_S16;
     in->formatName = "waveinput";
-    in->info = QString("Input #0, waveinput, from '%1':\n  Stream #0:0: Audio: pcm_s16le, %2 Hz, %3 channels, s16\n")
-                   .arg(file).arg(o.sampleRate).arg(o.channels);
+    in->info =
+        QString("Input #0, waveinput, from '%1':\n  Stream #0:0: Audio: pcm_s16le, %2 Hz, %3 channels, s16\n")
+            .arg(file)
+            .arg(o.sampleRate)
+            .arg(o.channels);
     return in;
   }
   const AVInputFormat* ifmt = nullptr;
@@ -63,7 +84,10 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
   }
   if (!o.format.empty()) {
     ifmt = av_find_input_format(o.format.c_str());
-    if (!ifmt) { err = Q("Unknown input format: '" + o.format + "'"); return nullptr; }
+    if (!ifmt) {
+      err = Q("Unknown input format: '" + o.format + "'");
+      return nullptr;
+    }
   }
   for (const std::string* dec : {&o.videoDecoder, &o.audioDecoder}) {
     if (!dec->empty() && !avcodec_find_decoder_by_name(dec->c_str())) {
@@ -72,8 +96,10 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
     }
   }
   AVDictionary* d = nullptr;
-  if (o.width > 0) av_dict_set(&d, "video_size", (std::to_string(o.width) + "x" + std::to_string(o.height)).c_str(), 0);
-  if (o.rateNum > 0) av_dict_set(&d, "framerate", (std::to_string(o.rateNum) + "/" + std::to_string(o.rateDen)).c_str(), 0);
+  if (o.width > 0)
+    av_dict_set(&d, "video_size", (std::to_string(o.width) + "x" + std::to_string(o.height)).c_str(), 0);
+  if (o.rateNum > 0)
+    av_dict_set(&d, "framerate", (std::to_string(o.rateNum) + "/" + std::to_string(o.rateDen)).c_str(), 0);
   if (o.pixFmt >= 0) av_dict_set(&d, "pixel_format", av_get_pix_fmt_name(AVPixelFormat(o.pixFmt)), 0);
   if (o.sampleRate > 0) av_dict_set_int(&d, "sample_rate", o.sampleRate, 0);
   if (o.channels > 0) av_dict_set_int(&d, "channels", o.channels, 0);

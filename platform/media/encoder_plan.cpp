@@ -19,7 +19,8 @@ const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& e
     return nullptr;
   }
   if (c->type != type) {
-    err = Q("Encoder '" + name + "' is not a" + (type == AVMEDIA_TYPE_VIDEO ? " video" : "n audio") + " encoder");
+    err = Q("Encoder '" + name + "' is not a" + (type == AVMEDIA_TYPE_VIDEO ? " video" : "n audio") +
+            " encoder");
     return nullptr;
   }
   return c;
@@ -70,7 +71,8 @@ bool PlanStreams(EncTask& t, QString& err) {
         EncInput& in = *t.inputs[i];
         int s = -1;
         if (in.fmt) {
-          s = av_find_best_stream(in.fmt, want == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+          s = av_find_best_stream(in.fmt, want == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1,
+                                  nullptr, 0);
           if (s >= 0 && !in.Kinds()[s]) s = -1;
         } else if (in.Kinds()[0] == want) {
           s = 0;
@@ -116,7 +118,10 @@ bool PlanStreams(EncTask& t, QString& err) {
 // ignored, as the ffmpeg tools ignore them.
 bool CheckCodecOptions(const AVCodec* c, const std::map<std::string, std::string>& opts, QString& err) {
   AVCodecContext* ctx = avcodec_alloc_context3(c);
-  if (!ctx) { err = "Out of memory"; return false; }
+  if (!ctx) {
+    err = "Out of memory";
+    return false;
+  }
   bool ok = true;
   for (const auto& kv : opts) {
     if (kv.first == "codec_tag") continue;

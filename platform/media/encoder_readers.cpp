@@ -56,8 +56,8 @@ void EncRun::FeedAudio(OutStream& os, AVFrame* f, int64_t us) {
 void EncRun::Damaged(const EncInput& in, int stream, int err) {
   ++damaged;
   if (stream >= 0)
-    av_log(nullptr, AV_LOG_WARNING, "%s: stream %d: skipped a damaged packet or frame: %s\n",
-           in.name.c_str(), stream, AvErrorText(err).toUtf8().constData());
+    av_log(nullptr, AV_LOG_WARNING, "%s: stream %d: skipped a damaged packet or frame: %s\n", in.name.c_str(),
+           stream, AvErrorText(err).toUtf8().constData());
   else
     av_log(nullptr, AV_LOG_WARNING, "%s: skipped a damaged spot: %s\n", in.name.c_str(),
            AvErrorText(err).toUtf8().constData());
@@ -103,14 +103,14 @@ void EncRun::DecodeInto(OutStream& os, AVPacket* p) {
     if (!early) {
       us += joinOffset;
       if (os.plan.video) {
-        int64_t dur = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, st->time_base, AV_TIME_BASE_Q) : 0;
+        int64_t dur =
+            frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, st->time_base, AV_TIME_BASE_Q) : 0;
         if (dur <= 0) {
           AVRational r = av_guess_frame_rate(in.fmt, st, nullptr);
           dur = r.num > 0 ? av_rescale_q(1, av_inv_q(r), AV_TIME_BASE_Q) : 40000;
         }
         FeedVideo(os, frame, us, dur);
-      }
-      else FeedAudio(os, frame, us);
+      } else FeedAudio(os, frame, us);
     }
     av_frame_unref(frame);
   }

@@ -22,7 +22,11 @@ void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
   const std::string& forced = os.plan.video ? in.opt.videoDecoder : in.opt.audioDecoder;
   if (!forced.empty()) c = avcodec_find_decoder_by_name(forced.c_str());
   if (!c) c = avcodec_find_decoder(st->codecpar->codec_id);
-  if (!c) Fail(TErrorKind::BadInput, QString("%1: no decoder for stream %2 (%3)").arg(Q(in.name)).arg(stream).arg(avcodec_get_name(st->codecpar->codec_id)));
+  if (!c)
+    Fail(TErrorKind::BadInput, QString("%1: no decoder for stream %2 (%3)")
+                                   .arg(Q(in.name))
+                                   .arg(stream)
+                                   .arg(avcodec_get_name(st->codecpar->codec_id)));
   os.dec = avcodec_alloc_context3(c);
   Check(avcodec_parameters_to_context(os.dec, st->codecpar), TErrorKind::BadInput, "Decoder set-up");
   os.dec->pkt_timebase = st->time_base;
@@ -38,12 +42,16 @@ void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
 void EncRun::SourceVideo(const OutStream& os, int& w, int& h, int& fmt, AVRational& rate) {
   EncInput& in = *T.inputs[os.input];
   if (in.fia) {
-    w = in.opt.width; h = in.opt.height; fmt = AV_PIX_FMT_BGRA;
+    w = in.opt.width;
+    h = in.opt.height;
+    fmt = AV_PIX_FMT_BGRA;
     rate = AVRational{in.opt.rateNum, in.opt.rateDen};
     return;
   }
   AVStream* st = in.fmt->streams[os.stream];
-  w = os.dec->width; h = os.dec->height; fmt = os.dec->pix_fmt;
+  w = os.dec->width;
+  h = os.dec->height;
+  fmt = os.dec->pix_fmt;
   if (fmt < 0) fmt = AV_PIX_FMT_YUV420P;
   rate = in.opt.rateNum > 0 ? AVRational{in.opt.rateNum, in.opt.rateDen}
                             : av_guess_frame_rate(in.fmt, st, nullptr);
@@ -54,11 +62,13 @@ void EncRun::SourceAudio(const OutStream& os, int& rate, int& fmt, AVChannelLayo
   EncInput& in = *T.inputs[os.input];
   av_channel_layout_uninit(&layout);
   if (in.wia) {
-    rate = in.opt.sampleRate; fmt = AV_SAMPLE_FMT_S16;
+    rate = in.opt.sampleRate;
+    fmt = AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&layout, in.opt.channels);
     return;
   }
-  rate = os.dec->sample_rate; fmt = os.dec->sample_fmt;
+  rate = os.dec->sample_rate;
+  fmt = os.dec->sample_fmt;
   if (os.dec->ch_layout.nb_channels > 0) av_channel_layout_copy(&layout, &os.dec->ch_layout);
   else av_channel_layout_default(&layout, 2);
 }
@@ -116,7 +126,10 @@ void EncRun::ChooseAudioOutput(OutStream& os) {
     if (!ok) {
       const AVChannelLayout* best = c->ch_layouts;
       for (const AVChannelLayout* p = c->ch_layouts; p->nb_channels; ++p)
-        if (p->nb_channels == channels) { best = p; break; }
+        if (p->nb_channels == channels) {
+          best = p;
+          break;
+        }
       av_channel_layout_uninit(&os.outLayout);
       av_channel_layout_copy(&os.outLayout, best);
     }
@@ -169,8 +182,7 @@ void EncRun::OpenEncoder(OutStream& os) {
       const std::string& v = tag->second;
       if (v.size() == 4 && !std::isdigit(static_cast<unsigned char>(v[0])))
         e->codec_tag = MKTAG(v[0], v[1], v[2], v[3]);
-      else
-        e->codec_tag = unsigned(std::stoul(v));
+      else e->codec_tag = unsigned(std::stoul(v));
     }
   } else {
     e->sample_rate = os.outRate;

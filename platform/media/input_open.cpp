@@ -16,7 +16,7 @@ namespace nv {
 namespace {
 // The protocols what a local file refers to may use.
 constexpr const char* kLocalProtocols = "file,crypto,data";
-} // namespace
+}  // namespace
 
 void RegisterInputDevices() {
   static std::once_flag once;
@@ -35,8 +35,7 @@ int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputForm
     // Whatever the caller asked for: a local file reaches nothing but files.
     av_dict_set(options, "protocol_whitelist", kLocalProtocols, 0);
     // "%d" in a picture's name is part of the name, not a sequence pattern.
-    if (!av_dict_get(*options, "pattern_type", nullptr, 0))
-      av_dict_set(options, "pattern_type", "none", 0);
+    if (!av_dict_get(*options, "pattern_type", nullptr, 0)) av_dict_set(options, "pattern_type", "none", 0);
   } else if (readsFile && !format && !fi.exists() && !name.contains(QLatin1String("://"))) {
     // Not a file and no URL: no protocol prefix ("concat:", "pipe:") is
     // read out of a plain name.
@@ -67,4 +66,4 @@ int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputForm
   return 0;
 }
 
-} // namespace nv
+}  // namespace nv

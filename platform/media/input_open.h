@@ -28,4 +28,4 @@ void RegisterInputDevices();
 int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputFormat* format,
                    AVDictionary** options, QString& err);
 
-} // namespace nv
+}  // namespace nv

@@ -15,15 +15,15 @@ namespace nv {
 
 int AvLogLevel(TLogLevel level) {
   switch (level) {
-  case llQuiet: return AV_LOG_QUIET;
-  case llPanic: return AV_LOG_PANIC;
-  case llFatal: return AV_LOG_FATAL;
-  case llError: return AV_LOG_ERROR;
-  case llWarning: return AV_LOG_WARNING;
-  case llInfo: return AV_LOG_INFO;
-  case llVerbose: return AV_LOG_VERBOSE;
-  case llDebug: return AV_LOG_DEBUG;
-  case llTrace: return AV_LOG_TRACE;
+    case llQuiet: return AV_LOG_QUIET;
+    case llPanic: return AV_LOG_PANIC;
+    case llFatal: return AV_LOG_FATAL;
+    case llError: return AV_LOG_ERROR;
+    case llWarning: return AV_LOG_WARNING;
+    case llInfo: return AV_LOG_INFO;
+    case llVerbose: return AV_LOG_VERBOSE;
+    case llDebug: return AV_LOG_DEBUG;
+    case llTrace: return AV_LOG_TRACE;
   }
   return AV_LOG_INFO;
 }
@@ -40,7 +40,7 @@ TLogLevel LogLevelOfAv(int avLevel) {
 }
 
 QString LogLevelName(TLogLevel level) {
-  static const char* names[] = {"quiet", "panic", "fatal", "error", "warning",
+  static const char* names[] = {"quiet", "panic",   "fatal", "error", "warning",
                                 "info",  "verbose", "debug", "trace"};
   int i = int(level);
   return QString::fromLatin1(i >= 0 && i < 9 ? names[i] : "?");
@@ -52,7 +52,7 @@ struct TLoggerHub {
   QVector<TFFLogger*> Loggers;
 
   static TLoggerHub& Get() {
-    static TLoggerHub* hub = new TLoggerHub; // outlives every logger and thread
+    static TLoggerHub* hub = new TLoggerHub;  // outlives every logger and thread
     return *hub;
   }
 
@@ -85,7 +85,7 @@ struct TLoggerHub {
       while (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty()) hub.Dispatch(pendingLevel, line);
     }
-    if (pending.size() > 8192) { // a line that never ends
+    if (pending.size() > 8192) {  // a line that never ends
       hub.Dispatch(pendingLevel, pending);
       pending.clear();
     }
@@ -99,8 +99,7 @@ struct TLoggerHub {
     QByteArray utf8 = line.toUtf8();
     std::lock_guard<std::recursive_mutex> g(Lock);
     for (TFFLogger* l : Loggers)
-      if (l->FActive && avLevel <= AvLogLevel(l->FLevel) && l->FLevel != llQuiet)
-        l->Deliver(lv, line, utf8);
+      if (l->FActive && avLevel <= AvLogLevel(l->FLevel) && l->FLevel != llQuiet) l->Deliver(lv, line, utf8);
   }
 
   void Add(TFFLogger* l) {
@@ -210,4 +209,4 @@ void TFFLogger::Deliver(TLogLevel level, const QString& line, const QByteArray& 
   emit OnLog(int(level), line);
 }
 
-} // namespace nv
+}  // namespace nv

@@ -16,7 +16,7 @@ QString LogLevelName(TLogLevel level);
 
 class TFFLogger : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TFFLogger(QObject* parent = nullptr);
   ~TFFLogger() override;
 
@@ -35,12 +35,12 @@ public:
   // Writes a line of our own through FFmpeg's log, so every logger sees it.
   static void Write(TLogLevel level, const QString& text);
 
-signals:
+ signals:
   // One complete log line (without line end), emitted on the thread that
   // logged it; connect queued to touch widgets.
   void OnLog(int level, const QString& line);
 
-private:
+ private:
   friend struct TLoggerHub;
   void Deliver(TLogLevel level, const QString& line, const QByteArray& utf8);
   void OpenFile();
@@ -49,8 +49,8 @@ private:
   QString FLogFile;
   TLogLevel FLevel = llInfo;
   bool FActive = false;
-  void* FFile = nullptr; // FILE*
+  void* FFile = nullptr;  // FILE*
   bool FUtf16 = false;
 };
 
-} // namespace nv
+}  // namespace nv

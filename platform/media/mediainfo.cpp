@@ -26,7 +26,7 @@ bool HoldsMedia(MediaInfoLib::MediaInfo& mi) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
 struct TMediaInfo::TImpl {
   MediaInfoLib::MediaInfo Mi;
@@ -55,9 +55,8 @@ bool TMediaInfo::Open(const QString& fileName) {
   for (;;) {
     qint64 n = f.read(buf.data(), qint64(buf.size()));
     if (n <= 0) break;
-    size_t st = F->Mi.Open_Buffer_Continue(reinterpret_cast<const ZenLib::int8u*>(buf.data()),
-                                           size_t(n));
-    if (st & 0x08) break; // finished
+    size_t st = F->Mi.Open_Buffer_Continue(reinterpret_cast<const ZenLib::int8u*>(buf.data()), size_t(n));
+    if (st & 0x08) break;  // finished
     ZenLib::int64u go = F->Mi.Open_Buffer_Continue_GoTo_Get();
     if (go != ZenLib::int64u(-1)) {
       if (!f.seek(qint64(go))) break;
@@ -80,9 +79,8 @@ QString TMediaInfo::Get(int streamKind, int streamNumber, const QString& paramet
     return QString();
   if (infoKind < 0 || infoKind >= MediaInfoLib::Info_Max) infoKind = miInfoText;
   if (searchKind < 0 || searchKind >= MediaInfoLib::Info_Max) searchKind = miInfoName;
-  return FromMi(F->Mi.Get(MediaInfoLib::stream_t(streamKind), size_t(streamNumber),
-                          ToMi(parameter), MediaInfoLib::info_t(infoKind),
-                          MediaInfoLib::info_t(searchKind)));
+  return FromMi(F->Mi.Get(MediaInfoLib::stream_t(streamKind), size_t(streamNumber), ToMi(parameter),
+                          MediaInfoLib::info_t(infoKind), MediaInfoLib::info_t(searchKind)));
 }
 
 int TMediaInfo::Count(int streamKind) const {
@@ -115,4 +113,4 @@ double MediaInfoFloat(const QString& text, double def) {
   return ok ? v : def;
 }
 
-} // namespace nv
+}  // namespace nv

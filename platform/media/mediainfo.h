@@ -22,9 +22,9 @@ enum TMediaInfoStreamKind {
 enum { miInfoName = 0, miInfoText = 1 };
 
 class TMediaInfo {
-public:
+ public:
   TMediaInfo();  // New
-  ~TMediaInfo(); // Close and delete
+  ~TMediaInfo();  // Close and delete
   TMediaInfo(const TMediaInfo&) = delete;
   TMediaInfo& operator=(const TMediaInfo&) = delete;
 
@@ -33,14 +33,14 @@ public:
   // An option of this handle ("Complete" with "" or "1", ...); its answer.
   QString Option(const QString& option, const QString& value = QString());
   // The text of a parameter, "" when the file or stream does not have it.
-  QString Get(int streamKind, int streamNumber, const QString& parameter,
-              int infoKind = miInfoText, int searchKind = miInfoName) const;
+  QString Get(int streamKind, int streamNumber, const QString& parameter, int infoKind = miInfoText,
+              int searchKind = miInfoName) const;
   // Number of streams of a kind.
   int Count(int streamKind) const;
   void Close();
   bool IsOpen() const { return FOpen; }
 
-private:
+ private:
   struct TImpl;
   std::unique_ptr<TImpl> F;
   bool FOpen = false;
@@ -52,4 +52,4 @@ int MediaInfoInt(const QString& text, int def);
 int64_t MediaInfoInt64(const QString& text, int64_t def);
 double MediaInfoFloat(const QString& text, double def);
 
-} // namespace nv
+}  // namespace nv

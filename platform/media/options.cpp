@@ -99,15 +99,15 @@ std::map<std::string, std::string>& OptMap(ParsedOutput& o, char spec, char def)
 
 // What an option's argument is and how it is checked.
 enum class Kind {
-  Flag,       // no argument
-  Int,        // integer in [lo, hi]
-  Number,     // decimal number in [lo, hi]
-  Time,       // a time ("00:01:02.500" or seconds), at least lo µs
-  BitRate,    // a number with an optional k, M or G suffix
-  Name,       // a-z, 0-9, '_' and the row's extra characters
-  PixFmt,     // a pixel format name
+  Flag,  // no argument
+  Int,  // integer in [lo, hi]
+  Number,  // decimal number in [lo, hi]
+  Time,  // a time ("00:01:02.500" or seconds), at least lo µs
+  BitRate,  // a number with an optional k, M or G suffix
+  Name,  // a-z, 0-9, '_' and the row's extra characters
+  PixFmt,  // a pixel format name
   SampleFmt,  // a sample format name
-  Custom,     // the row's own code reads it
+  Custom,  // the row's own code reads it
 };
 
 // A field of the parsed input and of the parsed output (either may be absent).
@@ -128,21 +128,21 @@ using Code = std::string (*)(Ctx&, const Use&);
 
 // One option: its name, where it applies, its argument and where the value goes.
 struct Row {
-  const char* name;          // without stream specifier
-  int sides;                 // kIn, kOut or both
-  const char* specs = "";    // stream specifiers allowed after ':' ("" = none)
+  const char* name;  // without stream specifier
+  int sides;  // kIn, kOut or both
+  const char* specs = "";  // stream specifiers allowed after ':' ("" = none)
   Kind kind = Kind::Custom;
-  double lo = 0, hi = 0;     // range of Int, Number and Time
-  const char* chars = "";    // extra characters of a Name
-  Field<int> number{};       // Int, PixFmt, SampleFmt
-  Field<int64_t> time{};     // Time
+  double lo = 0, hi = 0;  // range of Int, Number and Time
+  const char* chars = "";  // extra characters of a Name
+  Field<int> number{};  // Int, PixFmt, SampleFmt
+  Field<int64_t> time{};  // Time
   Field<std::string> text{};  // Name
-  Field<bool> flag{};        // Flag
+  Field<bool> flag{};  // Flag
   double ParsedOutput::*real = nullptr;  // Number
   const char* codec = nullptr;  // the codec option this sets instead of a field
-  char codecKind = 'v';         // its stream kind when no specifier is given
+  char codecKind = 'v';  // its stream kind when no specifier is given
   const char* alias = nullptr;  // another option (with specifier) this one stands for
-  Code code = nullptr;          // Custom
+  Code code = nullptr;  // Custom
 };
 
 std::string ApplyStrict(std::map<std::string, std::string>& m, const Use& u) {
@@ -169,36 +169,74 @@ const Norm kNorms[] = {{"pal", "25", true}, {"ntsc", "30000/1001", false}, {"fil
 using Pairs = std::vector<std::pair<const char*, const char*>>;
 struct TargetPreset {
   const char* kind;
-  Pairs options;     // as options; "a|b": a for pal, b otherwise; "{rate}": the norm's rate
+  Pairs options;  // as options; "a|b": a for pal, b otherwise; "{rate}": the norm's rate
   Pairs formatOpts;  // muxer options
-  Pairs videoOpts;   // video codec options no option row sets
+  Pairs videoOpts;  // video codec options no option row sets
 };
 const TargetPreset kTargets[] = {
     {"vcd",
-     {{"c:v", "mpeg1video"}, {"c:a", "mp2"}, {"f", "vcd"}, {"s", "352x288|352x240"}, {"r", "{rate}"},
-      {"g", "15|18"}, {"b:v", "1150000"}, {"maxrate:v", "1150000"}, {"minrate:v", "1150000"},
-      {"bufsize:v", "327680"}, {"b:a", "224000"}, {"ar", "44100"}, {"ac", "2"}},
+     {{"c:v", "mpeg1video"},
+      {"c:a", "mp2"},
+      {"f", "vcd"},
+      {"s", "352x288|352x240"},
+      {"r", "{rate}"},
+      {"g", "15|18"},
+      {"b:v", "1150000"},
+      {"maxrate:v", "1150000"},
+      {"minrate:v", "1150000"},
+      {"bufsize:v", "327680"},
+      {"b:a", "224000"},
+      {"ar", "44100"},
+      {"ac", "2"}},
      {{"packetsize", "2324"}, {"muxrate", "1411200"}, {"preload", "440000"}},
      {}},
     {"svcd",
-     {{"c:v", "mpeg2video"}, {"c:a", "mp2"}, {"f", "svcd"}, {"s", "480x576|480x480"}, {"r", "{rate}"},
-      {"pix_fmt", "yuv420p"}, {"g", "15|18"}, {"b:v", "2040000"}, {"maxrate:v", "2516000"},
-      {"minrate:v", "0"}, {"bufsize:v", "1835008"}, {"b:a", "224000"}, {"ar", "44100"}},
+     {{"c:v", "mpeg2video"},
+      {"c:a", "mp2"},
+      {"f", "svcd"},
+      {"s", "480x576|480x480"},
+      {"r", "{rate}"},
+      {"pix_fmt", "yuv420p"},
+      {"g", "15|18"},
+      {"b:v", "2040000"},
+      {"maxrate:v", "2516000"},
+      {"minrate:v", "0"},
+      {"bufsize:v", "1835008"},
+      {"b:a", "224000"},
+      {"ar", "44100"}},
      {{"packetsize", "2324"}},
      {{"scan_offset", "1"}}},
     {"dvd",
-     {{"c:v", "mpeg2video"}, {"c:a", "ac3"}, {"f", "dvd"}, {"s", "720x576|720x480"}, {"r", "{rate}"},
-      {"pix_fmt", "yuv420p"}, {"g", "15|18"}, {"b:v", "6000000"}, {"maxrate:v", "9000000"},
-      {"minrate:v", "0"}, {"bufsize:v", "1835008"}, {"b:a", "448000"}, {"ar", "48000"}},
+     {{"c:v", "mpeg2video"},
+      {"c:a", "ac3"},
+      {"f", "dvd"},
+      {"s", "720x576|720x480"},
+      {"r", "{rate}"},
+      {"pix_fmt", "yuv420p"},
+      {"g", "15|18"},
+      {"b:v", "6000000"},
+      {"maxrate:v", "9000000"},
+      {"minrate:v", "0"},
+      {"bufsize:v", "1835008"},
+      {"b:a", "448000"},
+      {"ar", "48000"}},
      {{"packetsize", "2048"}, {"muxrate", "10080000"}},
      {}},
     {"dv",
-     {{"f", "dv"}, {"s", "720x576|720x480"}, {"pix_fmt", "yuv420p|yuv411p"}, {"r", "{rate}"}, {"ar", "48000"},
+     {{"f", "dv"},
+      {"s", "720x576|720x480"},
+      {"pix_fmt", "yuv420p|yuv411p"},
+      {"r", "{rate}"},
+      {"ar", "48000"},
       {"ac", "2"}},
      {},
      {}},
     {"dv50",
-     {{"f", "dv"}, {"s", "720x576|720x480"}, {"pix_fmt", "yuv422p"}, {"r", "{rate}"}, {"ar", "48000"},
+     {{"f", "dv"},
+      {"s", "720x576|720x480"},
+      {"pix_fmt", "yuv422p"},
+      {"r", "{rate}"},
+      {"ar", "48000"},
       {"ac", "2"}},
      {},
      {}},
@@ -237,19 +275,31 @@ std::string FrameRate(Ctx& c, const Use& u) {
   if (u.arg.size() > 32 || av_parse_video_rate(&r, u.arg.c_str()) < 0 || r.num <= 0 || r.den <= 0 ||
       av_q2d(r) > 1000)
     return Bad(u.name, u.arg);
-  if (c.in) { c.in->rateNum = r.num; c.in->rateDen = r.den; }
-  else { c.out->rateNum = r.num; c.out->rateDen = r.den; }
+  if (c.in) {
+    c.in->rateNum = r.num;
+    c.in->rateDen = r.den;
+  } else {
+    c.out->rateNum = r.num;
+    c.out->rateDen = r.den;
+  }
   return "";
 }
 
 std::string FrameSize(Ctx& c, const Use& u) {
   std::string t = u.arg;
-  for (char& ch : t) if (ch == '*') ch = 'x';
+  for (char& ch : t)
+    if (ch == '*') ch = 'x';
   int w = 0, h = 0;
-  if (t.size() > 32 || av_parse_video_size(&w, &h, t.c_str()) < 0 || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+  if (t.size() > 32 || av_parse_video_size(&w, &h, t.c_str()) < 0 || w <= 0 || h <= 0 || w > 16384 ||
+      h > 16384)
     return Bad(u.name, u.arg);
-  if (c.in) { c.in->width = w; c.in->height = h; }
-  else { c.out->width = w; c.out->height = h; }
+  if (c.in) {
+    c.in->width = w;
+    c.in->height = h;
+  } else {
+    c.out->width = w;
+    c.out->height = h;
+  }
   return "";
 }
 
@@ -271,7 +321,8 @@ std::string Codec(Ctx& c, const Use& u) {
 
 std::string MacroblockDecision(Ctx& c, const Use& u) {
   long long v;
-  if (!(u.arg == "simple" || u.arg == "bits" || u.arg == "rd" || ParseInt(u.arg, 0, 2, v))) return Bad(u.name, u.arg);
+  if (!(u.arg == "simple" || u.arg == "bits" || u.arg == "rd" || ParseInt(u.arg, 0, 2, v)))
+    return Bad(u.name, u.arg);
   c.out->videoOpts["mbd"] = u.arg;
   return "";
 }
@@ -366,15 +417,32 @@ using O = ParsedOutput;
 const Row kRows[] = {
     {.name = "f", .sides = kBoth, .kind = Kind::Name, .chars = ",", .text = {&I::format, &O::format}},
     {.name = "input_type", .sides = kIn, .code = InputType},
-    {.name = "pix_fmt", .sides = kBoth, .specs = "v", .kind = Kind::PixFmt, .number = {&I::pixFmt, &O::pixFmt}},
+    {.name = "pix_fmt",
+     .sides = kBoth,
+     .specs = "v",
+     .kind = Kind::PixFmt,
+     .number = {&I::pixFmt, &O::pixFmt}},
     {.name = "r", .sides = kBoth, .specs = "v", .code = FrameRate},
     {.name = "s", .sides = kBoth, .specs = "v", .code = FrameSize},
     {.name = "re", .sides = kIn, .kind = Kind::Flag, .flag = {&I::realtime, nullptr}},
-    {.name = "ar", .sides = kBoth, .specs = "a", .kind = Kind::Int, .lo = 1, .hi = 768000,
+    {.name = "ar",
+     .sides = kBoth,
+     .specs = "a",
+     .kind = Kind::Int,
+     .lo = 1,
+     .hi = 768000,
      .number = {&I::sampleRate, &O::sampleRate}},
-    {.name = "ac", .sides = kBoth, .specs = "a", .kind = Kind::Int, .lo = 1, .hi = 8,
+    {.name = "ac",
+     .sides = kBoth,
+     .specs = "a",
+     .kind = Kind::Int,
+     .lo = 1,
+     .hi = 8,
      .number = {&I::channels, &O::channels}},
-    {.name = "sample_fmt", .sides = kBoth, .specs = "a", .kind = Kind::SampleFmt,
+    {.name = "sample_fmt",
+     .sides = kBoth,
+     .specs = "a",
+     .kind = Kind::SampleFmt,
      .number = {&I::sampleFmt, &O::sampleFmt}},
     {.name = "ss", .sides = kBoth, .kind = Kind::Time, .lo = 0, .time = {&I::start, &O::start}},
     {.name = "t", .sides = kBoth, .kind = Kind::Time, .lo = 1, .time = {&I::duration, &O::duration}},
@@ -387,7 +455,10 @@ const Row kRows[] = {
     {.name = "qscale", .sides = kOut, .specs = "v", .alias = "q"},
     {.name = "crf", .sides = kOut, .specs = "v", .kind = Kind::Number, .lo = -1, .hi = 63, .codec = "crf"},
     {.name = "preset", .sides = kOut, .specs = "v", .kind = Kind::Name, .codec = "preset"},
-    {.name = "x265-params", .sides = kOut, .kind = Kind::Name, .chars = "=:.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+    {.name = "x265-params",
+     .sides = kOut,
+     .kind = Kind::Name,
+     .chars = "=:.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ",
      .codec = "x265-params"},
     {.name = "profile", .sides = kOut, .specs = "va", .kind = Kind::Name, .codec = "profile"},
     {.name = "vprofile", .sides = kOut, .alias = "profile:v"},
@@ -396,7 +467,13 @@ const Row kRows[] = {
     {.name = "bf", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 16, .codec = "bf"},
     {.name = "refs", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = 0, .hi = 16, .codec = "refs"},
     {.name = "subq", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 11, .codec = "subq"},
-    {.name = "trellis", .sides = kOut, .specs = "v", .kind = Kind::Int, .lo = -1, .hi = 2, .codec = "trellis"},
+    {.name = "trellis",
+     .sides = kOut,
+     .specs = "v",
+     .kind = Kind::Int,
+     .lo = -1,
+     .hi = 2,
+     .codec = "trellis"},
     {.name = "mbd", .sides = kOut, .specs = "v", .code = MacroblockDecision},
     {.name = "threads", .sides = kBoth, .specs = "va", .code = Threads},
     {.name = "maxrate", .sides = kOut, .specs = "va", .kind = Kind::BitRate, .codec = "maxrate"},
@@ -410,7 +487,12 @@ const Row kRows[] = {
     {.name = "filter", .sides = kOut, .specs = "v", .code = VideoFilter},
     {.name = "vf", .sides = kOut, .alias = "filter:v"},
     {.name = "vol", .sides = kOut, .kind = Kind::Int, .lo = 0, .hi = 65536, .number = {nullptr, &O::volume}},
-    {.name = "async", .sides = kOut, .kind = Kind::Int, .lo = 0, .hi = 1000000, .number = {nullptr, &O::async}},
+    {.name = "async",
+     .sides = kOut,
+     .kind = Kind::Int,
+     .lo = 0,
+     .hi = 1000000,
+     .number = {nullptr, &O::async}},
     {.name = "target", .sides = kOut, .code = Target},
     {.name = "map", .sides = kOut, .code = Map},
     {.name = "vn", .sides = kOut, .kind = Kind::Flag, .flag = {nullptr, &O::noVideo}},
@@ -439,9 +521,7 @@ std::string ApplyRow(Ctx& c, const Row& r, const Use& u) {
   double d = 0;
   int64_t t = 0;
   switch (r.kind) {
-    case Kind::Flag:
-      Store(c, r.flag, true);
-      return "";
+    case Kind::Flag: Store(c, r.flag, true); return "";
     case Kind::Int:
       if (!ParseInt(a, (long long)r.lo, (long long)r.hi, n)) return Bad(u.name, a);
       value = std::to_string(n);
@@ -472,8 +552,7 @@ std::string ApplyRow(Ctx& c, const Row& r, const Use& u) {
       Store(c, r.number, f);
       break;
     }
-    case Kind::Custom:
-      break;
+    case Kind::Custom: break;
   }
   if (r.codec && c.out) OptMap(*c.out, u.spec, r.codecKind)[r.codec] = value;
   return "";
@@ -527,8 +606,7 @@ std::string ApplyPreset(Ctx& c, const std::vector<std::pair<std::string, std::st
 std::string Run(Ctx& c, const std::string& text) {
   std::vector<std::string> t = TokenizeOptions(text);
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i].size() < 2 || t[i][0] != '-')
-      return "Unexpected text '" + t[i] + "' in the options";
+    if (t[i].size() < 2 || t[i][0] != '-') return "Unexpected text '" + t[i] + "' in the options";
     std::string name = t[i].substr(1);
     bool used;
     std::string err = ApplyOne(c, name, i + 1 < t.size() ? &t[i + 1] : nullptr, used);

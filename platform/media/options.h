@@ -20,24 +20,24 @@ struct MapSpec {
 };
 
 struct ParsedInput {
-  std::string format;          // -f ("" = probe)
-  std::string inputType;       // -input_type (frame input)
-  int pixFmt = -1;             // -pix_fmt (AVPixelFormat)
+  std::string format;  // -f ("" = probe)
+  std::string inputType;  // -input_type (frame input)
+  int pixFmt = -1;  // -pix_fmt (AVPixelFormat)
   int rateNum = 0, rateDen = 0;  // -r
-  int width = 0, height = 0;   // -s
-  bool realtime = false;       // -re
-  int sampleRate = 0;          // -ar
-  int channels = 0;            // -ac
-  int sampleFmt = -1;          // -sample_fmt (AVSampleFormat)
-  int64_t start = -1;          // -ss, µs
-  int64_t duration = -1;       // -t, µs
-  std::string videoDecoder;    // -c:v on an input forces the decoder
-  std::string audioDecoder;    // -c:a likewise
+  int width = 0, height = 0;  // -s
+  bool realtime = false;  // -re
+  int sampleRate = 0;  // -ar
+  int channels = 0;  // -ac
+  int sampleFmt = -1;  // -sample_fmt (AVSampleFormat)
+  int64_t start = -1;  // -ss, µs
+  int64_t duration = -1;  // -t, µs
+  std::string videoDecoder;  // -c:v on an input forces the decoder
+  std::string audioDecoder;  // -c:a likewise
   std::map<std::string, std::string> decoderOpts;  // -strict, -threads
 };
 
 struct ParsedOutput {
-  std::string format;          // -f
+  std::string format;  // -f
   std::string videoCodec, audioCodec;
   int pixFmt = -1;
   int rateNum = 0, rateDen = 0;
@@ -46,15 +46,15 @@ struct ParsedOutput {
   int64_t start = -1, duration = -1;
   int aspectNum = 0, aspectDen = 0;  // -aspect (display aspect)
   bool hasVf = false;
-  std::string vf;              // last -vf / -filter:v wins
-  int volume = 256;            // -vol, n/256
-  int async = 0;               // -async
-  double qscale = -1;          // -q:v
+  std::string vf;  // last -vf / -filter:v wins
+  int volume = 256;  // -vol, n/256
+  int async = 0;  // -async
+  double qscale = -1;  // -q:v
   bool noVideo = false, noAudio = false, noSubtitle = false;
   std::vector<MapSpec> maps;
   // Codec options by stream kind, applied as the ffmpeg tools apply them.
   std::map<std::string, std::string> videoOpts, audioOpts, formatOpts;
-  std::string target;          // the -target given, for messages
+  std::string target;  // the -target given, for messages
 };
 
 // Both answer "" on success, else a message naming the option.

@@ -23,7 +23,8 @@ bool TPreviewer::PaintFrame(const QImage& frame, int frameNumber, int64_t pts) {
   FNextPTS = pts;
   if (!FPending) {
     FPending = true;
-    QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Deliver(); }, Qt::QueuedConnection);
   }
   return true;
 }
@@ -52,10 +53,13 @@ void TPreviewer::Destroy() {
     FNext = QImage();
   }
   // Never wait for the GUI thread here: it may be waiting for the worker.
-  QMetaObject::invokeMethod(this, [this] {
-    FreeTabSheet();
-    deleteLater();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FreeTabSheet();
+        deleteLater();
+      },
+      Qt::QueuedConnection);
 }
 
 bool TPreviewer::Closed() const {

@@ -22,23 +22,23 @@ constexpr int kSlackPixels = 32;
 // the range flag.
 AVPixelFormat PlainFormat(AVPixelFormat f, bool& fullRange) {
   switch (f) {
-  case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-  case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-  case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-  case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-  case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-  default: return f;
+    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return f;
   }
 }
 
 int SwsColorspace(int cs) {
   switch (cs) {
-  case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-  case AVCOL_SPC_FCC: return SWS_CS_FCC;
-  case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
-  case AVCOL_SPC_BT2020_NCL:
-  case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-  default: return SWS_CS_DEFAULT;
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    default: return SWS_CS_DEFAULT;
   }
 }
 
@@ -74,7 +74,7 @@ bool Roomy(const AVFrame* f) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 TScaler::~TScaler() {
   sws_freeContext(FCtx);
@@ -105,8 +105,8 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
   if (!Roomy(dst)) {
     if (!FScratch) FScratch = av_frame_alloc();
     if (!FScratch) return false;
-    if (FScratch->format != dst->format || FScratch->width != dst->width ||
-        FScratch->height != dst->height || !av_frame_is_writable(FScratch)) {
+    if (FScratch->format != dst->format || FScratch->width != dst->width || FScratch->height != dst->height ||
+        !av_frame_is_writable(FScratch)) {
       av_frame_unref(FScratch);
       FScratch->format = dst->format;
       FScratch->width = dst->width;
@@ -116,8 +116,17 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
     target = FScratch;
   }
 
-  TKey k{src->width, src->height, int(sf), dst->width, dst->height, int(df),
-         SwsColorspace(src->colorspace), SwsColorspace(dst->colorspace), sFull, dFull, FFlags,
+  TKey k{src->width,
+         src->height,
+         int(sf),
+         dst->width,
+         dst->height,
+         int(df),
+         SwsColorspace(src->colorspace),
+         SwsColorspace(dst->colorspace),
+         sFull,
+         dFull,
+         FFlags,
          FThreads};
   if (!FCtx || !(k == FKey)) {
     sws_freeContext(FCtx);
@@ -137,8 +146,8 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
       return false;
     }
     if (details)
-      sws_setColorspaceDetails(FCtx, sws_getCoefficients(k.SSpace), k.SRange,
-                               sws_getCoefficients(k.DSpace), k.DRange, 0, 1 << 16, 1 << 16);
+      sws_setColorspaceDetails(FCtx, sws_getCoefficients(k.SSpace), k.SRange, sws_getCoefficients(k.DSpace),
+                               k.DRange, 0, 1 << 16, 1 << 16);
     FKey = k;
   }
   // The frames' formats may be the yuvj names: the context was made for the
@@ -177,12 +186,12 @@ bool EnsureBgra(AVFrame* f, int w, int h) {
   return AllocPadded(f);
 }
 
-void CopyLines(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
-               size_t bytes, int lines) {
+void CopyLines(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, size_t bytes,
+               int lines) {
   for (int y = 0; y < lines; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, bytes);
 }
 
-} // namespace
+}  // namespace
 
 bool TBgraConverter::ToImage(const AVFrame* src, QImage& out, int w, int h) {
   if (!src || src->width <= 0 || src->height <= 0 || !src->data[0]) return false;
@@ -195,8 +204,7 @@ bool TBgraConverter::ToImage(const AVFrame* src, QImage& out, int w, int h) {
       (out.format() != QImage::Format_RGB32 && out.format() != QImage::Format_ARGB32))
     out = QImage(w, h, QImage::Format_RGB32);
   if (out.isNull()) return false;
-  CopyLines(out.bits(), out.bytesPerLine(), FPicture->data[0], FPicture->linesize[0],
-            size_t(w) * 4, h);
+  CopyLines(out.bits(), out.bytesPerLine(), FPicture->data[0], FPicture->linesize[0], size_t(w) * 4, h);
   return true;
 }
 
@@ -236,4 +244,4 @@ AVFrame* ImageToFrame(const QImage& img, int pixfmt, int w, int h) {
   return f;
 }
 
-} // namespace nv
+}  // namespace nv

@@ -16,7 +16,7 @@ namespace nv {
 // One swscale context, made again only when the sizes, formats, colour
 // details, flags or thread count change. Not thread-safe: one per thread.
 class TScaler {
-public:
+ public:
   TScaler() = default;
   TScaler(int flags, int threads) : FFlags(flags) { SetThreads(threads); }
   ~TScaler();
@@ -35,7 +35,7 @@ public:
   // the deprecated yuvj formats count as full range.
   bool Scale(const AVFrame* src, AVFrame* dst);
 
-private:
+ private:
   struct TKey {
     int SW = 0, SH = 0, SF = -1, DW = 0, DH = 0, DF = -1;
     int SSpace = 0, DSpace = 0, SRange = 0, DRange = 0, Flags = 0, Threads = 0;
@@ -44,7 +44,7 @@ private:
   SwsContext* FCtx = nullptr;
   TKey FKey;
   AVFrame* FScratch = nullptr;
-  int FFlags = 2; // SWS_BILINEAR
+  int FFlags = 2;  // SWS_BILINEAR
   int FThreads = 1;
 };
 
@@ -52,7 +52,7 @@ private:
 // Format_ARGB32 share that memory layout). Reuse an instance for a stream of
 // frames. Not thread-safe: one instance per thread.
 class TBgraConverter {
-public:
+ public:
   TBgraConverter();
   ~TBgraConverter();
   TBgraConverter(const TBgraConverter&) = delete;
@@ -71,9 +71,9 @@ public:
   bool FromBgra(const uint8_t* bgra, int stride, int w, int h, AVFrame* dst);
   bool FromImage(const QImage& img, AVFrame* dst);
 
-private:
+ private:
   TScaler FTo, FFrom;
-  AVFrame* FPicture = nullptr; // padded BGRA frame the scaler writes into
+  AVFrame* FPicture = nullptr;  // padded BGRA frame the scaler writes into
   AVFrame* FSource = nullptr;  // padded copy of a BGRA source
 };
 
@@ -83,4 +83,4 @@ QImage FrameToImage(const AVFrame* src, int w = 0, int h = 0);
 // and w x h (image size when <= 0), or nullptr.
 AVFrame* ImageToFrame(const QImage& img, int pixfmt, int w = 0, int h = 0);
 
-} // namespace nv
+}  // namespace nv

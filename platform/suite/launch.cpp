@@ -24,7 +24,7 @@ namespace {
 // Lives on the receiver's thread as its child; the wait thread posts to it
 // only while it exists, so a receiver that is gone never gets a late call.
 class Relay : public QObject {
-public:
+ public:
   // lock is held while the wait thread posts to the relay and while the relay
   // goes, so a post never reaches a relay being destroyed. relay is atomic as
   // well, so that the thread sanitizer sees its hand-over between the threads
@@ -41,7 +41,7 @@ public:
     shared_->relay = nullptr;
   }
 
-private:
+ private:
   std::shared_ptr<Shared> shared_;
 };
 
@@ -67,18 +67,18 @@ void WaitForChild(pid_t pid, std::shared_ptr<Relay::Shared> shared, std::functio
 // An "ignore SIGCHLD" inherited from whoever started us makes the kernel reap
 // children by itself, and the wait would never see its process end.
 void KeepChildrenWaitable() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   if (::sigaction(SIGCHLD, nullptr, &sa) != 0) return;
   const bool ignored = sa.sa_handler == SIG_IGN;
   const bool noWait = !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL && (sa.sa_flags & SA_NOCLDWAIT);
   if (!ignored && !noWait) return;
-  struct sigaction def{};
+  struct sigaction def {};
   def.sa_handler = SIG_DFL;
   sigemptyset(&def.sa_mask);
   ::sigaction(SIGCHLD, &def, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 bool StartProcess(const QString& program, const QStringList& args, QObject* receiver,
                   std::function<void()> onEnded, qint64* pid) {
@@ -123,4 +123,4 @@ bool StartProcess(const QString& program, const QStringList& args, QObject* rece
   return true;
 }
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -20,4 +20,4 @@ namespace nv::suite {
 bool StartProcess(const QString& program, const QStringList& args, QObject* receiver,
                   std::function<void()> onEnded, qint64* pid = nullptr);
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -34,7 +34,7 @@ bool SentSomething(QLocalSocket* s) {
   return ::ioctl(int(s->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0;
 }
 
-} // namespace
+}  // namespace
 
 LocalListener::LocalListener(QObject* parent) : QObject(parent) {
   retry_ = new QTimer(this);
@@ -82,8 +82,8 @@ bool LocalListener::OpenSocket(QString* error) {
   }
   ::unlink(p.constData());
   // The folder is private already; the socket is closed to others as well.
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::chmod(p.constData(), 0600) != 0 ||
-      ::listen(fd, SOMAXCONN) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      ::chmod(p.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
     *error = QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
     return false;
@@ -122,9 +122,8 @@ void LocalListener::Close() {
 }
 
 int LocalListener::ConnectionCount() {
-  open_.removeIf([](const QPointer<QLocalSocket>& s) {
-    return !s || s->state() == QLocalSocket::UnconnectedState;
-  });
+  open_.removeIf(
+      [](const QPointer<QLocalSocket>& s) { return !s || s->state() == QLocalSocket::UnconnectedState; });
   return int(open_.size());
 }
 
@@ -161,7 +160,7 @@ void LocalListener::OnReadable() {
       return;
     }
     if (ConnectionCount() >= kMaxConnections && !DropOldestIdle()) {
-      ::close(fd); // every place is taken by a sender mid-message
+      ::close(fd);  // every place is taken by a sender mid-message
       continue;
     }
     auto* socket = new QLocalSocket(this);
@@ -192,9 +191,9 @@ void LocalListener::CheckSocketFile() {
   if (fd_ < 0 || path_.isEmpty()) return;
   if (InodeOf(QFile::encodeName(path_)) != inode_) {
     qWarning("suite: the socket %s was removed or replaced; listening again", qPrintable(path_));
-    inode_ = 0; // not ours any more: leave whatever is there to the new listen
+    inode_ = 0;  // not ours any more: leave whatever is there to the new listen
     Relisten();
   }
 }
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -21,7 +21,7 @@ namespace nv::suite {
 
 class LocalListener : public QObject {
   Q_OBJECT
-public:
+ public:
   static constexpr int kMaxConnections = 64;
   static constexpr int kIdleTimeoutMs = 2000;
 
@@ -37,11 +37,11 @@ public:
   // How many connections are open now.
   int ConnectionCount();
 
-signals:
+ signals:
   // A new connection (a child of this object); the receiver reads and ends it.
   void NewConnection(QLocalSocket* socket);
 
-private:
+ private:
   void OnReadable();
   bool OpenSocket(QString* error);
   void CloseSocket();
@@ -55,8 +55,8 @@ private:
   quint64 inode_ = 0;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* retry_ = nullptr;  // a paused accept, or a listen to try again
-  QTimer* health_ = nullptr; // the socket file is still ours
-  QList<QPointer<QLocalSocket>> open_; // in the order they came
+  QTimer* health_ = nullptr;  // the socket file is still ours
+  QList<QPointer<QLocalSocket>> open_;  // in the order they came
 };
 
-} // namespace nv::suite
+}  // namespace nv::suite

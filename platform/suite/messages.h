@@ -22,4 +22,4 @@ constexpr int WM_CLOSEWIN = 0x86B;
 // The argument that makes a new instance wait for the old one to go away.
 inline const QString kReloadArgument = QStringLiteral("/ReLoad");
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -56,4 +56,4 @@ void NamedMutex::Release() {
   fd_ = -1;
 }
 
-} // namespace nv::suite
+}  // namespace nv::suite

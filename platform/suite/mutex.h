@@ -7,7 +7,7 @@
 namespace nv::suite {
 
 class NamedMutex {
-public:
+ public:
   NamedMutex() = default;
   ~NamedMutex();
   NamedMutex(const NamedMutex&) = delete;
@@ -21,7 +21,7 @@ public:
   bool AlreadyExists() const { return alreadyExists_; }
   void Release();
 
-private:
+ private:
   int fd_ = -1;
   bool alreadyExists_ = false;
 };
@@ -32,4 +32,4 @@ private:
 int TryLockFile(const QString& path, bool* busy);
 void UnlockFile(int fd);
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -19,7 +19,7 @@ bool EnsurePrivateDir(const QByteArray& path) {
     qWarning("suite: cannot create %s: %s", path.constData(), strerror(errno));
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   // Another user's folder, or one others may write to, could hand us their
   // sockets; refuse it rather than talk through it.
@@ -38,7 +38,8 @@ QByteArray FallbackFolder() {
   if (cache.isEmpty() || cache[0] != '/') {
     const QByteArray home = qgetenv("HOME");
     if (home.isEmpty() || home[0] != '/') {
-      qWarning("suite: neither XDG_RUNTIME_DIR, XDG_CACHE_HOME nor HOME names a folder for the suite's locks");
+      qWarning(
+          "suite: neither XDG_RUNTIME_DIR, XDG_CACHE_HOME nor HOME names a folder for the suite's locks");
       return {};
     }
     cache = home + "/.cache";
@@ -52,7 +53,7 @@ QByteArray FallbackFolder() {
   return cache + "/norvane/run";
 }
 
-} // namespace
+}  // namespace
 
 QString RuntimeFolder() {
   QByteArray dir = qgetenv("NORVANE_RUNTIME_DIR");
@@ -69,8 +70,8 @@ bool IsValidObjectName(const QString& name) {
   if (name.isEmpty() || name.size() > 64 || name[0] == u'.') return false;
   for (QChar c : name) {
     const ushort u = c.unicode();
-    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                    u == '_' || u == '-' || u == '.';
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+                    u == '-' || u == '.';
     if (!ok) return false;
   }
   return true;
@@ -83,4 +84,4 @@ QString RuntimePath(const QString& name, const QString& suffix) {
   return dir + u'/' + name + suffix;
 }
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -19,4 +19,4 @@ bool IsValidObjectName(const QString& name);
 // name is not valid).
 QString RuntimePath(const QString& name, const QString& suffix);
 
-} // namespace nv::suite
+}  // namespace nv::suite

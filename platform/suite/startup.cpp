@@ -17,18 +17,20 @@ bool ClaimSingleInstance(NamedMutex& mutex, const QStringList& args, const QStri
     if (gone) {
       QThread::msleep(ulong(reloadSettleMs < 0 ? 0 : reloadSettleMs));
     } else {
-      qWarning("suite: the running window of %s did not close within %d s, so this start stops waiting "
-               "for it and leaves it running",
-               qPrintable(cls), (reloadWaitMs + 999) / 1000);
+      qWarning(
+          "suite: the running window of %s did not close within %d s, so this start stops waiting "
+          "for it and leaves it running",
+          qPrintable(cls), (reloadWaitMs + 999) / 1000);
     }
   }
   if (mutex.Create(cls)) return true;
   if (!mutex.AlreadyExists()) {
     // No lock can be made at all (no private runtime folder): run unguarded
     // rather than refuse to start.
-    qWarning("suite: single instance is off for %s: there is no private folder for its lock, so a second "
-             "copy may start beside this one",
-             qPrintable(cls));
+    qWarning(
+        "suite: single instance is off for %s: there is no private folder for its lock, so a second "
+        "copy may start beside this one",
+        qPrintable(cls));
     return true;
   }
   const WindowHandle running = FindWindow(cls);
@@ -42,4 +44,4 @@ QStringList ArgumentsOf(int argc, char** argv) {
   return out;
 }
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -28,4 +28,4 @@ bool ClaimSingleInstance(NamedMutex& mutex, const QStringList& args, const QStri
 // The command-line arguments as texts, before any application object exists.
 QStringList ArgumentsOf(int argc, char** argv);
 
-} // namespace nv::suite
+}  // namespace nv::suite

@@ -173,7 +173,7 @@ WindowClass* LocalWindowOnThisThread(const QString& cls, WindowHandle handle) {
   return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 namespace wire {
 QByteArray EncodeRequest(Kind kind, WindowHandle target, int msg, qint32 wParam, qint32 lParam,
@@ -216,7 +216,8 @@ ParseResult ParseRequest(QByteArrayView bytes, Request* out, QString* error) {
   r.lParam = qFromLittleEndian<qint32>(p + 24);
   if (textBytes > 0) {
     // The text is taken whole: a leading U+FEFF is kept, not skipped as a byte-order mark.
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder dec(QStringDecoder::Utf8,
+                       QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     r.text = dec.decode(bytes.sliced(kRequestHeaderSize));
     if (dec.hasError()) {
       *error = QStringLiteral("malformed frame (text is not UTF-8)");
@@ -227,7 +228,7 @@ ParseResult ParseRequest(QByteArrayView bytes, Request* out, QString* error) {
   return ParseResult::Complete;
 }
 
-} // namespace wire
+}  // namespace wire
 
 WindowHandle FindWindow(const QString& cls, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -247,16 +248,16 @@ bool SendMessageText(const QString& cls, WindowHandle handle, int msg, qint32 wP
   const QByteArray utf8 = text.toUtf8();
   if (utf8.size() > kMaxTextBytes) return false;
   Reply reply;
-  if (!Transact(cls, handle, wire::EncodeRequest(wire::kSendMessage, handle, msg, wParam, lParam, utf8), &reply,
-                timeoutMs))
+  if (!Transact(cls, handle, wire::EncodeRequest(wire::kSendMessage, handle, msg, wParam, lParam, utf8),
+                &reply, timeoutMs))
     return false;
   if (reply.status != kHandled) return false;
   if (result) *result = reply.result;
   return true;
 }
 
-bool SendMessage(const QString& cls, WindowHandle handle, int msg, qint32 wParam, qint32 lParam, qint64* result,
-                 int timeoutMs) {
+bool SendMessage(const QString& cls, WindowHandle handle, int msg, qint32 wParam, qint32 lParam,
+                 qint64* result, int timeoutMs) {
   return SendMessageText(cls, handle, msg, wParam, lParam, QString(), result, timeoutMs);
 }
 
@@ -266,7 +267,8 @@ bool GetWindowRect(const QString& cls, WindowHandle handle, QRect* rect, int tim
     return true;
   }
   Reply reply;
-  if (!Transact(cls, handle, wire::EncodeRequest(wire::kWindowRect, handle, 0, 0, 0, {}), &reply, timeoutMs) ||
+  if (!Transact(cls, handle, wire::EncodeRequest(wire::kWindowRect, handle, 0, 0, 0, {}), &reply,
+                timeoutMs) ||
       reply.status != kHandled)
     return false;
   *rect = reply.rect;
@@ -396,14 +398,9 @@ void WindowClass::OnReadyRead(QLocalSocket* socket) {
   wire::Request req;
   QString error;
   switch (wire::ParseRequest(buf, &req, &error)) {
-    case wire::ParseResult::NeedMore:
-      socket->setProperty("nvBuffer", buf);
-      return;
-    case wire::ParseResult::Malformed:
-      Drop(socket, error);
-      return;
-    case wire::ParseResult::Complete:
-      break;
+    case wire::ParseResult::NeedMore: socket->setProperty("nvBuffer", buf); return;
+    case wire::ParseResult::Malformed: Drop(socket, error); return;
+    case wire::ParseResult::Complete: break;
   }
   const qint64 target = req.target;
   const quint16 kind = req.kind;
@@ -432,4 +429,4 @@ void WindowClass::OnReadyRead(QLocalSocket* socket) {
   socket->disconnectFromServer();
 }
 
-} // namespace nv::suite
+}  // namespace nv::suite

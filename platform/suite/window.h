@@ -58,7 +58,7 @@ struct WindowMessage {
   int msg = 0;
   qint32 wParam = 0;
   qint32 lParam = 0;
-  QString text;          // empty unless sent with SendMessageText
+  QString text;  // empty unless sent with SendMessageText
   qint64 senderPid = 0;  // from the socket's credentials
 };
 
@@ -66,7 +66,7 @@ struct WindowMessage {
 // thread, and every handler runs there.
 class WindowClass : public QObject {
   Q_OBJECT
-public:
+ public:
   using Handler = std::function<qint64(const WindowMessage&)>;
 
   explicit WindowClass(QObject* parent = nullptr);
@@ -88,11 +88,11 @@ public:
   // The rectangle GetWindowRect reports for this window.
   QRect CurrentRect() const;
 
-signals:
+ signals:
   // A frame or message was refused (logged as well); tests watch it.
   void MessageDropped(const QString& reason);
 
-private:
+ private:
   void OnNewConnection(QLocalSocket* socket);
   void OnReadyRead(QLocalSocket* socket);
   void Drop(QLocalSocket* socket, const QString& reason);
@@ -108,7 +108,7 @@ namespace wire {
 // The frame a sender writes; exposed so tests can build bad ones.
 enum Kind : quint16 { kSendMessage = 1, kWindowRect = 2 };
 constexpr quint32 kRequestMagic = 0x4D57564E;  // "NVWM"
-constexpr quint32 kReplyMagic = 0x5257564E;    // "NVWR"
+constexpr quint32 kReplyMagic = 0x5257564E;  // "NVWR"
 constexpr quint16 kVersion = 1;
 constexpr int kRequestHeaderSize = 32;
 constexpr int kReplySize = 40;
@@ -127,6 +127,6 @@ enum class ParseResult { NeedMore, Complete, Malformed };
 // Reads one whole request from the bytes received so far; *error says why a
 // frame is malformed.
 ParseResult ParseRequest(QByteArrayView bytes, Request* out, QString* error);
-} // namespace wire
+}  // namespace wire
 
-} // namespace nv::suite
+}  // namespace nv::suite

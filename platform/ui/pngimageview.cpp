@@ -45,7 +45,10 @@ void PngImageView::SetImageList(PngImageList* list) {
   list_ = list;
   if (list_) {
     connect(list_, &PngImageList::Changed, this, [this] { update(); });
-    connect(list_, &QObject::destroyed, this, [this] { list_ = nullptr; update(); });
+    connect(list_, &QObject::destroyed, this, [this] {
+      list_ = nullptr;
+      update();
+    });
   }
   FitToList();
   update();
@@ -85,4 +88,4 @@ void PngImageView::mouseReleaseEvent(QMouseEvent* e) {
 
 void PngImageView::leaveEvent(QEvent*) { emit MouseLeave(); }
 
-} // namespace nv::ui
+}  // namespace nv::ui

@@ -12,7 +12,7 @@ namespace nv::ui {
 
 class PngImageList : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit PngImageList(QObject* parent = nullptr) : QObject(parent) {}
 
   // Every picture of the list has this size; a picture of another size is
@@ -29,17 +29,17 @@ public:
   // The picture at index, a null pixmap when index is out of range.
   QPixmap Picture(int index) const;
 
-signals:
+ signals:
   void Changed();
 
-private:
+ private:
   QSize size_{16, 16};
   QVector<QPixmap> pictures_;
 };
 
 class PngImageView : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit PngImageView(QWidget* parent = nullptr);
 
   void SetImageList(PngImageList* list);
@@ -50,7 +50,7 @@ public:
   // Free for the program's own use (the index of the normal picture).
   int Tag = 0;
 
-signals:
+ signals:
   void MouseMove(QPoint pos);
   void MouseDown(Qt::MouseButton button, QPoint pos);
   void MouseUp(Qt::MouseButton button, QPoint pos);
@@ -58,18 +58,18 @@ signals:
   // A left press and release both over the view.
   void Click();
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent*) override;
 
-private:
+ private:
   void FitToList();
   PngImageList* list_ = nullptr;
   int index_ = -1;
   bool leftDown_ = false;
 };
 
-} // namespace nv::ui
+}  // namespace nv::ui

@@ -14,7 +14,7 @@ constexpr const char* kAlternate = "#23262e";
 constexpr const char* kText = "#d9dde6";
 constexpr const char* kMuted = "#8c93a3";
 constexpr const char* kAccent = "#3b7bea";
-} // namespace
+}  // namespace
 
 QString SuiteStyleSheet() {
   return QStringLiteral(R"(
@@ -79,4 +79,4 @@ void ApplySuiteSkin(QApplication& app) {
   app.setStyleSheet(SuiteStyleSheet());
 }
 
-} // namespace nv::ui
+}  // namespace nv::ui

@@ -10,4 +10,4 @@ QString SuiteStyleSheet();
 // Applies the Fusion style, the dark palette and the style sheet.
 void ApplySuiteSkin(QApplication& app);
 
-} // namespace nv::ui
+}  // namespace nv::ui

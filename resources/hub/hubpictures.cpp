@@ -8,4 +8,4 @@ QImage HubPicture(const QString& name) {
   return img;
 }
 
-} // namespace nv::res
+}  // namespace nv::res

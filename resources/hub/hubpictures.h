@@ -8,4 +8,4 @@ namespace nv::res {
 // The PNG picture stored under name; a null image when there is none.
 QImage HubPicture(const QString& name);
 
-} // namespace nv::res
+}  // namespace nv::res

@@ -8,4 +8,4 @@ QImage QuillPicture(const QString& name) {
   return img;
 }
 
-} // namespace nv::res
+}  // namespace nv::res

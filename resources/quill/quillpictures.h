@@ -8,4 +8,4 @@ namespace nv::res {
 // The picture stored under name; a null image when there is none.
 QImage QuillPicture(const QString& name);
 
-} // namespace nv::res
+}  // namespace nv::res

@@ -5,7 +5,11 @@
 namespace {
 
 TEST(CodePage, RoundTripsChineseText) {
-  struct { int cp; const char* text; QByteArray bytes; } cases[] = {
+  struct {
+    int cp;
+    const char* text;
+    QByteArray bytes;
+  } cases[] = {
       {936, "中文", QByteArray("\xD6\xD0\xCE\xC4")},
       {950, "中文", QByteArray("\xA4\xA4\xA4\xE5")},
       {936, "歌词 abc 123", QByteArray("\xB8\xE8\xB4\xCA abc 123")},
@@ -27,7 +31,10 @@ TEST(CodePage, BadInputIsReportedAndKept) {
   bool ok = true;
   QString err;
   // 0xFF is no lead byte in GBK; a lone lead byte at the end is cut short.
-  QString s = nv::DecodeCodePage(QByteArray("ab\xFF" "c\xD6", 5), 936, &ok, &err);
+  QString s = nv::DecodeCodePage(QByteArray("ab\xFF"
+                                            "c\xD6",
+                                            5),
+                                 936, &ok, &err);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(err.contains("offset 2")) << err.toStdString();
   EXPECT_EQ(s, QStringLiteral("ab\uFFFDc\uFFFD"));
@@ -46,7 +53,10 @@ TEST(CodePage, BadInputIsReportedAndKept) {
 
 TEST(CodePage, AnsiCodePageFollowsLocale) {
   const QByteArray saved = qgetenv("LC_ALL");
-  struct { const char* locale; int cp; } cases[] = {
+  struct {
+    const char* locale;
+    int cp;
+  } cases[] = {
       {"zh_TW.UTF-8", 950}, {"zh_HK", 950}, {"zh_CN.UTF-8", 936}, {"C", 936}, {"en_US.UTF-8", 936},
   };
   for (auto& c : cases) {
@@ -72,4 +82,4 @@ TEST(ChineseScript, MapsBothWays) {
   EXPECT_EQ(nv::TraditionalToSimplified(QString(), &ok), QString());
 }
 
-} // namespace
+}  // namespace

@@ -8,12 +8,15 @@
 namespace {
 
 TEST(Color, TColorAndQColor) {
-  struct { nv::TColor c; QColor q; } cases[] = {
-      {255, QColor(255, 0, 0)},                 // 0x0000FF is red
+  struct {
+    nv::TColor c;
+    QColor q;
+  } cases[] = {
+      {255, QColor(255, 0, 0)},  // 0x0000FF is red
       {16777215, QColor(255, 255, 255)},
-      {0x800000, QColor(0, 0, 128)},            // navy
+      {0x800000, QColor(0, 0, 128)},  // navy
       {0x123456, QColor(0x56, 0x34, 0x12)},
-      {nv::clBtnFace, QColor(212, 208, 200)},   // a system colour
+      {nv::clBtnFace, QColor(212, 208, 200)},  // a system colour
       {nv::clNone, QColor(0, 0, 0)},
   };
   for (auto& c : cases) EXPECT_EQ(nv::TColorToQColor(c.c), c.q) << c.c;
@@ -24,16 +27,28 @@ TEST(Color, TColorAndQColor) {
 TEST(Color, StoredTexts) {
   EXPECT_EQ(nv::ColorToString(16737843), "16737843");
   EXPECT_EQ(nv::ColorToString(nv::clBtnFace), "-2147483633");
-  struct { const char* text; bool ok; nv::TColor c; } cases[] = {
-      {"255", true, 255},        {"-2147483633", true, nv::clBtnFace},
-      {"$00FF6633", true, 0xFF6633}, {"0x80", true, 0x80},
-      {"clRed", true, 0x0000FF}, {"CLNAVY", true, 0x800000}, {" clWhite ", true, 0xFFFFFF},
-      {"red", false, 0},         {"", false, 0},            {"12.5", false, 0},
+  struct {
+    const char* text;
+    bool ok;
+    nv::TColor c;
+  } cases[] = {
+      {"255", true, 255},
+      {"-2147483633", true, nv::clBtnFace},
+      {"$00FF6633", true, 0xFF6633},
+      {"0x80", true, 0x80},
+      {"clRed", true, 0x0000FF},
+      {"CLNAVY", true, 0x800000},
+      {" clWhite ", true, 0xFFFFFF},
+      {"red", false, 0},
+      {"", false, 0},
+      {"12.5", false, 0},
   };
   for (auto& c : cases) {
     nv::TColor v = -1;
     EXPECT_EQ(nv::TryStringToColor(c.text, &v), c.ok) << c.text;
-    if (c.ok) { EXPECT_EQ(v, c.c) << c.text; }
+    if (c.ok) {
+      EXPECT_EQ(v, c.c) << c.text;
+    }
   }
   EXPECT_EQ(nv::StringToColor("junk", 128), 128);
 }
@@ -62,4 +77,4 @@ TEST(Crc32, BufferAndFile) {
   EXPECT_TRUE(err.contains("missing"));
 }
 
-} // namespace
+}  // namespace

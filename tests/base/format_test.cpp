@@ -38,11 +38,11 @@ TEST(Format, Table) {
       {"%.3f", {1.7777777}, "1.778"},
       {"%.2f", {0.125}, "0.13"},
       {"%.2f", {-0.125}, "-0.13"},
-      {"%.2f", {2.675}, "2.67"}, // 2.675 is stored just below the tie
+      {"%.2f", {2.675}, "2.67"},  // 2.675 is stored just below the tie
       {"%.2f", {-0.001}, "0.00"},
       {"%.0f", {0.5}, "1"},
       {"%.2f", {999.999}, "1000.00"},
-      {"%.2fMB", {5}, "5.00MB"}, // an integer is accepted where a float is asked
+      {"%.2fMB", {5}, "5.00MB"},  // an integer is accepted where a float is asked
       {"%f", {1e20}, "1.00000000000000000E+020"},
       // thousands, currency, scientific, general
       {"%n", {1234567.891}, "1,234,567.89"},
@@ -83,23 +83,23 @@ TEST(Format, Table) {
 // A bad placeholder is copied as written and never reads past the arguments.
 TEST(Format, BadPlaceholdersAreLeftAsWritten) {
   const Case cases[] = {
-      {"%s %s", {"a"}, "a %s"},                   // missing argument
+      {"%s %s", {"a"}, "a %s"},  // missing argument
       {"%d", {}, "%d"},
-      {"%3:s", {"a"}, "%3:s"},                    // index past the end
-      {"%d|%s", {"text", "b"}, "%d|b"},           // wrong kind still uses its argument
+      {"%3:s", {"a"}, "%3:s"},  // index past the end
+      {"%d|%s", {"text", "b"}, "%d|b"},  // wrong kind still uses its argument
       {"%f", {"text"}, "%f"},
       {"%x", {2.5}, "%x"},
-      {"%q and %s", {"a"}, "%q and a"},           // unknown type uses no argument
-      {"50%", {}, "50%"},                         // lone % at the end
+      {"%q and %s", {"a"}, "%q and a"},  // unknown type uses no argument
+      {"50%", {}, "50%"},  // lone % at the end
       {"%5", {1}, "%5"},
       {"%1:", {1}, "%1:"},
-      {"%*d", {"w", 3}, "%*d"},                   // star needs an integer
-      {"%*d", {5}, "%*d"},                        // star and no value
-      {"%99999999999d", {1}, "%99999999999d"},   // absurd width
+      {"%*d", {"w", 3}, "%*d"},  // star needs an integer
+      {"%*d", {5}, "%*d"},  // star and no value
+      {"%99999999999d", {1}, "%99999999999d"},  // absurd width
       {"%.99999999s", {"abc"}, "%.99999999s"},
       {"%*d", {1000000000, 1}, "%*d"},
       {"%-", {}, "%-"},
-      {"", {1, 2}, ""},                           // extra arguments are ignored
+      {"", {1, 2}, ""},  // extra arguments are ignored
       {"ok", {1}, "ok"},
   };
   for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST(Format, ExtremeValues) {
   EXPECT_EQ(Format("%f", {std::nan("")}), "NAN");
   EXPECT_EQ(Format("%.2f", {-std::numeric_limits<double>::infinity()}), "-INF");
   EXPECT_EQ(Format("%.18f", {1.0 / 3}), "0.333333333333333315");
-  EXPECT_EQ(Format("%.40f", {0.5}), "0.500000000000000000"); // clamped to 18 decimals
+  EXPECT_EQ(Format("%.40f", {0.5}), "0.500000000000000000");  // clamped to 18 decimals
   EXPECT_EQ(Format("%e", {0.0}), "0.00000000000000E+000");
   EXPECT_EQ(Format("%g", {std::numeric_limits<double>::denorm_min()}), "4.94065645841247E-324");
   EXPECT_EQ(Format("%.2f", {std::numeric_limits<double>::max()}).left(5), "1.797");
@@ -131,9 +131,18 @@ TEST(Format, VariadicWrapperTakesPlainValues) {
 }
 
 TEST(NumberText, FloatToStrAndBack) {
-  struct { double v; const char* text; } cases[] = {
-      {3, "3"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "1E20"}, {0.0001, "0.0001"},
-      {1.0 / 3, "0.333333333333333"}, {123456789012345.0, "123456789012345"}, {1e15, "1E15"},
+  struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {3, "3"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {1e20, "1E20"},
+      {0.0001, "0.0001"},
+      {1.0 / 3, "0.333333333333333"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E15"},
   };
   for (auto& c : cases) {
     EXPECT_EQ(nv::FloatToStr(c.v), QString::fromLatin1(c.text));
@@ -147,18 +156,34 @@ TEST(NumberText, FloatToStrAndBack) {
 }
 
 TEST(NumberText, Integers) {
-  struct { const char* text; bool ok; int v; } cases[] = {
-      {"42", true, 42},        {" -7 ", true, -7},       {"+3", true, 3},
-      {"$FF", true, 255},      {"0x10", true, 16},       {"$FFFFFFFF", true, -1},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0}, {"$1FFFFFFFF", false, 0}, {"", false, 0},
-      {"12a", false, 0},       {"1.5", false, 0},        {"-", false, 0}, {"$", false, 0},
+  struct {
+    const char* text;
+    bool ok;
+    int v;
+  } cases[] = {
+      {"42", true, 42},
+      {" -7 ", true, -7},
+      {"+3", true, 3},
+      {"$FF", true, 255},
+      {"0x10", true, 16},
+      {"$FFFFFFFF", true, -1},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"$1FFFFFFFF", false, 0},
+      {"", false, 0},
+      {"12a", false, 0},
+      {"1.5", false, 0},
+      {"-", false, 0},
+      {"$", false, 0},
       {"99999999999999999999999", false, 0},
   };
   for (auto& c : cases) {
     int v = 0;
     EXPECT_EQ(nv::TryStrToInt(c.text, &v), c.ok) << c.text;
-    if (c.ok) { EXPECT_EQ(v, c.v) << c.text; }
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.text;
+    }
   }
   EXPECT_EQ(nv::StrToInt64Def("-9223372036854775808", 0), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(nv::StrToInt64Def("9223372036854775808", 5), 5);
@@ -167,4 +192,4 @@ TEST(NumberText, Integers) {
   EXPECT_EQ(nv::StrToInt64Def("$FFFFFFFFFFFFFFFF", 0), -1);
 }
 
-} // namespace
+}  // namespace

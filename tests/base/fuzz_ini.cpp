@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nv::IniFile back;
   back.LoadFromBytes(written);
   if (back.ToBytes() != written) std::abort();
-  if (back.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Key")) != QStringLiteral("v  [x]")) std::abort();
+  if (back.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Key")) != QStringLiteral("v  [x]"))
+    std::abort();
   return 0;
 }

@@ -33,7 +33,7 @@ bool WriteFile(const QString& path, const QByteArray& data) {
 // answers false from Begin when this machine cannot make it.
 struct FullDisk {
   const char* name;
-  std::function<bool(const QString& dir)> begin; // after the old file is there
+  std::function<bool(const QString& dir)> begin;  // after the old file is there
   std::function<void(const QString& dir)> end;
 };
 
@@ -43,16 +43,18 @@ bool FillTmpfs(const QString& dir) {
   QFile f(filler);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
   const QByteArray block(4096, 'x');
-  while (f.write(block) == block.size()) {}
+  while (f.write(block) == block.size()) {
+  }
   QFile one(filler);
   one.open(QIODevice::Append | QIODevice::Unbuffered);
-  while (one.write("x", 1) == 1) {}
+  while (one.write("x", 1) == 1) {
+  }
   return true;
 }
 
 std::unique_ptr<FileSizeLimit> g_limit;
 
-} // namespace
+}  // namespace
 
 TEST(IniSave, AFullDiskKeepsTheOldFileAndAnswersFalse) {
   const FullDisk kinds[] = {
@@ -112,7 +114,8 @@ TEST(IniLarge, ManyBlankLinesAndSectionsReadAndWriteBack) {
   QByteArray data(200000, '\n');
   data += "; top\r\n";
   const int sections = 20000;
-  for (int i = 0; i < sections; ++i) data += "[Sec" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+  for (int i = 0; i < sections; ++i)
+    data += "[Sec" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
   for (int i = 0; i < sections; ++i) data += "[SEC" + QByteArray::number(i) + "]\nk=hidden\nK2=x\n";
   IniFile ini;
   ini.LoadFromBytes(data);
@@ -121,13 +124,14 @@ TEST(IniLarge, ManyBlankLinesAndSectionsReadAndWriteBack) {
   EXPECT_EQ(names.front(), "Sec0");
   EXPECT_EQ(names.back(), QStringLiteral("Sec%1").arg(sections - 1));
   EXPECT_EQ(ini.ReadInteger("sec777", "K", -1), 777);
-  EXPECT_EQ(ini.Keys("SEC5"), QStringList({"k"})); // the first section of a name only
+  EXPECT_EQ(ini.Keys("SEC5"), QStringList({"k"}));  // the first section of a name only
 
   // Written and read back whole: the blank lines stay, the line ends become CR LF.
   IniFile back;
   back.LoadFromBytes(ini.ToBytes());
   EXPECT_EQ(back.ToBytes(), ini.ToBytes());
-  EXPECT_TRUE(back.ToText().startsWith(QString(QStringLiteral("\r\n")).repeated(200000) + "; top\r\n[Sec0]\r\n"));
+  EXPECT_TRUE(
+      back.ToText().startsWith(QString(QStringLiteral("\r\n")).repeated(200000) + "; top\r\n[Sec0]\r\n"));
   EXPECT_EQ(back.Sections().size(), sections);
 }
 
@@ -137,7 +141,8 @@ TEST(IniLarge, NewKeysGoBeforeTheBlankLinesOfARun) {
   ini.WriteString("A", "new", "2");
   ini.WriteString("B", "y", "3");
   ini.WriteString("A", "third", "4");
-  EXPECT_EQ(ini.ToText(), "[A]\r\nk=1\r\n;c1\r\n\r\n;c2\r\nnew=2\r\nthird=4\r\n \r\n\r\n[B]\r\nx=1\r\ny=3\r\n\r\n\r\n");
+  EXPECT_EQ(ini.ToText(),
+            "[A]\r\nk=1\r\n;c1\r\n\r\n;c2\r\nnew=2\r\nthird=4\r\n \r\n\r\n[B]\r\nx=1\r\ny=3\r\n\r\n\r\n");
 }
 
 TEST(IniLarge, ManyChangesOfOneObjectStayCorrect) {
@@ -145,7 +150,8 @@ TEST(IniLarge, ManyChangesOfOneObjectStayCorrect) {
   IniFile ini;
   ini.LoadFromBytes("; keep\r\n[A]\r\nfirst=1\r\n\r\n[B]\r\n");
   const QString big(1000, u'v');
-  for (int i = 0; i < 3000; ++i) ini.WriteString(i % 2 ? "A" : "B", QStringLiteral("k%1").arg(i % 7), big + QString::number(i));
+  for (int i = 0; i < 3000; ++i)
+    ini.WriteString(i % 2 ? "A" : "B", QStringLiteral("k%1").arg(i % 7), big + QString::number(i));
   EXPECT_TRUE(ini.Modified());
   EXPECT_EQ(ini.Keys("A"), QStringList({"first", "k1", "k3", "k5", "k0", "k2", "k4", "k6"}));
   EXPECT_EQ(ini.ReadString("B", "k0"), big + "2996");  // the last even multiple of 7

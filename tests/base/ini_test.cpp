@@ -69,18 +69,22 @@ const char* kSample =
 TEST(Ini, WindowsLookupSemantics) {
   IniFile ini;
   ini.LoadFromBytes(kSample);
-  struct { const char* sec; const char* key; const char* want; } cases[] = {
-      {"options", "PATH", "C:\\Music\\a b.mp3"}, // case-insensitive, trimmed
-      {"Options", "count", "12"},                 // first key wins
-      {"Options", "Quoted", "  spaced  "},        // one pair of quotes dropped
+  struct {
+    const char* sec;
+    const char* key;
+    const char* want;
+  } cases[] = {
+      {"options", "PATH", "C:\\Music\\a b.mp3"},  // case-insensitive, trimmed
+      {"Options", "count", "12"},  // first key wins
+      {"Options", "Quoted", "  spaced  "},  // one pair of quotes dropped
       {"Options", "Single", "x"},
-      {"Options", "Lonely\"", "\"quote"},         // unmatched quote kept
+      {"Options", "Lonely\"", "\"quote"},  // unmatched quote kept
       {"Options", "Empty", ""},
-      {"Options", "Eq", "a=b"},                   // split at the first "="
-      {"Options", "Wide", "\u3000OK\u3000"},       // the ideographic space is text
-      {"LRC", "fcolor", "255"},                   // section name trimmed
-      {"Options", "Extra", "<def>"},              // the later duplicate section is not read
-      {"Options", "stray", "<def>"},              // lines before any section belong to none
+      {"Options", "Eq", "a=b"},  // split at the first "="
+      {"Options", "Wide", "\u3000OK\u3000"},  // the ideographic space is text
+      {"LRC", "fcolor", "255"},  // section name trimmed
+      {"Options", "Extra", "<def>"},  // the later duplicate section is not read
+      {"Options", "stray", "<def>"},  // lines before any section belong to none
       {"Options", "; a comment", "<def>"},
       {"Options", "NoEquals line", "<def>"},
       {"Missing", "Count", "<def>"},
@@ -98,8 +102,9 @@ TEST(Ini, WindowsLookupSemantics) {
 
 TEST(Ini, TypedValues) {
   IniFile ini;
-  ini.LoadFromBytes("[n]\nint=-42\nhex=$1F\nbig=2147483648\nbad=12x\nb2=2\nb0=0\nbtext=true\n"
-                    "f1=2.5\nf2=2,5\nf3=1e3\nfbad=1,000.5\nq=\"7\"\n");
+  ini.LoadFromBytes(
+      "[n]\nint=-42\nhex=$1F\nbig=2147483648\nbad=12x\nb2=2\nb0=0\nbtext=true\n"
+      "f1=2.5\nf2=2,5\nf3=1e3\nfbad=1,000.5\nq=\"7\"\n");
   EXPECT_EQ(ini.ReadInteger("n", "int", 0), -42);
   EXPECT_EQ(ini.ReadInteger("n", "hex", 0), 31);
   EXPECT_EQ(ini.ReadInteger("n", "big", 5), 5);
@@ -108,7 +113,7 @@ TEST(Ini, TypedValues) {
   EXPECT_EQ(ini.ReadInteger("n", "q", 0), 7);
   EXPECT_TRUE(ini.ReadBool("n", "b2", false));
   EXPECT_FALSE(ini.ReadBool("n", "b0", true));
-  EXPECT_TRUE(ini.ReadBool("n", "btext", true)); // not an integer: the default
+  EXPECT_TRUE(ini.ReadBool("n", "btext", true));  // not an integer: the default
   EXPECT_FALSE(ini.ReadBool("n", "btext", false));
   EXPECT_EQ(ini.ReadFloat("n", "f1", 0), 2.5);
   EXPECT_EQ(ini.ReadFloat("n", "f2", 0), 2.5);
@@ -139,7 +144,10 @@ TEST(Ini, LongValuesAreCutOnRead) {
 
 TEST(Ini, ReadsEveryAcceptedEncoding) {
   const QString text = QStringLiteral("[语言]\r\n标题=中文 Ω\r\n");
-  struct { const char* name; QByteArray bytes; } forms[] = {
+  struct {
+    const char* name;
+    QByteArray bytes;
+  } forms[] = {
       {"utf-16le", Utf16Le(text)},
       {"utf-16be", Utf16Be(text)},
       {"utf-8 bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
@@ -161,9 +169,9 @@ TEST(Ini, ReadsEveryAcceptedEncoding) {
 TEST(Ini, WritesUtf16KeepingLayout) {
   IniFile ini;
   ini.LoadFromBytes("; settings\r\n[Options]\r\nA=1\r\n; note\r\nB=2\r\n\r\n[Other]\r\nC=3\r\n");
-  ini.WriteString("options", "b", "two");   // changed in place, key spelling kept
-  ini.WriteString("Options", "New", "中"); // appended after the section's last line
-  ini.WriteString("Third", "D", "4");      // new section at the end
+  ini.WriteString("options", "b", "two");  // changed in place, key spelling kept
+  ini.WriteString("Options", "New", "中");  // appended after the section's last line
+  ini.WriteString("Third", "D", "4");  // new section at the end
   const QByteArray bytes = ini.ToBytes();
   ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
   EXPECT_EQ(bytes, Utf16Le(QStringLiteral("; settings\r\n[Options]\r\nA=1\r\n; note\r\nB=two\r\nNew=中\r\n"
@@ -174,8 +182,7 @@ TEST(Ini, WritesUtf16KeepingLayout) {
 // Only the file's own byte-order mark is taken away: a second one is text and
 // survives a save and a load.
 TEST(Ini, TextAfterTheMarkIsKeptAsWritten) {
-  for (const QByteArray& data : {QByteArray("\xFE\xFF\xFE\xFF\xFE\xFF", 6),
-                                 QByteArray("\xFF\xFE\xFF\xFE", 4),
+  for (const QByteArray& data : {QByteArray("\xFE\xFF\xFE\xFF\xFE\xFF", 6), QByteArray("\xFF\xFE\xFF\xFE", 4),
                                  QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF;x\n", 8)}) {
     IniFile ini;
     ini.LoadFromBytes(data);
@@ -192,10 +199,10 @@ TEST(Ini, DeleteKeyAndEraseSection) {
   ini.LoadFromBytes("[A]\nk=1\nK=2\nj=3\n[b]\nx=1\n[a]\nk=hidden\n");
   ini.DeleteKey("a", "K");
   EXPECT_EQ(ini.Keys("A"), QStringList({"j"}));
-  EXPECT_FALSE(ini.ValueExists("A", "k")); // no duplicate shows up afterwards
+  EXPECT_FALSE(ini.ValueExists("A", "k"));  // no duplicate shows up afterwards
   ini.EraseSection("A");
   EXPECT_EQ(ini.Sections(), QStringList({"b"}));
-  ini.DeleteKey("none", "x"); // nothing there: no change, no crash
+  ini.DeleteKey("none", "x");  // nothing there: no change, no crash
   EXPECT_EQ(ini.ReadString("b", "x"), "1");
 }
 
@@ -215,7 +222,10 @@ TEST(Ini, WrittenTextCannotAddLines) {
 // A name the reader would take for a section, a comment or a split key is
 // refused: written, it would move or hide the keys after it.
 TEST(Ini, NamesThatCannotBeReadBackAreRefused) {
-  struct { const char* sec; const char* key; } bad[] = {
+  struct {
+    const char* sec;
+    const char* key;
+  } bad[] = {
       {"User", "[Mine"}, {"User", ";Mine"}, {"User", "a=b"}, {"Us]er", "k"}, {"User", "  [x"},
   };
   for (auto& b : bad) {
@@ -255,7 +265,7 @@ TEST(Ini, SaveReplacesTheFileWhole) {
   ASSERT_TRUE(ini.Save()) << ini.LastError().toStdString();
   struct stat after {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
-  EXPECT_NE(before.st_ino, after.st_ino); // a new file renamed over the old one
+  EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed over the old one
   EXPECT_EQ(ReadFile(path), Utf16Le(QStringLiteral("[Options]\r\nA=1\r\nB=2\r\n")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Settings.nvs"}));
 
@@ -268,11 +278,11 @@ TEST(Ini, SaveReplacesTheFileWhole) {
 TEST(Ini, LoadErrors) {
   QTemporaryDir dir;
   IniFile missing;
-  EXPECT_TRUE(missing.Load(dir.filePath("none.ini"))); // created by the first save
+  EXPECT_TRUE(missing.Load(dir.filePath("none.ini")));  // created by the first save
   EXPECT_TRUE(missing.Sections().isEmpty());
 
   IniFile folder;
-  EXPECT_FALSE(folder.Load(dir.path())); // a folder is no settings file
+  EXPECT_FALSE(folder.Load(dir.path()));  // a folder is no settings file
   EXPECT_FALSE(folder.LastError().isEmpty());
 }
 
@@ -282,7 +292,7 @@ TEST(IniDirect, EveryWriteReachesTheFile) {
   IniFileDirect a(path), b(path);
   EXPECT_TRUE(a.WriteString("Options", "OPP", "/home/u/视频"));
   EXPECT_TRUE(b.WriteInteger("options", "ProfileIndex", 3));
-  EXPECT_EQ(a.ReadInteger("Options", "profileindex", 0), 3); // sees the other writer
+  EXPECT_EQ(a.ReadInteger("Options", "profileindex", 0), 3);  // sees the other writer
   EXPECT_EQ(b.ReadString("OPTIONS", "opp"), QStringLiteral("/home/u/视频"));
   EXPECT_TRUE(a.WriteBool("Hints", "Silenced", true));
   EXPECT_TRUE(b.ReadBool("Hints", "Silenced", false));
@@ -364,4 +374,4 @@ with open(sys.argv[2], 'w', encoding='utf-16') as f:
   EXPECT_EQ(back.ReadInteger("ksc", "FCOLOR", 0), 16777215);
 }
 
-} // namespace
+}  // namespace

@@ -7,13 +7,17 @@
 using namespace nv;
 
 TEST(Numbers, MulDivTable) {
-  struct { int a, b, c, want; } cases[] = {
-    {1, 1, 2, 1}, {-1, 1, 2, -1}, {-49, 82, 50, -80}, {1000, 30, 100, 300},
-    {3, 1, 2, 2}, {-3, 1, 2, -2}, {1, -3, 2, -2}, {5, 5, 0, -1},
-    {7, 1, -2, -4}, {2000000000, 2, 4, 1000000000}, {2000000000, 4, 1, -1},
+  struct {
+    int a, b, c, want;
+  } cases[] = {
+      {1, 1, 2, 1},           {-1, 1, 2, -1},
+      {-49, 82, 50, -80},     {1000, 30, 100, 300},
+      {3, 1, 2, 2},           {-3, 1, 2, -2},
+      {1, -3, 2, -2},         {5, 5, 0, -1},
+      {7, 1, -2, -4},         {2000000000, 2, 4, 1000000000},
+      {2000000000, 4, 1, -1},
   };
-  for (auto& c : cases)
-    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
+  for (auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
 }
 
 TEST(Numbers, RoundingHelpers) {
@@ -25,8 +29,10 @@ TEST(Numbers, RoundingHelpers) {
   EXPECT_EQ(Even(-7), -6);
   EXPECT_EQ(Even(8), 8);
   EXPECT_EQ(Div(-7, 2), -3);
-  struct { double x; int64_t want; } bankers[] = {
-    {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.6, 3}, {-2.6, -3}};
+  struct {
+    double x;
+    int64_t want;
+  } bankers[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.6, 3}, {-2.6, -3}};
   for (auto& c : bankers) EXPECT_EQ(BankersRound(c.x), c.want) << c.x;
 }
 
@@ -54,7 +60,9 @@ TEST(Random, SharedUpdatesAreNotLostAcrossThreads) {
   RandSeed(42);
   std::vector<std::thread> ts;
   for (int t = 0; t < 4; ++t)
-    ts.emplace_back([] { for (int i = 0; i < 10000; ++i) Random(10); });
+    ts.emplace_back([] {
+      for (int i = 0; i < 10000; ++i) Random(10);
+    });
   for (auto& t : ts) t.join();
   RandomGenerator g(42);
   for (int i = 0; i < 40000; ++i) g.Random(10);
@@ -63,9 +71,9 @@ TEST(Random, SharedUpdatesAreNotLostAcrossThreads) {
 
 TEST(Numbers, MicrosecondHelpers) {
   EXPECT_EQ(SecondsToMicros(2.5), 2500000);
-  EXPECT_EQ(SecondsToMicros(0.0000015), 2); // rounded, not truncated
+  EXPECT_EQ(SecondsToMicros(0.0000015), 2);  // rounded, not truncated
   EXPECT_EQ(SecondsToMicros(3.0 * 3600), int64_t(10800) * 1000000);
   EXPECT_DOUBLE_EQ(MicrosToSeconds(1500000), 1.5);
-  EXPECT_EQ(MillisToMicros(int64_t(1) << 40), (int64_t(1) << 40) * 1000); // no 32-bit overflow
+  EXPECT_EQ(MillisToMicros(int64_t(1) << 40), (int64_t(1) << 40) * 1000);  // no 32-bit overflow
   EXPECT_EQ(MicrosToMillis(1999), 1);
 }

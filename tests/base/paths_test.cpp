@@ -11,7 +11,12 @@
 namespace {
 
 TEST(Paths, FileNameHelpers) {
-  struct { const char* path; const char* name; const char* dir; const char* ext; } cases[] = {
+  struct {
+    const char* path;
+    const char* name;
+    const char* dir;
+    const char* ext;
+  } cases[] = {
       {"/a/b/clip.mp4", "clip.mp4", "/a/b/", ".mp4"},
       {"/a/b.d/clip", "clip", "/a/b.d/", ""},
       {"/a/arch.tar.gz", "arch.tar.gz", "/a/", ".gz"},
@@ -40,7 +45,11 @@ TEST(Paths, FileNameHelpers) {
 }
 
 TEST(Paths, StoredWindowsPaths) {
-  struct { const char* stored; const char* path; bool drive; } cases[] = {
+  struct {
+    const char* stored;
+    const char* path;
+    bool drive;
+  } cases[] = {
       {"C:\\Users\\张\\Pictures\\a.JPG", "C:/Users/张/Pictures/a.JPG", true},
       {"\\\\host\\share\\m.mp3", "//host/share/m.mp3", false},
       {"Template\\T3.gif", "Template/T3.gif", false},
@@ -99,8 +108,8 @@ TEST(Paths, UserFoldersFollowTheXdgRules) {
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();
   struct Case {
-    const char *home, *config, *data; // "-" unsets
-    const char *wantConfig, *wantData; // "" when it cannot be made
+    const char *home, *config, *data;  // "-" unsets
+    const char *wantConfig, *wantData;  // "" when it cannot be made
   } cases[] = {
       {"/h", "/c", "/d", "/c/norvane/Quillet/", "/d/norvane/Quillet/"},
       {"/h", "-", "-", "/h/.config/norvane/Quillet/", "/h/.local/share/norvane/Quillet/"},
@@ -118,8 +127,7 @@ TEST(Paths, UserFoldersFollowTheXdgRules) {
     const char* values[3] = {c.home, c.config, c.data};
     for (int i = 0; i < 3; ++i) {
       const QString v = QString::fromLatin1(values[i]);
-      if (v == "-")
-        qunsetenv(vars[i]);
+      if (v == "-") qunsetenv(vars[i]);
       else
         qputenv(vars[i], (v.startsWith('/') ? (v.startsWith("/plain") ? t + v : base + v) : v).toLocal8Bit());
     }
@@ -148,8 +156,11 @@ TEST(Paths, StaleWorkFoldersAreRemoved) {
   const QString live = nv::MakePrivateWorkFolder(prefix, &err);
   ASSERT_FALSE(live.isEmpty()) << err.toStdString();
   auto makeLike = [&](const QByteArray& marker, int mode) {
-    const QString path = QDir::tempPath() + QStringLiteral("/%1-%2-%3").arg(prefix).arg(::getuid())
-                                               .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/%1-%2-%3")
+                               .arg(prefix)
+                               .arg(::getuid())
+                               .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
     EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
     ::chmod(QFile::encodeName(path).constData(), mode);
     QFile f(path + "/work.jpg");
@@ -188,4 +199,4 @@ TEST(Paths, StaleWorkFoldersAreRemoved) {
   for (const QString& p : {unmarked, open, alive}) QDir(p).removeRecursively();
 }
 
-} // namespace
+}  // namespace

@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 class FileSizeLimit {
-public:
+ public:
   explicit FileSizeLimit(rlim_t bytes = 64) {
     ::getrlimit(RLIMIT_FSIZE, &saved_);
     handler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -21,7 +21,7 @@ public:
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
   bool Active() const { return active_; }
 
-private:
+ private:
   rlimit saved_{};
   void (*handler_)(int) = nullptr;
   bool active_ = false;

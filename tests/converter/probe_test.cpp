@@ -91,10 +91,21 @@ TEST(ZentorProbe, AudioOnlyPicturePortraitAndBroken) {
 }
 
 TEST(ZentorProbe, RatioGcdAndTimeTexts) {
-  struct Case { double x; const char* text; } cases[] = {
-      {1.7777778, "16 : 9"}, {2.35, "47 : 20"}, {0.5625, "9 : 16"}, {2.0, "2"}, {1.3333333, "4 : 3"},
-      {1.85, "37 : 20"}, {0, "0"}, {-0.5, "-1 : 2"}, {-2.5, "-5 : 2"}, {std::nan(""), "-"},
-      {std::numeric_limits<double>::infinity(), "-"}, {-std::numeric_limits<double>::infinity(), "-"}};
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {{1.7777778, "16 : 9"},
+               {2.35, "47 : 20"},
+               {0.5625, "9 : 16"},
+               {2.0, "2"},
+               {1.3333333, "4 : 3"},
+               {1.85, "37 : 20"},
+               {0, "0"},
+               {-0.5, "-1 : 2"},
+               {-2.5, "-5 : 2"},
+               {std::nan(""), "-"},
+               {std::numeric_limits<double>::infinity(), "-"},
+               {-std::numeric_limits<double>::infinity(), "-"}};
   for (const Case& c : cases) EXPECT_EQ(FloatToRatioText(c.x), c.text) << c.x;
   EXPECT_EQ(Gcd(1920, 1080), 120);
   EXPECT_EQ(Gcd(7, 0), 0);

@@ -26,7 +26,6 @@ namespace {
 
 const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
 
-
 // A program folder of its own with the executable, its table and texts.
 struct Install {
   QTemporaryDir dir, home, temp;
@@ -47,16 +46,13 @@ struct Install {
   }
   ~Install() {
     qputenv("HOME", oldHome);
-    for (auto [name, old] : {std::pair{"XDG_CONFIG_HOME", &oldConfig}, std::pair{"XDG_DATA_HOME", &oldData}}) {
-      if (old->isEmpty())
-        qunsetenv(name);
-      else
-        qputenv(name, *old);
+    for (auto [name, old] :
+         {std::pair{"XDG_CONFIG_HOME", &oldConfig}, std::pair{"XDG_DATA_HOME", &oldData}}) {
+      if (old->isEmpty()) qunsetenv(name);
+      else qputenv(name, *old);
     }
-    if (oldTemp.isEmpty())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", oldTemp);
+    if (oldTemp.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
   }
   void Start(QProcess& p, const QStringList& args) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -111,8 +107,8 @@ TEST(ZentorProcess, SecondStartWakesTheRunningInstance) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
   qint64 result = 0;
-  EXPECT_TRUE(suite::SendMessage(suite::kConverterWindowClass, first.processId(), suite::WM_ACTIVATEINSTANCE, 1, 1,
-                                 &result));
+  EXPECT_TRUE(suite::SendMessage(suite::kConverterWindowClass, first.processId(), suite::WM_ACTIVATEINSTANCE,
+                                 1, 1, &result));
   EXPECT_EQ(result, 1);
   Stop(first);
 }
@@ -121,7 +117,8 @@ TEST(ZentorProcess, TheHubsConverterButtonOpensZentorOverTheHub) {
   Install in;
   hub::TfrmHome home(in.dir.path());
   home.show();
-  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kHubWindowClass) == QCoreApplication::applicationPid(); }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return suite::FindWindow(suite::kHubWindowClass) == QCoreApplication::applicationPid(); }));
   const QRect hubRect = home.frameGeometry();
   emit home.btnVideoConverter->Click();
   qint64 pid = 0;

@@ -41,9 +41,10 @@ QString Clip() {
   if (clip.isEmpty()) {
     clip = dir.path() + "/clip.mp4";
     QProcess p;
-    p.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f",
-                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-pix_fmt",
-                       "yuv420p", "-c:a", "aac", "-shortest", clip});
+    p.start("ffmpeg",
+            {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-pix_fmt",
+             "yuv420p", "-c:a", "aac", "-shortest", clip});
     p.waitForFinished(60000);
   }
   return clip;
@@ -79,7 +80,8 @@ TEST(ZentorProfileTable, BuiltTableIsTheSourceScrambledForZentor) {
     for (int p = 0; p < t.Categories[c].Profiles.size(); ++p) cells.push_back(t.Cell(c, p).toStdString());
   EXPECT_EQ(cells, ShippedCells());
   // Another executable's key reads nothing.
-  EXPECT_TRUE(LoadProfileTable(kBin + kProfileTableFileName, ProgramTableKey(kBin + "Halvik")).Categories.isEmpty());
+  EXPECT_TRUE(
+      LoadProfileTable(kBin + kProfileTableFileName, ProgramTableKey(kBin + "Halvik")).Categories.isEmpty());
 }
 
 TEST_P(ShippedProfile, ConvertsAGeneratedClip) {

@@ -20,13 +20,14 @@ TEST(ZentorProfiles, ParseProfileStringFieldsAndDefaults) {
     int ch;
     double abr;
   } cases[] = {
-      {"C||K||T||ipod4||3&MP4@320*240&libx264&25&768&44100&aac&2&128+a|b&c", "ipod4", "MP4", "320*240", "libx264", "25",
-       768, 44100, "aac", 2, 128},
-      {"C||K||T||fix||1&AVI@Original&mpeg4&Original&1200&48000&libmp3lame&0&192.5+", "fix", "AVI", "", "mpeg4", "",
-       1200, 48000, "libmp3lame", 0, 192.5},
-      {"C||K||T||mp3||7&MP3@&&&0&44100&libmp3lame&2&160", "mp3", "MP3", "", "", "", 0, 44100, "libmp3lame", 2, 160},
-      {"C||K||T||x||0&MKV@640*480&vp8&x&fast&nope&vorbis&many&lots+", "x", "MKV", "640*480", "vp8", "x", 0, 44100,
-       "vorbis", 2, 0},
+      {"C||K||T||ipod4||3&MP4@320*240&libx264&25&768&44100&aac&2&128+a|b&c", "ipod4", "MP4", "320*240",
+       "libx264", "25", 768, 44100, "aac", 2, 128},
+      {"C||K||T||fix||1&AVI@Original&mpeg4&Original&1200&48000&libmp3lame&0&192.5+", "fix", "AVI", "",
+       "mpeg4", "", 1200, 48000, "libmp3lame", 0, 192.5},
+      {"C||K||T||mp3||7&MP3@&&&0&44100&libmp3lame&2&160", "mp3", "MP3", "", "", "", 0, 44100, "libmp3lame", 2,
+       160},
+      {"C||K||T||x||0&MKV@640*480&vp8&x&fast&nope&vorbis&many&lots+", "x", "MKV", "640*480", "vp8", "x", 0,
+       44100, "vorbis", 2, 0},
       {"", "", "MP4", "", "", "", 0, 44100, "", 2, 0},
       {"C||K||T", "", "MP4", "", "", "", 0, 44100, "", 2, 0},
   };
@@ -63,7 +64,8 @@ TEST(ZentorProfiles, HelpersReadTheProfile) {
   EXPECT_EQ(ProfileOutputOptions(ParseProfileString(v)),
             "-vcodec libx264 -s 640x360 -r 25 -b:v 1000k -acodec aac -ar 44100 -ac 2 -b:a 128k");
   EXPECT_EQ(ProfileOutputOptions(ParseProfileString(a)), "-vn -acodec libmp3lame -ar 44100 -ac 2 -b:a 128k");
-  EXPECT_TRUE(ProfileOutputOptions(ParseProfileString("C||K||T||pdvd||0&VOB@720*576&mpeg2video&25&5000&48000&ac3&2&192+"))
+  EXPECT_TRUE(ProfileOutputOptions(
+                  ParseProfileString("C||K||T||pdvd||0&VOB@720*576&mpeg2video&25&5000&48000&ac3&2&192+"))
                   .startsWith("-target pal-dvd "));
   EXPECT_TRUE(IsValidProfileValue("T||mp4||0&MP4@x"));
   EXPECT_FALSE(IsValidProfileValue("T||mp4||x&MP4@"));
@@ -105,13 +107,18 @@ TEST(ZentorProfiles, TableLoadsCategoriesAndRefusesBadValuesByName) {
   nv::IniFile ini;
   ini.SetFileName(p);
   ini.WriteString("Video", "ii", "2");
-  ini.WriteString("Video", "MP4", nv::EncodeProfileTable("MP4 H.264||mp4||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+", key));
-  ini.WriteString("Video", "AVI", nv::EncodeProfileTable("AVI||avi||6&AVI@640*480&mpeg4&25&1000&44100&libmp3lame&2&128+", key));
+  ini.WriteString(
+      "Video", "MP4",
+      nv::EncodeProfileTable("MP4 H.264||mp4||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+", key));
+  ini.WriteString(
+      "Video", "AVI",
+      nv::EncodeProfileTable("AVI||avi||6&AVI@640*480&mpeg4&25&1000&44100&libmp3lame&2&128+", key));
   ini.WriteString("Lonely", "ii", "1");  // fewer than two keys: ignored
   ini.WriteString("Audio", "ii", "9");
   ini.WriteString("Audio", "Broken", "XYZ");
   ini.WriteString("Audio", "Wrong", nv::EncodeProfileTable("no profile here", key));
-  ini.WriteString("Audio", "MP3", nv::EncodeProfileTable("MP3||mp3||7&MP3@&&&0&44100&libmp3lame&2&128+", key));
+  ini.WriteString("Audio", "MP3",
+                  nv::EncodeProfileTable("MP3||mp3||7&MP3@&&&0&44100&libmp3lame&2&128+", key));
   ASSERT_TRUE(ini.Save());
   const TProfileTable t = LoadProfileTable(p, key);
   ASSERT_EQ(t.Categories.size(), 2);
@@ -151,10 +158,16 @@ TEST(ZentorProfiles, OptimizeLowersValuesAboveTheInput) {
   bool autoOpt = false;
   int asked = 0;
   TOutFileSet o = make();
-  EXPECT_FALSE(OptimizeProfileForFile(o, &autoOpt, [&](const QString&) { ++asked; return int(oaNo); }));
+  EXPECT_FALSE(OptimizeProfileForFile(o, &autoOpt, [&](const QString&) {
+    ++asked;
+    return int(oaNo);
+  }));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(o.ProfileStr, make().ProfileStr);
-  EXPECT_TRUE(OptimizeProfileForFile(o, &autoOpt, [&](const QString& n) { EXPECT_EQ(n, "in.avi"); return int(oaYesToAll); }));
+  EXPECT_TRUE(OptimizeProfileForFile(o, &autoOpt, [&](const QString& n) {
+    EXPECT_EQ(n, "in.avi");
+    return int(oaYesToAll);
+  }));
   EXPECT_TRUE(autoOpt);
   EXPECT_EQ(o.ProfileStr, "C||K||T||mp4||0&MP4@Original&libx264&25.000&504&44100&aac&2&96+");
   // Unknown input bitrates leave the profile alone; disc targets are never changed.

@@ -76,7 +76,9 @@ TEST(ZentorSettings, StoredValuesAreReadAndCheckedThreadCountIsClamped) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/Options.nvs";
   ASSERT_TRUE(CreateOptionsFileIfMissing(path));
-  struct Case { int stored, expected; } cases[] = {{0, 1}, {-3, 1}, {7, 7}, {20, 20}, {99, 20}};
+  struct Case {
+    int stored, expected;
+  } cases[] = {{0, 1}, {-3, 1}, {7, 7}, {20, 20}, {99, 20}};
   TOptionsContext ctx;
   ctx.DocumentsFolder = dir.path();
   ctx.OutPutDir = "../escape";  // a language text that is no folder name
@@ -97,8 +99,9 @@ TEST(ZentorSettings, StoredValuesAreReadAndCheckedThreadCountIsClamped) {
 TEST(ZentorSettings, LogExportScramblesAndReadsBack) {
   QTemporaryDir dir;
   const QString src = dir.path() + "/~nv.tmp", dst = dir.path() + "/Converter.Log";
-  struct Case { QByteArray plain; } cases[] = {
-      {QByteArray("x")}, {QByteArray()}, {QByteArray(25000, 'q') + QByteArray("\0\xff\x80 end", 8)}};
+  struct Case {
+    QByteArray plain;
+  } cases[] = {{QByteArray("x")}, {QByteArray()}, {QByteArray(25000, 'q') + QByteArray("\0\xff\x80 end", 8)}};
   for (const Case& c : cases) {
     QFile f(src);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -202,7 +205,12 @@ TEST(ZentorEditDefaults, KeysAreReadWithDefaultsAndCheckedTexts) {
   EXPECT_TRUE(back.TextFont.Underline);
 
   // Texts that reach option strings keep their form.
-  struct Case { const char* key; const char* value; QString TEditDefaults::*field; const char* expected; } cases[] = {
+  struct Case {
+    const char* key;
+    const char* value;
+    QString TEditDefaults::*field;
+    const char* expected;
+  } cases[] = {
       {"104", "300", &TEditDefaults::edtAudioVolumeText, "300"},
       {"104", "256 -f null", &TEditDefaults::edtAudioVolumeText, "256"},
       {"202", "12", &TEditDefaults::edtCropTopText, "12"},
@@ -278,7 +286,8 @@ TEST(ZentorErrors, HandlerTexts) {
   EXPECT_FALSE(close);
   EXPECT_EQ(ExceptionText("Codec missing", true, &close), "Codec missing.(FF)");
   EXPECT_EQ(ExceptionText("Done.", false, &close), "Done.(001)");
-  EXPECT_TRUE(ExceptionText("Access violation at address 0", false, &close).startsWith(QString::fromUtf8("内存读写")));
+  EXPECT_TRUE(ExceptionText("Access violation at address 0", false, &close)
+                  .startsWith(QString::fromUtf8("内存读写")));
   const QString t = ExceptionText("List index out of bounds (3)", false, &close);
   EXPECT_TRUE(close);
   EXPECT_TRUE(t.startsWith(QString::fromUtf8("程序文件错误")));

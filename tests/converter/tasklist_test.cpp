@@ -194,7 +194,8 @@ TEST(ZentorTaskList, RemovingAClipOfTwoResetsTheTrimmedItem) {
   TTaskList list;
   TMyRec t = FileRec("/in/long.avi", 100e6);
   t.ImageIndex = nkTrimmed;
-  t.InputFileNameList << "00:00:01.000-00:00:05.000" << "00:00:10.000-00:00:20.000";
+  t.InputFileNameList << "00:00:01.000-00:00:05.000"
+                      << "00:00:10.000-00:00:20.000";
   t.InputLength = 14e6;
   TTaskNode* p = list.AddNode(std::move(t));
   p->Rec.CheckType = TCheckType::CheckBox;

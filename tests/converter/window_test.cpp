@@ -37,7 +37,6 @@ namespace {
 
 const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
 
-
 void Shot(QWidget* w, const QString& name) {
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
   w->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/") + name);
@@ -193,10 +192,13 @@ TEST(ZentorWindow, ManyFilesAreProbedWhileTheWindowKeepsWorking) {
   EXPECT_TRUE(win.w->AddingFiles());
   win.w->AddFiles({F().portrait});  // dropped during the pass: added after it
   int seenWhileAdding = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    if (win.w->AddingFiles() && win.w->List->TopCount() > 0 && win.w->List->TopCount() < 300) seenWhileAdding = ticks;
-    return !win.w->AddingFiles();
-  }, 240000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (win.w->AddingFiles() && win.w->List->TopCount() > 0 && win.w->List->TopCount() < 300)
+          seenWhileAdding = ticks;
+        return !win.w->AddingFiles();
+      },
+      240000));
   ASSERT_TRUE(WaitFor([&] { return !win.w->AddingFiles(); }));
   EXPECT_EQ(win.w->List->TopCount(), 301);
   EXPECT_EQ(win.w->List->Top(300)->Rec.InputFileName, F().portrait);
@@ -217,22 +219,30 @@ TEST(ZentorWindow, CloseExportsTheLogKeepsTheProfileAndTellsTheHub) {
   hub->moveToThread(&hubThread);
   QList<nv::suite::WindowMessage> got;
   QMutex lock;
-  QMetaObject::invokeMethod(hub, [&] {
-    for (int id : {nv::suite::WM_HIDEWIN, nv::suite::WM_SHOWWIN})
-      hub->SetHandler(id, [&](const nv::suite::WindowMessage& m) {
-        QMutexLocker l(&lock);
-        got << m;
-        return qint64(1);
-      });
-    hub->SetRectProvider([] { return QRect(120, 80, 786, 456); });
-    hub->Register(nv::suite::kHubWindowClass);
-  }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      hub,
+      [&] {
+        for (int id : {nv::suite::WM_HIDEWIN, nv::suite::WM_SHOWWIN})
+          hub->SetHandler(id, [&](const nv::suite::WindowMessage& m) {
+            QMutexLocker l(&lock);
+            got << m;
+            return qint64(1);
+          });
+        hub->SetRectProvider([] { return QRect(120, 80, 786, 456); });
+        hub->Register(nv::suite::kHubWindowClass);
+      },
+      Qt::BlockingQueuedConnection);
 
   {
     Window win(kBin, {QString::number(QCoreApplication::applicationPid())});
     TfrmMain& w = *win.w;
     EXPECT_EQ(w.pos(), QPoint(120, 80));
-    ASSERT_TRUE(WaitFor([&] { QMutexLocker l(&lock); return !got.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          QMutexLocker l(&lock);
+          return !got.isEmpty();
+        },
+        20000));
     EXPECT_EQ(got[0].msg, nv::suite::WM_HIDEWIN);
     const int last = w.cbxProfile1->count() - 1;
     w.cbxProfile1->setCurrentIndex(last);
@@ -253,7 +263,8 @@ TEST(ZentorWindow, CloseExportsTheLogKeepsTheProfileAndTellsTheHub) {
     EXPECT_EQ(got[1].wParam, w.x());
     EXPECT_EQ(got[1].lParam, w.y());
   }
-  QMetaObject::invokeMethod(hub, [&] { delete hub; }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      hub, [&] { delete hub; }, Qt::BlockingQueuedConnection);
   hubThread.quit();
   hubThread.wait();
 }

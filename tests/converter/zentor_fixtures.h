@@ -29,21 +29,50 @@ struct Fixtures {
   QTemporaryDir dir;
   QString video, audio, picture, broken, portrait;
   Fixtures() {
-    video = Make("two.mkv", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                             "sine=frequency=440:sample_rate=44100:duration=2", "-f", "lavfi", "-i",
-                             "sine=frequency=880:sample_rate=48000:duration=2", "-map", "0", "-map", "1", "-map", "2",
-                             "-c:v", "mpeg4", "-b:v", "400k", "-c:a", "libvorbis", "-metadata:s:a:0", "language=eng",
-                             "-metadata:s:a:1", "language=fre", "-metadata:s:a:1", "title=Commentary"});
+    video = Make("two.mkv", {"-f",
+                             "lavfi",
+                             "-i",
+                             "testsrc=size=320x240:rate=25:duration=2",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:sample_rate=44100:duration=2",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=880:sample_rate=48000:duration=2",
+                             "-map",
+                             "0",
+                             "-map",
+                             "1",
+                             "-map",
+                             "2",
+                             "-c:v",
+                             "mpeg4",
+                             "-b:v",
+                             "400k",
+                             "-c:a",
+                             "libvorbis",
+                             "-metadata:s:a:0",
+                             "language=eng",
+                             "-metadata:s:a:1",
+                             "language=fre",
+                             "-metadata:s:a:1",
+                             "title=Commentary"});
     audio = Make("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a",
                               "libmp3lame", "-b:a", "128k"});
-    picture = Make("still.png", {"-f", "lavfi", "-i", "testsrc=size=200x150:rate=1:duration=1", "-frames:v", "1"});
-    portrait = Make("phone.mp4", {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=30:duration=1", "-f", "lavfi", "-i",
-                                  "sine=sample_rate=48000:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                  "-c:a", "aac", "-shortest"});
+    picture =
+        Make("still.png", {"-f", "lavfi", "-i", "testsrc=size=200x150:rate=1:duration=1", "-frames:v", "1"});
+    portrait = Make("phone.mp4", {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=30:duration=1", "-f",
+                                  "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     broken = dir.path() + "/broken.mp4";
     QFile f(broken);
     f.open(QIODevice::WriteOnly);
-    f.write(QByteArray("\0\0\0\x18" "ftypmp42 this is no movie at all", 36).repeated(20));
+    f.write(QByteArray("\0\0\0\x18"
+                       "ftypmp42 this is no movie at all",
+                       36)
+                .repeated(20));
   }
   QString Make(const QString& name, QStringList args) {
     const QString out = dir.path() + "/" + name;

@@ -10,13 +10,13 @@ namespace {
 
 class Catcher : public QObject {
   Q_OBJECT
-public:
+ public:
   QList<QUrl> urls;
-public slots:
+ public slots:
   void open(const QUrl& u) { urls << u; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ShellOpen, OnlyWebAddressesReachTheDesktop) {
   Catcher web;

@@ -62,7 +62,11 @@ TEST(Bitmap, PainterDrawsUpright) {
 TEST(Region, BooleanCombinations) {
   const TRegion a = TRegion::FromRect(0, 0, 10, 10);
   const TRegion b = TRegion::FromRect(5, 5, 15, 15);
-  struct Case { TCombineMode mode; long long area; bool in00, in77, in1212; };
+  struct Case {
+    TCombineMode mode;
+    long long area;
+    bool in00, in77, in1212;
+  };
   const Case cases[] = {
       {TCombineMode::Or, 175, true, true, true},
       {TCombineMode::And, 25, false, true, false},
@@ -77,8 +81,8 @@ TEST(Region, BooleanCombinations) {
     EXPECT_EQ(r.Contains(12, 12), c.in1212) << int(c.mode);
   }
   // xor with the full picture gives the picture minus the shape
-  TRegion hole = TRegion::Combine(TRegion::FromRect(0, 0, 20, 20), TRegion::FromRect(5, 5, 8, 9),
-                                  TCombineMode::Xor);
+  TRegion hole =
+      TRegion::Combine(TRegion::FromRect(0, 0, 20, 20), TRegion::FromRect(5, 5, 8, 9), TCombineMode::Xor);
   EXPECT_EQ(hole.Area(), 400 - 12);
   EXPECT_FALSE(hole.Contains(5, 5));
   // a region equals itself built another way (canonical bands)

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   for (const QString& item : sends.split(u';', Qt::SkipEmptyParts)) {
     const QStringList f = item.split(u',');
     if (f.size() != 3) continue;
-    const bool ok = suite::SendMessage(suite::kHubWindowClass, hub, f[0].toInt(nullptr, 16), f[1].toInt(), f[2].toInt());
+    const bool ok =
+        suite::SendMessage(suite::kHubWindowClass, hub, f[0].toInt(nullptr, 16), f[1].toInt(), f[2].toInt());
     log += "sent " + item.toLatin1() + (ok ? " ok" : " failed") + '\n';
   }
   QFile f(dir + u'/' + self + QStringLiteral(".log.tmp"));

@@ -26,7 +26,7 @@ namespace suite = nv::suite;
 namespace {
 
 class HubProcessTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { IsolatedRuntime(); }
   void TearDown() override {
     for (QProcess* p : procs) {
@@ -93,7 +93,7 @@ std::vector<int> IdleConnections(const QString& cls, int n) {
   return fds;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(HubProcessTest, SecondStartActivatesTheFirstAndEnds) {
   // This test process is the running hub.
@@ -180,7 +180,8 @@ TEST_F(HubProcessTest, FloodOfIdleConnectionsLeavesTheHubListening) {
   QProcess* hub = StartHub({}, 64);
   ASSERT_TRUE(Serves(hub));
   QProcess* quillet = Start(QStringLiteral(QUILLET_EXE), {QString::number(hub->processId())});
-  ASSERT_TRUE(WaitUntil([&] { return suite::FindWindow(suite::kQuilletWindowClass) == quillet->processId(); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return suite::FindWindow(suite::kQuilletWindowClass) == quillet->processId(); }));
 
   const std::vector<int> flood = IdleConnections(suite::kHubWindowClass, 1100);
   EXPECT_EQ(flood.size(), 1100u);

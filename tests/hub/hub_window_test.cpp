@@ -29,16 +29,17 @@ namespace {
 // Catches what the hub hands to the desktop.
 class UrlCatcher : public QObject {
   Q_OBJECT
-public:
+ public:
   QList<QUrl> urls;
-public slots:
+ public slots:
   void open(const QUrl& u) { urls << u; }
 };
 
 void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button) {
   const QPointF p(10, 10);
   const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-  QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+  QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                Qt::NoModifier);
   QCoreApplication::sendEvent(w, &e);
 }
 
@@ -48,7 +49,7 @@ void Leave(QWidget* w) {
 }
 
 class HubWindowTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     IsolatedRuntime();
     nv::ui::ApplySuiteSkin(*qApp);
@@ -96,7 +97,7 @@ protected:
   std::unique_ptr<TfrmHome> home;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HubWindowTest, LayoutAndPictures) {
   EXPECT_EQ(home->size(), QSize(786, 456));
@@ -140,15 +141,17 @@ TEST_F(HubWindowTest, LayoutAndPictures) {
   EXPECT_EQ(home->btnDVDConverter->ImageIndex(), 3);
   EXPECT_EQ(home->btnMTVConverter->ImageIndex(), 6);
   EXPECT_EQ(home->btnHome->ImageIndex(), 0);
-  for (const char* n : {"Logoimage", "BevelImage", "Bg1image", "Videoimage3", "MTVimage1", "Homeimage2", "ICOimage"})
+  for (const char* n :
+       {"Logoimage", "BevelImage", "Bg1image", "Videoimage3", "MTVimage1", "Homeimage2", "ICOimage"})
     EXPECT_FALSE(nv::res::HubPicture(QString::fromLatin1(n)).isNull()) << n;
   EXPECT_EQ(home->spPngImageListLargeBtn->Picture(0).toImage(),
-            nv::res::HubPicture(QStringLiteral("Videoimage1")).convertToFormat(
-                home->spPngImageListLargeBtn->Picture(0).toImage().format()));
+            nv::res::HubPicture(QStringLiteral("Videoimage1"))
+                .convertToFormat(home->spPngImageListLargeBtn->Picture(0).toImage().format()));
 }
 
 TEST_F(HubWindowTest, PictureButtonStates) {
-  for (PngImageView* b : {home->btnVideoConverter, home->btnDVDConverter, home->btnMTVConverter, home->btnHome}) {
+  for (PngImageView* b :
+       {home->btnVideoConverter, home->btnDVDConverter, home->btnMTVConverter, home->btnHome}) {
     const int tag = b->Tag;
     Mouse(b, QEvent::MouseMove, Qt::NoButton);
     EXPECT_EQ(b->ImageIndex(), tag + 1) << "hover";
@@ -239,14 +242,16 @@ TEST_F(HubWindowTest, MissingModuleChangesNothing) {
 
 TEST_F(HubWindowTest, MalformedFrameIsIgnored) {
   // A hide message in a frame of the wrong version.
-  QByteArray frame = suite::wire::EncodeRequest(suite::wire::kSendMessage, ::getpid(), suite::WM_HIDEWIN, 1, 1, {});
+  QByteArray frame =
+      suite::wire::EncodeRequest(suite::wire::kSendMessage, ::getpid(), suite::WM_HIDEWIN, 1, 1, {});
   frame[4] = 9;
   EXPECT_TRUE(RawExchange(suite::kHubWindowClass, frame));
   EXPECT_TRUE(home->isVisible());
   // The same message in a good frame is obeyed; an id the hub does not handle is not.
   EXPECT_FALSE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, ::getpid(), 0x804, 1, 1); }));
   EXPECT_TRUE(home->isVisible());
-  EXPECT_TRUE(OffThread([] { return suite::SendMessage(suite::kHubWindowClass, ::getpid(), suite::WM_HIDEWIN, 1, 1); }));
+  EXPECT_TRUE(OffThread(
+      [] { return suite::SendMessage(suite::kHubWindowClass, ::getpid(), suite::WM_HIDEWIN, 1, 1); }));
   EXPECT_FALSE(home->isVisible());
 }
 

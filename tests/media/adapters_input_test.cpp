@@ -50,7 +50,8 @@ struct Slideshow {
       // A moving bar on grey, so frames differ.
       canvas.fill(qRgb(90, 90, 90));
       for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < 16; ++x) canvas.setPixel((x + info.FrameNumber * 4) % canvas.width(), y, qRgb(0, 200, 0));
+        for (int x = 0; x < 16; ++x)
+          canvas.setPixel((x + info.FrameNumber * 4) % canvas.width(), y, qRgb(0, 200, 0));
       ++frames;
       return 0;
     };
@@ -70,8 +71,10 @@ struct Slideshow {
     ai.Options = " -f waveinput -ar 44100  -ac 2 -sample_fmt s16 -re";
     if (e.AddInput(t, wia.InputName(), ai) < 0) return -1;
     nv::TOutputOptions oo;
-    oo.Options = " -q:v 0 -c:v libx264 -profile:v high -pix_fmt yuv420p -r 25/1 -vf \"scale=320:240\" -c:a aac"
-                 " -astrict experimental -b:a 128k -ac 2 -ar 44100" + extra + " -aspect 4:3 -threads 2 -crf 23";
+    oo.Options =
+        " -q:v 0 -c:v libx264 -profile:v high -pix_fmt yuv420p -r 25/1 -vf \"scale=320:240\" -c:a aac"
+        " -astrict experimental -b:a 128k -ac 2 -ar 44100" +
+        extra + " -aspect 4:3 -threads 2 -crf 23";
     oo.VideoOutputHook = true;
     oo.VideoHookBitsPixel = 32;
     return e.SetOutput(t, out, oo);
@@ -172,7 +175,8 @@ TEST(Adapters, StopFromTheGuiThreadEndsTheRun) {
     };
     if (insideEvent) {
       auto draw = s.fia.OnReadFrameCanvas;
-      s.fia.OnReadFrameCanvas = [&, draw](nv::TFrameInputAdapter* a, QImage& c, const nv::TInputFrameInfo& i) {
+      s.fia.OnReadFrameCanvas = [&, draw](nv::TFrameInputAdapter* a, QImage& c,
+                                          const nv::TInputFrameInfo& i) {
         int r = draw(a, c, i);
         if (i.FrameNumber == 20) stop();
         return r;

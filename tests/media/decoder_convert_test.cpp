@@ -43,9 +43,8 @@ TEST(BgraConverter, RoundTripsThroughPixelFormats) {
     AVPixelFormat fmt;
     double tolerance;
   } cases[] = {
-      {AV_PIX_FMT_YUV420P, 6}, {AV_PIX_FMT_YUVJ420P, 6}, {AV_PIX_FMT_YUV444P, 2},
-      {AV_PIX_FMT_NV12, 6},    {AV_PIX_FMT_RGB24, 0.01}, {AV_PIX_FMT_BGRA, 0.01},
-      {AV_PIX_FMT_YUV422P10LE, 4},
+      {AV_PIX_FMT_YUV420P, 6},  {AV_PIX_FMT_YUVJ420P, 6}, {AV_PIX_FMT_YUV444P, 2},     {AV_PIX_FMT_NV12, 6},
+      {AV_PIX_FMT_RGB24, 0.01}, {AV_PIX_FMT_BGRA, 0.01},  {AV_PIX_FMT_YUV422P10LE, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fmt);
@@ -73,7 +72,7 @@ TEST(BgraConverter, ScalesAndReusesTheTarget) {
   EXPECT_EQ(img.constBits(), bits) << "the same buffer is filled again";
   EXPECT_EQ(img.format(), QImage::Format_ARGB32);
   EXPECT_LT(MeanDiff(src.scaled(32, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), img), 12);
-  ASSERT_TRUE(conv.ToImage(f, img)); // the frame's own size
+  ASSERT_TRUE(conv.ToImage(f, img));  // the frame's own size
   EXPECT_EQ(img.size(), QSize(128, 96));
   av_frame_free(&f);
 
@@ -106,7 +105,7 @@ TEST(AvCommon, ErrorTextsAndTimes) {
   EXPECT_EQ(AvErrorText(AVERROR(ENOENT)), QStringLiteral("No such file or directory"));
   EXPECT_FALSE(AvErrorText(-123456).isEmpty());
   EXPECT_EQ(AvTsToMicros(90000, 1, 90000), 1000000);
-  EXPECT_EQ(AvTsToMicros(1, 1001, 30000), 33367); // rounded to nearest
+  EXPECT_EQ(AvTsToMicros(1, 1001, 30000), 33367);  // rounded to nearest
   EXPECT_EQ(MicrosToAvTs(40000, 1, 25), 1);
   EXPECT_TRUE(FileInfoText(nullptr).isEmpty());
 }
@@ -117,9 +116,13 @@ TEST(AvCommon, MixesSixteenBitSamples) {
     int volume;
     int16_t want;
   } cases[] = {
-      {100, 200, 128, 300},       {100, 200, 64, 200},      {100, 200, 0, 100},
-      {30000, 10000, 128, 32767}, {-30000, -10000, 128, -32768},
-      {0, -32768, 128, -32768},   {5, 7, 300, 12}, // volume above the top counts as the top
+      {100, 200, 128, 300},
+      {100, 200, 64, 200},
+      {100, 200, 0, 100},
+      {30000, 10000, 128, 32767},
+      {-30000, -10000, 128, -32768},
+      {0, -32768, 128, -32768},
+      {5, 7, 300, 12},  // volume above the top counts as the top
       {5, 7, -4, 5},
   };
   for (const auto& c : cases) {
@@ -144,4 +147,4 @@ TEST(AvLib, AnswersFromTheLinkedLibraries) {
   EXPECT_FALSE(AVLibHasEncoder(QString()));
 }
 
-} // namespace
+}  // namespace

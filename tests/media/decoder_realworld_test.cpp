@@ -16,7 +16,7 @@ using namespace nv::testmedia;
 namespace {
 
 class DecoderRealWorld : public ::testing::Test {
-protected:
+ protected:
   static QTemporaryDir* Dir;
   static void SetUpTestSuite() { Dir = new QTemporaryDir; }
   static void TearDownTestSuite() {
@@ -48,17 +48,19 @@ TCounts DecodeAll(const QString& file, int64_t* errors = nullptr) {
 }
 
 TEST_F(DecoderRealWorld, DamagedFilesDecodeToTheirRealEnd) {
-  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") + Lavfi("sine=sample_rate=44100:duration=2") +
+  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") +
+                           Lavfi("sine=sample_rate=44100:duration=2") +
                            QStringList{"-c:v", "mpeg4", "-g", "10", "-c:a", "libmp3lame", "-ac", "1"};
   struct Case {
     const char* name;
     QStringList args;
-    double noiseAt;   // noise in the middle (a share of the file), or
-    int headerOf;     // a broken picture header this many packets before the end
-    bool decodeErrors; // the damage reaches a decoder (a container may drop it first)
+    double noiseAt;  // noise in the middle (a share of the file), or
+    int headerOf;  // a broken picture header this many packets before the end
+    bool decodeErrors;  // the damage reaches a decoder (a container may drop it first)
   } cases[] = {
       {"tone.mp3",
-       Lavfi("sine=frequency=440:sample_rate=44100:duration=4") + QStringList{"-c:a", "libmp3lame", "-b:a", "64k"},
+       Lavfi("sine=frequency=440:sample_rate=44100:duration=4") +
+           QStringList{"-c:a", "libmp3lame", "-b:a", "64k"},
        0.4, 0, true},
       {"noise.mkv", clip, 0.5, 0, false},
       {"noise.mp4", clip, 0.45, 0, true},
@@ -72,10 +74,8 @@ TEST_F(DecoderRealWorld, DamagedFilesDecodeToTheirRealEnd) {
     const QString file = Path(c.name);
     MakeMedia(file, c.args);
     const TCounts whole = DecodeAll(file);
-    if (c.headerOf > 0)
-      DamageVideoPacket(file, c.headerOf);
-    else
-      DamageFile(file, c.noiseAt, 1500);
+    if (c.headerOf > 0) DamageVideoPacket(file, c.headerOf);
+    else DamageFile(file, c.noiseAt, 1500);
     const TProbeCounts ref = ProbeCounts(file);
     int64_t errors = 0;
     const TCounts got = DecodeAll(file, &errors);
@@ -95,13 +95,14 @@ TEST_F(DecoderRealWorld, RotatedVideoIsReportedAndDeliveredUpright) {
   const QString plain = Path("lr.mp4");
   MakeSplitClip(plain);
   struct Case {
-    int tag;      // the rotate tag written with the ffmpeg tool
-    int rotation; // clockwise degrees the decoder reports
+    int tag;  // the rotate tag written with the ffmpeg tool
+    int rotation;  // clockwise degrees the decoder reports
   } cases[] = {{90, 270}, {270, 90}, {180, 180}, {0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     const QString file = Path("rot.mp4");
-    MakeMedia(file, {"-i", plain, "-c", "copy", "-metadata:s:v:0", QString::number(c.tag).prepend("rotate=")});
+    MakeMedia(file,
+              {"-i", plain, "-c", "copy", "-metadata:s:v:0", QString::number(c.tag).prepend("rotate=")});
     // the ffmpeg tool's own upright picture is the reference
     const QString ref = Path("ref.png");
     MakeMedia(ref, {"-i", file, "-frames:v", "1"});
@@ -151,4 +152,4 @@ TEST_F(DecoderRealWorld, ListsNamingOtherPlacesAreRefused) {
   QDir::setCurrent(keep);
 }
 
-} // namespace
+}  // namespace

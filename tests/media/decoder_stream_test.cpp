@@ -34,14 +34,14 @@ QString RunTool(const QString& prog, const QStringList& args, bool* ok = nullptr
 
 QJsonObject Probe(const QString& file) {
   QString out = RunTool(QStringLiteral("ffprobe"),
-                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                     QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                     QStringLiteral("-of"), QStringLiteral("json"), file});
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                         QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                         QStringLiteral("-of"), QStringLiteral("json"), file});
   return QJsonDocument::fromJson(out.toUtf8()).object();
 }
 
 class DecoderFiles : public ::testing::Test {
-protected:
+ protected:
   static QTemporaryDir* Dir;
   static std::map<std::string, QString> Files;
 
@@ -56,27 +56,40 @@ protected:
 
   static void SetUpTestSuite() {
     Dir = new QTemporaryDir;
-    auto lavfi = [](const char* src) { return QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QString::fromLatin1(src)}; };
-    Make("a.mp4", lavfi("testsrc=size=160x120:rate=25:duration=1") + lavfi("sine=frequency=440:sample_rate=44100:duration=1") +
-                      QStringList{"-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    Make("b.avi", lavfi("testsrc=size=64x48:rate=15:duration=2") + lavfi("sine=frequency=1000:sample_rate=22050:duration=2") +
+    auto lavfi = [](const char* src) {
+      return QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QString::fromLatin1(src)};
+    };
+    Make("a.mp4", lavfi("testsrc=size=160x120:rate=25:duration=1") +
+                      lavfi("sine=frequency=440:sample_rate=44100:duration=1") +
+                      QStringList{"-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                  "yuv420p", "-c:a", "aac", "-shortest"});
+    Make("b.avi", lavfi("testsrc=size=64x48:rate=15:duration=2") +
+                      lavfi("sine=frequency=1000:sample_rate=22050:duration=2") +
                       QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "1"});
-    Make("c.mpg", lavfi("testsrc=size=320x240:rate=25:duration=1") + lavfi("sine=sample_rate=48000:duration=1") +
+    Make("c.mpg", lavfi("testsrc=size=320x240:rate=25:duration=1") +
+                      lavfi("sine=sample_rate=48000:duration=1") +
                       QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-ac", "2"});
-    Make("d.webm", lavfi("testsrc=size=96x64:rate=30:duration=1") + lavfi("sine=sample_rate=48000:duration=1") +
+    Make("d.webm", lavfi("testsrc=size=96x64:rate=30:duration=1") +
+                       lavfi("sine=sample_rate=48000:duration=1") +
                        QStringList{"-c:v", "libvpx", "-c:a", "libvorbis", "-ac", "2"});
     // two audio tracks: mono 300 Hz at 22050, then stereo 1000 Hz at 48000; and subtitles
     QFile srt(Dir->filePath(QStringLiteral("subs.srt")));
     srt.open(QIODevice::WriteOnly);
     srt.write("1\n00:00:00,100 --> 00:00:00,900\nHello\n\n");
     srt.close();
-    Make("two.mkv", lavfi("testsrc=size=64x48:rate=25:duration=1") + lavfi("sine=frequency=300:sample_rate=22050:duration=1") +
-                        lavfi("sine=frequency=1000:sample_rate=48000:duration=1") + QStringList{"-i", srt.fileName()} +
-                        QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
-                                    "-c:s", "srt", "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
-    Make("e.3gp", lavfi("testsrc=size=176x144:rate=15:duration=1") + lavfi("sine=sample_rate=8000:duration=1") +
-                      QStringList{"-c:v", "h263", "-c:a", "libopencore_amrnb", "-ar", "8000", "-ac", "1", "-b:a", "12.2k"});
-    Make("tone.wav", lavfi("sine=frequency=440:sample_rate=22050:duration=1") + QStringList{"-c:a", "pcm_s16le"});
+    Make("two.mkv",
+         lavfi("testsrc=size=64x48:rate=25:duration=1") +
+             lavfi("sine=frequency=300:sample_rate=22050:duration=1") +
+             lavfi("sine=frequency=1000:sample_rate=48000:duration=1") + QStringList{"-i", srt.fileName()} +
+             QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-c:v", "mpeg4", "-c:a",
+                         "pcm_s16le", "-c:s", "srt", "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
+    Make("e.3gp", lavfi("testsrc=size=176x144:rate=15:duration=1") +
+                      lavfi("sine=sample_rate=8000:duration=1") +
+                      QStringList{"-c:v", "h263", "-c:a", "libopencore_amrnb", "-ar", "8000", "-ac", "1",
+                                  "-b:a", "12.2k"});
+    Make("tone.wav",
+         lavfi("sine=frequency=440:sample_rate=22050:duration=1") + QStringList{"-c:a", "pcm_s16le"});
     Make("blue.mp4", lavfi("color=c=0x3366CC:size=64x48:rate=25:duration=1") +
                          QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
     Make("still.png", lavfi("testsrc=size=64x48:rate=1:duration=1") + QStringList{"-frames:v", "1"});
@@ -165,7 +178,8 @@ TEST_F(DecoderFiles, FileInfoTextDescribesTheFile) {
   EXPECT_TRUE(t.contains(QStringLiteral("25 fps"))) << t.toStdString();
   EXPECT_TRUE(t.contains(QStringLiteral("Audio: aac (LC)"))) << t.toStdString();
   EXPECT_TRUE(t.contains(QStringLiteral("44100 Hz, stereo"))) << t.toStdString();
-  EXPECT_TRUE(d.FileStreamInfo().Streams[0].CodecDesc.startsWith(QStringLiteral("h264(Constrained Baseline) (avc1 / 0x31637661)")))
+  EXPECT_TRUE(d.FileStreamInfo().Streams[0].CodecDesc.startsWith(
+      QStringLiteral("h264(Constrained Baseline) (avc1 / 0x31637661)")))
       << d.FileStreamInfo().Streams[0].CodecDesc.toStdString();
 }
 
@@ -247,10 +261,10 @@ TEST_F(DecoderFiles, AudioInTheDesiredFormat) {
     double seconds;
   } cases[] = {
       {"a.mp4", 2, 44100, AV_SAMPLE_FMT_S16, 1.0},
-      {"b.avi", 2, 44100, AV_SAMPLE_FMT_S16, 2.0}, // mono 22050 mp3 up to stereo 44100
+      {"b.avi", 2, 44100, AV_SAMPLE_FMT_S16, 2.0},  // mono 22050 mp3 up to stereo 44100
       {"tone.wav", 1, 48000, AV_SAMPLE_FMT_FLT, 1.0},
-      {"e.3gp", 2, 44100, AV_SAMPLE_FMT_S16, 1.0}, // amr_nb 8000 mono
-      {"c.mpg", 0, 0, -1, 1.0}, // as the file has it
+      {"e.3gp", 2, 44100, AV_SAMPLE_FMT_S16, 1.0},  // amr_nb 8000 mono
+      {"c.mpg", 0, 0, -1, 1.0},  // as the file has it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -413,7 +427,7 @@ TEST_F(DecoderFiles, FirstFramesOnSeveralThreads) {
 TEST_F(DecoderFiles, BadInputsFailCleanly) {
   struct Case {
     const char* file;
-    bool opens; // the container may open; decoding must still fail or end
+    bool opens;  // the container may open; decoding must still fail or end
   } cases[] = {{"cut.mp4", false}, {"text.mp4", false}, {"missing.mp4", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -477,4 +491,4 @@ TEST(DecoderLavfi, OpensAForcedFormat) {
   EXPECT_TRUE(d.LastErrMsg().contains(QStringLiteral("no_such_format")));
 }
 
-} // namespace
+}  // namespace

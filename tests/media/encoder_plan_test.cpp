@@ -44,7 +44,12 @@ std::string Plan(EncTask& t, const std::string& options, bool join = false, cons
 TEST(EncoderPlan, StreamsAndEncodersOfAnOutput) {
   auto t = TwoInputs();
   ASSERT_TRUE(t);
-  struct Case { const char* options; bool join; const char* file; std::string plan; };
+  struct Case {
+    const char* options;
+    bool join;
+    const char* file;
+    std::string plan;
+  };
   const Case cases[] = {
       // Without -map: the first input with a stream of each kind.
       {"", false, "out.mp4", "v0:0=libx264 a1:1=aac"},
@@ -69,7 +74,8 @@ TEST(EncoderPlan, StreamsAndEncodersOfAnOutput) {
       {"-c:a mpeg4", false, "out.mp4", "error: Encoder 'mpeg4' is not an audio encoder"},
       {"-an -c:v mpeg4", false, "out.wav", "error: Codec mpeg4 cannot be stored in format wav"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Plan(*t, c.options, c.join, c.file), c.plan) << c.options << " -> " << c.file;
+  for (const Case& c : cases)
+    EXPECT_EQ(Plan(*t, c.options, c.join, c.file), c.plan) << c.options << " -> " << c.file;
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include "tests/media/encoder_support_test.h"
 #include "tests/media/realworld_support.h"
 
-
 using namespace enctest;
 using namespace nv::testmedia;
 
 namespace {
 
 class EncoderRealWorld : public ::testing::Test {
-protected:
+ protected:
   QTemporaryDir Dir;
   QString Path(const QString& name) const { return Dir.filePath(name); }
 };
@@ -68,12 +67,13 @@ nv::TTerminateInfo ConvertOnce(const QString& input, const QString& out, const Q
 
 TEST_F(EncoderRealWorld, DamagedInputsConvertToTheirRealEnd) {
   // as much as the ffmpeg tool converts of the same damaged files
-  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") + Lavfi("sine=sample_rate=44100:duration=2") +
+  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=2") +
+                           Lavfi("sine=sample_rate=44100:duration=2") +
                            QStringList{"-c:v", "mpeg4", "-g", "10", "-c:a", "libmp3lame", "-ac", "1"};
   struct Case {
     const char* name;
     int headerOf;  // a broken picture header this many packets before the end, or
-    double noiseAt; // noise in the middle
+    double noiseAt;  // noise in the middle
   } cases[] = {{"header.mp4", 3, 0}, {"noise.mp4", 0, 0.45}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,17 +124,32 @@ TEST_F(EncoderRealWorld, RotatedClipConvertsUpright) {
 TEST_F(EncoderRealWorld, NothingWrittenIsAFailureAndLeavesNoFile) {
   // a sound file without a sample
   QByteArray wav("RIFF");
-  auto le32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xff); };
-  auto le16 = [&wav](uint16_t v) { wav += char(v & 0xff); wav += char(v >> 8); };
-  le32(36); wav += "WAVEfmt "; le32(16); le16(1); le16(1); le32(8000); le32(16000); le16(2); le16(16);
-  wav += "data"; le32(0);
+  auto le32 = [&wav](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xff);
+  };
+  auto le16 = [&wav](uint16_t v) {
+    wav += char(v & 0xff);
+    wav += char(v >> 8);
+  };
+  le32(36);
+  wav += "WAVEfmt ";
+  le32(16);
+  le16(1);
+  le16(1);
+  le32(8000);
+  le32(16000);
+  le16(2);
+  le16(16);
+  wav += "data";
+  le32(0);
   WriteText(Path("empty.wav"), wav);
   // pictures only readable with a key nobody gave
   MakeMedia(Path("locked.mp4"), Lavfi("testsrc=size=64x48:rate=10:duration=0.5") +
-                                    QStringList{"-c:v", "mpeg4", "-encryption_scheme", "cenc-aes-ctr", "-encryption_key",
-                                                "00112233445566778899aabbccddeeff", "-encryption_kid",
-                                                "00112233445566778899aabbccddeeff"});
-  MakeMedia(Path("pictures.mp4"), Lavfi("testsrc=size=64x48:rate=10:duration=0.5") + QStringList{"-c:v", "mpeg4"});
+                                    QStringList{"-c:v", "mpeg4", "-encryption_scheme", "cenc-aes-ctr",
+                                                "-encryption_key", "00112233445566778899aabbccddeeff",
+                                                "-encryption_kid", "00112233445566778899aabbccddeeff"});
+  MakeMedia(Path("pictures.mp4"),
+            Lavfi("testsrc=size=64x48:rate=10:duration=0.5") + QStringList{"-c:v", "mpeg4"});
   const struct {
     const char* input;
     const char* out;
@@ -158,12 +173,15 @@ TEST_F(EncoderRealWorld, NothingWrittenIsAFailureAndLeavesNoFile) {
 TEST_F(EncoderRealWorld, OddSizesAndPictureFormatsAreMadeAcceptable) {
   const struct {
     int w, h;
-    const char* pixfmt; // of the source picture
+    const char* pixfmt;  // of the source picture
     const char* options;
   } cases[] = {
-      {1, 1, "rgb24", "-c:v libx264 -preset ultrafast"}, {8, 8, "pal8", "-c:v libx264 -preset ultrafast"},
-      {100, 75, "rgb24", "-c:v libx264 -preset ultrafast"}, {99, 75, "yuv420p", "-c:v libx264 -preset ultrafast"},
-      {100, 75, "pal8", "-c:v mpeg4"}, {1, 1, "rgba", "-c:v mpeg4"},
+      {1, 1, "rgb24", "-c:v libx264 -preset ultrafast"},
+      {8, 8, "pal8", "-c:v libx264 -preset ultrafast"},
+      {100, 75, "rgb24", "-c:v libx264 -preset ultrafast"},
+      {99, 75, "yuv420p", "-c:v libx264 -preset ultrafast"},
+      {100, 75, "pal8", "-c:v mpeg4"},
+      {1, 1, "rgba", "-c:v mpeg4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.pixfmt << " " << c.options);
@@ -171,7 +189,8 @@ TEST_F(EncoderRealWorld, OddSizesAndPictureFormatsAreMadeAcceptable) {
     const QString src = c.pixfmt == QString("yuv420p") ? Path("odd.mkv") : pic;
     const QString size = QString("testsrc=size=%1x%2:rate=10:duration=0.3").arg(c.w).arg(c.h);
     if (src == pic)
-      MakeMedia(pic, Lavfi(size.toLatin1().constData()) + QStringList{"-frames:v", "1", "-pix_fmt", c.pixfmt});
+      MakeMedia(pic,
+                Lavfi(size.toLatin1().constData()) + QStringList{"-frames:v", "1", "-pix_fmt", c.pixfmt});
     else
       MakeMedia(src, Lavfi(size.toLatin1().constData()) + QStringList{"-c:v", "ffv1", "-pix_fmt", c.pixfmt});
     const QString out = Path("out.mp4");
@@ -189,4 +208,4 @@ TEST_F(EncoderRealWorld, OddSizesAndPictureFormatsAreMadeAcceptable) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -30,15 +30,17 @@ TEST_F(EncoderRun, FailuresCarryTheirKind) {
     nv::TErrorKind kind;
   };
   const Case cases[] = {
-      {"finished", src, "", Out("fine.mp4"), "-c:v libx264 -preset ultrafast -an", true, nv::TErrorKind::None},
+      {"finished", src, "", Out("fine.mp4"), "-c:v libx264 -preset ultrafast -an", true,
+       nv::TErrorKind::None},
       {"input cannot seek", "testsrc=size=64x48:rate=10:duration=1", "-f lavfi -ss 0.5", Out("seek.mp4"),
        "-c:v libx264 -preset ultrafast", true, nv::TErrorKind::BadInput},
       {"no output", src, "", QString(), QString(), false, nv::TErrorKind::BadOptions},
-      {"filter cannot be set up", src, "", Out("filter.mp4"), "-vf crop=500:400", true, nv::TErrorKind::BadOptions},
+      {"filter cannot be set up", src, "", Out("filter.mp4"), "-vf crop=500:400", true,
+       nv::TErrorKind::BadOptions},
       {"encoder refuses the size", src, "", Out("odd.mp4"), "-c:v libx264 -s 81x61 -pix_fmt yuv420p", true,
        nv::TErrorKind::EncoderFailure},
-      {"folder does not exist", src, "", Out("no/such/folder/out.mp4"), "-c:v libx264 -preset ultrafast", true,
-       nv::TErrorKind::OutputFailure},
+      {"folder does not exist", src, "", Out("no/such/folder/out.mp4"), "-c:v libx264 -preset ultrafast",
+       true, nv::TErrorKind::OutputFailure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,9 +24,12 @@ struct Case {
 
 TEST_F(Transcode, ContainersAndCodecs) {
   const Case cases[] = {
-      {"a.mp4", "-c:v libx264 -preset veryfast -crf 28 -c:a aac -b:a 96k -async 1", "h264", "aac", 160, 120, 25, 2, 44100},
-      {"b.avi", "-c:v libxvid -b:v 300k -c:a libmp3lame -b:a 64k -r 15", "mpeg4", "mp3", 160, 120, 15, 2, 44100},
-      {"c.3gp", "-c:v h263 -s 176*144 -c:a libopencore_amrnb -ac 1 -ar 8000 -b:a 12.2k", "h263", "amr_nb", 176, 144, 25, 1, 8000},
+      {"a.mp4", "-c:v libx264 -preset veryfast -crf 28 -c:a aac -b:a 96k -async 1", "h264", "aac", 160, 120,
+       25, 2, 44100},
+      {"b.avi", "-c:v libxvid -b:v 300k -c:a libmp3lame -b:a 64k -r 15", "mpeg4", "mp3", 160, 120, 15, 2,
+       44100},
+      {"c.3gp", "-c:v h263 -s 176*144 -c:a libopencore_amrnb -ac 1 -ar 8000 -b:a 12.2k", "h263", "amr_nb",
+       176, 144, 25, 1, 8000},
       {"d.mpg", "-target pal-dvd", "mpeg2video", "ac3", 720, 576, 25, 2, 48000},
       {"e.webm", "-c:v libvpx -b:v 200k -c:a libvorbis -s 128x96", "vp8", "vorbis", 128, 96, 25, 2, 44100},
       {"f.dv", "-target pal-dv", "dvvideo", "pcm_s16le", 720, 576, 25, 2, 48000},
@@ -68,19 +71,30 @@ TEST_F(Transcode, ConverterOptionTextsAsWritten) {
   // always-present deinterlacer is replaced by a later filter chain, an
   // audio-only output ignores the picture options, a target is overridden
   // by the size that follows it.
-  struct Text { const char* file; const char* options; const char* vcodec; int width; const char* acodec; int rate; };
+  struct Text {
+    const char* file;
+    const char* options;
+    const char* vcodec;
+    int width;
+    const char* acodec;
+    int rate;
+  };
   const Text texts[] = {
-      {"conv.avi", " -b:v 800k -b:a 128k -c:v mpeg4 -tag:v DIVX -vstrict unofficial -s 160x120 -filter:v yadif"
-                   " -ac 2 -ar 44100 -r 25.000 -c:a libmp3lame -vf \"hflip,hue=b=0.5:s=1.2\"  -aspect 1.333 -sn  -pix_fmt rgb32",
+      {"conv.avi",
+       " -b:v 800k -b:a 128k -c:v mpeg4 -tag:v DIVX -vstrict unofficial -s 160x120 -filter:v yadif"
+       " -ac 2 -ar 44100 -r 25.000 -c:a libmp3lame -vf \"hflip,hue=b=0.5:s=1.2\"  -aspect 1.333 -sn  "
+       "-pix_fmt rgb32",
        "mpeg4", 160, "mp3", 44100},
-      {"conv.mp3", " -vol 256 -b:a 128k -s 160x120 -filter:v yadif -vn -f mp3 -ac 2 -ar 22050 -r 25 -c:a libmp3lame  -sn"
-                   " -sample_fmt s16p",
+      {"conv.mp3",
+       " -vol 256 -b:a 128k -s 160x120 -filter:v yadif -vn -f mp3 -ac 2 -ar 22050 -r 25 -c:a libmp3lame  -sn"
+       " -sample_fmt s16p",
        "", 0, "mp3", 22050},
-      {"conv.mp4", " -b:v 800k -b:a 128k -vprofile main  -level 31 -s 320x240 -filter:v yadif -f ipod -ac 2 -ar 44100"
-                   " -r 25 -c:a aac -astrict experimental -c:v libx264 -threads 2  -map 0 -sn -async 1 ",
+      {"conv.mp4",
+       " -b:v 800k -b:a 128k -vprofile main  -level 31 -s 320x240 -filter:v yadif -f ipod -ac 2 -ar 44100"
+       " -r 25 -c:a aac -astrict experimental -c:v libx264 -threads 2  -map 0 -sn -async 1 ",
        "h264", 320, "aac", 44100},
-      {"conv.mpg", " -b:v 1150k -b:a 224k -target pal-vcd -r 25 -s 176x144 -filter:v yadif -sn",
-       "mpeg1video", 176, "mp2", 44100},
+      {"conv.mpg", " -b:v 1150k -b:a 224k -target pal-vcd -r 25 -s 176x144 -filter:v yadif -sn", "mpeg1video",
+       176, "mp2", 44100},
   };
   for (const Text& t : texts) {
     SCOPED_TRACE(t.file);
@@ -226,8 +240,12 @@ TEST_F(Transcode, AudioHookMutesTheLeftChannel) {
     QString out = Out(QString("mute_%1.%2").arg(codec, codec[0] == 'a' ? "m4a" : "mp3"));
     ASSERT_EQ(e.SetOutput(0, out, oo), 0);
     int badFormat = 0;
-    e.OnAudioOutputHook = [&](nv::TFFEncoder*, int, int64_t, void* data, int size, int, int channels, int fmt) {
-      if (channels != 2 || fmt != nv::kHookSampleS16) { ++badFormat; return; }
+    e.OnAudioOutputHook = [&](nv::TFFEncoder*, int, int64_t, void* data, int size, int, int channels,
+                              int fmt) {
+      if (channels != 2 || fmt != nv::kHookSampleS16) {
+        ++badFormat;
+        return;
+      }
       int16_t* s = static_cast<int16_t*>(data);
       for (int i = 0; i < size / 4; ++i) s[2 * i] = 0;
     };
@@ -244,7 +262,8 @@ TEST_F(Transcode, AudioHookMutesTheLeftChannel) {
 
 TEST_F(Transcode, JoinScalesLaterInputsToTheFirst) {
   // Smaller picture, other sample rate, one channel: all made like the first.
-  QString other = MakeClip(dir->path(), "other.mp4", 96, 64, 1.0, "-c:v libx264 -preset ultrafast -c:a aac -ar 48000 -ac 1");
+  QString other = MakeClip(dir->path(), "other.mp4", 96, 64, 1.0,
+                           "-c:v libx264 -preset ultrafast -c:a aac -ar 48000 -ac 1");
   QString out = Out("joined.mp4");
   Convert({src, other}, {"", ""}, out, "-c:v libx264 -preset ultrafast -c:a aac", nullptr, true);
   QJsonObject p = Probe(out);
@@ -339,7 +358,10 @@ TEST_F(Transcode, PicturesOpenByTheirOwnNameAsImageFiles) {
 }
 
 TEST_F(Transcode, BadOutputOptionsFailAndCreateNothing) {
-  struct Bad { const char* options; const char* words; };
+  struct Bad {
+    const char* options;
+    const char* words;
+  };
   const Bad bad[] = {
       {"-frobnicate 3", "Unrecognized option 'frobnicate'"},
       {"-c:v nosuchcodec", "not available"},

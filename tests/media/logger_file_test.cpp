@@ -70,7 +70,8 @@ TEST(Logger, AppendsAndKeepsTheFileEncoding) {
 
   QByteArray raw = ReadAll(f);
   ASSERT_TRUE(raw.startsWith("\xFF\xFE"));
-  QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
+  QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
   EXPECT_TRUE(text.startsWith(head));
   EXPECT_TRUE(text.contains(QStringLiteral("[info] Stream mapping ünïcode\r\n"))) << text.toStdString();
 }
@@ -85,21 +86,25 @@ TEST(Logger, SignalsLinesFromOtherThreadsAndSeveralLoggers) {
   errors.SetActive(true);
   all.SetActive(true);
   std::atomic<int> signalled{0}, badLevel{0};
-  QObject::connect(&all, &TFFLogger::OnLog, &all, [&](int level, const QString& line) {
-    ++signalled;
-    if ((level != llError && level != llVerbose) || !line.contains(QStringLiteral(" line "))) ++badLevel;
-  }, Qt::DirectConnection);
+  QObject::connect(
+      &all, &TFFLogger::OnLog, &all,
+      [&](int level, const QString& line) {
+        ++signalled;
+        if ((level != llError && level != llVerbose) || !line.contains(QStringLiteral(" line "))) ++badLevel;
+      },
+      Qt::DirectConnection);
 
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < 50; ++i) av_log(nullptr, i % 2 ? AV_LOG_ERROR : AV_LOG_VERBOSE, "thread %d line %d\n", t, i);
+      for (int i = 0; i < 50; ++i)
+        av_log(nullptr, i % 2 ? AV_LOG_ERROR : AV_LOG_VERBOSE, "thread %d line %d\n", t, i);
     });
   for (auto& th : threads) th.join();
   errors.SetActive(false);
   all.SetActive(false);
 
-  EXPECT_EQ(signalled.load(), 200); // emitted on the logging threads
+  EXPECT_EQ(signalled.load(), 200);  // emitted on the logging threads
   EXPECT_EQ(badLevel.load(), 0);
   EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("all.log"))).count('\n'), 200);
   const QByteArray e = ReadAll(dir.filePath(QStringLiteral("errors.log")));
@@ -111,7 +116,7 @@ TEST(Logger, FileCanChangeAndBeMissing) {
   QTemporaryDir dir;
   TFFLogger log;
   log.SetLogLevel(llInfo);
-  log.SetActive(true); // no file: only the signal
+  log.SetActive(true);  // no file: only the signal
   av_log(nullptr, AV_LOG_INFO, "nowhere\n");
   log.SetLogFile(dir.filePath(QStringLiteral("a.log")));
   av_log(nullptr, AV_LOG_INFO, "to a\n");
@@ -132,4 +137,4 @@ TEST(Logger, LevelTable) {
   EXPECT_EQ(AvLogLevel(llQuiet), AV_LOG_QUIET);
 }
 
-} // namespace
+}  // namespace

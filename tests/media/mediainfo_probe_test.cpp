@@ -15,13 +15,14 @@ namespace {
 
 void MakeMedia(const QString& path, const QStringList& args) {
   QProcess p;
-  p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
+  p.start(QStringLiteral("ffmpeg"),
+          QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
   ASSERT_TRUE(p.waitForFinished(120000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
 class MediaInfoFiles : public ::testing::Test {
-protected:
+ protected:
   static QTemporaryDir* Dir;
   static QString Mp4, Mkv, Wav;
   static void SetUpTestSuite() {
@@ -30,12 +31,36 @@ protected:
     Mkv = Dir->filePath(QStringLiteral("two.mkv"));
     Wav = Dir->filePath(QStringLiteral("tone.wav"));
     MakeMedia(Mp4, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
-                    "sine=sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
-                    "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    MakeMedia(Mkv, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=30000/1001:duration=1", "-f", "lavfi", "-i",
-                    "sine=sample_rate=22050:duration=1", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1",
-                    "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-aspect", "16:9", "-c:a",
-                    "libvorbis", "-ac:a:1", "2", "-metadata:s:a:1", "language=fra"});
+                    "sine=sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset",
+                    "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    MakeMedia(Mkv, {"-f",
+                    "lavfi",
+                    "-i",
+                    "testsrc=size=64x48:rate=30000/1001:duration=1",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=sample_rate=22050:duration=1",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=sample_rate=48000:duration=1",
+                    "-map",
+                    "0:v",
+                    "-map",
+                    "1:a",
+                    "-map",
+                    "2:a",
+                    "-c:v",
+                    "mpeg4",
+                    "-aspect",
+                    "16:9",
+                    "-c:a",
+                    "libvorbis",
+                    "-ac:a:1",
+                    "2",
+                    "-metadata:s:a:1",
+                    "language=fra"});
     MakeMedia(Wav, {"-f", "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-c:a", "pcm_s16le"});
   }
   static void TearDownTestSuite() {
@@ -62,7 +87,8 @@ TEST_F(MediaInfoFiles, ValuesTheProgramsRead) {
   EXPECT_EQ(MediaInfoInt(mi.Get(mskGeneral, 0, QStringLiteral("VideoCount")), 0), 1);
   EXPECT_EQ(mi.Get(mskGeneral, 0, QStringLiteral("Format")), QStringLiteral("MPEG-4"));
   EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("Format")), QStringLiteral("AVC"));
-  EXPECT_TRUE(mi.Get(mskGeneral, 0, QStringLiteral("PlayTime/String3")).startsWith(QStringLiteral("00:00:0")));
+  EXPECT_TRUE(
+      mi.Get(mskGeneral, 0, QStringLiteral("PlayTime/String3")).startsWith(QStringLiteral("00:00:0")));
   EXPECT_GT(MediaInfoInt64(mi.Get(mskGeneral, 0, QStringLiteral("FileSize")), 0), 1000);
   EXPECT_EQ(mi.Get(mskVideo, 1, QStringLiteral("Width")), QString()) << "no second video stream";
   EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("NoSuchParameter")), QString());
@@ -114,8 +140,10 @@ TEST_F(MediaInfoFiles, MissingAndUnreadableFiles) {
   const struct {
     const char* name;
     QByteArray bytes;
-  } notMedia[] = {{"empty.mp4", QByteArray()}, {"notes.mp4", "just text\nand a second line\n"},
-                  {"notes.txt", QByteArray("plain words, ").repeated(500)}, {"noise.avi", noise}};
+  } notMedia[] = {{"empty.mp4", QByteArray()},
+                  {"notes.mp4", "just text\nand a second line\n"},
+                  {"notes.txt", QByteArray("plain words, ").repeated(500)},
+                  {"noise.avi", noise}};
   for (const auto& c : notMedia) {
     SCOPED_TRACE(c.name);
     QFile f(Dir->filePath(QString::fromLatin1(c.name)));
@@ -139,9 +167,9 @@ TEST(MediaInfoNumbers, ReadWithTheCLocale) {
     double f;
     int i;
   } cases[] = {
-      {"25.000", 25.0, -1}, {"29.970", 29.97, -1}, {"1.778", 1.778, -1}, {" 1920 ", 1920, 1920},
-      {"44100", 44100, 44100}, {"", -1, -1},       {"N/A", -1, -1},     {"12,5", 12.5, -1},
-      {"-3", -3, -3},          {"1e3", 1000, -1},  {"2 000", -1, -1},
+      {"25.000", 25.0, -1},    {"29.970", 29.97, -1}, {"1.778", 1.778, -1}, {" 1920 ", 1920, 1920},
+      {"44100", 44100, 44100}, {"", -1, -1},          {"N/A", -1, -1},      {"12,5", 12.5, -1},
+      {"-3", -3, -3},          {"1e3", 1000, -1},     {"2 000", -1, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -154,4 +182,4 @@ TEST(MediaInfoNumbers, ReadWithTheCLocale) {
   std::setlocale(LC_NUMERIC, "C");
 }
 
-} // namespace
+}  // namespace

@@ -13,13 +13,17 @@ using namespace nv;
 namespace {
 
 TEST(Options, Tokens) {
-  struct Case { const char* text; std::vector<std::string> tokens; };
+  struct Case {
+    const char* text;
+    std::vector<std::string> tokens;
+  };
   const Case cases[] = {
       {"", {}},
       {"   ", {}},
       {" -f  frameinput\t-r 25/1 ", {"-f", "frameinput", "-r", "25/1"}},
       {"-vf \"scale=640:480\"", {"-vf", "scale=640:480"}},
-      {"-vf \"crop=600:460:20:10,pad=640:480:20:10:black\" -sn", {"-vf", "crop=600:460:20:10,pad=640:480:20:10:black", "-sn"}},
+      {"-vf \"crop=600:460:20:10,pad=640:480:20:10:black\" -sn",
+       {"-vf", "crop=600:460:20:10,pad=640:480:20:10:black", "-sn"}},
       {"-vf \"a b\"c", {"-vf", "a bc"}},
       {"-x \"\"", {"-x", ""}},
       {"-x \"open", {"-x", "open"}},
@@ -29,7 +33,8 @@ TEST(Options, Tokens) {
 
 TEST(Options, InputOptionsOfTheMakingRun) {
   ParsedInput in;
-  ASSERT_EQ(ParseInputOptions(" -f frameinput -input_type canvas -pix_fmt bgra -r 30/1 -s 1280*720 -re", in), "");
+  ASSERT_EQ(ParseInputOptions(" -f frameinput -input_type canvas -pix_fmt bgra -r 30/1 -s 1280*720 -re", in),
+            "");
   EXPECT_EQ(in.format, "frameinput");
   EXPECT_EQ(in.inputType, "canvas");
   EXPECT_EQ(in.pixFmt, AV_PIX_FMT_BGRA);
@@ -51,7 +56,10 @@ TEST(Options, InputOptionsOfTheMakingRun) {
 }
 
 TEST(Options, RatesSizesAndBitRates) {
-  struct Rate { const char* text; int num, den; };
+  struct Rate {
+    const char* text;
+    int num, den;
+  };
   for (const Rate& r : {Rate{"25", 25, 1}, Rate{"30000/1001", 30000, 1001}, Rate{"29.97", 2997, 100},
                         Rate{"15000/1001", 15000, 1001}, Rate{"23.976", 2997, 125}}) {
     ParsedOutput o;
@@ -59,7 +67,9 @@ TEST(Options, RatesSizesAndBitRates) {
     EXPECT_EQ(o.rateNum * int64_t(r.den), int64_t(r.num) * o.rateDen) << r.text;
   }
   ParsedOutput o;
-  ASSERT_EQ(ParseOutputOptions("-s 720x576 -s 320*240 -b:v 1500k -b:a 128k -ab 96.5k -maxrate 2M -bufsize 917k", o), "");
+  ASSERT_EQ(
+      ParseOutputOptions("-s 720x576 -s 320*240 -b:v 1500k -b:a 128k -ab 96.5k -maxrate 2M -bufsize 917k", o),
+      "");
   EXPECT_EQ(o.width, 320);
   EXPECT_EQ(o.height, 240);
   EXPECT_EQ(o.videoOpts["b"], "1500000");
@@ -119,7 +129,14 @@ TEST(Options, OutputOptionsOfBothPrograms) {
 }
 
 TEST(Options, TargetPresets) {
-  struct Case { const char* target; const char* vcodec; const char* acodec; const char* fmt; int w, h, rn, rd; const char* vb; };
+  struct Case {
+    const char* target;
+    const char* vcodec;
+    const char* acodec;
+    const char* fmt;
+    int w, h, rn, rd;
+    const char* vb;
+  };
   const Case cases[] = {
       {"pal-vcd", "mpeg1video", "mp2", "vcd", 352, 288, 25, 1, "1150000"},
       {"ntsc-vcd", "mpeg1video", "mp2", "vcd", 352, 240, 30000, 1001, "1150000"},
@@ -164,7 +181,11 @@ TEST(Options, TargetPresets) {
 }
 
 TEST(Options, Refusals) {
-  struct Case { bool input; const char* text; const char* words; };
+  struct Case {
+    bool input;
+    const char* text;
+    const char* words;
+  };
   const Case cases[] = {
       {false, "-frobnicate 1", "Unrecognized option 'frobnicate'"},
       {false, "-b:v", "Missing argument for option 'b:v'"},

@@ -32,7 +32,8 @@ inline QByteArray RunTool(const QString& prog, const QStringList& args) {
 }
 
 inline void MakeMedia(const QString& path, const QStringList& args) {
-  RunTool(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
+  RunTool(QStringLiteral("ffmpeg"),
+          QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
 }
 
 inline void WriteText(const QString& path, const QByteArray& text) {
@@ -61,8 +62,8 @@ inline void DamageFile(const QString& path, double at, int bytes) {
 // (1 = the last one), e.g. a picture header, so that its decoder refuses it.
 inline void DamageVideoPacket(const QString& path, int fromEnd) {
   const QList<QByteArray> pos =
-      RunTool(QStringLiteral("ffprobe"), {"-v", "quiet", "-select_streams", "v:0", "-show_entries", "packet=pos",
-                                          "-of", "csv=p=0", path})
+      RunTool(QStringLiteral("ffprobe"), {"-v", "quiet", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pos", "-of", "csv=p=0", path})
           .trimmed()
           .split('\n');
   ASSERT_GE(pos.size(), fromEnd);
@@ -79,12 +80,13 @@ struct TProbeCounts {
 };
 inline TProbeCounts ProbeCounts(const QString& file) {
   TProbeCounts c;
-  const QByteArray v = RunTool(QStringLiteral("ffprobe"),
-                               {"-v", "quiet", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                "stream=nb_read_frames", "-of", "csv=p=0", file});
+  const QByteArray v =
+      RunTool(QStringLiteral("ffprobe"), {"-v", "quiet", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
   c.Frames = v.trimmed().toLongLong();
-  const QByteArray a = RunTool(QStringLiteral("ffprobe"), {"-v", "quiet", "-select_streams", "a:0", "-show_entries",
-                                                           "frame=nb_samples", "-of", "csv=p=0", file});
+  const QByteArray a = RunTool(
+      QStringLiteral("ffprobe"),
+      {"-v", "quiet", "-select_streams", "a:0", "-show_entries", "frame=nb_samples", "-of", "csv=p=0", file});
   for (const QByteArray& line : a.split('\n')) c.Samples += line.trimmed().toLongLong();
   return c;
 }
@@ -96,8 +98,8 @@ inline int ColourDistance(QRgb a, QRgb b) {
 // A clip stored 64x48, red on its left half and blue on its right.
 inline void MakeSplitClip(const QString& path) {
   MakeMedia(path, Lavfi("color=red:size=32x48:rate=10:d=0.5") + Lavfi("color=blue:size=32x48:rate=10:d=0.5") +
-                      QStringList{"-filter_complex", "[0][1]hstack", "-c:v", "libx264", "-preset", "ultrafast",
-                                  "-pix_fmt", "yuv420p"});
+                      QStringList{"-filter_complex", "[0][1]hstack", "-c:v", "libx264", "-preset",
+                                  "ultrafast", "-pix_fmt", "yuv420p"});
 }
 
 // The corners of two pictures of one size have the same colours.
@@ -112,7 +114,7 @@ inline void ExpectSameCorners(const QImage& a, const QImage& b) {
 // it gets and closes each at once (a reader that reached it fails quickly
 // instead of waiting for an answer).
 class TLoopbackServer {
-public:
+ public:
   TLoopbackServer() {
     FThread.start();
     FServer = new QTcpServer;
@@ -132,14 +134,15 @@ public:
         Qt::BlockingQueuedConnection);
   }
   ~TLoopbackServer() {
-    QMetaObject::invokeMethod(FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
     FThread.quit();
     FThread.wait();
   }
   quint16 Port() const { return FPort; }
   int Connections() const { return FConnections.load(); }
 
-private:
+ private:
   QThread FThread;
   QTcpServer* FServer = nullptr;
   quint16 FPort = 0;
@@ -155,11 +158,14 @@ struct TListFile {
 inline QVector<TListFile> ListsNaming(quint16 port) {
   const QByteArray base = "http://127.0.0.1:" + QByteArray::number(port) + "/";
   return {
-      {QStringLiteral("media.m3u8"), "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
-                                     "#EXTINF:2.0,\n" + base + "seg0.ts\n#EXT-X-ENDLIST\n"},
-      {QStringLiteral("master.m3u8"), "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\n" + base + "index.m3u8\n"},
+      {QStringLiteral("media.m3u8"),
+       "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+       "#EXTINF:2.0,\n" +
+           base + "seg0.ts\n#EXT-X-ENDLIST\n"},
+      {QStringLiteral("master.m3u8"),
+       "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\n" + base + "index.m3u8\n"},
       {QStringLiteral("list.ffconcat"), "ffconcat version 1.0\nfile '" + base + "clip.mp4'\n"},
   };
 }
 
-} // namespace nv::testmedia
+}  // namespace nv::testmedia

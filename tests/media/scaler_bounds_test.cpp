@@ -23,7 +23,7 @@ namespace {
 
 // `bytes` of memory that end where a page without access begins.
 class TGuarded {
-public:
+ public:
   explicit TGuarded(size_t bytes) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     FSize = (bytes + page - 1) / page * page + page;
@@ -41,7 +41,7 @@ public:
   }
   uint8_t* Data() const { return FData; }
 
-private:
+ private:
   uint8_t* FBase = nullptr;
   uint8_t* FData = nullptr;
   size_t FSize = 0;
@@ -56,7 +56,8 @@ AVFrame* RampFrame(int w, int h, AVPixelFormat fmt = AV_PIX_FMT_YUV420P) {
   if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
   if (!f) return nullptr;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = uint8_t(16 + x * 219 / std::max(1, w - 1));
+    for (int x = 0; x < w; ++x)
+      f->data[0][y * f->linesize[0] + x] = uint8_t(16 + x * 219 / std::max(1, w - 1));
   const int chromaLines = -((-h) >> av_pix_fmt_desc_get(fmt)->log2_chroma_h);
   for (int p = 1; p < 3; ++p)
     if (f->data[p]) std::memset(f->data[p], 128, size_t(f->linesize[p]) * size_t(chromaLines));
@@ -78,7 +79,7 @@ void ConvertAtGuard(TBgraConverter& conv, const AVFrame* f, int w, int h) {
   }
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScalerBounds, FramesOfEveryNarrowWidthBecomePicturesInsideTheirMemory) {
   TBgraConverter conv;
@@ -88,7 +89,7 @@ TEST(ScalerBounds, FramesOfEveryNarrowWidthBecomePicturesInsideTheirMemory) {
       AVFrame* f = RampFrame(w, h);
       ASSERT_NE(f, nullptr);
       ConvertAtGuard(conv, f, w, h);
-      ConvertAtGuard(conv, f, w + 3, h + 1); // scaled on the way
+      ConvertAtGuard(conv, f, w + 3, h + 1);  // scaled on the way
       av_frame_free(&f);
     }
   }
@@ -100,7 +101,7 @@ TEST(ScalerBounds, PhoneAndCommonSizesBecomePicturesInsideTheirMemory) {
     int w, h;
     AVPixelFormat fmt;
   } cases[] = {
-      {1080, 1920, AV_PIX_FMT_YUV420P}, {360, 640, AV_PIX_FMT_YUV420P}, {120, 90, AV_PIX_FMT_YUV420P},
+      {1080, 1920, AV_PIX_FMT_YUV420P}, {360, 640, AV_PIX_FMT_YUV420P},    {120, 90, AV_PIX_FMT_YUV420P},
       {600, 338, AV_PIX_FMT_YUV420P},   {1080, 1920, AV_PIX_FMT_YUVJ420P}, {360, 640, AV_PIX_FMT_NV12},
       {120, 90, AV_PIX_FMT_YUV422P},
   };
@@ -149,7 +150,8 @@ TEST(ScalerBounds, TightFramesAreFilledInsideTheirMemory) {
     dst->format = AV_PIX_FMT_BGRA;
     dst->width = w;
     dst->height = h;
-    dst->buf[0] = av_buffer_create(mem.Data(), size_t(w) * h * 4, [](void*, uint8_t*) {}, nullptr, 0);
+    dst->buf[0] = av_buffer_create(
+        mem.Data(), size_t(w) * h * 4, [](void*, uint8_t*) {}, nullptr, 0);
     dst->data[0] = mem.Data();
     dst->linesize[0] = w * 4;
     ASSERT_TRUE(scaler.Scale(src, dst));

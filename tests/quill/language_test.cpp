@@ -32,10 +32,9 @@ TEST(QuillLanguage, EveryTextHasADefaultAndAKey) {
     perSection[t.section]++;
   }
   const QMap<QString, int> expected{
-      {"Menu", 28},    {"ToolBar", 18},     {"List", 9},       {"Status", 5},
-      {"Main", 16},    {"Dialog", 27},      {"Editfrm", 76},   {"Optionsfrm", 26},
-      {"Previewfrm", 5}, {"Selectfrm", 35}, {"Settingsfrm", 2}, {"Progress", 3},
-      {"LRC", 52}};
+      {"Menu", 28},       {"ToolBar", 18}, {"List", 9},        {"Status", 5},     {"Main", 16},
+      {"Dialog", 27},     {"Editfrm", 76}, {"Optionsfrm", 26}, {"Previewfrm", 5}, {"Selectfrm", 35},
+      {"Settingsfrm", 2}, {"Progress", 3}, {"LRC", 52}};
   EXPECT_EQ(perSection, expected);  // Dialog: 26 keys, Error read into two texts
 }
 
@@ -57,16 +56,15 @@ TEST(QuillLanguage, MissingFileGivesEnglishDefaultsAndChineseFixedTexts) {
 TEST(QuillLanguage, FileValuesAreUsedAsRead) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Quill_CHS.lang");
-  WriteUtf16(path, QString::fromUtf8(
-      "[menu]\r\nfile=文件(&F)\r\nExit=\r\n[Dialog]\r\nError=出错了\r\n"
-      "[Status]\r\nConverting=%.2f%% \\n %s\r\n"));
+  WriteUtf16(path, QString::fromUtf8("[menu]\r\nfile=文件(&F)\r\nExit=\r\n[Dialog]\r\nError=出错了\r\n"
+                                     "[Status]\r\nConverting=%.2f%% \\n %s\r\n"));
   LoadLanguage(path);
   EXPECT_EQ(lang::Menu_File, QString::fromUtf8("文件(&F)"));  // sections and keys ignore case
-  EXPECT_EQ(lang::Menu_Exit, "");                              // present but empty: no default
+  EXPECT_EQ(lang::Menu_Exit, "");  // present but empty: no default
   EXPECT_EQ(lang::Dialog_Error, QString::fromUtf8("出错了"));
   EXPECT_EQ(lang::Dialog_ErrorCaption, QString::fromUtf8("出错了"));
   EXPECT_EQ(lang::Status_Converting, "%.2f%% \\n %s");  // no escape processing
-  EXPECT_EQ(lang::Menu_Edit, "&Edit");                    // missing key: default
+  EXPECT_EQ(lang::Menu_Edit, "&Edit");  // missing key: default
 }
 
 TEST(QuillLanguage, ShippedChineseFileHasEveryKey) {
@@ -85,9 +83,9 @@ TEST(QuillLanguage, ShippedChineseFileHasEveryKey) {
   EXPECT_EQ(lang::Menu_File, QString::fromUtf8("文件(&F)"));
   EXPECT_EQ(lang::Main_OK, QString::fromUtf8("确定"));
   // Placeholders survive translation where the callers fill them.
-  for (const QString* s : {&lang::Status_Converting, &lang::Selectfrm_ImageTotal1,
-                           &lang::Selectfrm_MusicTotal, &lang::Dialog_SmallScreen,
-                           &lang::Dialog_ChangeTemplate, &lang::Selectfrm_FileExist})
+  for (const QString* s :
+       {&lang::Status_Converting, &lang::Selectfrm_ImageTotal1, &lang::Selectfrm_MusicTotal,
+        &lang::Dialog_SmallScreen, &lang::Dialog_ChangeTemplate, &lang::Selectfrm_FileExist})
     EXPECT_TRUE(s->contains("%s")) << s->toStdString();
   EXPECT_TRUE(lang::Status_Converting.contains("%.2f%%"));
   EXPECT_TRUE(lang::Selectfrm_ImageTotal1.contains("%d"));

@@ -67,7 +67,10 @@ TEST(QuillProcess, SecondStartHandsItsDocumentToTheRunningInstance) {
   suite::WindowClass running;
   QList<suite::WindowMessage> got;
   for (int id : {suite::WM_ACTIVATEINSTANCE, suite::WM_OPENDOCUMENT})
-    running.SetHandler(id, [&](const suite::WindowMessage& m) { got << m; return qint64(1); });
+    running.SetHandler(id, [&](const suite::WindowMessage& m) {
+      got << m;
+      return qint64(1);
+    });
   ASSERT_TRUE(running.Register(suite::kQuilletWindowClass));
 
   const QString doc = in.home.path() + QString::fromUtf8("/相册 one.pad");
@@ -121,11 +124,11 @@ TEST(QuillProcess, RunningInstanceTakesTheDocumentAndReloadWaits) {
   EXPECT_EQ(first.state(), QProcess::Running);
   // The running instance accepts an existing document and refuses a missing one.
   qint64 result = -1;
-  ASSERT_TRUE(suite::SendMessageText(suite::kQuilletWindowClass, first.processId(),
-                                     suite::WM_OPENDOCUMENT, 0, 0, doc, &result));
+  ASSERT_TRUE(suite::SendMessageText(suite::kQuilletWindowClass, first.processId(), suite::WM_OPENDOCUMENT, 0,
+                                     0, doc, &result));
   EXPECT_EQ(result, 1);
-  ASSERT_TRUE(suite::SendMessageText(suite::kQuilletWindowClass, first.processId(),
-                                     suite::WM_OPENDOCUMENT, 0, 0, doc + ".gone", &result));
+  ASSERT_TRUE(suite::SendMessageText(suite::kQuilletWindowClass, first.processId(), suite::WM_OPENDOCUMENT, 0,
+                                     0, doc + ".gone", &result));
   EXPECT_EQ(result, 0);
 
   // "/ReLoad": the new one waits for the old window to go, then starts.
@@ -143,7 +146,10 @@ TEST(QuillProcess, EndsWhenTheHubThatStartedItGoes) {
   suite::WindowClass hub;
   QList<suite::WindowMessage> got;
   for (int id : {suite::WM_HIDEWIN, suite::WM_SHOWWIN})
-    hub.SetHandler(id, [&](const suite::WindowMessage& m) { got << m; return qint64(1); });
+    hub.SetHandler(id, [&](const suite::WindowMessage& m) {
+      got << m;
+      return qint64(1);
+    });
   hub.SetRectProvider([] { return QRect(100, 50, 786, 456); });
   ASSERT_TRUE(hub.Register(suite::kHubWindowClass));
 

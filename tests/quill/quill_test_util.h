@@ -69,7 +69,12 @@ class FakeHub {
   void Stop() {
     if (!thread_.isRunning()) return;
     QMetaObject::invokeMethod(
-        &anchor_, [this] { delete cls_; cls_ = nullptr; }, Qt::BlockingQueuedConnection);
+        &anchor_,
+        [this] {
+          delete cls_;
+          cls_ = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
   }
@@ -95,7 +100,10 @@ class FakeHub {
   QRect rect_;
   QThread thread_;
   Anchor anchor_;
-  int dummy_ = [this] { anchor_.moveToThread(&thread_); return 0; }();
+  int dummy_ = [this] {
+    anchor_.moveToThread(&thread_);
+    return 0;
+  }();
   nv::suite::WindowClass* cls_ = nullptr;
   bool registered_ = false;
   QMutex mutex_;

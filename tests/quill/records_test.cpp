@@ -26,12 +26,21 @@ TEST(QuillRecord, FieldTableHasEveryFieldAndUniqueKeys) {
 
 TEST(QuillRecord, StoredKeysThatStoredListsRelyOn) {
   // Keys out of declaration order, and the fields a list file drops.
-  const QMap<QString, QString> expected{
-      {"Text", "1"},           {"Id", "3"},           {"OriginalImageFileName", "5"},
-      {"PushPullLen", "45"},   {"VideoFrameRate", "48"}, {"hasAudio", "49"},
-      {"AddEdgeImage", "34"},  {"beEdited", "39"},    {"hasAddImage", "43"},
-      {"LrcTextProperty", "44"}, {"SpaceToBotton", "67"}, {"SpaceLines", "69"},
-      {"ValueType", ""},       {"VideoAudioDuration", ""}, {"PinYinFontSize", ""}};
+  const QMap<QString, QString> expected{{"Text", "1"},
+                                        {"Id", "3"},
+                                        {"OriginalImageFileName", "5"},
+                                        {"PushPullLen", "45"},
+                                        {"VideoFrameRate", "48"},
+                                        {"hasAudio", "49"},
+                                        {"AddEdgeImage", "34"},
+                                        {"beEdited", "39"},
+                                        {"hasAddImage", "43"},
+                                        {"LrcTextProperty", "44"},
+                                        {"SpaceToBotton", "67"},
+                                        {"SpaceLines", "69"},
+                                        {"ValueType", ""},
+                                        {"VideoAudioDuration", ""},
+                                        {"PinYinFontSize", ""}};
   QMap<QString, QString> actual;
   for (const TMyRecField& f : kMyRecFields)
     if (expected.contains(f.name)) actual[f.name] = f.key;

@@ -34,7 +34,10 @@ struct FakeDialogs : IQuillDialogs {
   TSelectAnswer answer;
   int hints = 0, selects = 0;
   TSelectRequest lastRequest;
-  bool ShowHint(const QString&, const QString&) override { ++hints; return hintTick; }
+  bool ShowHint(const QString&, const QString&) override {
+    ++hints;
+    return hintTick;
+  }
   TSelectAnswer ShowSelect(const TSelectRequest& r) override {
     ++selects;
     lastRequest = r;
@@ -121,8 +124,8 @@ TEST(QuillSettings, StoredValuesOfOlderVersionsAndGoneFolders) {
     ASSERT_TRUE(ini.SaveAs(fx.path));
   }
   const TQuillSettings s = ReadQuillSettings(fx.path, fx.ctx);
-  EXPECT_EQ(s.OutputPath, s.MyDOC);          // a folder that is not there falls back
-  EXPECT_EQ(s.IOD, "D:/Pics/");              // read tolerantly, kept as a name
+  EXPECT_EQ(s.OutputPath, s.MyDOC);  // a folder that is not there falls back
+  EXPECT_EQ(s.IOD, "D:/Pics/");  // read tolerantly, kept as a name
   EXPECT_EQ(s.PictureDelayTime, 2500000.0);  // "," accepted
   EXPECT_EQ(s.LrcStyle.Name, QString::fromUtf8("宋体"));
   EXPECT_EQ(s.KscStyle.PYName, "NoSuchFont");  // used as stored
@@ -186,11 +189,11 @@ TEST(QuillSettings, SelectDialogRemembersAnswers) {
     const char* expectStored;
   } cases[] = {
       {nullptr, 1, false, 1, 1, nullptr},  // asked, not remembered
-      {nullptr, -1, true, -1, 1, nullptr}, // cancelled: nothing stored even when ticked
-      {nullptr, 0, true, 0, 1, "100"},     // remembered as 100 + index
-      {"5", 1, true, 1, 1, "101"},         // a value below 100 asks again
-      {"101", 0, false, 1, 0, "101"},      // remembered: no question
-      {"102", 0, false, 1, 0, "102"},      // clamped to the two items offered
+      {nullptr, -1, true, -1, 1, nullptr},  // cancelled: nothing stored even when ticked
+      {nullptr, 0, true, 0, 1, "100"},  // remembered as 100 + index
+      {"5", 1, true, 1, 1, "101"},  // a value below 100 asks again
+      {"101", 0, false, 1, 0, "101"},  // remembered: no question
+      {"102", 0, false, 1, 0, "102"},  // clamped to the two items offered
   };
   for (const Case& c : cases) {
     nv::IniFileDirect ini(fx.path);

@@ -81,14 +81,26 @@ struct ScriptedQuestions : ICloseQuestions {
   TAnswer stop = TAnswer::No, modified = TAnswer::No, lists = TAnswer::No;
   bool saveOk = true;
   QStringList calls;
-  TAnswer AskStopConversion() override { calls << "stop"; return stop; }
-  TAnswer AskSaveModified(const QString& n) override { calls << "modified:" + n; return modified; }
-  TAnswer AskSaveLists() override { calls << "lists"; return lists; }
+  TAnswer AskStopConversion() override {
+    calls << "stop";
+    return stop;
+  }
+  TAnswer AskSaveModified(const QString& n) override {
+    calls << "modified:" + n;
+    return modified;
+  }
+  TAnswer AskSaveLists() override {
+    calls << "lists";
+    return lists;
+  }
   bool SaveDocument(bool complete) override {
     calls << (complete ? "save-complete" : "save-settings");
     return saveOk;
   }
-  bool SaveDocumentAs() override { calls << "save-as"; return saveOk; }
+  bool SaveDocumentAs() override {
+    calls << "save-as";
+    return saveOk;
+  }
 };
 }  // namespace
 

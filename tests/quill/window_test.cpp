@@ -96,8 +96,8 @@ TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
   EXPECT_EQ(w.Panel2->btnStartConvert->size(), QSize(70, 70));
   // Every hint of the window stays up ten seconds.
   for (QWidget* hinted : std::initializer_list<QWidget*>{
-           w.ToolBand->btnAddImageFile, w.ToolBand->btnTemplate, w.Panel2->btnStartConvert, w.Panel2->btnStartPreview, w.ToolBand->ImageHelp,
-           w.btnTurnRigth90, w.btnAddEdge})
+           w.ToolBand->btnAddImageFile, w.ToolBand->btnTemplate, w.Panel2->btnStartConvert,
+           w.Panel2->btnStartPreview, w.ToolBand->ImageHelp, w.btnTurnRigth90, w.btnAddEdge})
     EXPECT_EQ(hinted->toolTipDuration(), 10000) << hinted->toolTip().toStdString();
   // Every named picture is there.
   EXPECT_FALSE(w.ImageAlphaBg.isNull());
@@ -215,7 +215,8 @@ TEST(QuillWindow, FirstActivationWithNothingToRestoreWelcomesOnce) {
   EXPECT_FALSE(w.hasSelectedResolution);
   EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::None);
   EXPECT_EQ(env.dialogs.lastTitle, QString::fromUtf8("Quillet - 欢迎使用"));
-  EXPECT_TRUE(env.dialogs.lastText.startsWith(QString::fromUtf8("欢迎使用Quillet！只需图片、MP3歌曲及其歌\n\r\n\r\n\r词文件")));
+  EXPECT_TRUE(env.dialogs.lastText.startsWith(
+      QString::fromUtf8("欢迎使用Quillet！只需图片、MP3歌曲及其歌\n\r\n\r\n\r词文件")));
   EXPECT_FALSE(env.dialogs.lastText.contains("%0:s"));
   // A screen lower than 720 pixels gets the warning, once.
   const bool small = w.screen()->size().height() < 720;

@@ -14,11 +14,13 @@ using namespace nv::test;
 // is (40, 24), (101, 98), (162, 24).
 TEST(BlindGridFragments, Style118FirstTriangle) {
   Frame f(118, 1000, 600, 30);
-  struct { int x, y; bool inside; } cases[] = {
-      {101, 49, true}, {101, 95, true}, {45, 26, true}, {158, 26, true},
-      {101, 21, false}, {101, 101, false}, {50, 80, false}, {150, 80, false},
-      {101, 110, false},  // between this triangle and the next one down
-      {101, 183, true},   // the next centre in the same column (t = 122)
+  struct {
+    int x, y;
+    bool inside;
+  } cases[] = {
+      {101, 49, true},   {101, 95, true}, {45, 26, true},   {158, 26, true},   {101, 21, false},
+      {101, 101, false}, {50, 80, false}, {150, 80, false}, {101, 110, false},  // between this triangle and the next one down
+      {101, 183, true},  // the next centre in the same column (t = 122)
   };
   for (const auto& c : cases) EXPECT_EQ(f.IsNew(c.x, c.y), c.inside) << c.x << "," << c.y;
 }

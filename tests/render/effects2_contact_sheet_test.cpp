@@ -42,7 +42,7 @@ QImage NewPicture() {
   return img;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TransitionContactSheet, AllStylesAtHalfway) {
   const TBitmap oldPic = TBitmap::FromQImage(OldPicture());
@@ -69,8 +69,7 @@ TEST(TransitionContactSheet, AllStylesAtHalfway) {
     const QImage shown = frame.ToQImage().convertToFormat(QImage::Format_RGB32);
     if (shown != OldPicture() && shown != NewPicture()) ++differsFromBoth;
     const int cx = gap + ((style - 1) % cols) * cellW, cy = gap + ((style - 1) / cols) * cellH;
-    p.drawText(QRect(cx, cy, kW, label), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::asprintf("%03d", style));
+    p.drawText(QRect(cx, cy, kW, label), Qt::AlignLeft | Qt::AlignVCenter, QString::asprintf("%03d", style));
     p.drawImage(cx, cy + label, shown);
   }
   p.end();

@@ -43,19 +43,20 @@ TEST(CurveBarReveals, Style64AlternatesSides) {
   // At 99 the bars reach 990 pixels in from their sides and no full rows are
   // added: each bar still leaves 10 old columns at its far end.
   Frame late(64, 1000, 600, 99);
-  for (int y : {0, 12, 13, 25, 598})
-    EXPECT_EQ(late.IsOld(5, y), (y / 13) % 2 == 0) << y;
-  for (int y : {0, 12, 13, 25, 598})
-    EXPECT_EQ(late.IsOld(994, y), (y / 13) % 2 == 1) << y;
+  for (int y : {0, 12, 13, 25, 598}) EXPECT_EQ(late.IsOld(5, y), (y / 13) % 2 == 0) << y;
+  for (int y : {0, 12, 13, 25, 598}) EXPECT_EQ(late.IsOld(994, y), (y / 13) % 2 == 1) << y;
 }
 
 // RoundRect(200, 120, 800, 480, 540, 324): corner ellipses 270 x 162 wide.
 TEST(CurveBarReveals, Style84RoundedRectangle) {
   Frame f(84, 1000, 600, 30);
-  struct { int x, y; bool inside; } cases[] = {
-      {500, 300, true}, {201, 300, true}, {198, 300, false}, {798, 300, true}, {801, 300, false},
-      {500, 121, true}, {500, 118, false}, {500, 478, true}, {500, 481, false},
-      {260, 220, true},   // inside the top-left corner ellipse
+  struct {
+    int x, y;
+    bool inside;
+  } cases[] = {
+      {500, 300, true},  {201, 300, true},  {198, 300, false}, {798, 300, true},
+      {801, 300, false}, {500, 121, true},  {500, 118, false}, {500, 478, true},
+      {500, 481, false}, {260, 220, true},  // inside the top-left corner ellipse
       {230, 200, false},  // cut off by it
       {205, 125, false}, {795, 475, false}, {0, 0, false},
   };

@@ -46,4 +46,4 @@ struct Frame {
   bool IsOld(int x, int y) const { return Shown.Pixel(x, y) == Code(x, y, false); }
 };
 
-} // namespace nv::test
+}  // namespace nv::test

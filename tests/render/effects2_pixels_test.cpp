@@ -13,7 +13,7 @@ namespace {
 
 uint8_t Byte(uint32_t v, int c) { return uint8_t(v >> (8 * c)); }
 
-} // namespace
+}  // namespace
 
 // w = 128: 0 -> 255 and 255 -> 0 both give 127; the fourth byte stays.
 TEST(PixelBlends, Style119FadeAtHalfway) {
@@ -48,8 +48,10 @@ TEST(PixelBlends, Style168ZoomsIntoTheOldCentre) {
 
 // Blending only between 41 and 59, by 5 x progress - 200 percent.
 TEST(PixelBlends, Style168CrossFadesOnlyAroundTheMiddle) {
-  struct { int progress; uint8_t blue; } cases[] = {
-      {40, 0}, {41, 12}, {50, 127}, {59, 242}, {60, 255}, {99, 255}, {1, 0}};
+  struct {
+    int progress;
+    uint8_t blue;
+  } cases[] = {{40, 0}, {41, 12}, {50, 127}, {59, 242}, {60, 255}, {99, 255}, {1, 0}};
   for (const auto& c : cases) {
     TBitmap shown = SolidPicture(100, 60, 0xFF000000u), image = SolidPicture(100, 60, 0xFF0000FFu);
     DrawStyle(168, shown, image, c.progress);
@@ -128,9 +130,11 @@ TEST(PixelBlends, Style172ChannelByChannel) {
   int second = gen.Random(3);
   while (second == first) second = gen.Random(3);
   const int third = 3 - first - second;
-  struct { int progress; uint8_t first, second, third; } cases[] = {
-      {20, 154, 0, 0}, {33, 255, 0, 0}, {34, 255, 7, 0}, {50, 255, 131, 0},
-      {66, 255, 255, 0}, {80, 255, 255, 108}, {99, 255, 255, 255}};
+  struct {
+    int progress;
+    uint8_t first, second, third;
+  } cases[] = {{20, 154, 0, 0},   {33, 255, 0, 0},     {34, 255, 7, 0},    {50, 255, 131, 0},
+               {66, 255, 255, 0}, {80, 255, 255, 108}, {99, 255, 255, 255}};
   for (const auto& c : cases) {
     TBitmap shown = SolidPicture(8, 6, 0x44000000u);
     DrawStyle(172, shown, image, c.progress);
@@ -189,11 +193,14 @@ TEST(PixelBlends, SeededDrawsFollowTheSequence) {
 // picture, turned by 45 degrees, covers the corner beside the pivot on one
 // side and leaves the far corner on the other side old.
 TEST(PixelBlends, RotationsPivotOnTheirCornersAndTurnTheirWay) {
-  struct { int style; int newX, newY, oldX, oldY; } cases[] = {
-      {120, 5, 5, 994, 594},    // bottom-left pivot, the top-left corner covered
-      {121, 5, 594, 994, 5},    // top-left pivot, the bottom-left corner covered
-      {122, 994, 5, 5, 594},    // bottom-right pivot, the top-right corner covered
-      {123, 994, 594, 5, 5},    // top-right pivot, the bottom-right corner covered
+  struct {
+    int style;
+    int newX, newY, oldX, oldY;
+  } cases[] = {
+      {120, 5, 5, 994, 594},  // bottom-left pivot, the top-left corner covered
+      {121, 5, 594, 994, 5},  // top-left pivot, the bottom-left corner covered
+      {122, 994, 5, 5, 594},  // bottom-right pivot, the top-right corner covered
+      {123, 994, 594, 5, 5},  // top-right pivot, the bottom-right corner covered
   };
   for (const auto& c : cases) {
     Frame f(c.style, 1000, 600, 50);

@@ -52,9 +52,9 @@ std::string Check(const TBitmap& d, const Case& c, int X, int Y) {
       const test::Origin s = Decode(d.Pixel(x, y));
       bool ok = false;
       switch (w.kind) {
-      case Want::OldAt: ok = s.tag == Old && s.x == w.x && s.y == w.y; break;
-      case Want::NewAt: ok = s.tag == New && s.x == w.x && s.y == w.y; break;
-      case Want::NewIn: ok = s.tag == New && s.x >= w.x && s.x <= w.x1 && s.y >= w.y && s.y <= w.y1; break;
+        case Want::OldAt: ok = s.tag == Old && s.x == w.x && s.y == w.y; break;
+        case Want::NewAt: ok = s.tag == New && s.x == w.x && s.y == w.y; break;
+        case Want::NewIn: ok = s.tag == New && s.x >= w.x && s.x <= w.x1 && s.y >= w.y && s.y <= w.y1; break;
       }
       if (!ok)
         return "pixel " + std::to_string(x) + "," + std::to_string(y) + " holds tag " +
@@ -65,7 +65,8 @@ std::string Check(const TBitmap& d, const Case& c, int X, int Y) {
 
 bool In(int v, int lo, int hi) { return v >= lo && v < hi; }
 
-template <size_t N> void ExpectFrames(const Case (&cases)[N]) {
+template <size_t N>
+void ExpectFrames(const Case (&cases)[N]) {
   for (const Case& c : cases) {
     int X, Y;
     const TBitmap d = Draw(c.style, c.W, c.H, c.P, X, Y);
@@ -73,7 +74,7 @@ template <size_t N> void ExpectFrames(const Case (&cases)[N]) {
   }
 }
 
-} // namespace
+}  // namespace
 
 TEST(RectFamily, CoordinateFixtures) {
   const Case cases[] = {
@@ -89,8 +90,7 @@ TEST(RectFamily, CoordinateFixtures) {
       {22, 1000, 600, 30, [](int x, int y, int, int) { return y < 180 ? N(x, y) : O(x, y); }},
       {23, 1000, 600, 30, [](int x, int y, int, int) { return y >= 420 ? N(x, y) : O(x, y); }},
       {28, 1000, 600, 30, [](int x, int y, int, int) { return In(y, 210, 390) ? N(x, y) : O(x, y); }},
-      {29, 1000, 600, 30,
-       [](int x, int y, int, int) { return y < 90 || y >= 510 ? N(x, y) : O(x, y); }},
+      {29, 1000, 600, 30, [](int x, int y, int, int) { return y < 90 || y >= 510 ? N(x, y) : O(x, y); }},
       {39, 1000, 600, 30,
        [](int x, int y, int, int) { return x >= 700 && y >= 420 ? N(x - 700, y - 420) : O(x, y); }},
       {40, 1000, 600, 30,
@@ -99,28 +99,23 @@ TEST(RectFamily, CoordinateFixtures) {
        [](int x, int y, int, int) { return x < 300 && y < 180 ? N(x + 700, y + 420) : O(x, y); }},
       {42, 1000, 600, 30,
        [](int x, int y, int, int) { return x < 300 && y >= 420 ? N(x + 700, y - 420) : O(x, y); }},
-      {45, 1000, 600, 30,
-       [](int x, int y, int, int) { return x >= 700 && y >= 420 ? N(x, y) : O(x, y); }},
+      {45, 1000, 600, 30, [](int x, int y, int, int) { return x >= 700 && y >= 420 ? N(x, y) : O(x, y); }},
       {53, 1000, 600, 30,
        [](int x, int y, int, int) { return In(x, 350, 650) && In(y, 210, 390) ? N(x, y) : O(x, y); }},
       // expansions: the whole new picture squeezed into the rectangle
-      {1, 1000, 600, 30,
-       [](int x, int y, int, int) { return x >= 700 ? NAny() : O(x, y); }},
-      {52, 1000, 600, 30, [](int x, int y, int, int) {
-         return In(x, 350, 650) && In(y, 210, 390) ? NAny() : O(x, y);
-       }},
+      {1, 1000, 600, 30, [](int x, int y, int, int) { return x >= 700 ? NAny() : O(x, y); }},
+      {52, 1000, 600, 30,
+       [](int x, int y, int, int) { return In(x, 350, 650) && In(y, 210, 390) ? NAny() : O(x, y); }},
       // 640 x 960 at 55: X = 352, Y = 528
-      {10, 640, 960, 55,
-       [](int x, int y, int, int) { return In(x, 144, 496) ? NAny() : O(x, y); }},
-      {55, 640, 960, 55, [](int x, int y, int, int) {
+      {10, 640, 960, 55, [](int x, int y, int, int) { return In(x, 144, 496) ? NAny() : O(x, y); }},
+      {55, 640, 960, 55,
+       [](int x, int y, int, int) {
          return (x < 176 || x >= 464) && (y < 264 || y >= 696) ? N(x, y) : O(x, y);
        }},
-      {18, 640, 960, 55,
-       [](int x, int y, int, int) { return y >= 432 ? NAny() : O(x, y); }},
+      {18, 640, 960, 55, [](int x, int y, int, int) { return y >= 432 ? NAny() : O(x, y); }},
       // odd X: each strip is X div 2 wide
-      {12, 99, 40, 31, [](int x, int y, int X, int) {
-         return x < X / 2 || x >= 99 - X / 2 ? N(x, y) : O(x, y);
-       }},
+      {12, 99, 40, 31,
+       [](int x, int y, int X, int) { return x < X / 2 || x >= 99 - X / 2 ? N(x, y) : O(x, y); }},
   };
   ExpectFrames(cases);
   int X, Y;
@@ -165,24 +160,28 @@ TEST(StretchFamily, CoordinateFixtures) {
       {50, 1000, 600, 30, [](int, int, int, int) { return NIn(700, 999, 0, 179); }},
       {51, 1000, 600, 30, [](int, int, int, int) { return NIn(350, 649, 210, 389); }},
       // squeezes
-      {13, 1000, 600, 30, [](int x, int y, int, int) {
+      {13, 1000, 600, 30,
+       [](int x, int y, int, int) {
          return x < 150 ? NIn(0, 499, y, y) : x >= 850 ? NIn(500, 999, y, y) : O(x, y);
        }},
-      {30, 1000, 600, 30, [](int x, int y, int, int) {
+      {30, 1000, 600, 30,
+       [](int x, int y, int, int) {
          return y < 90 ? NIn(x, x, 0, 299) : y >= 510 ? NIn(x, x, 300, 599) : O(x, y);
        }},
-      {56, 1000, 600, 30, [](int x, int y, int, int) {
+      {56, 1000, 600, 30,
+       [](int x, int y, int, int) {
          if (x < 150 && y < 90) return NIn(0, 499, 0, 299);
          if (x < 150 && y >= 510) return NIn(0, 499, 300, 599);
          if (x >= 850 && y >= 510) return NIn(500, 999, 300, 599);
          if (x >= 850 && y < 90) return NIn(500, 999, 0, 299);
          return O(x, y);
        }},
-      {57, 1000, 600, 30, [](int x, int y, int, int) {
-         if (x < 150 && y < 300) return N(x + 350, y);                 // top-left quarter
-         if (x >= 500 && y < 90) return N(x, y + 210);                 // top-right quarter
-         if (x >= 850 && y >= 300) return N(x - 350, y);               // bottom-right
-         if (x < 500 && y >= 510) return N(x, y - 210);                // bottom-left
+      {57, 1000, 600, 30,
+       [](int x, int y, int, int) {
+         if (x < 150 && y < 300) return N(x + 350, y);  // top-left quarter
+         if (x >= 500 && y < 90) return N(x, y + 210);  // top-right quarter
+         if (x >= 850 && y >= 300) return N(x - 350, y);  // bottom-right
+         if (x < 500 && y >= 510) return N(x, y - 210);  // bottom-left
          return O(x, y);
        }},
   };
@@ -212,10 +211,12 @@ TEST(StretchFamily, ScaledCopiesSpanTheirWholeSource) {
 
 // Rolls: uncovered part, then a mirrored strip of the new picture, shaded.
 TEST(StretchFamily, RollsMirrorTheNextStrip) {
-  struct Roll { int style, W, H, P, r; };
-  for (const Roll& c : {Roll{14, 1000, 600, 30, 100}, Roll{14, 1000, 600, 85, 75},
-                        Roll{15, 1000, 600, 30, 100}, Roll{31, 600, 1000, 30, 100},
-                        Roll{32, 600, 1000, 30, 100}, Roll{15, 1000, 600, 90, 50}}) {
+  struct Roll {
+    int style, W, H, P, r;
+  };
+  for (const Roll& c :
+       {Roll{14, 1000, 600, 30, 100}, Roll{14, 1000, 600, 85, 75}, Roll{15, 1000, 600, 30, 100},
+        Roll{31, 600, 1000, 30, 100}, Roll{32, 600, 1000, 30, 100}, Roll{15, 1000, 600, 90, 50}}) {
     int X, Y;
     const TBitmap d = Draw(c.style, c.W, c.H, c.P, X, Y);
     const TBitmap img = Picture(New, c.W, c.H);
@@ -224,29 +225,29 @@ TEST(StretchFamily, RollsMirrorTheNextStrip) {
     for (int y = 0; y < c.H; ++y)
       for (int x = 0; x < c.W; ++x) {
         switch (c.style) {
-        case 14:
-          if (x < X) e.SetPixel(x, y, img.Pixel(x, y));
-          else if (x < X + r) e.SetPixel(x, y, img.Pixel(X + r + (X + r - 1 - x), y));
-          break;
-        case 15: {
-          const int x0 = c.W - X;
-          if (x >= x0) e.SetPixel(x, y, img.Pixel(x, y));
-          else if (x >= x0 - r) {
-            const int sx = x0 - 2 * r - 1 + (x0 - 1 - x);
-            if (sx >= 0) e.SetPixel(x, y, img.Pixel(sx, y));
+          case 14:
+            if (x < X) e.SetPixel(x, y, img.Pixel(x, y));
+            else if (x < X + r) e.SetPixel(x, y, img.Pixel(X + r + (X + r - 1 - x), y));
+            break;
+          case 15: {
+            const int x0 = c.W - X;
+            if (x >= x0) e.SetPixel(x, y, img.Pixel(x, y));
+            else if (x >= x0 - r) {
+              const int sx = x0 - 2 * r - 1 + (x0 - 1 - x);
+              if (sx >= 0) e.SetPixel(x, y, img.Pixel(sx, y));
+            }
+            break;
           }
-          break;
-        }
-        case 31:
-          if (y < Y) e.SetPixel(x, y, img.Pixel(x, y));
-          else if (y < Y + r) e.SetPixel(x, y, img.Pixel(x, Y + r + (Y + r - 1 - y)));
-          break;
-        case 32: {
-          const int y0 = c.H - Y;
-          if (y >= y0) e.SetPixel(x, y, img.Pixel(x, y));
-          else if (y >= y0 - r) e.SetPixel(x, y, img.Pixel(x, y0 - 2 * r - 1 + (y0 - 1 - y)));
-          break;
-        }
+          case 31:
+            if (y < Y) e.SetPixel(x, y, img.Pixel(x, y));
+            else if (y < Y + r) e.SetPixel(x, y, img.Pixel(x, Y + r + (Y + r - 1 - y)));
+            break;
+          case 32: {
+            const int y0 = c.H - Y;
+            if (y >= y0) e.SetPixel(x, y, img.Pixel(x, y));
+            else if (y >= y0 - r) e.SetPixel(x, y, img.Pixel(x, y0 - 2 * r - 1 + (y0 - 1 - y)));
+            break;
+          }
         }
       }
     if (c.style == 14) ShadeHorizontal(e, 64, X, r);
@@ -268,8 +269,8 @@ TEST(StretchFamily, RollsMirrorTheNextStrip) {
 
 TEST(StretchFamily, ZeroExtent) {
   // rolls and pushes keep the old picture; style 16 already stretches W div 10 columns
-  for (int style : {14, 15, 31, 32, 129, 130, 131, 132, 133, 134, 135, 136, 173, 174, 175, 176, 7, 8, 9,
-                    13, 24, 25, 26, 30, 47, 48, 49, 50, 51, 56, 57}) {
+  for (int style : {14, 15, 31, 32, 129, 130, 131, 132, 133, 134, 135, 136, 173, 174, 175, 176,
+                    7,  8,  9,  13, 24,  25,  26,  30,  47,  48,  49,  50,  51,  56,  57}) {
     int X, Y;
     const TBitmap d = Draw(style, 7, 5, 1, X, Y);
     ASSERT_EQ(X, 0);
@@ -301,7 +302,9 @@ TEST(RectFamily, ExpansionsShrinkTheWholeNewPicture) {
   TBitmap img(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) img.SetPixel(x, y, x < W / 2 ? 0x00FF0000u : 0x000000FFu);
-  struct Exp { int style, left, right, top, bottom; };
+  struct Exp {
+    int style, left, right, top, bottom;
+  };
   for (const Exp& e : {Exp{1, 700, 1000, 0, 600}, Exp{52, 350, 650, 210, 390}, Exp{37, 0, 300, 0, 180},
                        Exp{35, 700, 1000, 420, 600}}) {
     TBitmap d(W, H);

@@ -130,7 +130,7 @@ TEST(Regions, BarSizesAndPhases) {
   EXPECT_FALSE(one->Contains(300, 0));
   auto two = CreateBarsRegion(1300, 0, 1000, 600, 2, 0);
   ASSERT_TRUE(two.has_value());
-  EXPECT_TRUE(two->Contains(999, 0));   // full rows of phase one
+  EXPECT_TRUE(two->Contains(999, 0));  // full rows of phase one
   EXPECT_TRUE(two->Contains(299, 13));  // the rows between, from the left
   EXPECT_FALSE(two->Contains(300, 13));
   // kind 3 fills alternate bars from both sides
@@ -144,7 +144,10 @@ TEST(Regions, BarSizesAndPhases) {
 // second half the bars between them, each from the side its kind names.
 TEST(Regions, BarKindsFillFromTheirSides) {
   // 100 x 60 and 60 x 100: bar = 2; extents 30 (phase one) and 130 (phase two)
-  struct Case { int kind; bool farSideFirst, farSideSecond; };  // far: right / bottom
+  struct Case {
+    int kind;
+    bool farSideFirst, farSideSecond;
+  };  // far: right / bottom
   const Case cases[] = {{1, true, true}, {2, false, false}, {4, false, true}, {5, true, false}};
   for (const Case& c : cases) {
     for (bool second : {false, true}) {
@@ -214,7 +217,7 @@ TEST(Regions, SpotsSolidPartAndSweepAndPolygon) {
   ASSERT_TRUE(s.has_value());
   for (int y : {0, 100, 599}) EXPECT_TRUE(s->Contains(299, y));
   EXPECT_FALSE(s->Contains(300 + 100, 50));  // beyond the zone of W div 10
-  EXPECT_GT(s->Area(), 300LL * 600);          // some spots ahead of the edge
+  EXPECT_GT(s->Area(), 300LL * 600);  // some spots ahead of the edge
   // kind 1 grows from the right; columns from the bottom (kind 1) or the top
   auto r = CreateSpotsRegion(300, 0, 1000, 600, 1, 0);
   ASSERT_TRUE(r.has_value());

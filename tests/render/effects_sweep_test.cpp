@@ -41,7 +41,7 @@ std::vector<int> AllSteps() {
   for (int p = 1; p <= 99; ++p) v.push_back(p);
   return v;
 }
-} // namespace
+}  // namespace
 
 TEST(EffectSweep, SmallSizesEveryStep) {
   for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 5}, std::pair{40, 40}}) {

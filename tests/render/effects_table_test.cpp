@@ -21,8 +21,8 @@ TEST(EffectTable, NamesAndRoutines) {
     EXPECT_FALSE(n.trimmed().isEmpty()) << i;
     if (n.endsWith(' ')) trailing.insert(i);
   }
-  EXPECT_EQ(trailing, (std::set<int>{21, 22, 40, 46, 92, 130, 131, 134, 137, 138, 155, 157, 159, 162,
-                                     164, 171, 173}));
+  EXPECT_EQ(trailing,
+            (std::set<int>{21, 22, 40, 46, 92, 130, 131, 134, 137, 138, 155, 157, 159, 162, 164, 171, 173}));
   EXPECT_TRUE(QString::fromUtf8(Effects[91].Name).endsWith("  "));
   EXPECT_EQ(QString::fromUtf8(Effects[0].Name), QString::fromUtf8("从右展开"));
   EXPECT_EQ(QString::fromUtf8(Effects[176].Name), QString::fromUtf8("无"));
@@ -37,13 +37,16 @@ TEST(EffectTable, NamesAndRoutines) {
 }
 
 TEST(EffectTable, LookupByNameTakesFirstMatch) {
-  struct Case { const char* name; int style; };
+  struct Case {
+    const char* name;
+    int style;
+  };
   const Case cases[] = {
-      {"从下拉进", 24},                          // also the name of 33
-      {"从上拉进", 25},                          // also the name of 34
-      {"纵横交错式从左右下侧显示", 96},          // also the name of 98
+      {"从下拉进", 24},  // also the name of 33
+      {"从上拉进", 25},  // also the name of 34
+      {"纵横交错式从左右下侧显示", 96},  // also the name of 98
       {"纵横交错式从右上角推开对角显现  ", 92},  // two trailing blanks
-      {"纵横交错式从右上角推开对角显现", 0},     // without them: no entry
+      {"纵横交错式从右上角推开对角显现", 0},  // without them: no entry
       {"从上滑入 ", 21},
       {"无", 177},
       {"", 0},
@@ -52,10 +55,13 @@ TEST(EffectTable, LookupByNameTakesFirstMatch) {
 }
 
 TEST(EffectTable, ExtentsRule) {
-  struct Case { int W, H, P, X, Y; };
+  struct Case {
+    int W, H, P, X, Y;
+  };
   const Case cases[] = {
-      {1000, 600, 30, 300, 180}, {640, 960, 55, 352, 528}, {500, 500, 33, 165, 165},
-      {1000, 600, 1, 10, 6},     {7, 5, 1, 0, 0},          {2, 3, 50, 1, 2},
+      {1000, 600, 30, 300, 180}, {640, 960, 55, 352, 528},
+      {500, 500, 33, 165, 165},  {1000, 600, 1, 10, 6},
+      {7, 5, 1, 0, 0},           {2, 3, 50, 1, 2},
       {1, 1, 99, 1, 1},          {1000, 600, 100, 1000, 600},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ using namespace nv;
 namespace {
 
 class TestShow : public TPicShow {
-public:
+ public:
   using TPicShow::TPicShow;
   ~TestShow() override { Shutdown(); }  // overrides below run on the timer thread
   using TCustomPicShow::NextStep;
@@ -27,11 +27,9 @@ public:
   uint32_t Ticks = 0;
   bool CapsFail = false;
 
-protected:
+ protected:
   uint32_t TickCount() override { return FakeTicks ? Ticks : TPicShow::TickCount(); }
-  bool GetTimerCaps(TTimeCaps& caps) override {
-    return CapsFail ? false : TPicShow::GetTimerCaps(caps);
-  }
+  bool GetTimerCaps(TTimeCaps& caps) override { return CapsFail ? false : TPicShow::GetTimerCaps(caps); }
 };
 
 QImage Solid(int w, int h, QRgb rgb) {
@@ -79,7 +77,7 @@ struct Recorder {
 
 using Events = std::vector<std::string>;
 
-} // namespace
+}  // namespace
 
 TEST(PicShow, DefaultsAndClamps) {
   TestShow s;
@@ -126,11 +124,19 @@ TEST(PicShow, StyleNames) {
 // Delay and resolution of the periodic timer.
 TEST(PicShow, TimerSettings) {
   const TTimeCaps device{1, 1000000}, narrow{10, 100};
-  struct { const TTimeCaps* caps; unsigned delay, wantDelay, wantRes; } cases[] = {
-      {&device, 40, 40, 4}, {&device, 5, 5, 1}, {&device, 65535, 65535, 6553},
-      {&narrow, 500, 100, 10}, {&narrow, 3, 10, 10}, {&narrow, 40, 40, 10},
+  struct {
+    const TTimeCaps* caps;
+    unsigned delay, wantDelay, wantRes;
+  } cases[] = {
+      {&device, 40, 40, 4},
+      {&device, 5, 5, 1},
+      {&device, 65535, 65535, 6553},
+      {&narrow, 500, 100, 10},
+      {&narrow, 3, 10, 10},
+      {&narrow, 40, 40, 10},
       // Unreadable limits would give a delay of 0 and no timer: run at the minimum.
-      {nullptr, 40, 1, 1}, {&device, 0, 1, 1},
+      {nullptr, 40, 1, 1},
+      {&device, 0, 1, 1},
   };
   for (const auto& c : cases) {
     unsigned delay = c.delay, res = 0;
@@ -154,7 +160,8 @@ TEST(PicShow, LoopModeStepSequences) {
     s.SetPicture(Solid(64, 48, kRed));
     s.Execute();
     EXPECT_FALSE(s.Busy());
-    const std::vector<int> want = reverse ? std::vector<int>{70, 40, 10, 0} : std::vector<int>{30, 60, 90, 100};
+    const std::vector<int> want =
+        reverse ? std::vector<int>{70, 40, 10, 0} : std::vector<int>{30, 60, 90, 100};
     EXPECT_EQ(r.progress, want);
     EXPECT_EQ(r.Without("progress"), (Events{"start", "complete", "stop"}));
     // The last frame stays: the new picture forward, the old one in reverse.
@@ -432,10 +439,10 @@ TEST(PicShow, PaintsFrameLineAndBackground) {
   const QImage shot = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect area = s.DisplayArea();
   EXPECT_EQ(area, QRect(28, 26, 64, 48));
-  EXPECT_EQ(shot.pixel(area.center()), kRed);                    // the ellipse's middle
-  EXPECT_EQ(shot.pixel(area.topLeft()), kGreen);                  // outside the ellipse: the old picture
+  EXPECT_EQ(shot.pixel(area.center()), kRed);  // the ellipse's middle
+  EXPECT_EQ(shot.pixel(area.topLeft()), kGreen);  // outside the ellipse: the old picture
   EXPECT_EQ(shot.pixel(area.left() - 2, area.top() + 10), 0xFF808080u);  // the frame line
-  EXPECT_EQ(shot.pixel(2, 2), kGreen);                            // the background
+  EXPECT_EQ(shot.pixel(2, 2), kGreen);  // the background
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots");
   shot.save(QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots/picshow_manual_50.png");
   s.Stop();
@@ -454,7 +461,7 @@ TEST(PicShow, LayoutModes) {
       {false, true, false, 0, {64, 48}, {0, 0, 200, 100}},
       {false, true, true, 0, {64, 48}, {0, 0, 133, 100}},
       {true, true, true, 0, {64, 48}, {33, 0, 133, 100}},
-      {false, false, true, 0, {64, 48}, {0, 0, 64, 48}},     // fits: not enlarged
+      {false, false, true, 0, {64, 48}, {0, 0, 64, 48}},  // fits: not enlarged
       {false, false, true, 0, {400, 100}, {0, 0, 200, 50}},  // too wide: shrunk
       {true, false, false, 5, {64, 48}, {68, 26, 64, 48}},
       {false, true, false, 5, {64, 48}, {5, 5, 190, 90}},
@@ -488,11 +495,10 @@ TEST(PicShow, BackgroundModes) {
     QPoint at;
     QRgb want;
   } cases[] = {
-      {bmCentered, blue, {50, 46}, kBlue},     // the 10 x 10 picture sits at 45..54
-      {bmCentered, blue, {10, 10}, kGreen},    // the rest is the colour
+      {bmCentered, blue, {50, 46}, kBlue},  // the 10 x 10 picture sits at 45..54
+      {bmCentered, blue, {10, 10}, kGreen},  // the rest is the colour
       {bmStretched, checker, {10, 10}, kRed},  // each tile pixel covers 50 x 50
-      {bmStretched, checker, {60, 10}, kBlue},
-      {bmNone, checker, {1, 0}, kGreen},
+      {bmStretched, checker, {60, 10}, kBlue}, {bmNone, checker, {1, 0}, kGreen},
       {bmTiled, checker, {1, 0}, kBlue},
   };
   for (const auto& c : cases) {

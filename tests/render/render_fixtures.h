@@ -45,4 +45,4 @@ inline TBitmap Numbered(int w, int h, uint32_t tag = 1) {
   return b;
 }
 
-} // namespace nv::test
+}  // namespace nv::test

@@ -27,7 +27,7 @@ void OpenGate(const QString& report) {
   ASSERT_TRUE(g.open(QIODevice::WriteOnly));
 }
 
-} // namespace
+}  // namespace
 
 TEST(SuiteLaunch, ArgumentVectorFolderSessionAndEnd) {
   QTemporaryDir dir;
@@ -41,10 +41,13 @@ TEST(SuiteLaunch, ArgumentVectorFolderSessionAndEnd) {
   qint64 pid = 0;
   // Arguments pass untouched: blanks, quotes and shell characters are plain text.
   const QStringList args{program, QStringLiteral("report"), report, QStringLiteral("a \"b\" $HOME;`x`")};
-  ASSERT_TRUE(StartProcess(program, args, &receiver, [&] {
-    ++ended;
-    onReceiverThread = QThread::currentThread() == receiver.thread();
-  }, &pid));
+  ASSERT_TRUE(StartProcess(
+      program, args, &receiver,
+      [&] {
+        ++ended;
+        onReceiverThread = QThread::currentThread() == receiver.thread();
+      },
+      &pid));
   ASSERT_TRUE(WaitUntil([&] { return QFile::exists(report); }));
   const QStringList lines = ReadReport(report);
   ASSERT_GE(lines.size(), 7);
@@ -84,8 +87,9 @@ TEST(SuiteLaunch, StartedProgramDoesNotInheritTheLock) {
   ASSERT_TRUE(owner->Create(name));
   int ended = 0;
   QObject receiver;
-  ASSERT_TRUE(StartProcess(QStringLiteral(SUITE_CHILD), {QStringLiteral("suite_child"), QStringLiteral("report"), report},
-                           &receiver, [&] { ++ended; }));
+  ASSERT_TRUE(StartProcess(QStringLiteral(SUITE_CHILD),
+                           {QStringLiteral("suite_child"), QStringLiteral("report"), report}, &receiver,
+                           [&] { ++ended; }));
   ASSERT_TRUE(WaitUntil([&] { return QFile::exists(report); }));
   owner.reset();  // the child still runs
   NamedMutex next;
@@ -101,8 +105,9 @@ TEST(SuiteLaunch, ReceiverGoneBeforeTheEnd) {
   qint64 pid = 0;
   {
     QObject receiver;
-    ASSERT_TRUE(StartProcess(QStringLiteral(SUITE_CHILD), {QStringLiteral("x"), QStringLiteral("report"), report},
-                             &receiver, [&] { ++ended; }, &pid));
+    ASSERT_TRUE(StartProcess(
+        QStringLiteral(SUITE_CHILD), {QStringLiteral("x"), QStringLiteral("report"), report}, &receiver,
+        [&] { ++ended; }, &pid));
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(report); }));
   }
   OpenGate(report);
@@ -110,23 +115,25 @@ TEST(SuiteLaunch, ReceiverGoneBeforeTheEnd) {
   ASSERT_TRUE(WaitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }));
   QObject witness;
   int later = 0;
-  QMetaObject::invokeMethod(&witness, [&] { ++later; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &witness, [&] { ++later; }, Qt::QueuedConnection);
   ASSERT_TRUE(WaitUntil([&] { return later == 1; }));
   EXPECT_EQ(ended, 0);
 }
 
 TEST(SuiteLaunch, EndIsSeenAlsoWhenChildSignalsWereIgnoredByOurStarter) {
   // A launcher may hand us "ignore SIGCHLD", which would reap the child behind the wait.
-  struct sigaction saved{};
-  struct sigaction ignore{};
+  struct sigaction saved {};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
   QTemporaryDir dir;
   const QString report = dir.path() + QStringLiteral("/report");
   QObject receiver;
   int ended = 0;
-  const bool started = StartProcess(QStringLiteral(SUITE_CHILD), {QStringLiteral("x"), QStringLiteral("report"), report},
-                                    &receiver, [&] { ++ended; });
+  const bool started =
+      StartProcess(QStringLiteral(SUITE_CHILD), {QStringLiteral("x"), QStringLiteral("report"), report},
+                   &receiver, [&] { ++ended; });
   EXPECT_TRUE(started);
   if (started) {
     EXPECT_TRUE(WaitUntil([&] { return QFile::exists(report); }));

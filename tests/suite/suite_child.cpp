@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     QByteArray out;
     for (int i = 0; i < argc; ++i) out += QByteArray(argv[i]) + '\n';
     out += "cwd=" + QDir::currentPath().toLocal8Bit() + '\n';
-    out += "sid=" + QByteArray::number(qint64(::getsid(0))) + " pid=" + QByteArray::number(qint64(::getpid())) + '\n';
+    out += "sid=" + QByteArray::number(qint64(::getsid(0))) +
+           " pid=" + QByteArray::number(qint64(::getpid())) + '\n';
     // Descriptors beyond the standard three that we were given.
     int extra = 0;
     for (int fd = 3; fd < 256; ++fd)

@@ -33,7 +33,7 @@ struct Received {
 };
 
 class SuiteWindowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     IsolatedRuntime();
     ASSERT_TRUE(window.Register(kClass));
@@ -49,12 +49,13 @@ protected:
   Received got;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SuiteRuntime, NamesAndFolder) {
   const QString dir = IsolatedRuntime();
   EXPECT_EQ(RuntimeFolder(), dir);
-  for (const char* bad : {"", "../x", "a/b", ".hidden", "a b", "x\n"}) EXPECT_FALSE(IsValidObjectName(QString::fromLatin1(bad))) << bad;
+  for (const char* bad : {"", "../x", "a/b", ".hidden", "a b", "x\n"})
+    EXPECT_FALSE(IsValidObjectName(QString::fromLatin1(bad))) << bad;
   EXPECT_TRUE(IsValidObjectName(kHubWindowClass));
   EXPECT_EQ(RuntimePath(QStringLiteral("a/b"), QStringLiteral(".lock")), QString());
 }
@@ -152,7 +153,8 @@ TEST_F(SuiteWindowTest, TextTakesThePlaceOfAnAtom) {
   EXPECT_TRUE(OffThread([&] { return SendMessageText(kClass, Self(), 0x869, 0, 0, path); }));
   EXPECT_EQ(got.last.text, path);
   // Too long for a frame: refused at the sender, nothing arrives.
-  EXPECT_FALSE(OffThread([&] { return SendMessageText(kClass, Self(), 0x869, 0, 0, QString(kMaxTextBytes + 1, u'x')); }));
+  EXPECT_FALSE(OffThread(
+      [&] { return SendMessageText(kClass, Self(), 0x869, 0, 0, QString(kMaxTextBytes + 1, u'x')); }));
   EXPECT_EQ(got.count, 1);
 }
 
@@ -190,7 +192,8 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
   };
   QByteArray hugeLength = good;
   qToLittleEndian<quint32>(quint32(kMaxTextBytes + 1), hugeLength.data() + 28);
-  const QByteArray badUtf8 = wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, QByteArray("\xff\xfe\x80", 3));
+  const QByteArray badUtf8 =
+      wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, QByteArray("\xff\xfe\x80", 3));
   const QByteArray rectWithText = wire::EncodeRequest(wire::kWindowRect, Self(), 0, 0, 0, "x");
   const struct {
     const char* what;
@@ -200,7 +203,8 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
       {"bad version", patched(4, QByteArray("\x09\x00", 2))},
       {"unknown kind", patched(6, QByteArray("\x07\x00", 2))},
       {"text length beyond the limit", hugeLength},
-      {"text shorter than announced", wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, "abc").chopped(1)},
+      {"text shorter than announced",
+       wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, "abc").chopped(1)},
       {"trailing bytes", good + "zz"},
       {"text not UTF-8", badUtf8},
       {"rectangle request with text", rectWithText},
@@ -223,7 +227,8 @@ TEST(SuiteWire, FramesRoundTripAndPrefixesWait) {
   wire::Request r;
   QString error;
   for (qsizetype n = 0; n < frame.size(); ++n)
-    ASSERT_EQ(wire::ParseRequest(QByteArrayView(frame).first(n), &r, &error), wire::ParseResult::NeedMore) << n;
+    ASSERT_EQ(wire::ParseRequest(QByteArrayView(frame).first(n), &r, &error), wire::ParseResult::NeedMore)
+        << n;
   ASSERT_EQ(wire::ParseRequest(frame, &r, &error), wire::ParseResult::Complete);
   EXPECT_EQ(r.kind, wire::kSendMessage);
   EXPECT_EQ(r.target, 4242);
@@ -234,7 +239,8 @@ TEST(SuiteWire, FramesRoundTripAndPrefixesWait) {
 
   // A leading byte-order mark is part of the text, not a marker to drop.
   const QString marked = QChar(0xFEFF) + QStringLiteral("a.pad");
-  ASSERT_EQ(wire::ParseRequest(wire::EncodeRequest(wire::kSendMessage, 1, 0x805, 0, 0, marked.toUtf8()), &r, &error),
+  ASSERT_EQ(wire::ParseRequest(wire::EncodeRequest(wire::kSendMessage, 1, 0x805, 0, 0, marked.toUtf8()), &r,
+                               &error),
             wire::ParseResult::Complete);
   EXPECT_EQ(r.text, marked);
 }
@@ -288,8 +294,16 @@ TEST(SuiteWindow, ParseWindowHandle) {
   const struct {
     const char* arg;
     WindowHandle want;
-  } cases[] = {{"4242", 4242}, {"0", 0}, {"", 0}, {"-5", 0}, {"12ab", 0}, {" 12", 0},
-               {"2147483647", 2147483647}, {"2147483648", 0}, {"99999999999", 0}, {"/ReLoad", 0},
+  } cases[] = {{"4242", 4242},
+               {"0", 0},
+               {"", 0},
+               {"-5", 0},
+               {"12ab", 0},
+               {" 12", 0},
+               {"2147483647", 2147483647},
+               {"2147483648", 0},
+               {"99999999999", 0},
+               {"/ReLoad", 0},
                {"/home/u/show.pad", 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseWindowHandle(QString::fromLatin1(c.arg)), c.want) << c.arg;
 }
@@ -311,12 +325,14 @@ TEST(SuiteStartup, SecondInstanceNotifiesTheRunningOne) {
   // Without a window nothing is notified, and the start still ends.
   w.Unregister();
   notified = 0;
-  EXPECT_FALSE(ClaimSingleInstance(second, {QStringLiteral("prog")}, cls, 0, [&](WindowHandle h) { notified = h; }));
+  EXPECT_FALSE(
+      ClaimSingleInstance(second, {QStringLiteral("prog")}, cls, 0, [&](WindowHandle h) { notified = h; }));
   EXPECT_EQ(notified, 0);
 
   // "/ReLoad" with no window left: the new instance owns the mutex once the old one released it.
   first.Release();
-  EXPECT_TRUE(ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls, 0, {}));
+  EXPECT_TRUE(ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls,
+                                  0, {}));
   EXPECT_TRUE(second.Owned());
 }
 
@@ -330,18 +346,19 @@ TEST(SuiteStartup, ReloadWaitIsBounded) {
   ASSERT_TRUE(w.Register(cls));
   static QStringList warnings;
   warnings.clear();
-  const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-    warnings << m;
-  });
+  const QtMessageHandler old =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
   NamedMutex second;
   WindowHandle notified = 0;
   // Off this thread: the window lives here and must keep accepting.
   const bool claimed = OffThread([&] {
-    return ClaimSingleInstance(second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls, 0,
-                               [&](WindowHandle h) { notified = h; }, 300);
+    return ClaimSingleInstance(
+        second, {QStringLiteral("prog"), QStringLiteral("1"), kReloadArgument}, cls, 0,
+        [&](WindowHandle h) { notified = h; }, 300);
   });
   qInstallMessageHandler(old);
   EXPECT_FALSE(claimed);
   EXPECT_EQ(notified, Self());  // the running one is woken instead
-  ASSERT_FALSE(warnings.filter(QStringLiteral("did not close within 1 s")).isEmpty()) << warnings.join('\n').toStdString();
+  ASSERT_FALSE(warnings.filter(QStringLiteral("did not close within 1 s")).isEmpty())
+      << warnings.join('\n').toStdString();
 }

@@ -20,7 +20,7 @@ QImage Solid(QSize s, QColor c) {
 
 QColor Shown(PngImageView& v, QPoint at) { return v.grab().toImage().pixelColor(at); }
 
-} // namespace
+}  // namespace
 
 TEST(PngImageView, ShowsThePictureAtItsIndexAtTheListSize) {
   PngImageList list;

@@ -51,7 +51,9 @@ QImage Button(int w, int h, State s, const std::function<void(QPainter&, QRectF,
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r(1.5, 1.5, w - 3, h - 3);
   QLinearGradient g(r.topLeft(), r.bottomLeft());
-  const QColor top = s == kHover ? QColor(0x3a, 0x44, 0x52) : s == kPressed ? QColor(0x16, 0x1a, 0x20) : QColor(0x2a, 0x30, 0x3a);
+  const QColor top = s == kHover     ? QColor(0x3a, 0x44, 0x52)
+                     : s == kPressed ? QColor(0x16, 0x1a, 0x20)
+                                     : QColor(0x2a, 0x30, 0x3a);
   const QColor bottom = s == kPressed ? QColor(0x22, 0x27, 0x2f) : QColor(0x1a, 0x1e, 0x25);
   g.setColorAt(0, top);
   g.setColorAt(1, bottom);
@@ -126,7 +128,8 @@ void Gear(QPainter& p, QRectF a, QColor c) {
     const double ang = i * M_PI / 8;
     const double r = (i % 2) ? ri : ro;
     const QPointF pt = m + QPointF(std::cos(ang) * r, std::sin(ang) * r);
-    if (i == 0) g.moveTo(pt); else g.lineTo(pt);
+    if (i == 0) g.moveTo(pt);
+    else g.lineTo(pt);
   }
   g.closeSubpath();
   g.addEllipse(m, ro * 0.32, ro * 0.32);
@@ -222,17 +225,19 @@ void Emblem(QPainter& p, QRectF r) {
   p.drawArc(a, 30 * 16, 150 * 16);
   p.drawArc(a, 210 * 16, 150 * 16);
   const double s = r.width() * 0.1;
-  const QPointF e1(a.center().x() + a.width() / 2 * std::cos(M_PI / 6), a.center().y() - a.height() / 2 * std::sin(M_PI / 6));
+  const QPointF e1(a.center().x() + a.width() / 2 * std::cos(M_PI / 6),
+                   a.center().y() - a.height() / 2 * std::sin(M_PI / 6));
   p.drawLine(e1, e1 + QPointF(-s, -s * 0.2));
   p.drawLine(e1, e1 + QPointF(s * 0.3, -s));
-  const QPointF e2(a.center().x() - a.width() / 2 * std::cos(M_PI / 6), a.center().y() + a.height() / 2 * std::sin(M_PI / 6));
+  const QPointF e2(a.center().x() - a.width() / 2 * std::cos(M_PI / 6),
+                   a.center().y() + a.height() / 2 * std::sin(M_PI / 6));
   p.drawLine(e2, e2 + QPointF(s, s * 0.2));
   p.drawLine(e2, e2 + QPointF(-s * 0.3, s));
 }
 
-const char* kFormatLabels[] = {"MP4", "AVI", "MKV", "FLV", "WMV", "MOV", "WEBM", "OGV", "MPG", "HD", "TS",
-                               "DEV", "iPod", "And", "PSP", "3GP", "DVD", "SVCD", "VCD", "MP3", "M4A", "WAV",
-                               "WMA", "OGG", "FLAC", "AC3", "AMR", "OPUS"};
+const char* kFormatLabels[] = {"MP4", "AVI", "MKV",  "FLV", "WMV",  "MOV", "WEBM", "OGV",  "MPG", "HD",
+                               "TS",  "DEV", "iPod", "And", "PSP",  "3GP", "DVD",  "SVCD", "VCD", "MP3",
+                               "M4A", "WAV", "WMA",  "OGG", "FLAC", "AC3", "AMR",  "OPUS"};
 
 QImage FormatBadge(int i) {
   QImage img = Canvas(24, 24);
@@ -293,16 +298,23 @@ int main(int argc, char** argv) {
   const char* states[] = {"1", "2", "3"};
   for (int s = 0; s < 3; ++s) {
     const State st = State(s);
-    ok &= Save(Button(67, 63, st, Plus, QStringLiteral("Add")), QStringLiteral("ADDimage%1.png").arg(states[s]));
-    ok &= Save(Button(67, 63, st, Merge, QStringLiteral("Merge")), QStringLiteral("Mergeimage%1.png").arg(states[s]));
-    ok &= Save(Button(72, 63, st, Minus, QStringLiteral("Remove")), QStringLiteral("Deleteimage%1.png").arg(states[s]));
-    ok &= Save(Button(72, 63, st, Pencil, QStringLiteral("Edit")), QStringLiteral("EDITimage%1.png").arg(states[s]));
-    ok &= Save(Button(72, 63, st, Gear, QStringLiteral("Options")), QStringLiteral("OPTimage%1.png").arg(states[s]));
+    ok &= Save(Button(67, 63, st, Plus, QStringLiteral("Add")),
+               QStringLiteral("ADDimage%1.png").arg(states[s]));
+    ok &= Save(Button(67, 63, st, Merge, QStringLiteral("Merge")),
+               QStringLiteral("Mergeimage%1.png").arg(states[s]));
+    ok &= Save(Button(72, 63, st, Minus, QStringLiteral("Remove")),
+               QStringLiteral("Deleteimage%1.png").arg(states[s]));
+    ok &= Save(Button(72, 63, st, Pencil, QStringLiteral("Edit")),
+               QStringLiteral("EDITimage%1.png").arg(states[s]));
+    ok &= Save(Button(72, 63, st, Gear, QStringLiteral("Options")),
+               QStringLiteral("OPTimage%1.png").arg(states[s]));
     ok &= Save(Button(15, 63, st, Down, QString(), 4), QStringLiteral("Downimage%1.png").arg(states[s]));
     ok &= Save(StartButton(st), QStringLiteral("Start%1image.png").arg(states[s]));
-    ok &= Save(Button(89, 33, st, PauseBars, QString(), 6), QStringLiteral("Pause%1image.png").arg(states[s]));
+    ok &=
+        Save(Button(89, 33, st, PauseBars, QString(), 6), QStringLiteral("Pause%1image.png").arg(states[s]));
     ok &= Save(Button(89, 33, st, Play, QString(), 6), QStringLiteral("Resume%1image.png").arg(states[s]));
-    ok &= Save(Button(89, 33, st, StopSquare, QString(), 6), QStringLiteral("Stop%1image.png").arg(states[s]));
+    ok &=
+        Save(Button(89, 33, st, StopSquare, QString(), 6), QStringLiteral("Stop%1image.png").arg(states[s]));
   }
   {  // header strip behind the picture buttons
     QImage img = Canvas(786, 70, QColor(0x1b, 0x1f, 0x26));
@@ -324,7 +336,8 @@ int main(int argc, char** argv) {
     p.drawText(QRectF(66, 6, 180, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zentor"));
     p.setPen(QColor(0x8c, 0x93, 0xa3));
     p.setFont(Font(11, QFont::Normal));
-    p.drawText(QRectF(66, 34, 180, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Video & audio converter"));
+    p.drawText(QRectF(66, 34, 180, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Video & audio converter"));
     ok &= Save(img, "ADimage.png");
   }
   {  // idle preview

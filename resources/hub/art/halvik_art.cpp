@@ -79,7 +79,8 @@ QImage Logo() {
   small.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
   p.setFont(small);
   p.setPen(kCobalt.lighter(130));
-  p.drawText(QRectF(76, 44, 248, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VIDEO SUITE · COBALT"));
+  p.drawText(QRectF(76, 44, 248, 20), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("VIDEO SUITE · COBALT"));
   return img;
 }
 
@@ -354,7 +355,7 @@ QImage AppIcon() {
   return img;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);

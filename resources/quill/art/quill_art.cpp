@@ -67,9 +67,14 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
     case Picture: {
       p.drawRoundedRect(QRectF(P(0.1, 0.2), P(0.9, 0.82)), s * 0.06, s * 0.06);
       QPainterPath m;
-      m.moveTo(P(0.16, 0.76)); m.lineTo(P(0.4, 0.45)); m.lineTo(P(0.56, 0.62));
-      m.lineTo(P(0.68, 0.5)); m.lineTo(P(0.84, 0.76)); m.closeSubpath();
-      p.setBrush(c); p.drawPath(m);
+      m.moveTo(P(0.16, 0.76));
+      m.lineTo(P(0.4, 0.45));
+      m.lineTo(P(0.56, 0.62));
+      m.lineTo(P(0.68, 0.5));
+      m.lineTo(P(0.84, 0.76));
+      m.closeSubpath();
+      p.setBrush(c);
+      p.drawPath(m);
       p.drawEllipse(P(0.7, 0.33), s * 0.06, s * 0.06);
       break;
     }
@@ -80,17 +85,25 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
       p.setBrush(Qt::NoBrush);
       p.drawLine(P(0.41, 0.76), P(0.41, 0.2));
       p.drawLine(P(0.85, 0.66), P(0.85, 0.1));
-      QPen thick = pen; thick.setWidthF(lw * 2.2); p.setPen(thick);
+      QPen thick = pen;
+      thick.setWidthF(lw * 2.2);
+      p.setPen(thick);
       p.drawLine(P(0.41, 0.22), P(0.85, 0.12));
       break;
     }
     case Clear: {
       p.drawLine(P(0.2, 0.26), P(0.8, 0.26));
-      p.drawLine(P(0.4, 0.26), P(0.44, 0.14)); p.drawLine(P(0.44, 0.14), P(0.56, 0.14));
+      p.drawLine(P(0.4, 0.26), P(0.44, 0.14));
+      p.drawLine(P(0.44, 0.14), P(0.56, 0.14));
       p.drawLine(P(0.56, 0.14), P(0.6, 0.26));
-      QPainterPath b; b.moveTo(P(0.27, 0.3)); b.lineTo(P(0.32, 0.88)); b.lineTo(P(0.68, 0.88));
-      b.lineTo(P(0.73, 0.3)); p.drawPath(b);
-      p.drawLine(P(0.43, 0.42), P(0.44, 0.76)); p.drawLine(P(0.57, 0.42), P(0.56, 0.76));
+      QPainterPath b;
+      b.moveTo(P(0.27, 0.3));
+      b.lineTo(P(0.32, 0.88));
+      b.lineTo(P(0.68, 0.88));
+      b.lineTo(P(0.73, 0.3));
+      p.drawPath(b);
+      p.drawLine(P(0.43, 0.42), P(0.44, 0.76));
+      p.drawLine(P(0.57, 0.42), P(0.56, 0.76));
       break;
     }
     case Gear: {
@@ -100,7 +113,8 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
         const double a = i * M_PI / 8;
         const double rr = (i % 2 ? 0.3 : 0.4) * s;
         const QPointF q(c0.x() + rr * std::cos(a), c0.y() + rr * std::sin(a));
-        if (i == 0) gear.moveTo(q); else gear.lineTo(q);
+        if (i == 0) gear.moveTo(q);
+        else gear.lineTo(q);
       }
       gear.closeSubpath();
       p.drawPath(gear);
@@ -120,43 +134,70 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
       for (int i = 2; i >= 0; --i) {
         QPainterPath d;
         const double y = 0.3 + i * 0.18;
-        d.moveTo(P(0.5, y - 0.16)); d.lineTo(P(0.9, y)); d.lineTo(P(0.5, y + 0.16));
-        d.lineTo(P(0.1, y)); d.closeSubpath();
+        d.moveTo(P(0.5, y - 0.16));
+        d.lineTo(P(0.9, y));
+        d.lineTo(P(0.5, y + 0.16));
+        d.lineTo(P(0.1, y));
+        d.closeSubpath();
         p.setBrush(i == 0 ? c : QColor(c.red(), c.green(), c.blue(), 90));
         p.drawPath(d);
       }
       break;
     }
     case Play: {
-      QPainterPath t; t.moveTo(P(0.3, 0.18)); t.lineTo(P(0.82, 0.5)); t.lineTo(P(0.3, 0.82));
-      t.closeSubpath(); p.setBrush(c); p.drawPath(t);
+      QPainterPath t;
+      t.moveTo(P(0.3, 0.18));
+      t.lineTo(P(0.82, 0.5));
+      t.lineTo(P(0.3, 0.82));
+      t.closeSubpath();
+      p.setBrush(c);
+      p.drawPath(t);
       break;
     }
     case Film: {
       p.drawRoundedRect(QRectF(P(0.14, 0.12), P(0.86, 0.88)), s * 0.05, s * 0.05);
-      p.drawLine(P(0.3, 0.12), P(0.3, 0.88)); p.drawLine(P(0.7, 0.12), P(0.7, 0.88));
+      p.drawLine(P(0.3, 0.12), P(0.3, 0.88));
+      p.drawLine(P(0.7, 0.12), P(0.7, 0.88));
       for (double y : {0.28, 0.5, 0.72}) {
-        p.drawLine(P(0.14, y), P(0.3, y)); p.drawLine(P(0.7, y), P(0.86, y));
+        p.drawLine(P(0.14, y), P(0.3, y));
+        p.drawLine(P(0.7, y), P(0.86, y));
       }
       break;
     }
-    case Doc: case Save1: case SaveAll: {
+    case Doc:
+    case Save1:
+    case SaveAll: {
       if (g == Doc) {
-        QPainterPath f; f.moveTo(P(0.1, 0.82)); f.lineTo(P(0.1, 0.2)); f.lineTo(P(0.4, 0.2));
-        f.lineTo(P(0.48, 0.3)); f.lineTo(P(0.9, 0.3)); f.lineTo(P(0.9, 0.82)); f.closeSubpath();
+        QPainterPath f;
+        f.moveTo(P(0.1, 0.82));
+        f.lineTo(P(0.1, 0.2));
+        f.lineTo(P(0.4, 0.2));
+        f.lineTo(P(0.48, 0.3));
+        f.lineTo(P(0.9, 0.3));
+        f.lineTo(P(0.9, 0.82));
+        f.closeSubpath();
         p.drawPath(f);
       } else {
         p.drawRoundedRect(QRectF(P(0.14, 0.14), P(0.86, 0.86)), s * 0.06, s * 0.06);
         p.drawRect(QRectF(P(0.3, 0.14), P(0.7, 0.38)));
         p.setBrush(c);
         p.drawRect(QRectF(P(0.28, 0.56), P(0.72, 0.86)));
-        if (g == SaveAll) { p.setPen(QPen(kAccent2, lw * 1.4)); p.drawLine(P(0.6, 0.1), P(0.95, 0.1)); }
+        if (g == SaveAll) {
+          p.setPen(QPen(kAccent2, lw * 1.4));
+          p.drawLine(P(0.6, 0.1), P(0.95, 0.1));
+        }
       }
       break;
     }
-    case Edit: case Pen: {
-      QPainterPath pen2; pen2.moveTo(P(0.2, 0.8)); pen2.lineTo(P(0.26, 0.6)); pen2.lineTo(P(0.68, 0.18));
-      pen2.lineTo(P(0.82, 0.32)); pen2.lineTo(P(0.4, 0.74)); pen2.closeSubpath();
+    case Edit:
+    case Pen: {
+      QPainterPath pen2;
+      pen2.moveTo(P(0.2, 0.8));
+      pen2.lineTo(P(0.26, 0.6));
+      pen2.lineTo(P(0.68, 0.18));
+      pen2.lineTo(P(0.82, 0.32));
+      pen2.lineTo(P(0.4, 0.74));
+      pen2.closeSubpath();
       p.drawPath(pen2);
       if (g == Edit) p.drawLine(P(0.5, 0.86), P(0.86, 0.86));
       break;
@@ -165,20 +206,26 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
       for (int i = 0; i < 3; ++i) {
         const double y = 0.25 + i * 0.25;
         p.drawLine(P(0.12, y), P(0.88, y));
-        p.setBrush(c); p.drawEllipse(P(0.3 + 0.2 * i, y), s * 0.07, s * 0.07); p.setBrush(Qt::NoBrush);
+        p.setBrush(c);
+        p.drawEllipse(P(0.3 + 0.2 * i, y), s * 0.07, s * 0.07);
+        p.setBrush(Qt::NoBrush);
       }
       break;
     }
     case Import: {
       p.drawLine(P(0.5, 0.12), P(0.5, 0.62));
-      p.drawLine(P(0.32, 0.44), P(0.5, 0.62)); p.drawLine(P(0.68, 0.44), P(0.5, 0.62));
-      p.drawLine(P(0.16, 0.66), P(0.16, 0.86)); p.drawLine(P(0.16, 0.86), P(0.84, 0.86));
+      p.drawLine(P(0.32, 0.44), P(0.5, 0.62));
+      p.drawLine(P(0.68, 0.44), P(0.5, 0.62));
+      p.drawLine(P(0.16, 0.66), P(0.16, 0.86));
+      p.drawLine(P(0.16, 0.86), P(0.84, 0.86));
       p.drawLine(P(0.84, 0.86), P(0.84, 0.66));
       break;
     }
     case Crop: {
-      p.drawLine(P(0.28, 0.1), P(0.28, 0.72)); p.drawLine(P(0.28, 0.72), P(0.9, 0.72));
-      p.drawLine(P(0.1, 0.28), P(0.72, 0.28)); p.drawLine(P(0.72, 0.28), P(0.72, 0.9));
+      p.drawLine(P(0.28, 0.1), P(0.28, 0.72));
+      p.drawLine(P(0.28, 0.72), P(0.9, 0.72));
+      p.drawLine(P(0.1, 0.28), P(0.72, 0.28));
+      p.drawLine(P(0.72, 0.28), P(0.72, 0.9));
       break;
     }
     case Star: {
@@ -187,22 +234,28 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
         const double a = -M_PI / 2 + i * M_PI / 5;
         const double rr = (i % 2 ? 0.18 : 0.42) * s;
         const QPointF q(r.center().x() + rr * std::cos(a), r.center().y() + rr * std::sin(a));
-        if (i == 0) st.moveTo(q); else st.lineTo(q);
+        if (i == 0) st.moveTo(q);
+        else st.lineTo(q);
       }
-      st.closeSubpath(); p.setBrush(c); p.drawPath(st);
+      st.closeSubpath();
+      p.setBrush(c);
+      p.drawPath(st);
       break;
     }
     case Lyrics: {
       p.setBrush(c);
       p.drawEllipse(P(0.3, 0.74), s * 0.11, s * 0.08);
       p.setBrush(Qt::NoBrush);
-      p.drawLine(P(0.4, 0.74), P(0.4, 0.16)); p.drawLine(P(0.4, 0.16), P(0.6, 0.26));
-      p.drawLine(P(0.58, 0.5), P(0.9, 0.5)); p.drawLine(P(0.58, 0.66), P(0.9, 0.66));
+      p.drawLine(P(0.4, 0.74), P(0.4, 0.16));
+      p.drawLine(P(0.4, 0.16), P(0.6, 0.26));
+      p.drawLine(P(0.58, 0.5), P(0.9, 0.5));
+      p.drawLine(P(0.58, 0.66), P(0.9, 0.66));
       p.drawLine(P(0.58, 0.82), P(0.82, 0.82));
       break;
     }
     case Text: {
-      p.drawLine(P(0.2, 0.18), P(0.8, 0.18)); p.drawLine(P(0.5, 0.18), P(0.5, 0.84));
+      p.drawLine(P(0.2, 0.18), P(0.8, 0.18));
+      p.drawLine(P(0.5, 0.18), P(0.5, 0.84));
       p.drawLine(P(0.38, 0.84), P(0.62, 0.84));
       break;
     }
@@ -211,25 +264,43 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& r, const QColor& c) {
       p.drawRect(QRectF(P(0.26, 0.26), P(0.74, 0.74)));
       break;
     }
-    case Rot90: case Rot270: case Rot180: {
+    case Rot90:
+    case Rot270:
+    case Rot180: {
       const QRectF arc(P(0.2, 0.2), P(0.8, 0.8));
       const int span = g == Rot180 ? 180 : 270;
       const bool cw = g != Rot270;
       p.drawArc(arc, 90 * 16, (cw ? -span : span) * 16);
       const double end = (90 + (cw ? -span : span)) * M_PI / 180;
-      const QPointF tip(arc.center().x() + 0.3 * s * std::cos(end), arc.center().y() - 0.3 * s * std::sin(end));
+      const QPointF tip(arc.center().x() + 0.3 * s * std::cos(end),
+                        arc.center().y() - 0.3 * s * std::sin(end));
       p.setBrush(c);
       p.drawEllipse(tip, s * 0.07, s * 0.07);
       break;
     }
-    case FlipH: case FlipV: {
+    case FlipH:
+    case FlipV: {
       p.save();
-      if (g == FlipV) { p.translate(r.center()); p.rotate(90); p.translate(-r.center()); }
+      if (g == FlipV) {
+        p.translate(r.center());
+        p.rotate(90);
+        p.translate(-r.center());
+      }
       p.drawLine(P(0.5, 0.1), P(0.5, 0.9));
-      QPainterPath a; a.moveTo(P(0.42, 0.22)); a.lineTo(P(0.12, 0.78)); a.lineTo(P(0.42, 0.78)); a.closeSubpath();
-      p.setBrush(c); p.drawPath(a);
-      QPainterPath b; b.moveTo(P(0.58, 0.22)); b.lineTo(P(0.88, 0.78)); b.lineTo(P(0.58, 0.78)); b.closeSubpath();
-      p.setBrush(Qt::NoBrush); p.drawPath(b);
+      QPainterPath a;
+      a.moveTo(P(0.42, 0.22));
+      a.lineTo(P(0.12, 0.78));
+      a.lineTo(P(0.42, 0.78));
+      a.closeSubpath();
+      p.setBrush(c);
+      p.drawPath(a);
+      QPainterPath b;
+      b.moveTo(P(0.58, 0.22));
+      b.lineTo(P(0.88, 0.78));
+      b.lineTo(P(0.58, 0.78));
+      b.closeSubpath();
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(b);
       p.restore();
       break;
     }
@@ -410,11 +481,10 @@ void DrawAll() {
     Save(Icon(desc[i], 16, descColor[i]), QStringLiteral("DescriptionImg%1").arg(i));
   // Profile pictures.
   const char* fmt[] = {"MP4", "AVI", "WMV", "MOV", "FLV", "3GP", "MPG", "MKV", "DVD", "VCD"};
-  const QColor fmtColor[] = {QColor(0x2f, 0x80, 0xd0), QColor(0x3c, 0xa0, 0x50),
-                             QColor(0x80, 0x50, 0xc0), QColor(0x60, 0x60, 0x60),
-                             QColor(0xc0, 0x50, 0x40), QColor(0x20, 0x90, 0x90),
-                             QColor(0xa0, 0x70, 0x20), QColor(0x50, 0x60, 0xb0),
-                             QColor(0xb0, 0x30, 0x70), QColor(0x70, 0x90, 0x30)};
+  const QColor fmtColor[] = {QColor(0x2f, 0x80, 0xd0), QColor(0x3c, 0xa0, 0x50), QColor(0x80, 0x50, 0xc0),
+                             QColor(0x60, 0x60, 0x60), QColor(0xc0, 0x50, 0x40), QColor(0x20, 0x90, 0x90),
+                             QColor(0xa0, 0x70, 0x20), QColor(0x50, 0x60, 0xb0), QColor(0xb0, 0x30, 0x70),
+                             QColor(0x70, 0x90, 0x30)};
   for (int i = 0; i < 10; ++i)
     Save(FormatBadge(QString::fromLatin1(fmt[i]), fmtColor[i]), QStringLiteral("Format%1").arg(i));
   // Program icon.
