@@ -17,6 +17,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 if [ "${1:-}" != "--tsan" ]; then
   "$top/tools/setup.sh" "$build" "${extra[@]}"
+  # The code style is part of the tests (setup installs clang-format).
+  [ "${1:-}" = "--sanitize" ] || "$top/tools/check-format.sh"
   cd "$build"
   ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600
   exit 0

@@ -136,7 +136,9 @@ TEST(Paths, UserFoldersFollowTheXdgRules) {
     EXPECT_EQ(f.Config, wc.isEmpty() ? wc : base + wc);
     EXPECT_EQ(f.Data, wd.isEmpty() ? wd : base + wd);
     EXPECT_EQ(f.Problem.isEmpty(), !wc.isEmpty() && !wd.isEmpty()) << f.Problem.toStdString();
-    if (!f.Problem.isEmpty()) EXPECT_TRUE(f.Problem.contains("settings will not be kept"));
+    if (!f.Problem.isEmpty()) {
+      EXPECT_TRUE(f.Problem.contains("settings will not be kept"));
+    }
     for (const QString& made : {f.Config, f.Data}) {
       if (made.isEmpty()) continue;
       struct stat st {};
