@@ -8,13 +8,17 @@
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <QVector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace nv::testmedia {
 
@@ -112,41 +116,45 @@ inline void ExpectSameCorners(const QImage& a, const QImage& b) {
 
 // A server on this machine, on its own thread, that counts the connections
 // it gets and closes each at once (a reader that reached it fails quickly
-// instead of waiting for an answer).
+// instead of waiting for an answer). Plain sockets and a std::thread, so the
+// thread sanitizer sees every hand-over between the test and the server.
 class TLoopbackServer {
  public:
   TLoopbackServer() {
-    FThread.start();
-    FServer = new QTcpServer;
-    FServer->moveToThread(&FThread);
-    QMetaObject::invokeMethod(
-        FServer,
-        [this] {
-          QObject::connect(FServer, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = FServer->nextPendingConnection()) {
-              ++FConnections;
-              s->abort();
-              s->deleteLater();
-            }
-          });
-          if (FServer->listen(QHostAddress::LocalHost)) FPort = FServer->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::listen(FSocket, 16) != 0 || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      return;
+    FPort = ntohs(addr.sin_port);
+    FThread = std::thread([this] {
+      while (!FStop.load()) {
+        pollfd p{FSocket, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const int s = ::accept(FSocket, nullptr, nullptr);
+        if (s < 0) continue;
+        ++FConnections;
+        ::close(s);
+      }
+    });
   }
   ~TLoopbackServer() {
-    QMetaObject::invokeMethod(
-        FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
-    FThread.quit();
-    FThread.wait();
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+    if (FSocket >= 0) ::close(FSocket);
   }
   quint16 Port() const { return FPort; }
   int Connections() const { return FConnections.load(); }
 
  private:
-  QThread FThread;
-  QTcpServer* FServer = nullptr;
+  int FSocket = -1;
   quint16 FPort = 0;
+  std::atomic<bool> FStop{false};
   std::atomic<int> FConnections{0};
+  std::thread FThread;
 };
 
 // Playlists and lists of files whose entries are on a server at `port` of
