@@ -1,7 +1,5 @@
 #include "Quill/core/Languages.h"
 
-#include "platform/base/ini.h"
-
 namespace quill {
 
 namespace lang {
@@ -25,14 +23,7 @@ const TLangText* LanguageTable() { return kTable; }
 int LanguageTableSize() { return int(sizeof(kTable) / sizeof(kTable[0])); }
 
 void LoadLanguage(const QString& fileName) {
-  // An unreadable file leaves the reader empty: every text gets its default.
-  nv::IniFile ini;
-  ini.Load(fileName);
-  for (const TLangText& t : kTable) {
-    const QString sec = QString::fromLatin1(t.section);
-    const QString key = QString::fromLatin1(t.key);
-    *t.global = ini.ValueExists(sec, key) ? ini.ReadString(sec, key) : QString::fromUtf8(t.englishDefault);
-  }
+  nv::LoadLanguageTable(kTable, LanguageTableSize(), fileName);
 #define FIXED_TEXT(global, text) lang::global = QString::fromUtf8(text);
 #include "Quill/core/FixedTexts.inc"
 #undef FIXED_TEXT

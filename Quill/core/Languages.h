@@ -4,6 +4,8 @@
 // start by LoadLanguage; the windows copy them in their GetLanguage.
 #include <QString>
 
+#include "platform/base/langtable.h"
+
 namespace quill {
 
 namespace lang {
@@ -18,13 +20,7 @@ namespace lang {
 }  // namespace lang
 
 // One row of the language table.
-struct TLangText {
-  const char* section;
-  const char* key;
-  const char* globalName;
-  const char* englishDefault;
-  QString* global;
-};
+using nv::TLangText;
 // All rows, in reading order.
 const TLangText* LanguageTable();
 int LanguageTableSize();

@@ -1,7 +1,5 @@
 #include "converter/core/Languages.h"
 
-#include "platform/base/ini.h"
-
 namespace zentor {
 
 namespace lang {
@@ -22,13 +20,7 @@ const TLangText* LanguageTable() { return kTable; }
 int LanguageTableSize() { return int(sizeof(kTable) / sizeof(kTable[0])); }
 
 void LoadLanguageStrings(const QString& fileName) {
-  nv::IniFile ini;
-  ini.Load(fileName);  // an unreadable file reads as empty: every default stays
-  for (const TLangText& t : kTable) {
-    const QString sec = QString::fromLatin1(t.section);
-    const QString key = QString::fromLatin1(t.key);
-    *t.global = ini.ValueExists(sec, key) ? ini.ReadString(sec, key) : QString::fromUtf8(t.englishDefault);
-  }
+  nv::LoadLanguageTable(kTable, LanguageTableSize(), fileName);
 }
 
 QString LanguageFileName(const QString& programFolder) {

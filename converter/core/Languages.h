@@ -4,6 +4,8 @@
 // LoadLanguageStrings; the windows copy them when they are made.
 #include <QString>
 
+#include "platform/base/langtable.h"
+
 namespace zentor {
 
 namespace lang {
@@ -13,13 +15,7 @@ namespace lang {
 }  // namespace lang
 
 // One row of the language table.
-struct TLangText {
-  const char* section;
-  const char* key;
-  const char* globalName;
-  const char* englishDefault;
-  QString* global;
-};
+using nv::TLangText;
 const TLangText* LanguageTable();
 int LanguageTableSize();
 
