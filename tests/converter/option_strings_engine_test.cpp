@@ -12,6 +12,7 @@
 #include "converter/core/OptionStrings.h"
 #include "converter/core/Probe.h"
 #include "platform/media/encoder.h"
+#include "zentor_fixtures.h"
 
 using namespace zentor;
 
@@ -55,25 +56,7 @@ QString Convert(const nv::TInputOptions& io, const nv::TOutputOptions& oo) {
   nv::TFFEncoder e;
   if (e.AddTask(io.FileName, io) < 0) return "AddTask: " + e.LastErrMsg();
   if (e.SetOutput(0, oo.FileName, oo) < 0) return "SetOutput: " + e.LastErrMsg();
-  bool ended = false, finished = false;
-  QString error;
-  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
-    if (t.TaskIndex >= 0) {
-      finished = t.Finished && !t.Exception;
-      error = t.ExceptionMsg;
-    } else {
-      ended = true;
-    }
-  };
-  if (!e.Start(1)) return "Start: " + e.LastErrMsg();
-  QElapsedTimer timer;
-  timer.start();
-  while (!ended && timer.elapsed() < 120000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  if (!ended) return "no end";
-  return finished ? QString() : "failed: " + error;
+  return zentortest::RunToEnd(e);
 }
 
 struct EngineCase {
