@@ -454,4 +454,25 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   return true;
 }
 
+QString ScriptReason(const TMyRec& d, const TOutFileSet& o, bool hideOwnSubtitle) {
+  if (d.ImageIndex == nkTrimmed || d.Trimed) return QStringLiteral("a trimmed item");
+  if (d.Merged && !d.MergedUseInCore)
+    return QStringLiteral("a merge of files the encoder cannot join itself");
+  if (o.MyExtOptions == " -map 0") return {};
+  if (o.chbUseExternaDecoderChecked) return QStringLiteral("decoding by an external decoder");
+  if (o.AutoPadBlackBarOrCropLeftRight != 0) return QStringLiteral("automatic black bars or side crop");
+  if (o.IFP_IsMKVVideo) {
+    if (o.SubtitleEnabled || (o.AVSFile.SubTitleCount > 0 && !hideOwnSubtitle && o.MyExtOptions.isEmpty()))
+      return QStringLiteral("subtitles");
+    return {};
+  }
+  if (o.SubtitleEnabled) return QStringLiteral("subtitles");
+  if (o.IFP_IsAsfWVP2Video) return QStringLiteral("a WMV image stream");
+  return {};
+}
+
+void AddErrorLines(QStringList* lines, const QString& fileName, const QString& message) {
+  *lines << QStringLiteral("%1. %2").arg(lines->size() / 2 + 1).arg(fileName) << "    " + message;
+}
+
 }  // namespace zentor

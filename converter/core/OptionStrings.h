@@ -3,6 +3,7 @@
 // item's settings (TOutFileSet) and its profile. Values that reach an option
 // text are checked first; a bad one refuses the item with a message.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "converter/core/OutFileSet.h"
@@ -30,5 +31,16 @@ bool SetInputOptions(nv::TInputOptions& io, const TOutFileSet& o, QString* error
 // Never creates or deletes a file; a run's caller removes an old output itself.
 bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionContext& ctx,
                       QString* error = nullptr);
+
+// What makes an item go through a frame-server script of its own before the
+// engine converts it (a trim, a merge the engine does not join, external
+// decoding, automatic pad or crop, subtitles); empty when the engine opens
+// the input directly. hideOwnSubtitle: the program option that keeps a
+// Matroska file's own subtitles out of the output.
+QString ScriptReason(const TMyRec& d, const TOutFileSet& o, bool hideOwnSubtitle);
+
+// The two error-list lines of a failed item: "n. file" (n counts the items
+// already listed, two lines each) and the indented message.
+void AddErrorLines(QStringList* lines, const QString& fileName, const QString& message);
 
 }  // namespace zentor
