@@ -14,6 +14,7 @@
 #include "converter/core/Profiles.h"
 #include "platform/base/ini.h"
 #include "platform/media/encoder.h"
+#include "zentor_fixtures.h"
 
 using namespace zentor;
 
@@ -97,25 +98,8 @@ TEST_P(ShippedProfile, ConvertsAGeneratedClip) {
   nv::TOutputOptions oo;
   oo.Options = ProfileOutputOptions(p);
   ASSERT_GE(e.SetOutput(0, file, oo), 0) << oo.Options.toStdString() << ": " << e.LastErrMsg().toStdString();
-  bool ended = false, finished = false;
-  QString error;
-  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
-    if (t.TaskIndex >= 0) {
-      finished = t.Finished && !t.Exception;
-      error = t.ExceptionMsg;
-    } else {
-      ended = true;
-    }
-  };
-  ASSERT_TRUE(e.Start(1));
-  QElapsedTimer timer;
-  timer.start();
-  while (!ended && timer.elapsed() < 120000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  ASSERT_TRUE(ended);
-  EXPECT_TRUE(finished) << oo.Options.toStdString() << ": " << error.toStdString();
+  const QString message = zentortest::RunToEnd(e);
+  EXPECT_TRUE(message.isEmpty()) << oo.Options.toStdString() << ": " << message.toStdString();
   const TProbeResult r = ProbeFile(file);
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   EXPECT_EQ(r.Set.IFP_FirstVideoStreamIndex >= 0, !p.V_Encoder.isEmpty());

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <functional>
 
+#include "platform/media/encoder.h"
+
 namespace zentortest {
 
 // Runs the event loop until cond holds or the time is up.
@@ -23,6 +25,23 @@ inline bool WaitFor(const std::function<bool()>& cond, int ms = 60000) {
     QThread::msleep(2);
   }
   return true;
+}
+
+// Runs the tasks added to e on one thread until the encoder ends: "" when
+// every task finished, else the first failure's message.
+inline QString RunToEnd(nv::TFFEncoder& e, int ms = 120000) {
+  bool ended = false;
+  QString error;
+  e.OnTerminate = [&](nv::TFFEncoder*, const nv::TTerminateInfo& t) {
+    if (t.TaskIndex < 0) {
+      ended = true;
+    } else if ((!t.Finished || t.Exception) && error.isEmpty()) {
+      error = "task " + QString::number(t.TaskIndex) + " failed: " + t.ExceptionMsg;
+    }
+  };
+  if (!e.Start(1)) return "the encoder does not start: " + e.LastErrMsg();
+  if (!WaitFor([&] { return ended; }, ms)) return QStringLiteral("the encoder did not end in time");
+  return error;
 }
 
 struct Fixtures {
