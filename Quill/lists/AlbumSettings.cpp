@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "Quill/lists/PackageCopy.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
 
@@ -19,28 +20,18 @@ void Report(QStringList* reports, const QString& text) {
   if (reports) reports->append(text);
 }
 
-void WriteClip(nv::IniFile& ini, const QString& s, const TAlbumClip& c, QStringList* reports) {
+void WriteClip(nv::IniFile& ini, const QString& s, const TAlbumClip& c, TPackager& store) {
   if (c.Enabled) ini.WriteBool(s, "0", true);
   if (c.Kind != 0) ini.WriteInteger(s, "1", c.Kind);
-  for (const auto& [key, value] : {std::pair{"2", &c.File}, std::pair{"5", &c.EdgeImage}}) {
-    if (value->isEmpty()) continue;
-    ini.WriteString(s, key, *value);
-    if (!Exists(nv::FromStoredPath(*value))) Report(reports, SaveMissingMessage(*value));
-  }
+  if (!c.File.isEmpty()) ini.WriteString(s, "2", store.File(c.File));
   if (!c.Texts.isEmpty()) ini.WriteString(s, "3", c.Texts);
-  if (!c.Images.isEmpty()) ini.WriteString(s, "4", c.Images);
+  if (!c.Images.isEmpty()) ini.WriteString(s, "4", store.Overlay(c.Images));
+  if (!c.EdgeImage.isEmpty()) ini.WriteString(s, "5", store.File(c.EdgeImage));
   if (c.Duration != 5) ini.WriteInteger(s, "7", c.Duration);
   if (c.StartsMusic) ini.WriteBool(s, "8", true);
   if (c.Flag9) ini.WriteBool(s, "9", true);
   if (c.Kind == 1 && c.AspectRatio != 1.778) ini.WriteFloat(s, "10", c.AspectRatio);
   if (c.Kind == 1 && c.FrameRate != 25) ini.WriteInteger(s, "11", c.FrameRate);
-}
-
-void WriteFileKey(nv::IniFile& ini, const QString& s, const QString& key, const QString& value,
-                  QStringList* reports) {
-  if (value.isEmpty()) return;
-  ini.WriteString(s, key, value);
-  if (!Exists(nv::FromStoredPath(value))) Report(reports, SaveMissingMessage(value));
 }
 
 // A file key read back: resolved, and cleared with a report when missing.
@@ -85,18 +76,18 @@ QString SaveMissingMessage(const QString& path) {
   return QStringLiteral("保存文档错误！文件 %1 无法找到，可能已被移动、删除，或已被改名！").arg(path);
 }
 
-void WriteAlbumSections(nv::IniFile& ini, const TAlbumSettings& a, QStringList* reports) {
-  WriteClip(ini, "Header", a.Header, reports);
-  WriteClip(ini, "Trailer", a.Trailer, reports);
-  WriteFileKey(ini, "VFrame", "0", a.FrameImageFile, reports);
+void WriteAlbumSections(nv::IniFile& ini, const TAlbumSettings& a, TPackager& store) {
+  WriteClip(ini, "Header", a.Header, store);
+  WriteClip(ini, "Trailer", a.Trailer, store);
+  if (!a.FrameImageFile.isEmpty()) ini.WriteString("VFrame", "0", store.File(a.FrameImageFile));
   if (a.FrameEnabled) ini.WriteBool("VFrame", "1", true);
   if (a.FrameInHeader) ini.WriteBool("VFrame", "2", true);
   if (a.FrameInTrailer) ini.WriteBool("VFrame", "3", true);
-  WriteFileKey(ini, "BG", "0", a.BGImageFile, reports);
+  if (!a.BGImageFile.isEmpty()) ini.WriteString("BG", "0", store.File(a.BGImageFile));
   if (a.BGEnabled) ini.WriteBool("BG", "1", true);
   if (a.BGColor != 0) ini.WriteInteger("BG", "2", a.BGColor);
   if (!a.LogoTexts.isEmpty()) ini.WriteString("Logo", "11", a.LogoTexts);
-  if (!a.LogoImages.isEmpty()) ini.WriteString("Logo", "21", a.LogoImages);
+  if (!a.LogoImages.isEmpty()) ini.WriteString("Logo", "21", store.Overlay(a.LogoImages));
   if (!a.LogoInHeader) ini.WriteBool("Logo", "30", false);
   if (!a.LogoInTrailer) ini.WriteBool("Logo", "31", false);
   if (a.ProfileIndex != 0) ini.WriteInteger("Options", "0", a.ProfileIndex);

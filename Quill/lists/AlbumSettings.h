@@ -11,6 +11,8 @@ class IniFile;
 
 namespace quill {
 
+class TPackager;
+
 // One clip before or after the slides.
 struct TAlbumClip {
   bool Enabled = false;
@@ -57,9 +59,9 @@ QString OpenMissingMessage(const QString& path);
 QString SaveMissingMessage(const QString& path);
 
 // Writes the sections "Header", "Trailer", "VFrame", "BG", "Logo" and
-// "Options", only the values that differ from their defaults. A named file
-// that does not exist is still written and reported into *reports.
-void WriteAlbumSections(nv::IniFile& ini, const TAlbumSettings& album, QStringList* reports);
+// "Options", only the values that differ from their defaults; file keys and
+// picture overlays are stored through the packager.
+void WriteAlbumSections(nv::IniFile& ini, const TAlbumSettings& album, TPackager& store);
 
 // How stored paths are taken when a list is read.
 struct TPathRule {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "Quill/lists/PackageCopy.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
 #include "platform/base/savefile.h"
@@ -25,7 +26,7 @@ bool IsItemSection(const QString& name) {
   return true;
 }
 
-void WriteItem(nv::IniFile& ini, const QString& s, const TMyRec& r, TListKind kind, QStringList* reports) {
+void WriteItem(nv::IniFile& ini, const QString& s, const TMyRec& r, TListKind kind, TPackager& store) {
   auto str = [&](const char* key, const QString& v) {
     if (!v.isEmpty()) ini.WriteString(s, key, v);
   };
@@ -36,15 +37,13 @@ void WriteItem(nv::IniFile& ini, const QString& s, const TMyRec& r, TListKind ki
     if (v) ini.WriteBool(s, key, true);
   };
   auto file = [&](const char* key, const QString& v) {
-    if (v.isEmpty()) return;
-    ini.WriteString(s, key, v);
-    if (!Exists(nv::FromStoredPath(v)) && reports) reports->append(SaveMissingMessage(v));
+    if (!v.isEmpty()) ini.WriteString(s, key, store.File(v));
   };
   str("1", r.Text);
   num("2", r.ImageIndex, 0);
   ini.WriteString(s, "3", r.Id);
-  ini.WriteString(s, "5", r.OriginalImageFileName);
-  ini.WriteString(s, "6", r.ImageFileName);
+  ini.WriteString(s, "5", store.File(r.OriginalImageFileName));
+  ini.WriteString(s, "6", store.Mode() == 1 ? QStringLiteral("|Z:|") : r.ImageFileName);
   num("7", r.PictureDelay, kDefaultPictureDelay);
   if (r.TransitionDelay != kDefaultTransitionDelay) ini.WriteInteger(s, "8", r.TransitionDelay);
   num("9", r.TransitionID, 1);
@@ -61,7 +60,7 @@ void WriteItem(nv::IniFile& ini, const QString& s, const TMyRec& r, TListKind ki
   num("38", r.Rotate, 0);
   flag("39", r.beEdited);
   str("40", r.AddTexts);
-  str("41", r.AddImages);
+  str("41", store.Overlay(r.AddImages));
   flag("43", r.hasAddImage);
   str("44", r.LrcTextProperty);
   num("45", r.PushPullLen, 0);
@@ -198,10 +197,10 @@ bool IsListPictureFile(const QString& path) {
   return false;
 }
 
-QByteArray ListFileBytes(const TRecList& items, TListKind kind, const TAlbumSettings* album,
-                         QStringList* reports) {
-  if (items.isEmpty()) return {};
-  nv::IniFile ini;
+namespace {
+
+void BuildList(nv::IniFile& ini, const TRecList& items, TListKind kind, const TAlbumSettings* album,
+               TPackager& store, QStringList* reports) {
   ini.WriteString("Ver", "v", QString::number(kListFileVersion));
   for (qsizetype i = 0; i < items.size(); ++i) {
     const TMyRec& r = items[i];
@@ -209,16 +208,33 @@ QByteArray ListFileBytes(const TRecList& items, TListKind kind, const TAlbumSett
       if (reports) reports->append(SaveMissingMessage(r.OriginalImageFileName));
       continue;
     }
-    WriteItem(ini, QString::number(i), r, kind, reports);
+    WriteItem(ini, QString::number(i), r, kind, store);
   }
-  if (kind == TListKind::Pictures && album) WriteAlbumSections(ini, *album, reports);
+  if (kind == TListKind::Pictures && album) WriteAlbumSections(ini, *album, store);
+}
+
+}  // namespace
+
+QByteArray ListFileBytes(const TRecList& items, TListKind kind, const TAlbumSettings* album,
+                         QStringList* reports) {
+  if (items.isEmpty()) return {};
+  nv::IniFile ini;
+  TPackager store(0, {}, reports);
+  BuildList(ini, items, kind, album, store, reports);
   return ini.ToBytes();
 }
 
 bool SaveListFile(const QString& path, const TRecList& items, TListKind kind, const TAlbumSettings* album,
-                  QStringList* reports, QString* error) {
+                  QStringList* reports, QString* error, int saveMode) {
   if (items.isEmpty()) return true;  // nothing to keep; an older file stays
-  return nv::SaveFileWhole(path, ListFileBytes(items, kind, album, reports), error);
+  nv::IniFile ini;
+  TPackager store(saveMode, nv::IncludeTrailingPathDelimiter(QFileInfo(path).absolutePath()), reports);
+  BuildList(ini, items, kind, album, store, reports);
+  if (!store.Error().isEmpty()) {
+    if (error) *error = store.Error();
+    return false;
+  }
+  return nv::SaveFileWhole(path, ini.ToBytes(), error);
 }
 
 TListReadResult ReadListFile(const QString& path, const TListReadContext& context) {

@@ -30,11 +30,14 @@ using TRecList = QList<TMyRec>;
 QByteArray ListFileBytes(const TRecList& items, TListKind kind, const TAlbumSettings* album,
                          QStringList* reports);
 
-// Writes the list to path through the checked whole-file save. An empty list
-// writes nothing and leaves an existing file alone (answers true). False, with
-// *error, when the file could not be written; the old file is then unchanged.
+// Writes the list to path through the checked whole-file save. SaveMode 0
+// stores full paths; SaveMode 1 copies every media file into the folder of
+// path and stores the copies' bare names ("|Z:|" + name inside picture
+// overlays). An empty list writes nothing and leaves an existing file alone
+// (answers true). False, with *error, when a copy or the file could not be
+// written; the old file is then unchanged.
 bool SaveListFile(const QString& path, const TRecList& items, TListKind kind, const TAlbumSettings* album,
-                  QStringList* reports, QString* error);
+                  QStringList* reports, QString* error, int saveMode = 0);
 
 struct TListReadResult {
   bool Ok = false;
