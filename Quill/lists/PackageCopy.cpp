@@ -60,6 +60,9 @@ QString GetUniqueCopyName(const QString& source, const QString& target) {
 QString TPackager::Copy(const QString& path) {
   const QString target = folder_ + StoredName(nv::ExtractFileName(path), 0);
   const QString name = GetUniqueCopyName(path, target);
+  // The source itself: target already holds its bytes (and may carry a
+  // shortened name).
+  if (name == path) return nv::ExtractFileName(target);
   if (QFileInfo(name).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
     QFile::remove(name);
     if (!QFile::copy(path, name)) {

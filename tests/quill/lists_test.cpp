@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "Quill/lists/ListFile.h"
+#include "Quill/lists/PackageCopy.h"
 #include "platform/base/ini.h"
 #include "tests/common/write_faults.h"
 
@@ -353,4 +354,66 @@ TEST_F(QuillListFile, SavingKeepsTheOldFileWhenItCannotWrite) {
   EXPECT_TRUE(ini.SectionExists("0"));
   EXPECT_FALSE(ini.SectionExists("1"));
   EXPECT_EQ(ReadListFile(file, Context(TListKind::Pictures)).Items.size(), 19);
+}
+
+TEST_F(QuillListFile, CompleteListsCopyMediaOnceUnderUniqueNames) {
+  QDir(dir_.path()).mkpath("src/other");
+  QDir(dir_.path()).mkpath("pkg");
+  const QString pic = Make("src/photo.jpg", "one"), same = Make("src/other/photo.jpg", "two");
+  const QString over = Make("src/over.png", "ov");
+  const QString longName = Make("src/a picture with a very long file name.jpg", "long");
+  // A file of the same name already in the package with other bytes.
+  Make("pkg/over.png", "different");
+  TMyRec a = NewSlideRec(pic, "Pictrues1");
+  a.AddImages = "|%|1&" + over + "|&|1|%|1&" + dir_.filePath("src/gone.png") + "|&|2";
+  TMyRec b = NewSlideRec(pic, "Pictrues2");  // the same picture again: copied once
+  TMyRec c = NewSlideRec(same, "Pictrues3");  // same name, other bytes
+  TMyRec d = NewSlideRec(longName, "Pictrues4");
+  TMyRec e = NewSlideRec(longName, "Pictrues5");  // its shortened copy is found again
+  const QString file = dir_.filePath("pkg/image.lif");
+  QStringList reports;
+  QString error;
+  ASSERT_TRUE(SaveListFile(file, {a, b, c, d, e}, TListKind::Pictures, nullptr, &reports, &error, 1))
+      << error.toStdString();
+  ASSERT_EQ(reports.size(), 1);  // the missing overlay picture
+  nv::IniFile ini(file);
+  EXPECT_EQ(ini.ReadString("0", "5"), "photo.jpg");
+  EXPECT_EQ(ini.ReadString("0", "6"), "|Z:|");
+  EXPECT_EQ(ini.ReadString("0", "41"), "|%|1&|Z:|over_1.png|&|1");
+  EXPECT_EQ(ini.ReadString("1", "5"), "photo.jpg");
+  EXPECT_EQ(ini.ReadString("2", "5"), "photo_1.jpg");
+  const QString stored = ini.ReadString("3", "5");
+  EXPECT_LE(stored.size(), 31);
+  EXPECT_TRUE(stored.endsWith(".jpg"));
+  EXPECT_EQ(ini.ReadString("4", "5"), stored);
+  EXPECT_EQ(ReadAll(dir_.filePath("pkg/photo_1.jpg")), "two");
+  EXPECT_EQ(ReadAll(dir_.filePath("pkg/over.png")), "different");
+
+  const TListReadResult back = ReadListFile(file, Context(TListKind::Pictures, 1));
+  ASSERT_TRUE(back.Ok);
+  ASSERT_EQ(back.Items.size(), 5);
+  EXPECT_EQ(back.Items[2].OriginalImageFileName, dir_.filePath("pkg/photo_1.jpg"));
+  EXPECT_EQ(back.Items[0].AddImages, "|%|1&" + dir_.filePath("pkg/over_1.png") + "|&|1");
+  EXPECT_EQ(ReadAll(back.Items[3].OriginalImageFileName), "long");
+}
+
+TEST(QuillPackageCopy, SameFileContentAndUniqueNames) {
+  QTemporaryDir dir;
+  auto make = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  const QString a = make("a.bin", "abcdefg"), b = make("b.bin", "abcdefg");
+  const QString c = make("c.bin", "abcdefX"), e1 = make("e1", ""), e2 = make("e2", "");
+  EXPECT_TRUE(SameFileContent(a, b, 3));  // several blocks, the last one short
+  EXPECT_FALSE(SameFileContent(a, c, 3));
+  EXPECT_FALSE(SameFileContent(a, make("d.bin", "abc"), 0));
+  EXPECT_FALSE(SameFileContent(e1, e2, 0));  // two empty files differ
+  EXPECT_FALSE(SameFileContent(a, dir.filePath("none"), 0));
+  EXPECT_EQ(GetUniqueCopyName(a, dir.filePath("free.bin")), dir.filePath("free.bin"));
+  EXPECT_EQ(GetUniqueCopyName(a, b), a);
+  make("c_1.bin", "taken");
+  EXPECT_EQ(GetUniqueCopyName(a, c), dir.filePath("c_2.bin"));
 }
