@@ -49,7 +49,7 @@ QString ReadFileKey(const nv::IniFile& ini, const QString& s, const QString& key
 }
 
 void ReadClip(const nv::IniFile& ini, const QString& s, const TPathRule& rule, TAlbumClip& c,
-              QStringList* reports) {
+              QStringList* reports, const QString& fonts, bool* missingFonts) {
   c = TAlbumClip();
   c.Enabled = ini.ReadBool(s, "0", false);
   c.Kind = ini.ReadInteger(s, "1", 0);
@@ -57,6 +57,7 @@ void ReadClip(const nv::IniFile& ini, const QString& s, const TPathRule& rule, T
   c.File = ReadFileKey(ini, s, "2", rule, reports);
   if (c.File.isEmpty()) c.Enabled = false;
   c.Texts = ini.ReadString(s, "3");
+  if (!fonts.isEmpty()) c.Texts = ReplaceMissingFonts(c.Texts, fonts, missingFonts);
   c.Images = CheckOverlayImages(ini.ReadString(s, "4"), rule, rule.LoadMode == 1, reports);
   c.EdgeImage = ReadFileKey(ini, s, "5", rule, reports);
   c.Duration = ini.ReadInt64(s, "7", 5);
@@ -138,14 +139,36 @@ QString CheckOverlayImages(const QString& images, const TPathRule& rule, bool by
   return out;
 }
 
+QString ReplaceMissingFonts(const QString& texts, const QString& installedFonts, bool* missing) {
+  if (texts.isEmpty()) return {};
+  QString out = texts.left(std::max<qsizetype>(0, texts.indexOf(kOverlayHead)));
+  qsizetype pos = texts.indexOf(kOverlayHead);
+  while (pos >= 0) {
+    const qsizetype next = texts.indexOf(kOverlayHead, pos + kOverlayHead.size());
+    QString item = texts.mid(pos, next < 0 ? -1 : next - pos);
+    pos = next;
+    const qsizetype end = item.indexOf(kOverlayPathEnd, 5);
+    if (end >= 0) {
+      QStringList fields = item.mid(end + kOverlayPathEnd.size()).split(u'&');
+      if (fields.size() > 2 && !installedFonts.contains(fields[2])) {
+        fields[2] = QStringLiteral("Tahoma");
+        if (missing) *missing = true;
+        item = item.left(end + kOverlayPathEnd.size()) + fields.join(u'&');
+      }
+    }
+    out += item;
+  }
+  return out;
+}
+
 void ReadAlbumSection(const nv::IniFile& ini, const QString& section, const TPathRule& rule,
-                      TAlbumSettings& a, QStringList* reports) {
+                      TAlbumSettings& a, QStringList* reports, const QString& fonts, bool* missingFonts) {
   const QString s = section.toLower();
   if (s == "header") {
-    ReadClip(ini, section, rule, a.Header, reports);
+    ReadClip(ini, section, rule, a.Header, reports, fonts, missingFonts);
     a.MusicStartOffset = a.Header.StartsMusic && a.Header.Kind == 0 ? -a.Header.Duration : int64_t(0);
   } else if (s == "trailer") {
-    ReadClip(ini, section, rule, a.Trailer, reports);
+    ReadClip(ini, section, rule, a.Trailer, reports, fonts, missingFonts);
   } else if (s == "vframe") {
     a.FrameImageFile = ReadFileKey(ini, section, "0", rule, reports);
     a.FrameEnabled = ini.ReadBool(section, "1", false);

@@ -74,12 +74,21 @@ struct TPathRule {
 
 // Applies one named section of a picture list to album; unknown names are
 // ignored. Missing files are reported, cleared and switch their layer off.
+// Text overlays of the clips pass through ReplaceMissingFonts when
+// installedFonts is not empty.
 void ReadAlbumSection(const nv::IniFile& ini, const QString& section, const TPathRule& rule,
-                      TAlbumSettings& album, QStringList* reports);
+                      TAlbumSettings& album, QStringList* reports, const QString& installedFonts = {},
+                      bool* missingFonts = nullptr);
 
 // Overlay picture strings: drops the items whose picture file is missing
 // (each reported, by bare name when byName) after expanding "|Z:|" with
 // LoadMode 1.
 QString CheckOverlayImages(const QString& images, const TPathRule& rule, bool byName, QStringList* reports);
+
+// Text overlay strings: every FontName that does not occur in installedFonts
+// (the names of the installed fonts as one text; a substring test) becomes
+// "Tahoma", and *missing is raised. Head, text, position and the other fields
+// stay as they are.
+QString ReplaceMissingFonts(const QString& texts, const QString& installedFonts, bool* missing);
 
 }  // namespace quill

@@ -96,7 +96,8 @@ void WriteItem(nv::IniFile& ini, const QString& s, const TMyRec& r, TListKind ki
 
 // One item section; false (with a report) when the item is skipped.
 bool ReadItem(const nv::IniFile& ini, const QString& s, const TPathRule& rule, const TListReadContext& cx,
-              TIdCounter& pictureIds, TIdCounter& musicIds, TMyRec& r, QStringList* reports) {
+              TIdCounter& pictureIds, TIdCounter& musicIds, TMyRec& r, QStringList* reports,
+              bool* missingFonts) {
   const QString stored = ini.ReadString(s, "5");
   const QString path = rule.Resolve(stored, reports);
   if (path.isEmpty() && !stored.isEmpty()) return false;  // refused path, reported
@@ -157,6 +158,12 @@ bool ReadItem(const nv::IniFile& ini, const QString& s, const TPathRule& rule, c
   r.Rotate = ini.ReadInteger(s, "38", 0);
   r.beEdited = ini.ReadBool(s, "39", false);
   r.AddTexts = ini.ReadString(s, "40");
+  if (!cx.InstalledFonts.isEmpty()) {
+    r.AddTexts = ReplaceMissingFonts(r.AddTexts, cx.InstalledFonts, missingFonts);
+    r.VideoAddTexts = ReplaceMissingFonts(ini.ReadString(s, "57"), cx.InstalledFonts, missingFonts);
+  } else {
+    r.VideoAddTexts = ini.ReadString(s, "57");
+  }
   r.AddImages = CheckOverlayImages(ini.ReadString(s, "41"), rule, rule.LoadMode == 1, reports);
   r.hasAddImage = ini.ReadBool(s, "43", false);
   r.LrcTextProperty = ini.ReadString(s, "44");
@@ -172,7 +179,6 @@ bool ReadItem(const nv::IniFile& ini, const QString& s, const TPathRule& rule, c
   r.LrcFrameWidth = ini.ReadString(s, "54", cx.OutputWidthText);
   r.AudioPaused = ini.ReadBool(s, "55", false);
   r.ImageEfect = uint8_t(ini.ReadInteger(s, "56", 0));
-  r.VideoAddTexts = ini.ReadString(s, "57");
   r.LineMode = ini.ReadInteger(s, "58", 0) == 1 ? 1 : 0;
   r.VideoRotateMode = uint8_t(ini.ReadInteger(s, "59", 0));
   r.VideoShowEdge = ini.ReadBool(s, "60", false);
@@ -288,7 +294,8 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
     if (s.compare("Ver", Qt::CaseInsensitive) == 0) continue;
     if (IsItemSection(s)) {
       TMyRec r;
-      if (!ReadItem(ini, s, rule, cx, pictureIds, musicIds, r, &result.Reports)) continue;
+      if (!ReadItem(ini, s, rule, cx, pictureIds, musicIds, r, &result.Reports, &result.MissingFonts))
+        continue;
       if (cx.Kind == TListKind::Pictures && !IsListPictureFile(r.OriginalImageFileName)) {
         // Slides are pictures only: a list naming anything else is not taken.
         result.Items.clear();
@@ -301,7 +308,7 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
       lastIsPicture = r.ValueType == TMyValueType::vtNone;
       result.Items.append(r);
     } else if (cx.Kind == TListKind::Pictures && lastIsPicture) {
-      ReadAlbumSection(ini, s, rule, result.Album, &result.Reports);
+      ReadAlbumSection(ini, s, rule, result.Album, &result.Reports, cx.InstalledFonts, &result.MissingFonts);
       result.HasAlbum = true;
     }
   }

@@ -47,6 +47,7 @@ struct TListReadResult {
   bool HasAlbum = false;  // Album holds the file's album settings
   TAlbumSettings Album;
   QStringList Reports;  // missing files and refused paths, one line each
+  bool MissingFonts = false;  // some text overlay's font was replaced
 };
 
 struct TListReadContext {
@@ -55,6 +56,9 @@ struct TListReadContext {
   TIdCounter* PictureIds = nullptr;  // identifiers are handed out anew
   TIdCounter* MusicIds = nullptr;
   QString OutputWidthText;  // LrcFrameWidth of music items that store none
+  // The names of the installed fonts as one text: text overlays naming a
+  // font not in it get "Tahoma". Empty: fonts are not checked.
+  QString InstalledFonts;
   // Album settings a picture list's named sections start from (the caller's
   // current ones); the result carries them changed.
   TAlbumSettings Album;

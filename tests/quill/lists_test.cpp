@@ -417,3 +417,25 @@ TEST(QuillPackageCopy, SameFileContentAndUniqueNames) {
   make("c_1.bin", "taken");
   EXPECT_EQ(GetUniqueCopyName(a, c), dir.filePath("c_2.bin"));
 }
+
+TEST_F(QuillListFile, TextOverlaysWithUninstalledFontsGetTahoma) {
+  const QString kept = "|%|1&a&b|&|10&20&DejaVu Sans&30&0&255&255&0&0";
+  const QString lost = "|%|0&x|&|-5&7&Nowhere Font&12&1&0&0&1&1&80";
+  const QString fixed = "|%|0&x|&|-5&7&Tahoma&12&1&0&0&1&1&80";
+  const QByteArray text = "[0]\n3=Pictrues1\n5=" + Make("a.jpg").toUtf8() + "\n40=" + (kept + lost).toUtf8() +
+                          "\n57=" + kept.toUtf8() + "\n[Header]\n3=" + lost.toUtf8() +
+                          "\n[Logo]\n11=" + lost.toUtf8() + "\n";
+  TListReadContext cx = Context(TListKind::Pictures);
+  cx.InstalledFonts = "DejaVu Sans\nDejaVu Serif\nTahoma";
+  const TListReadResult r = ReadListBytes(text, Folder(), cx);
+  ASSERT_EQ(r.Items.size(), 1);
+  EXPECT_TRUE(r.MissingFonts);
+  EXPECT_EQ(r.Items[0].AddTexts, kept + fixed);
+  EXPECT_EQ(r.Items[0].VideoAddTexts, kept);
+  EXPECT_EQ(r.Album.Header.Texts, fixed);
+  EXPECT_EQ(r.Album.LogoTexts, lost);  // the watermark is taken as it is
+  // Without a font list nothing is replaced.
+  const TListReadResult plain = ReadListBytes(text, Folder(), Context(TListKind::Pictures));
+  EXPECT_FALSE(plain.MissingFonts);
+  EXPECT_EQ(plain.Items[0].AddTexts, kept + lost);
+}
