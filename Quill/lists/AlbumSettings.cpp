@@ -34,9 +34,29 @@ void WriteClip(nv::IniFile& ini, const QString& s, const TAlbumClip& c, TPackage
   if (c.Kind == 1 && c.FrameRate != 25) ini.WriteInteger(s, "11", c.FrameRate);
 }
 
-// A file key read back: resolved, and cleared with a report when missing.
-QString ReadFileKey(const nv::IniFile& ini, const QString& s, const QString& key, const TPathRule& rule,
-                    QStringList* reports) {
+void ReadClip(const nv::IniFile& ini, const QString& s, const TPathRule& rule, TAlbumClip& c,
+              QStringList* reports, const QString& fonts, bool* missingFonts) {
+  c = TAlbumClip();
+  c.Enabled = ini.ReadBool(s, "0", false);
+  c.Kind = ini.ReadInteger(s, "1", 0);
+  if (c.Kind != 0 && c.Kind != 1) c.Kind = 0;
+  c.File = ReadListFileKey(ini, s, "2", rule, reports);
+  if (c.File.isEmpty()) c.Enabled = false;
+  c.Texts = ini.ReadString(s, "3");
+  if (!fonts.isEmpty()) c.Texts = ReplaceMissingFonts(c.Texts, fonts, missingFonts);
+  c.Images = CheckOverlayImages(ini.ReadString(s, "4"), rule, rule.LoadMode == 1, reports);
+  c.EdgeImage = ReadListFileKey(ini, s, "5", rule, reports);
+  c.Duration = ini.ReadInt64(s, "7", 5);
+  c.StartsMusic = ini.ReadBool(s, "8", false);
+  c.Flag9 = ini.ReadBool(s, "9", false);
+  c.AspectRatio = ini.ReadFloat(s, "10", 1.778);
+  c.FrameRate = ini.ReadInteger(s, "11", 25);
+}
+
+}  // namespace
+
+QString ReadListFileKey(const nv::IniFile& ini, const QString& s, const QString& key, const TPathRule& rule,
+                        QStringList* reports) {
   const QString stored = ini.ReadString(s, key);
   if (stored.isEmpty()) return {};
   const QString path = rule.Resolve(stored, reports);
@@ -48,26 +68,16 @@ QString ReadFileKey(const nv::IniFile& ini, const QString& s, const QString& key
   return path;
 }
 
-void ReadClip(const nv::IniFile& ini, const QString& s, const TPathRule& rule, TAlbumClip& c,
-              QStringList* reports, const QString& fonts, bool* missingFonts) {
-  c = TAlbumClip();
-  c.Enabled = ini.ReadBool(s, "0", false);
-  c.Kind = ini.ReadInteger(s, "1", 0);
-  if (c.Kind != 0 && c.Kind != 1) c.Kind = 0;
-  c.File = ReadFileKey(ini, s, "2", rule, reports);
-  if (c.File.isEmpty()) c.Enabled = false;
-  c.Texts = ini.ReadString(s, "3");
-  if (!fonts.isEmpty()) c.Texts = ReplaceMissingFonts(c.Texts, fonts, missingFonts);
-  c.Images = CheckOverlayImages(ini.ReadString(s, "4"), rule, rule.LoadMode == 1, reports);
-  c.EdgeImage = ReadFileKey(ini, s, "5", rule, reports);
-  c.Duration = ini.ReadInt64(s, "7", 5);
-  c.StartsMusic = ini.ReadBool(s, "8", false);
-  c.Flag9 = ini.ReadBool(s, "9", false);
-  c.AspectRatio = ini.ReadFloat(s, "10", 1.778);
-  c.FrameRate = ini.ReadInteger(s, "11", 25);
+QStringList SplitOverlayItems(const QString& overlays) {
+  QStringList items;
+  qsizetype pos = overlays.indexOf(kOverlayHead);
+  while (pos >= 0) {
+    const qsizetype next = overlays.indexOf(kOverlayHead, pos + kOverlayHead.size());
+    items.append(overlays.mid(pos, next < 0 ? -1 : next - pos));
+    pos = next;
+  }
+  return items;
 }
-
-}  // namespace
 
 QString OpenMissingMessage(const QString& path) {
   return QStringLiteral("打开文件错误！无法找到文件: %1 ，可能文件已被移动、删除，或已被改名！").arg(path);
@@ -115,12 +125,7 @@ QString TPathRule::Resolve(const QString& stored, QStringList* reports) const {
 QString CheckOverlayImages(const QString& images, const TPathRule& rule, bool byName, QStringList* reports) {
   if (images.isEmpty()) return {};
   QString out;
-  qsizetype pos = images.indexOf(kOverlayHead);
-  if (pos < 0) return {};
-  while (pos >= 0) {
-    qsizetype next = images.indexOf(kOverlayHead, pos + kOverlayHead.size());
-    const QString item = images.mid(pos, next < 0 ? -1 : next - pos);
-    pos = next;
+  for (const QString& item : SplitOverlayItems(images)) {
     const qsizetype end = item.indexOf(kOverlayPathEnd, 5);
     if (item.size() < 5 || end < 0) continue;  // no picture path: not an item
     QString path = item.mid(5, end - 5);
@@ -142,11 +147,7 @@ QString CheckOverlayImages(const QString& images, const TPathRule& rule, bool by
 QString ReplaceMissingFonts(const QString& texts, const QString& installedFonts, bool* missing) {
   if (texts.isEmpty()) return {};
   QString out = texts.left(std::max<qsizetype>(0, texts.indexOf(kOverlayHead)));
-  qsizetype pos = texts.indexOf(kOverlayHead);
-  while (pos >= 0) {
-    const qsizetype next = texts.indexOf(kOverlayHead, pos + kOverlayHead.size());
-    QString item = texts.mid(pos, next < 0 ? -1 : next - pos);
-    pos = next;
+  for (QString item : SplitOverlayItems(texts)) {
     const qsizetype end = item.indexOf(kOverlayPathEnd, 5);
     if (end >= 0) {
       QStringList fields = item.mid(end + kOverlayPathEnd.size()).split(u'&');
@@ -170,12 +171,12 @@ void ReadAlbumSection(const nv::IniFile& ini, const QString& section, const TPat
   } else if (s == "trailer") {
     ReadClip(ini, section, rule, a.Trailer, reports, fonts, missingFonts);
   } else if (s == "vframe") {
-    a.FrameImageFile = ReadFileKey(ini, section, "0", rule, reports);
+    a.FrameImageFile = ReadListFileKey(ini, section, "0", rule, reports);
     a.FrameEnabled = ini.ReadBool(section, "1", false);
     a.FrameInHeader = ini.ReadBool(section, "2", false);
     a.FrameInTrailer = ini.ReadBool(section, "3", false);
   } else if (s == "bg") {
-    a.BGImageFile = ReadFileKey(ini, section, "0", rule, reports);
+    a.BGImageFile = ReadListFileKey(ini, section, "0", rule, reports);
     a.BGEnabled = ini.ReadBool(section, "1", false) && !a.BGImageFile.isEmpty();
     a.BGColor = uint32_t(ini.ReadInt64(section, "2", 0));
   } else if (s == "logo") {

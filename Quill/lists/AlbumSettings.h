@@ -72,6 +72,11 @@ struct TPathRule {
   QString Resolve(const QString& stored, QStringList* reports) const;
 };
 
+// A file key of a list read back: resolved, and cleared with a report when
+// its file is missing.
+QString ReadListFileKey(const nv::IniFile& ini, const QString& section, const QString& key,
+                        const TPathRule& rule, QStringList* reports);
+
 // Applies one named section of a picture list to album; unknown names are
 // ignored. Missing files are reported, cleared and switch their layer off.
 // Text overlays of the clips pass through ReplaceMissingFonts when
@@ -79,6 +84,10 @@ struct TPathRule {
 void ReadAlbumSection(const nv::IniFile& ini, const QString& section, const TPathRule& rule,
                       TAlbumSettings& album, QStringList* reports, const QString& installedFonts = {},
                       bool* missingFonts = nullptr);
+
+// The items of an overlay list string, each from its "|%|" to the next; text
+// before the first item is no item.
+QStringList SplitOverlayItems(const QString& overlays);
 
 // Overlay picture strings: drops the items whose picture file is missing
 // (each reported, by bare name when byName) after expanding "|Z:|" with

@@ -135,24 +135,10 @@ bool ReadItem(const nv::IniFile& ini, const QString& s, const TPathRule& rule, c
   r.MusicDuration = ini.ReadInt64(s, "12", 0);
   r.ImageFormat = ini.ReadString(s, "13");
   r.MusicFormat = ini.ReadString(s, "14");
-  const QString lrc = ini.ReadString(s, "15");
-  if (!lrc.isEmpty()) {
-    r.LrcFileName = rule.Resolve(lrc, reports);
-    if (!r.LrcFileName.isEmpty() && !Exists(r.LrcFileName)) {
-      reports->append(OpenMissingMessage(r.LrcFileName));
-      r.LrcFileName.clear();
-    }
-    if (!nv::ExtractFileExt(r.LrcFileName).toLower().contains("lrc")) r.LrcFileName.clear();
-  }
+  r.LrcFileName = ReadListFileKey(ini, s, "15", rule, reports);
+  if (!nv::ExtractFileExt(r.LrcFileName).toLower().contains("lrc")) r.LrcFileName.clear();
   r.LrcDelayTime = ini.ReadInt64(s, "16", 0);
-  const QString edge = ini.ReadString(s, "34");
-  if (!edge.isEmpty()) {
-    r.AddEdgeImage = rule.Resolve(edge, reports);
-    if (!r.AddEdgeImage.isEmpty() && !Exists(r.AddEdgeImage)) {
-      reports->append(OpenMissingMessage(r.AddEdgeImage));
-      r.AddEdgeImage.clear();
-    }
-  }
+  r.AddEdgeImage = ReadListFileKey(ini, s, "34", rule, reports);
   r.FlipHorizontal = ini.ReadBool(s, "36", false);
   r.FlipVertical = ini.ReadBool(s, "37", false);
   r.Rotate = ini.ReadInteger(s, "38", 0);

@@ -87,13 +87,9 @@ QString TPackager::File(const QString& path) {
 
 QString TPackager::Overlay(const QString& images) {
   if (mode_ != 1 || images.isEmpty()) return images;
-  const QString head = QStringLiteral("|%|"), pathEnd = QStringLiteral("|&|");
+  const QString pathEnd = QStringLiteral("|&|");
   QString out;
-  qsizetype pos = images.indexOf(head);
-  while (pos >= 0) {
-    const qsizetype next = images.indexOf(head, pos + head.size());
-    const QString item = images.mid(pos, next < 0 ? -1 : next - pos);
-    pos = next;
+  for (const QString& item : SplitOverlayItems(images)) {
     const qsizetype end = item.indexOf(pathEnd, 5);
     if (item.size() < 5 || end < 0) continue;
     const QString path = nv::FromStoredPath(item.mid(5, end - 5));
