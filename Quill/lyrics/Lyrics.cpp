@@ -82,6 +82,29 @@ int64_t TagTime(const QString& line) {
   return ParseLrcTime(line.mid(1, close - 1));
 }
 
+struct TTimeTag {
+  qsizetype Pos, Len;  // the tag within its line, brackets included
+  int64_t Time;
+};
+
+// The time tags at the start of line (those before the start dropped);
+// *textStart is where the line's text begins after them.
+QVector<TTimeTag> TimeTags(const QString& line, qsizetype* textStart) {
+  QVector<TTimeTag> tags;
+  qsizetype pos = 0, close;
+  while ((close = line.indexOf(u']', pos)) >= 0) {
+    // A time tag has a number in its two characters after "[" ("[ti:" has not).
+    bool isTime = false;
+    if (line.at(pos) == u'[' && close - pos >= 2) Num(line.mid(pos + 1, 2), &isTime);
+    if (!isTime) break;
+    const int64_t t = ParseLrcTime(line.mid(pos + 1, close - pos - 1));
+    if (t >= 0) tags.push_back({pos, close - pos + 1, t});
+    pos = close + 1;
+  }
+  *textStart = pos;
+  return tags;
+}
+
 }  // namespace
 
 void SetLrcProperty(const QString& str, TLrcStyle& lrc, TKscStyle& ksc) {
@@ -155,19 +178,10 @@ int64_t ParseLrcTime(const QString& t) {
 }
 
 void ExpandLrcTimeTags(const QString& line, QStringList& list) {
-  QString rest = line;
-  QStringList tags;
-  qsizetype close;
-  while ((close = rest.indexOf(u']')) >= 0) {
-    const QString tag = rest.left(close + 1);
-    // A time tag has a number in its two characters after "[" ("[ti:" has not).
-    bool isTime = false;
-    if (tag.startsWith(u'[') && tag.size() >= 3) Num(tag.mid(1, 2), &isTime);
-    if (!isTime) break;
-    if (ParseLrcTime(tag.mid(1, tag.size() - 2)) >= 0) tags << tag;
-    rest.remove(0, close + 1);
-  }
-  for (const QString& tag : tags) list << tag + rest;
+  qsizetype textStart = 0;
+  const QVector<TTimeTag> tags = TimeTags(line, &textStart);
+  const QString text = line.mid(textStart);
+  for (const TTimeTag& t : tags) list << line.mid(t.Pos, t.Len) + text;
 }
 
 void SortLyricLines(QStringList& list) {
@@ -227,9 +241,23 @@ TLyricTimeline BuildLyricTimeline(const QStringList& lines, int64_t musicDuratio
   }
   const int64_t shift = SatAdd(delay, Clamp128(__int128(offset) * 1000));
 
-  QStringList tagged;
-  for (const QString& l : lines) ExpandLrcTimeTags(trimLines ? l.trimmed() : l, tagged);
-  SortLyricLines(tagged);
+  // One entry per time tag; the entries of one line share its text, so a
+  // line with many tags costs no more than one copy of its text.
+  struct TEntry {
+    int64_t Time;
+    QString Text;
+  };
+  QVector<TEntry> tagged;
+  for (const QString& l : lines) {
+    const QString line = trimLines ? l.trimmed() : l;
+    qsizetype textStart = 0;
+    const QVector<TTimeTag> tags = TimeTags(line, &textStart);
+    if (tags.isEmpty()) continue;
+    const QString text = line.mid(textStart);
+    for (const TTimeTag& t : tags) tagged.push_back({t.Time, text});
+  }
+  std::stable_sort(tagged.begin(), tagged.end(),
+                   [](const TEntry& a, const TEntry& b) { return a.Time < b.Time; });
 
   // Shifted times cannot go below 0; the tag text keeps whole milliseconds.
   auto at = [](int64_t t) {
@@ -237,11 +265,11 @@ TLyricTimeline BuildLyricTimeline(const QStringList& lines, int64_t musicDuratio
     return t - t % 1000;
   };
   int64_t last = 0;
-  for (const QString& l : tagged) {
-    last = TagTime(l);
+  for (const TEntry& e : tagged) {
+    last = e.Time;
     if (last >= musicDuration) continue;
     tl.LyricTimes << at(SatAdd(last, shift));
-    tl.LyricTexts << l.mid(l.indexOf(u']') + 1);
+    tl.LyricTexts << e.Text;
   }
   if (!tagged.isEmpty()) {
     const int64_t endShift = shiftEndMarker ? shift : 0;

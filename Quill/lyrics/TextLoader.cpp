@@ -256,17 +256,18 @@ int LoadTextAsUnicode(const QString& fileName, QByteArray& target, bool detect, 
     if (error) *error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString());
     return -1;
   }
-  if (f.size() > kMaxTextFileSize) {
+  auto tooLarge = [&](qint64 size) {
     if (error)
-      *error = QStringLiteral("\"%1\" is too large for a text file (%2 bytes; at most %3 are read).")
-                   .arg(fileName)
-                   .arg(f.size())
-                   .arg(kMaxTextFileSize);
+      *error = QStringLiteral("\"%1\" is too large for a text file (%2 bytes or more; at most %3 are read).")
+                   .arg(fileName, QString::number(size), QString::number(kMaxTextFileSize));
     return -1;
-  }
-  // Read one byte past the cap, in case the file grew since it was measured.
+  };
+  if (f.size() > kMaxTextFileSize) return tooLarge(f.size());
+  // Read one byte past the cap: the file may have grown since it was
+  // measured, or be a device that has no size.
   const QByteArray bytes = f.read(kMaxTextFileSize + 1);
-  if (bytes.size() > kMaxTextFileSize || f.error() != QFileDevice::NoError) {
+  if (bytes.size() > kMaxTextFileSize) return tooLarge(bytes.size());
+  if (f.error() != QFileDevice::NoError) {
     if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString());
     return -1;
   }

@@ -150,6 +150,19 @@ TEST(LrcTimeline, OffsetDelayAndEndMarker) {
   EXPECT_EQ(dialog.LyricTimes, QVector<int64_t>({2 * kSec, 21 * kSec}));
 }
 
+TEST(LrcTimeline, ManyTagsOnOneLongLineShareTheirText) {
+  // 100,000 tags before 100,000 characters: one copy of the text per tag
+  // would need 20 GB.
+  QString line;
+  for (int i = 0; i < 100000; ++i) line += FormatLrcTimeTag(int64_t(i) * 1000);
+  line += QString(100000, u'x');
+  const TLyricTimeline tl = BuildLyricTimeline({line}, 1000 * kSec, 0);
+  ASSERT_EQ(tl.LyricCount(), 100001);
+  EXPECT_EQ(tl.LyricTimes[99999], 99999000);
+  EXPECT_EQ(tl.LyricTexts[99999].size(), 100000);
+  EXPECT_TRUE(tl.LyricTexts.back().isEmpty());
+}
+
 TEST(LrcTimeline, SetLRCReadsTheItemsFile) {
   QTemporaryDir dir;
   ScopedLocale c("C");
