@@ -45,7 +45,7 @@ int TKscStyle::*const kKscFields[] = {
     &TKscStyle::AlphaValue,  // a string that ends here sets the three below to their old defaults
     &TKscStyle::ShadowColor,
     &TKscStyle::AfterShadowColor,
-    &TKscStyle::ShadowMode,  // a string that ends here keeps the duet colours at their defaults
+    &TKscStyle::ShadowMode,  // a string that ends here sets the duet colours to their defaults
     &TKscStyle::DblfColor,
     &TKscStyle::DbltColor,
     &TKscStyle::DblShadowColor,

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/base/codepage.h"
 
@@ -14,9 +13,8 @@ enum class TScriptMode { None, GBToBig5, Big5ToGB };
 
 TScriptMode ScriptMode() {
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (!v || !*v) continue;
-    const QByteArray loc(v);
+    const QByteArray loc = qgetenv(var);
+    if (loc.isEmpty()) continue;
     if (loc.startsWith("zh_TW") || loc.startsWith("zh_HK")) return TScriptMode::GBToBig5;
     if (loc.startsWith("zh_CN") || loc.startsWith("zh_SG")) return TScriptMode::Big5ToGB;
     return TScriptMode::None;
