@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -104,7 +105,8 @@ void TfrmQuill::StartOutputProfiles() {
                                       settings_.ProfileVersion, PicPram);
   state_.ProfileCount = r.ProfileCount;
   for (const QString& line : r.Log) mmoLog->appendPlainText(line);
-  if (!r.Warning.isEmpty()) Prompts().Warning(r.Warning);
+  // Said once the window is up, not from inside its creation.
+  if (!r.Warning.isEmpty()) QTimer::singleShot(0, this, [this, w = r.Warning] { Prompts().Warning(w); });
 
   QComboBox* profiles = Panel2->cbxProfile;
   for (int row = 0; row < state_.ProfileCount && row < profiles->count(); ++row) UpdateProfileItem(row, 0);

@@ -300,11 +300,11 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-      // A message box or a window switch is not the user leaving the field.
+      // A message box, a menu or a window switch is not the user leaving the field.
       const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-      if (checking_ || why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) break;
+      if (checking_ || why == Qt::PopupFocusReason) break;
       if (e->type() == QEvent::FocusIn) edtOutputFileEnter();
-      else edtOutputFileExit(QApplication::focusWidget());
+      else if (why != Qt::ActiveWindowFocusReason) edtOutputFileExit(QApplication::focusWidget());
       break;
     }
     case QEvent::KeyPress: {

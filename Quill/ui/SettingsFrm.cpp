@@ -183,7 +183,6 @@ void TfrmSettings::GetLanguage() {
 void TfrmSettings::SetParams(const QString& str) {
   cboFrameSize->clear();
   cboFrameSize->addItems(QString::fromUtf8(kFixedFrameSizes).split(QLatin1Char(',')));
-  cboFrameSize->setCurrentIndex(-1);
   const TProfileFields f = ParseProfile(str);
   if (!f.HasLevel || f.Level.isEmpty()) {
     cmbVClass->setCurrentIndex(0);
@@ -198,15 +197,16 @@ void TfrmSettings::SetParams(const QString& str) {
       const QString aspect = SizeAspectText(0, item);
       cboFrameSize->addItem(aspect.isEmpty() ? item
                                              : item + QStringLiteral(" (") + aspect + QLatin1Char(')'));
-      if (cboFrameSize->itemText(cboFrameSize->count() - 1).contains(f.Size))
-        cboFrameSize->setCurrentIndex(cboFrameSize->count() - 1);
     }
   } else {
-    for (int i = 0; i < cboFrameSize->count(); ++i)
-      if (cboFrameSize->itemText(i).contains(f.Size)) cboFrameSize->setCurrentIndex(i);
     cboFrameSize->addItem(QString::fromUtf8(kCustomSizeItem));
   }
-  if (cboFrameSize->currentIndex() < 0) cboFrameSize->setCurrentIndex(cboFrameSize->count() - 1);
+  // The last item holding the current size (the custom entry is none), else the last item.
+  const int sizes = cboFrameSize->count() - (f.SizeList.isEmpty() ? 1 : 0);
+  int selected = cboFrameSize->count() - 1;
+  for (int i = 0; i < sizes; ++i)
+    if (cboFrameSize->itemText(i).contains(f.Size)) selected = i;
+  cboFrameSize->setCurrentIndex(selected);
   LoadChoices(cboVEncoder, f.VCodecList, f.VCodec);
   LoadChoices(cboFrameRate, f.RateList, f.Rate);
   LoadChoices(cboAEncoder, f.ACodecList, f.ACodec);
