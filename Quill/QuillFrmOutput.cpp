@@ -51,7 +51,8 @@ class TProfileItemDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);
     const QString size = index.data(kSizeRole).toString();
-    if (!size.isEmpty()) o.text += QLatin1Char('\n') + lang::Main_Resolution + QStringLiteral(": ") + size;
+    if (!size.isEmpty()) o.text += QChar::LineSeparator + lang::Main_Resolution + QStringLiteral(": ") + size;
+    o.features |= QStyleOptionViewItem::WrapText;
     o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QStyle* style = o.widget ? o.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
