@@ -171,10 +171,18 @@ void TfrmQuill::UpdateOutputSize() {
 
 void TfrmQuill::btnSettingsClick(QObject* sender) {
   TOutputSession session = OutputSession();
+  const int before = settings_.ProfileIndex;
   TfrmSettings dlg(session, sender != nullptr, this);
   dlg.exec();
   Panel2->btnModifyFormat->show();
-  if (dlg.Tag != 1) return;
+  if (dlg.Tag != 1) {
+    // A profile chosen in the dialog stays chosen, also after Cancel.
+    if (settings_.ProfileIndex != before) {
+      UpdateProfileItem(settings_.ProfileIndex, 1);
+      UpdateOutputSize();
+    }
+    return;
+  }
   UpdateProfileItem(settings_.ProfileIndex, 0);
   Panel2->cbxProfile->update();
   UpdateOutputSize();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/lists/AlbumSettings.h"
@@ -129,6 +131,29 @@ TEST(QuillOutputWindow, OverridesAndTheirChecks) {
   EXPECT_TRUE(env.prompts.warnings[0].contains("Settings.nvs"));
   EXPECT_EQ(w.PicPram.Cell(TPicPram::colProfile, 3), w.PicPram.Cell(TPicPram::colProfile2, 3));
   EXPECT_FALSE(w.PicPram.Cell(TPicPram::colProfile, 3).isEmpty());
+}
+
+TEST(QuillOutputWindow, ChangeButtonOpensTheParameterDialog) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  bool seen = false;
+  QTimer::singleShot(0, &w, [&] {
+    auto* dlg = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    seen = !dlg->btnCancel->isHidden();
+    dlg->cboFrameSize->setCurrentIndex(0);
+    dlg->btnOK->click();
+  });
+  w.btnSettingsClick(w.Panel2->btnModifyFormat);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(w.State().Profile.contains("@320*240&")) << w.State().Profile.toStdString();
+  EXPECT_EQ(w.State().OutputResolution, "320*240");
+  EXPECT_EQ(w.Panel2->lblRe->text(), QString::fromUtf8("输出视频分辨率：320*240(4:3)"));
+  QString stored;
+  ASSERT_TRUE(UnscrambleProfile(nv::IniFile(env.SettingsFile()).ReadString("Profile", "0"), &stored));
+  EXPECT_EQ(stored, w.State().Profile);
+  EXPECT_TRUE(w.State().ProjectModified);
 }
 
 TEST(QuillOutputWindow, DialogScreenshots) {
