@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (!P.Options.isEmpty()) {
     std::abort();
   }
+  // The table form cannot carry a NUL unit (a decoded 0 means "unchanged"); profiles hold none.
   QString back;
-  if (!DecodeProfileTable(EncodeProfileTable(text, 0x1234u), 0x1234u, &back) || back != text) std::abort();
+  if (!text.contains(QChar(0)) &&
+      (!DecodeProfileTable(EncodeProfileTable(text, 0x1234u), 0x1234u, &back) || back != text))
+    std::abort();
   (void)UnscrambleProfile(text, &back);
   (void)AspectRatioText(size % 2, size ? double(data[0]) / double(size) : 0.0);
   return 0;
