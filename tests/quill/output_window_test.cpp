@@ -23,6 +23,7 @@
 #include "Quill/ui/OutputSession.h"
 #include "Quill/ui/SelectFrm.h"
 #include "Quill/ui/SettingsFrm.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "quill_test_util.h"
 
@@ -56,6 +57,12 @@ QString Screenshots() {
   const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots/");
   QDir().mkpath(dir);
   return dir;
+}
+
+// The duration labels as the making run fills them.
+void FillDurations(TfrmSelect& dlg, int musicFiles) {
+  dlg.lblImageTotal->setText(nv::Format(dlg.lblImageTotal->text(), QStringLiteral("00:01:24"), 28));
+  dlg.lblMusicTotal->setText(nv::Format(dlg.lblMusicTotal->text(), QStringLiteral("00:03:35"), musicFiles));
 }
 
 }  // namespace
@@ -179,8 +186,7 @@ TEST(QuillOutputWindow, DialogScreenshots) {
   session.MusicCount = 2;
   {
     TfrmSelect dlg(session, &w);
-    dlg.lblImageTotal->setText("The display time of all images : 00:01:24 ( 28 files )");
-    dlg.lblMusicTotal->setText("Music total duration : 00:03:35 ( 1 files )");
+    FillDurations(dlg, 2);
     dlg.gbMusicFirst->show();
     dlg.show();
     QCoreApplication::processEvents();
@@ -189,6 +195,7 @@ TEST(QuillOutputWindow, DialogScreenshots) {
   }
   session.MusicCount = 0;
   TfrmSelect dlg(session, &w);
+  FillDurations(dlg, 0);
   dlg.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg.height(), 286);
