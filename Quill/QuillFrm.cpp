@@ -116,11 +116,7 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   // 18. The update check runs only from its timer.
   Menus->menuCheckforupdates->setVisible(false);
   // 19. Profiles.
-  QComboBox* profiles = Panel2->cbxProfile;
-  for (int row = 0; row < profiles->count(); ++row) UpdateProfileItem(row, 0);
-  if (settings_.ProfileIndex >= 0 && settings_.ProfileIndex < profiles->count())
-    profiles->setCurrentIndex(settings_.ProfileIndex);
-  UpdateProfileItem(profiles->currentIndex(), 1);
+  StartOutputProfiles();
   // 21. Document types.
   RegisterDocumentTypes();
 
@@ -400,7 +396,6 @@ bool TfrmQuill::AutoLoadLastImage(int, int) {
   return false;
 }
 void TfrmQuill::UpdateStatus(int) {}
-void TfrmQuill::UpdateProfileItem(int, int) {}
 void TfrmQuill::NotYetAvailable(const QString& command) {
   mmoLog->appendPlainText(QStringLiteral("Not available in this build: ") + command);
 }

@@ -30,6 +30,7 @@ namespace quill {
 
 class TDropHint;
 class THubLink;
+struct TOutputSession;
 class TMusicList;
 class TOutputBar;
 class TQuillMenus;
@@ -104,6 +105,14 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void menuExitClick();
   void MenuEaseHelpClick();
   void btnOptionsClick();
+
+  // Output profiles and the output folder (QuillFrmOutput.cpp).
+  void cbxProfileChange(int index);
+  void btnSettingsClick(QObject* sender);
+  void btnOpenClick(QObject* sender);
+  void menuOpenOutputFolderClick();
+  // What the output dialogs work on; it refers to this window.
+  TOutputSession OutputSession();
 
   // State read by tests and by the other parts of the program.
   const TQuillSettings& Settings() const { return settings_; }
@@ -196,6 +205,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool AutoLoadLastImage(int imageAudio, int loadMode);
   void UpdateStatus(int mode);
   void UpdateProfileItem(int row, int mode);
+  void StartOutputProfiles();
+  void ConnectOutput();
+  void UpdateOutputSize();
+  void ShowFormatLabels(const QString& title, const QString& sizeText);
   void NotYetAvailable(const QString& command);
 
   int ImageSelectedID() const;

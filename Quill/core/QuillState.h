@@ -32,6 +32,15 @@ class TQuillState {
   bool ProjectModified = false;  // every change of a list or a slide sets it
   bool OpenedFromInstance = false;
   bool SaveSucceeded = true;
+
+  // Output profile (Quill/profiles): the current profile string (PicPram
+  // column 10 of the chosen row), the number of rows the table gave, and the
+  // output size and file name the making run reads.
+  QString Profile;
+  int ProfileCount = 0;
+  QString OutputWidthText;  // width as decimal text
+  QString OutputResolution;  // width "*" height
+  QString OutputFileName;  // the name the output choice dialog settled on
 };
 
 }  // namespace quill

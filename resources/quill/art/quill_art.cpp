@@ -479,8 +479,8 @@ void DrawAll() {
   const QColor descColor[] = {kWarm, kAccent, kAccent2, kInk};
   for (int i = 0; i < 4; ++i)
     Save(Icon(desc[i], 16, descColor[i]), QStringLiteral("DescriptionImg%1").arg(i));
-  // Profile pictures.
-  const char* fmt[] = {"MP4", "AVI", "WMV", "MOV", "FLV", "3GP", "MPG", "MKV", "DVD", "VCD"};
+  // Profile pictures, in the order the profile list uses them (pads 8, phones 9).
+  const char* fmt[] = {"MP4", "3GP", "VOB", "VCD", "FLV", "AVI", "WMV", "SWF", "PAD", "PHN"};
   const QColor fmtColor[] = {QColor(0x2f, 0x80, 0xd0), QColor(0x3c, 0xa0, 0x50), QColor(0x80, 0x50, 0xc0),
                              QColor(0x60, 0x60, 0x60), QColor(0xc0, 0x50, 0x40), QColor(0x20, 0x90, 0x90),
                              QColor(0xa0, 0x70, 0x20), QColor(0x50, 0x60, 0xb0), QColor(0xb0, 0x30, 0x70),
