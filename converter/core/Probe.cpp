@@ -236,7 +236,9 @@ TProbeResult ProbeFile(const QString& fileName) {
   for (const nv::TStreamInfo& s : fi.Streams) {
     if (s.Kind != nv::TStreamKind::Audio) continue;
     const int i = int(r.AudioList.size());
-    r.AudioList << AudioTrackEntry(i < langs.size() ? langs[i] : QString(), s.CodecDesc, s.Channels, s.Index);
+    // The codec's description: its name and, in brackets, its long name.
+    const QString desc = s.CodecLongName.isEmpty() ? s.CodecDesc : s.CodecName + " (" + s.CodecLongName + ")";
+    r.AudioList << AudioTrackEntry(i < langs.size() ? langs[i] : QString(), desc, s.Channels, s.Index);
   }
   r.Ok = true;
   return r;

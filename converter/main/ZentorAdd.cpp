@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
@@ -167,6 +168,12 @@ void TfrmMain::OnProbeFinished(bool cancelled) {
     activateWindow();
     frmAddFile->SetErrorMode();
     setEnabled(true);
+    // Shown again it keeps its old place in the stack of windows: it is
+    // raised above the main window once it is up.
+    QTimer::singleShot(0, frmAddFile, [f = frmAddFile] {
+      f->raise();
+      f->activateWindow();
+    });
     frmAddFile->exec();
   }
   setEnabled(true);

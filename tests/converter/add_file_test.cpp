@@ -58,10 +58,8 @@ TEST(ZentorAccept, AudioTrackEntries) {
   const TProbeResult r = ProbeFile(F().video);
   ASSERT_TRUE(r.Ok);
   ASSERT_EQ(r.AudioList.size(), 2);
-  EXPECT_TRUE(r.AudioList[0].startsWith("English, ")) << r.AudioList[0].toStdString();
-  EXPECT_TRUE(r.AudioList[0].endsWith(", 1ch [x1]")) << r.AudioList[0].toStdString();
-  EXPECT_TRUE(r.AudioList[1].startsWith("French - Commentary, ")) << r.AudioList[1].toStdString();
-  EXPECT_TRUE(r.AudioList[1].endsWith(", 1ch [x2]")) << r.AudioList[1].toStdString();
+  EXPECT_EQ(r.AudioList[0], "English, vorbis, 1ch [x1]");
+  EXPECT_EQ(r.AudioList[1], "French - Commentary, vorbis, 1ch [x2]");
 }
 
 TEST(ZentorAccept, ProbeCorrectsSizesAndMarksContainers) {
