@@ -124,6 +124,47 @@ void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* leng
   }
 }
 
+namespace {
+
+const nv::TStreamInfo* StreamAt(const nv::TFileStreamInfo& fi, int index) {
+  for (const nv::TStreamInfo& s : fi.Streams)
+    if (s.Index == index) return &s;
+  return nullptr;
+}
+
+// The container marks the option builders and script writers read.
+void SetContainerFlags(const nv::TFileStreamInfo& fi, const QString& fileName, TOutFileSet& o) {
+  const nv::TStreamInfo* v = StreamAt(fi, fi.FirstVideoStreamIndex);
+  const nv::TStreamInfo* a = StreamAt(fi, fi.FirstAudioStreamIndex);
+  const QString vc = v ? v->CodecDesc : QString(), acodec = a ? a->CodecDesc : QString();
+  const QString& f = fi.FormatName;
+  if (f == "rm") {
+  } else if (f.contains("matroska")) {
+    o.AVSFile.SubTitleCount = fi.SubtitleStreamCount;
+    o.IFP_IsMKVVideo = true;
+  } else if (f == "asf" && vc.contains("WVP2")) {
+    o.IFP_IsAsfWVP2Video = true;
+  } else if (f == "asf" && acodec.contains("wmalossless")) {
+    o.IFP_ACodecIswmalossless = true;
+  } else if (f == "mpeg") {
+    o.IFP_IsMPEGVideo = true;
+  } else if (f == "avi") {
+    o.IFP_IsAVIVideo = true;
+  } else if (f == "mpegts" && vc.contains("h264") && nv::ExtractFileExt(fileName).toLower() != ".ts") {
+    o.IFP_IsMTSVideo = true;
+  }
+  if (o.IFP_AudioCount == 0 && acodec.contains("libfaad")) o.IFP_ACodecIslibfaad = true;
+}
+
+}  // namespace
+
+QString AudioTrackEntry(const QString& langTitle, const QString& codecDesc, int channels, int streamIndex) {
+  const int paren = codecDesc.indexOf('(');
+  const QString codec = paren < 0 ? QString() : codecDesc.left(paren).trimmed();
+  return (langTitle.isEmpty() ? QString() : langTitle + ", ") +
+         QString::asprintf("%s, %dch [x%x]", qPrintable(codec), channels, unsigned(streamIndex));
+}
+
 TProbeResult ProbeFile(const QString& fileName) {
   TProbeResult r;
   if (!QFileInfo(fileName).isFile()) {
@@ -142,39 +183,62 @@ TProbeResult ProbeFile(const QString& fileName) {
   }
   TOutFileSet& o = r.Set;
   o.FileName = fileName;
-  o.IFP_Caption = nv::ExtractFileName(fileName);
+  r.DecoderDurationUs = fi.Duration;
   GetMediaInfo(fileName, &o);
-  o.IFP_FirstVideoStreamIndex = fi.FirstVideoStreamIndex;
-  o.IFP_FirstAudioStreamIndex = fi.FirstAudioStreamIndex;
   const bool picture = fi.FormatName.contains("image2") || fi.FormatName.endsWith("_pipe");
   r.FileType = picture ? 2 : 1;
-  if (picture) o.IFP_ForceFormat = QStringLiteral("image2");  // a still picture is opened as one
-  // The decoder's own values where MediaInfo had none.
-  if (o.IFP_IOFileDuration < 1000 && fi.Duration > 0) o.IFP_IOFileDuration = fi.Duration;
-  for (const nv::TStreamInfo& s : fi.Streams) {
-    if (s.Index != fi.FirstVideoStreamIndex) continue;
-    if (s.Width > 0 && s.Height > 0 && (o.IFP_VideoWidth != s.Width || o.IFP_VideoHeight != s.Height) &&
-        o.IFP_VideoWidth_Original == -1) {
-      o.IFP_VideoWidth = s.Width;
-      o.IFP_VideoHeight = s.Height;
-    }
-    if (s.FrameRate > 0 && s.FrameRate < 1000 && std::fabs(s.FrameRate - o.IFP_VideoFrameRate) > 0.01 &&
-        !picture)
-      o.IFP_VideoFrameRate = s.FrameRate;
+  // The decoder's first video stream corrects what MediaInfo gave: its size
+  // where MediaInfo had none of its own, made even, and its rate.
+  const nv::TStreamInfo* v = StreamAt(fi, fi.FirstVideoStreamIndex);
+  int sw = v ? v->Width : 0, sh = v ? v->Height : 0;
+  if (v && sw > 0 && sh > 0 && (o.IFP_VideoWidth != sw || o.IFP_VideoHeight != sh) &&
+      o.IFP_VideoWidth_Original == -1) {
+    o.IFP_VideoWidth = sw;
+    o.IFP_VideoHeight = sh;
   }
-  for (const nv::TStreamInfo& s : fi.Streams)
-    if (s.Index == fi.FirstAudioStreamIndex) o.IFP_InputAudioCodec = s.CodecName;
+  if (o.IFP_VideoWidth <= 0) o.IFP_VideoWidth = sw;
+  o.IFP_VideoWidth = o.IFP_VideoWidth / 2 * 2;
+  if (o.IFP_VideoHeight <= 0) o.IFP_VideoHeight = sh;
+  o.IFP_VideoHeight = o.IFP_VideoHeight / 2 * 2;
+  o.IFP_FirstVideoStreamIndex = fi.FirstVideoStreamIndex;
+  o.IFP_FirstAudioStreamIndex = fi.FirstAudioStreamIndex;
+  if (o.IFP_IOFileDuration < 1000 && fi.Duration > 0) o.IFP_IOFileDuration = fi.Duration;
+  // A still picture is opened as one; other files as the decoder probed them.
+  o.IFP_ForceFormat = picture ? QStringLiteral("image2") : dec.ForcedFormatName();
+  if (o.IFP_VideoWidth <= 0 || o.IFP_VideoHeight <= 0) {
+    o.IFP_VideoWidth = sw > 0 ? sw / 2 * 2 : 640;
+    o.IFP_VideoHeight = sh > 0 ? sh / 2 * 2 : 360;
+  }
+  if (v && v->FrameRate > 0 && v->FrameRate < 1000 && !picture &&
+      (o.IFP_VideoFrameRate < 0 || std::fabs(v->FrameRate - o.IFP_VideoFrameRate) > 0.01))
+    o.IFP_VideoFrameRate = v->FrameRate;
+  // A picture stored turned (phone video) is converted upright: the item
+  // takes the size and display aspect it is shown with.
+  if (v && (v->Rotation == 90 || v->Rotation == 270)) {
+    std::swap(o.IFP_VideoWidth, o.IFP_VideoHeight);
+    std::swap(o.IFP_VideoWidth_Original, o.IFP_VideoHeight_Original);
+    bool ok = false;
+    const double dar = o.IFP_DisplayAspectRatio.toDouble(&ok);
+    if (ok && dar > 0 && (dar > 1) != (o.IFP_VideoWidth > o.IFP_VideoHeight))
+      o.IFP_DisplayAspectRatio = QString::number(1 / dar, 'f', 3);
+    o.ChangeToDisplayAspectRatio = o.IFP_DisplayAspectRatio;
+  }
+  o.IFP_Caption = nv::ExtractFileName(fileName);
+  SetContainerFlags(fi, fileName, o);
+  if (const nv::TStreamInfo* a = StreamAt(fi, fi.FirstAudioStreamIndex)) o.IFP_InputAudioCodec = a->CodecName;
   o.IFP_AudioCount = uint8_t(fi.AudioStreamCount);
-  r.LengthUs = picture ? 0 : double(o.IFP_IOFileDuration);
-  GetMediaInfoAudioLang(fileName, fi.AudioStreamCount, &r.LengthUs, &r.AudioList);
+  r.LengthUs = picture ? 0 : double(fi.Duration > 0 ? fi.Duration : o.IFP_IOFileDuration);
+  QStringList langs;
+  GetMediaInfoAudioLang(fileName, fi.AudioStreamCount, &r.LengthUs, &langs);
   if (picture) r.LengthUs = 0;
-  // The track texts carry codec, channels and stream index as well.
-  int n = 0;
+  // One entry per audio stream in stream order: language and title, codec,
+  // channels and the stream index the track choice reads back.
   for (const nv::TStreamInfo& s : fi.Streams) {
-    if (s.Kind != nv::TStreamKind::Audio || n >= r.AudioList.size()) continue;
-    QString& t = r.AudioList[n++];
-    const QString extra = QStringLiteral("%1, %2 ch (#%3)").arg(s.CodecName).arg(s.Channels).arg(s.Index);
-    t = t.isEmpty() ? extra : t + " - " + extra;
+    if (s.Kind != nv::TStreamKind::Audio) continue;
+    const int i = int(r.AudioList.size());
+    // The codec's description: its name and, in brackets, its long name.
+    const QString desc = s.CodecLongName.isEmpty() ? s.CodecDesc : s.CodecName + " (" + s.CodecLongName + ")";
+    r.AudioList << AudioTrackEntry(i < langs.size() ? langs[i] : QString(), desc, s.Channels, s.Index);
   }
   r.Ok = true;
   return r;

@@ -44,10 +44,15 @@ struct TProbeResult {
   QString Error;
   uint8_t FileType = 1;  // 2: a still picture
   double LengthUs = 0;
+  int64_t DecoderDurationUs = -1;  // the decoder's file duration
   QStringList AudioList;  // one text per audio track
   TOutFileSet Set;  // probe fields filled
 };
 TProbeResult ProbeFile(const QString& fileName);
+// An audio-track entry: "language - title, " (when known), the codec
+// description cut before its first "(", then "%dch [x%x]" with the channels
+// and the stream index in hexadecimal, which the track choice reads back.
+QString AudioTrackEntry(const QString& langTitle, const QString& codecDesc, int channels, int streamIndex);
 
 // One section of a file information window.
 struct TInfoSection {

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "platform/base/paths.h"
+#include "platform/media/encoder.h"
 
 namespace zentor {
 
@@ -36,22 +37,43 @@ TProbeJob::~TProbeJob() {
   if (worker_.joinable()) worker_.join();
 }
 
-bool TProbeJob::Start(const QStringList& files) {
+template <class F>
+void TProbeJob::Post(F f) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, f] {
+        if (!cancel_) f();
+      },
+      Qt::QueuedConnection);
+}
+
+bool TProbeJob::Start(const QList<TAddPath>& paths, const TAddRequest& request) {
   if (running_) return false;
   if (worker_.joinable()) worker_.join();
   cancel_ = false;
   running_ = true;
-  worker_ = std::thread([this, files] {
-    const int total = int(files.size());
-    for (int i = 0; i < total && !cancel_; ++i) {
-      auto r = std::make_shared<TProbeResult>(ProbeFile(files[i]));
-      const QString f = files[i];
-      QMetaObject::invokeMethod(
-          this,
-          [this, i, total, f, r] {
-            if (!cancel_) emit Probed(i, total, f, r);
-          },
-          Qt::QueuedConnection);
+  worker_ = std::thread([this, paths, request] {
+    // The pass's own encoder: tasks are only set up on it, never started.
+    nv::TFFEncoder probe;
+    auto one = [&](const QString& file) {
+      Post([this, file] { emit Probing(file); });
+      auto r = std::make_shared<TAddResult>(AcceptFile(file, request, probe));
+      Post([this, file, r] { emit Probed(file, r); });
+    };
+    for (const TAddPath& p : paths) {
+      if (cancel_) break;
+      if (p.Kind == TAddPath::File) {
+        one(p.Path);
+        continue;
+      }
+      const QStringList files = ListMediaFiles(p.Path, p.Kind == TAddPath::FolderTree);
+      const QString folder = p.Path;
+      const int n = int(files.size());
+      Post([this, folder, n] { emit FolderListed(folder, n); });
+      for (const QString& f : files) {
+        if (cancel_) break;
+        one(f);
+      }
     }
     const bool cancelled = cancel_;
     QMetaObject::invokeMethod(

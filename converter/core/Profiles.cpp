@@ -116,39 +116,6 @@ QString OutputSizeText(const QString& profileStr, double inputLengthUs) {
   return QString::asprintf("%.2fMB", mb);
 }
 
-QString ProfileOutputOptions(const TOutputProfileOptions& p) {
-  QStringList o;
-  const QString ff = p.FileFormats.toLower();
-  // Disc targets bring their own stream layout; the profile's values refine it.
-  static const QList<QPair<QString, QString>> targets = {
-      {"nvcd", "ntsc-vcd"}, {"pvcd", "pal-vcd"},  {"vcd", "pal-vcd"},  {"nsvcd", "ntsc-svcd"},
-      {"svcd", "pal-svcd"}, {"ndvd", "ntsc-dvd"}, {"pdvd", "pal-dvd"}, {"dvd", "pal-dvd"}};
-  for (const auto& t : targets)
-    if (ff == t.first) {
-      o << "-target" << t.second;
-      break;
-    }
-  if (p.V_Encoder.isEmpty()) {
-    o << "-vn";
-  } else {
-    o << "-vcodec" << p.V_Encoder;
-    if (!p.V_Resolution.isEmpty()) o << "-s" << QString(p.V_Resolution).replace('*', 'x');
-    if (!p.V_FrameRate.isEmpty()) o << "-r" << p.V_FrameRate;
-    if (p.V_BitRate > 0) o << "-b:v" << QString::number(p.V_BitRate) + "k";
-  }
-  if (p.A_Encoder.isEmpty()) {
-    o << "-an";
-  } else {
-    o << "-acodec" << p.A_Encoder << "-ar" << QString::number(p.A_SampleRate);
-    if (p.A_Channel > 0) o << "-ac" << QString::number(p.A_Channel);
-    if (p.A_BitRate > 0)
-      o << "-b:a"
-        << (p.A_BitRate == std::trunc(p.A_BitRate) ? QString::number(int64_t(p.A_BitRate)) + "k"
-                                                   : QString::number(std::llround(p.A_BitRate * 1000)));
-  }
-  return o.join(' ');
-}
-
 QString TProfileTable::Cell(int category, int profile) const {
   if (category < 0 || category >= Categories.size()) return {};
   const auto& c = Categories[category];

@@ -41,10 +41,6 @@ int GetVedioHeight(const QString& profileStr);  // 0 without a resolution
 // "%.2fMB" of the estimate (1000 x 1024 bytes per megabyte).
 QString OutputSizeText(const QString& profileStr, double inputLengthUs);
 
-// The ffmpeg-style output options a profile asks for: container target,
-// codecs, size, rate and bitrates as the profile value states them.
-QString ProfileOutputOptions(const TOutputProfileOptions& p);
-
 struct TProfileItem {
   QString Key;  // the profile's name in the table
   QString Cell;  // category "||" key "||" decoded value

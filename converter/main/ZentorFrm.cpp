@@ -23,6 +23,7 @@
 
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
+#include "converter/main/AddFileFrm.h"
 #include "converter/main/TaskListView.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
@@ -57,7 +58,10 @@ TfrmMain::TfrmMain(const TZentorStartup& startup, QWidget* parent)
   FormCreate(startup);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  if (probeJob_) probeJob_->Cancel();
+  delete frmAddFile;  // it has no owner
+}
 
 void TfrmMain::FormCreate(const TZentorStartup& startup) {
   // 1. Placed at the hub's left and top.
@@ -383,7 +387,7 @@ void TfrmMain::dropEvent(QDropEvent* e) {
   const QStringList files = DroppedFiles(e->mimeData());
   if (files.isEmpty()) return;
   e->acceptProposedAction();
-  AddFiles(files);
+  DropFiles(files, false);
 }
 
 }  // namespace zentor

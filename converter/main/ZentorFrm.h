@@ -22,7 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QProgressDialog;
+class QDialog;
 class QPushButton;
 class QToolButton;
 
@@ -38,7 +38,9 @@ namespace zentor {
 
 class TTaskListView;
 class TProbeJob;
-struct TProbeResult;
+class TfrmAddFile;
+struct TAddPath;
+struct TAddResult;
 
 // What the window is started with; tests give their own folders.
 struct TZentorStartup {
@@ -102,10 +104,28 @@ class TfrmMain : public QWidget {
   QAction *pupmenuAddfiles1 = nullptr, *pupmenuAddfolder4 = nullptr, *pupmenuAddfolder3 = nullptr;
   QList<QAction*> menuAfterDoneItems;
 
-  // Adding files: probes off the GUI thread, then lists what was accepted.
+  // The adding pass (ZentorAdd.cpp): files are probed and checked off the
+  // GUI thread while the add-file window shows the progress; the files that
+  // could not be taken are listed in it afterwards. AddFiles: the Add file(s)
+  // command's paths (a folder adds every file below it); AddFolder: the Add
+  // folder commands; DropFiles: paths dropped on the window or the drop panel,
+  // or dragged into the list (onList), a folder adding its own files only.
+  // The commands need an existing output folder (but for a drag into the
+  // list); drops are ignored during a run. A pass asked for while another
+  // runs follows it.
   void AddFiles(const QStringList& files);
+  void AddFolder(const QString& folder, bool recursive);
+  void DropFiles(const QStringList& paths, bool onList);
   bool AddingFiles() const;
+  // The error list of the last pass: each path with the reason.
   QStringList FailedFiles() const { return failedFiles_; }
+  // PathExists: the output folder exists; else says so and answers false.
+  bool PathExists();
+  TTaskNode* LastAddNode = nullptr;
+  TfrmAddFile* frmAddFile = nullptr;  // exists during a pass
+  // Tests run the open dialogs here (answering QDialog::Accepted or
+  // Rejected); unset, they are shown.
+  std::function<int(QDialog& dialog)> DialogHook;
   // The selected items, top-level first.
   std::vector<TTaskNode*> SelectedNodes() const;
   // Commands.
@@ -152,10 +172,16 @@ class TfrmMain : public QWidget {
   void FillProfiles(int category);
   void cbxProfile2Change();
   void vsttreeSelectionChanged();
-  void OnProbed(int index, int total, const QString& file, const std::shared_ptr<TProbeResult>& r);
+  // The adding pass (ZentorAdd.cpp).
+  void ConnectAddPass();
+  void StartAddPass(const QList<TAddPath>& paths, bool drop);
+  void OnProbing(const QString& file);
+  void OnFolderListed(const QString& folder, int files);
+  void OnProbed(const QString& file, const std::shared_ptr<TAddResult>& r);
   void OnProbeFinished(bool cancelled);
   void AddFilesDialog();
   void AddFolderDialog(bool recursive);
+  int RunDialog(QDialog& dialog);
   void UpdateListVisibility();
 
   TZentorStartup startup_;
@@ -170,9 +196,9 @@ class TfrmMain : public QWidget {
   QToolButton *btnPlay = nullptr, *btnStopPlay = nullptr, *btnSnapShot = nullptr,
               *btnSnapshotFolder = nullptr;
   TProbeJob* probeJob_ = nullptr;
-  QProgressDialog* addProgress_ = nullptr;
   QStringList failedFiles_;
-  QStringList pendingFiles_;  // dropped while a pass was running: added after it
+  std::vector<std::function<void()>> pendingPasses_;  // asked for while a pass ran
+  bool dropPass_ = false;  // the running pass came from a drop
   bool activated_ = false;
   bool closing_ = false;
 };

@@ -1,14 +1,11 @@
 // The task list of the main window: selection and checks, the enable rules,
-// Remove and Clear, the profile combos, the adding of files and the file
-// information command.
+// Remove and Clear, the profile combos and the file information command.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -36,7 +33,7 @@ void TfrmMain::ConnectList() {
   });
   connect(vsttree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { vsttreeSelectionChanged(); });
-  connect(vsttree, &TTaskListView::FilesDropped, this, &TfrmMain::AddFiles);
+  connect(vsttree, &TTaskListView::FilesDropped, this, [this](const QStringList& f) { DropFiles(f, true); });
   // A click on the output name of the one selected, checked item renames it in place.
   connect(vsttree, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
     if (i.column() != colOutput || SelectedNodes().size() != 1) return;
@@ -48,9 +45,7 @@ void TfrmMain::ConnectList() {
     cbxProfile2Change();
   });
   connect(cbxProfile2, &QComboBox::activated, this, [this](int) { cbxProfile2Change(); });
-  probeJob_ = new TProbeJob(this);
-  connect(probeJob_, &TProbeJob::Probed, this, &TfrmMain::OnProbed);
-  connect(probeJob_, &TProbeJob::Finished, this, &TfrmMain::OnProbeFinished);
+  ConnectAddPass();
 }
 
 void TfrmMain::LoadProfileCombos() {
@@ -205,118 +200,6 @@ void TfrmMain::popmenuFileinformationClick() {
   w->SetSections(sections);
   if (n->Rec.ImageIndex == nkTrimmed) w->exec();
   else w->show();
-}
-
-bool TfrmMain::AddingFiles() const { return probeJob_ && probeJob_->Running(); }
-
-void TfrmMain::AddFiles(const QStringList& files) {
-  if (files.isEmpty() || Converting) return;
-  if (AddingFiles()) {  // one pass at a time: the next one follows it
-    pendingFiles_ << files;
-    return;
-  }
-  QStringList all;
-  for (const QString& f : files) {
-    if (QFileInfo(f).isDir()) all << ListMediaFiles(f, true);
-    else all << f;
-  }
-  if (all.isEmpty()) return;
-  failedFiles_.clear();
-  addProgress_ = new QProgressDialog(lang::AddFile_Title, lang::Settings_Cancel, 0, int(all.size()), this);
-  addProgress_->setWindowTitle(lang::AddFile_Title);
-  addProgress_->setMinimumDuration(300);
-  addProgress_->setAutoClose(false);
-  addProgress_->setAutoReset(false);
-  addProgress_->setValue(0);
-  connect(addProgress_, &QProgressDialog::canceled, probeJob_, &TProbeJob::Cancel);
-  probeJob_->Start(all);
-  UpdateCommands();
-}
-
-void TfrmMain::OnProbed(int index, int total, const QString& file, const std::shared_ptr<TProbeResult>& r) {
-  if (addProgress_) {
-    addProgress_->setLabelText(lang::AddFile_File + nv::ExtractFileName(file));
-    addProgress_->setValue(index + 1);
-  }
-  (void)total;
-  if (!r->Ok) {
-    failedFiles_ << QStringLiteral("%1 (%2)").arg(file, QString(r->Error).remove(file + ": "));
-    return;
-  }
-  TMyRec rec;
-  rec.ImageIndex = nkFile;
-  rec.InputFileName = file;
-  rec.Caption = nv::ChangeFileExt(nv::ExtractFileName(file), QString());
-  rec.Length = rec.InputLength = r->LengthUs;
-  rec.FileType = r->FileType;
-  rec.AudioList = r->AudioList;
-  rec.OutFileSet = std::make_unique<TOutFileSet>();
-  TOutFileSet& o = *rec.OutFileSet;
-  o.SetOutFileSet(r->Set);
-  o.IFP_Format = r->Set.IFP_Format;
-  o.IFP_AudioCount = r->Set.IFP_AudioCount;
-  o.IFP_VideoWidth_Original = r->Set.IFP_VideoWidth_Original;
-  o.IFP_VideoHeight_Original = r->Set.IFP_VideoHeight_Original;
-  o.ChangeToDisplayAspectRatio = r->Set.ChangeToDisplayAspectRatio;
-  o.FileName = file;
-  o.IFP_FileIndex = nkFile;
-  o.ProfileStr = SelectedProfileCell();
-  o.cbxProfile1ItemIndex = cbxProfile1->currentIndex();
-  o.cbxProfile2ItemIndex = cbxProfile2->currentIndex();
-  o.OutputFileName = List->OutputFolder + rec.Caption;
-  TTaskNode* n = List->AddNode(std::move(rec));
-  List->ApplyProfile(n);
-}
-
-void TfrmMain::OnProbeFinished(bool cancelled) {
-  if (cancelled) pendingFiles_.clear();
-  if (addProgress_) {
-    addProgress_->close();
-    addProgress_->deleteLater();
-    addProgress_ = nullptr;
-  }
-  UpdateListVisibility();
-  UpdateCommands();
-  if (!failedFiles_.isEmpty() && MessageHook) {
-    MessageHook(lang::AddFile_ErrFiles + "\n" + failedFiles_.join('\n'));
-  } else if (!failedFiles_.isEmpty()) {
-    QMessageBox box(QMessageBox::Warning, lang::AddFile_Caption, lang::AddFile_ErrFiles, QMessageBox::Ok,
-                    this);
-    box.setDetailedText(failedFiles_.join('\n'));
-    box.setInformativeText(failedFiles_.mid(0, 8).join('\n') + (failedFiles_.size() > 8 ? "\n..." : ""));
-    box.exec();
-  }
-  if (!pendingFiles_.isEmpty()) {
-    const QStringList next = pendingFiles_;
-    pendingFiles_.clear();
-    AddFiles(next);
-  }
-}
-
-void TfrmMain::AddFilesDialog() {
-  const QString filter =
-      QStringLiteral(
-          "%1 (*.avi *.mp4 *.m4v *.mkv *.mov *.flv *.wmv *.asf *.mpg *.mpeg *.vob *.ts "
-          "*.mts *.m2ts *.3gp *.webm *.ogv *.rm *.rmvb *.mp3 *.wav *.wma *.aac *.m4a *.ogg "
-          "*.opus *.flac *.ac3 *.mp2 *.amr);;%2 (*)")
-          .arg(lang::Main_VideoAudioFiles, lang::Main_AllFiles);
-  const QString start = QFileInfo(Options.LastOpenPath).isDir() ? Options.LastOpenPath
-                                                                : nv::ExtractFileDir(Options.LastOpenPath);
-  const QStringList files = QFileDialog::getOpenFileNames(this, lang::Main_AddDialogTitle, start, filter);
-  if (files.isEmpty()) return;
-  Options.LastOpenPath = files.first();
-  WriteOptionString(OptionsFile, "LastOpenPath", files.first());
-  AddFiles(files);
-}
-
-void TfrmMain::AddFolderDialog(bool recursive) {
-  const QString dir = QFileDialog::getExistingDirectory(
-      this, recursive ? lang::Main_SelectDirectoryDialogTitle1 : lang::Main_SelectDirectoryDialogTitle,
-      Options.LastOpenDir);
-  if (dir.isEmpty()) return;
-  Options.LastOpenDir = dir;
-  WriteOptionString(OptionsFile, "LastOpenDir", dir);
-  AddFiles(ListMediaFiles(dir, recursive));
 }
 
 }  // namespace zentor

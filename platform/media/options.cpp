@@ -82,10 +82,21 @@ bool ParseTime(const std::string& s, int64_t& us) {
 
 enum Side { kIn = 1, kOut = 2, kBoth = 3 };
 
+// A codec option a -target preset asks for: it yields to the same option
+// written by the user anywhere in the text (keyed as written, "b:v" for a bare
+// -b), and otherwise applies after the user's options, as the ffmpeg tools
+// keep preset values apart from the options given.
+struct PresetCodecOpt {
+  char kind;  // 'v' or 'a'
+  std::string name, key, value;
+};
+
 struct Ctx {
   ParsedInput* in = nullptr;
   ParsedOutput* out = nullptr;
   int depth = 0;  // presets expand into options; they never nest
+  std::vector<std::string> userCodecKeys;
+  std::vector<PresetCodecOpt> presetCodecOpts;
 };
 
 std::string Bad(const std::string& name, const std::string& arg) {
@@ -554,8 +565,29 @@ std::string ApplyRow(Ctx& c, const Row& r, const Use& u) {
     }
     case Kind::Custom: break;
   }
-  if (r.codec && c.out) OptMap(*c.out, u.spec, r.codecKind)[r.codec] = value;
+  if (r.codec && c.out) {
+    const char kind = u.spec ? u.spec : r.codecKind;
+    // The ffmpeg tools key a bare -b as b:v.
+    const char keySpec = u.spec ? u.spec : std::strcmp(r.name, "b") == 0 ? 'v' : 0;
+    std::string key = r.name;
+    if (keySpec) key += std::string(":") + keySpec;
+    if (c.depth > 0) {
+      c.presetCodecOpts.push_back({kind, r.codec, key, value});
+    } else {
+      OptMap(*c.out, kind, kind)[r.codec] = value;
+      c.userCodecKeys.push_back(key);
+    }
+  }
   return "";
+}
+
+// The preset codec options the user did not write under the same key.
+void ApplyPresetCodecOpts(Ctx& c) {
+  for (const PresetCodecOpt& p : c.presetCodecOpts) {
+    bool mine = false;
+    for (const std::string& k : c.userCodecKeys) mine = mine || k == p.key;
+    if (!mine) OptMap(*c.out, p.kind, p.kind)[p.name] = p.value;
+  }
 }
 
 // `name` as written, with its specifier; `arg` nullptr when none follows.
@@ -643,7 +675,9 @@ std::string ParseInputOptions(const std::string& text, ParsedInput& out) {
 std::string ParseOutputOptions(const std::string& text, ParsedOutput& out) {
   Ctx c;
   c.out = &out;
-  return Run(c, text);
+  std::string err = Run(c, text);
+  if (err.empty()) ApplyPresetCodecOpts(c);
+  return err;
 }
 
 }  // namespace nv

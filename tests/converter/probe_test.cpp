@@ -30,7 +30,6 @@ TEST(ZentorProbe, VideoWithTwoAudioTracks) {
   ASSERT_EQ(r.AudioList.size(), 2);
   EXPECT_TRUE(r.AudioList[0].startsWith("English")) << r.AudioList[0].toStdString();
   EXPECT_TRUE(r.AudioList[1].startsWith("French - Commentary")) << r.AudioList[1].toStdString();
-  EXPECT_TRUE(r.AudioList[1].contains("vorbis"));
 
   LoadLanguageStrings(QString());
   const QList<TInfoSection> s = MediaInfoSections(F().video);

@@ -1,5 +1,5 @@
-// Every profile Zentor ships converts a short generated clip with this
-// build's media engine, and the table beside the executable is the shipped
+// Every profile Zentor ships converts a short generated clip with the
+// option texts the converter builds for it and this build's media engine, and the table beside the executable is the shipped
 // source scrambled for that executable.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "converter/core/OptionStrings.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
 #include "platform/base/ini.h"
@@ -85,22 +86,35 @@ TEST(ZentorProfileTable, BuiltTableIsTheSourceScrambledForZentor) {
       LoadProfileTable(kBin + kProfileTableFileName, ProgramTableKey(kBin + "Halvik")).Categories.isEmpty());
 }
 
-TEST_P(ShippedProfile, ConvertsAGeneratedClip) {
+TEST_P(ShippedProfile, ConvertsAGeneratedClipWithTheBuiltOptions) {
   const QString cell = QString::fromStdString(ShippedCells().at(size_t(GetParam())));
   SCOPED_TRACE(cell.toStdString());
   const TOutputProfileOptions p = ParseProfileString(cell);
   const QString clip = Clip();
   ASSERT_TRUE(QFileInfo::exists(clip));
+  const TProbeResult probe = ProbeFile(clip);
+  ASSERT_TRUE(probe.Ok) << probe.Error.toStdString();
+  // The item as the list makes it, and its task as a run sets it up.
   QTemporaryDir out;
-  const QString file = out.path() + "/out" + GetProfileFileExt(cell);
-  nv::TFFEncoder e;
-  ASSERT_GE(e.AddTask(clip, nv::TInputOptions{}), 0) << e.LastErrMsg().toStdString();
+  TOutFileSet o = probe.Set;
+  o.ProfileStr = cell;
+  o.OutputFileName = out.path() + "/out" + GetProfileFileExt(cell);
+  TOptionContext ctx;
+  ctx.OutputFolder = out.path() + "/";
+  ctx.RunCall = true;
+  ctx.AacEncoder = PickAacEncoder();
+  nv::TInputOptions io;
   nv::TOutputOptions oo;
-  oo.Options = ProfileOutputOptions(p);
-  ASSERT_GE(e.SetOutput(0, file, oo), 0) << oo.Options.toStdString() << ": " << e.LastErrMsg().toStdString();
+  QString error;
+  ASSERT_TRUE(SetInputOptions(io, o, &error)) << error.toStdString();
+  ASSERT_TRUE(SetOutputOptions(oo, o, ctx, &error)) << error.toStdString();
+  nv::TFFEncoder e;
+  ASSERT_GE(e.AddTask(clip, io), 0) << io.Options.toStdString() << ": " << e.LastErrMsg().toStdString();
+  ASSERT_GE(e.SetOutput(0, oo.FileName, oo), 0)
+      << oo.Options.toStdString() << ": " << e.LastErrMsg().toStdString();
   const QString message = zentortest::RunToEnd(e);
   EXPECT_TRUE(message.isEmpty()) << oo.Options.toStdString() << ": " << message.toStdString();
-  const TProbeResult r = ProbeFile(file);
+  const TProbeResult r = ProbeFile(oo.FileName);
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   EXPECT_EQ(r.Set.IFP_FirstVideoStreamIndex >= 0, !p.V_Encoder.isEmpty());
   EXPECT_GE(r.Set.IFP_FirstAudioStreamIndex, 0);

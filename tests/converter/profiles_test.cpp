@@ -61,12 +61,6 @@ TEST(ZentorProfiles, HelpersReadTheProfile) {
   EXPECT_TRUE(IsAudioOnlyProfile(a));
   EXPECT_EQ(GetFileOutPutChannels(a), 2);
   EXPECT_EQ(OutputSizeText(v, 60e6), "8.26MB");
-  EXPECT_EQ(ProfileOutputOptions(ParseProfileString(v)),
-            "-vcodec libx264 -s 640x360 -r 25 -b:v 1000k -acodec aac -ar 44100 -ac 2 -b:a 128k");
-  EXPECT_EQ(ProfileOutputOptions(ParseProfileString(a)), "-vn -acodec libmp3lame -ar 44100 -ac 2 -b:a 128k");
-  EXPECT_TRUE(ProfileOutputOptions(
-                  ParseProfileString("C||K||T||pdvd||0&VOB@720*576&mpeg2video&25&5000&48000&ac3&2&192+"))
-                  .startsWith("-target pal-dvd "));
   EXPECT_TRUE(IsValidProfileValue("T||mp4||0&MP4@x"));
   EXPECT_FALSE(IsValidProfileValue("T||mp4||x&MP4@"));
   EXPECT_FALSE(IsValidProfileValue("garbage"));

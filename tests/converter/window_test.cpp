@@ -27,46 +27,15 @@
 #include "platform/suite/messages.h"
 #include "platform/ui/pngimageview.h"
 #include "zentor_fixtures.h"
+#include "zentor_window.h"
 #include "../suite/suite_env.h"
 
 using namespace zentor;
 using zentortest::F;
+using zentortest::kBin;
+using zentortest::Shot;
 using zentortest::WaitFor;
-
-namespace {
-
-const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
-
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
-  w->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/") + name);
-}
-
-struct Window {
-  QTemporaryDir data, docs;
-  std::unique_ptr<TfrmMain> w;
-  QStringList messages;
-  explicit Window(const QString& programFolder = kBin, const QStringList& args = {}) {
-    TZentorStartup s;
-    s.Args = args;
-    s.ProgramFolder = programFolder;
-    s.ConfigFolder = data.path() + "/";
-    s.DataFolder = data.path() + "/";
-    s.ExecutablePath = kBin + "Zentor";
-    s.ServeWindowClass = false;
-    s.DocumentsFolder = docs.path();
-    w = std::make_unique<TfrmMain>(s);
-    w->MessageHook = [this](const QString& text) { messages << text; };
-    w->show();
-  }
-  void Add(const QStringList& files) {
-    w->AddFiles(files);
-    ASSERT_TRUE(WaitFor([&] { return !w->AddingFiles(); }));
-    QCoreApplication::processEvents();
-  }
-};
-
-}  // namespace
+using zentortest::Window;
 
 TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
   Window win;
@@ -120,9 +89,12 @@ TEST(ZentorWindow, AddsGeneratedFilesListsFailuresAndRunsTheListCommands) {
   ASSERT_EQ(w.List->TopCount(), 4);
   EXPECT_EQ(w.FailedFiles().size(), 2);
   EXPECT_TRUE(w.FailedFiles()[0].startsWith(F().broken));
-  ASSERT_EQ(win.messages.size(), 1);
-  EXPECT_TRUE(win.messages[0].startsWith(lang::AddFile_ErrFiles));
-  EXPECT_TRUE(win.messages[0].contains(missing));
+  // The add-file window listed both and was closed with OK.
+  ASSERT_EQ(win.errorLists.size(), 1);
+  EXPECT_EQ(win.errorLists[0], w.FailedFiles());
+  EXPECT_TRUE(win.errorLists[0][1].startsWith(missing));
+  EXPECT_FALSE(w.frmAddFile);
+  EXPECT_TRUE(w.isEnabled());
   EXPECT_TRUE(w.vsttree->isVisible());
   EXPECT_FALSE(w.PanelFGimage->isVisible());
   TTaskNode* video = w.List->Top(0);

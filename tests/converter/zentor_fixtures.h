@@ -1,7 +1,7 @@
 #pragma once
 // Media files made by the ffmpeg tool once per test process: a video with two
-// audio tracks, an audio file, a picture, a portrait phone clip and a file
-// that only looks like a movie.
+// audio tracks, an audio file, a picture, a portrait phone clip, a phone clip
+// stored turned, a short sound and a file that only looks like a movie.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -46,7 +46,7 @@ inline QString RunToEnd(nv::TFFEncoder& e, int ms = 120000) {
 
 struct Fixtures {
   QTemporaryDir dir;
-  QString video, audio, picture, broken, portrait;
+  QString video, audio, picture, broken, portrait, turned, tone;
   Fixtures() {
     video = Make("two.mkv", {"-f",
                              "lavfi",
@@ -85,6 +85,8 @@ struct Fixtures {
     portrait = Make("phone.mp4", {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=30:duration=1", "-f",
                                   "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:v", "libx264",
                                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    turned = MakeTurned();
+    tone = Make("tone.wav", {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=0.3"});
     broken = dir.path() + "/broken.mp4";
     QFile f(broken);
     f.open(QIODevice::WriteOnly);
@@ -92,6 +94,23 @@ struct Fixtures {
                        "ftypmp42 this is no movie at all",
                        36)
                 .repeated(20));
+  }
+  // Stored 320x180 and shown turned a quarter clockwise, as phones write it:
+  // the video track header's matrix says so.
+  QString MakeTurned() {
+    const QString f = Make("turned.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=1",
+                                          "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:v",
+                                          "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    QFile file(f);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray d = file.readAll();
+    const qsizetype m = d.indexOf("tkhd") + 4 + 40;  // version 0 header: the matrix follows 40 bytes
+    const quint32 matrix[9] = {0, 0x10000, 0, 0xFFFF0000u, 0, 0, 180u << 16, 0, 0x40000000};
+    for (int k = 0; k < 9; ++k)
+      for (int b = 0; b < 4; ++b) d[m + 4 * k + b] = char(matrix[k] >> (24 - 8 * b));
+    file.seek(0);
+    file.write(d);
+    return f;
   }
   QString Make(const QString& name, QStringList args) {
     const QString out = dir.path() + "/" + name;

@@ -174,10 +174,16 @@ TEST(Options, TargetPresets) {
   ParsedOutput ntscDv;
   ASSERT_EQ(ParseOutputOptions("-target ntsc-dv", ntscDv), "");
   EXPECT_EQ(ntscDv.pixFmt, AV_PIX_FMT_YUV411P);
-  // Options after the target override it, as the ffmpeg tools do.
+  // Stream options after the target override it; its codec options yield
+  // only to the same option written under the same key, before or after it
+  // (the ffmpeg tool's rule, compared with the tool in options_target_test).
   ParsedOutput later;
-  ASSERT_EQ(ParseOutputOptions("-target ntsc-dvd -maxrate 5000k -r 29.97", later), "");
-  EXPECT_EQ(later.videoOpts["maxrate"], "5000000");
+  ASSERT_EQ(ParseOutputOptions("-b:v 5000k -target ntsc-dvd -maxrate 5000k -g:v 30 -r 29.97 -g 12", later),
+            "");
+  EXPECT_EQ(later.rateNum, 2997);
+  EXPECT_EQ(later.videoOpts["b"], "5000000");
+  EXPECT_EQ(later.videoOpts["maxrate"], "9000000");
+  EXPECT_EQ(later.videoOpts["g"], "12");
 }
 
 TEST(Options, Refusals) {

@@ -1,0 +1,49 @@
+#pragma once
+// The acceptance of one file for the task list, without a window: the
+// probe, the new item's settings with the chosen profile, and the check that
+// the encoder takes a task built from the item's option texts. The encoder
+// is never started, so the check creates no file. Any thread may run it.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "converter/core/OptionStrings.h"
+#include "converter/core/OutFileSet.h"
+
+namespace nv {
+class TFFEncoder;
+}
+
+namespace zentor {
+
+// What an adding pass takes from the window when it starts; nothing of it
+// changes while the pass runs.
+struct TAddRequest {
+  QString ProfileCell;  // the profile the combos select
+  int Profile1 = -1, Profile2 = -1;  // their item indexes
+  TOptionContext Options;  // output folder (with a trailing "/"), encoder choices; a probe call
+  bool AutoLoadSubtitle = true;
+};
+
+// A file taken into the list, or why not. Rec is complete but for its output
+// name: the list makes that unique once the item goes in (GUI thread).
+struct TAddResult {
+  bool Ok = false;
+  QString Error;  // the reason shown in the add-file window's error list
+  TMyRec Rec;
+};
+
+// Probes fn and checks it with `probe`, an encoder of the pass that is never
+// started (its tasks are removed again).
+TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEncoder& probe);
+
+// A subtitle file beside the input: base + ".srt", ".ssa" or ".ass", else
+// base + ".sub" when base + ".idx" is there too; "" when none. The extension
+// is matched without regard to case, as on the systems the files come from.
+QString FindSubtitleBesideFile(const QString& input);
+
+// The output size estimate: whole seconds of durationUs times the two bit
+// rates (bit/s), as "%.2fMB" of 1000 x 1024 bytes.
+QString OutputSizeEstimate(int64_t durationUs, int videoBitrate, int audioBitrate);
+
+}  // namespace zentor

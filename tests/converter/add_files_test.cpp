@@ -1,0 +1,271 @@
+// Adding files through Zentor's window, offscreen: the Add folder commands
+// with and without subfolders, the open dialog's remembered state, drops on
+// the window, the drop panel and the list, numbered output names, the
+// add-file window in both modes, and a big folder of small files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QUrl>
+
+#include "converter/core/Languages.h"
+#include "converter/main/TaskListView.h"
+#include "platform/base/ini.h"
+#include "platform/base/paths.h"
+#include "zentor_window.h"
+
+using namespace zentor;
+using zentortest::F;
+using zentortest::Shot;
+using zentortest::WaitFor;
+using zentortest::Window;
+
+namespace {
+
+// A folder of copies of one short sound: b.wav, a.wav, B2.wav, Sub/c.wav,
+// notes.txt (not a media name) and a damaged d.mp3.
+struct Tree {
+  QTemporaryDir dir;
+  QString root;
+  Tree() {
+    root = dir.path();
+    QDir().mkpath(root + "/Sub");
+    for (const char* n : {"b.wav", "a.wav", "B2.wav", "Sub/c.wav"}) QFile::copy(F().tone, root + "/" + n);
+    QFile::copy(F().broken, root + "/d.mp3");
+    QFile t(root + "/notes.txt");
+    t.open(QIODevice::WriteOnly);
+    t.write("not media\n");
+  }
+  QString operator()(const QString& name) const { return root + "/" + name; }
+};
+
+QStringList Inputs(const TfrmMain& w) {
+  QStringList out;
+  for (int i = 0; i < w.List->TopCount(); ++i) out << w.List->Top(i)->Rec.InputFileName;
+  return out;
+}
+
+QStringList Outputs(const TfrmMain& w) {
+  QStringList out;
+  for (int i = 0; i < w.List->TopCount(); ++i) out << nv::ExtractFileName(w.List->Top(i)->Rec.OutputFileName);
+  return out;
+}
+
+void Drop(QWidget* target, const QStringList& paths) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+  mime.setUrls(urls);
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
+
+// The folder dialog answered with `folder`.
+std::function<int(QDialog&)> ChooseFolder(const QString& folder, QString* title) {
+  return [folder, title](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    *title = f.windowTitle();
+    f.setDirectory(folder);
+    return int(QDialog::Accepted);
+  };
+}
+
+}  // namespace
+
+TEST(ZentorAdding, FolderCommandsTakeSubfoldersOnRequestInSortedOrder) {
+  Window win;
+  TfrmMain& w = *win.w;
+  Tree t;
+  QString title;
+  w.DialogHook = ChooseFolder(t.root, &title);
+  w.menuAddfolder2->trigger();
+  win.Wait();
+  EXPECT_EQ(title, lang::Main_SelectDirectoryDialogTitle);
+  EXPECT_EQ(Inputs(w), (QStringList{t("a.wav"), t("b.wav"), t("B2.wav")}));
+  // The damaged file is listed with its reason; the text file is not tried.
+  ASSERT_EQ(win.errorLists.size(), 1);
+  ASSERT_EQ(win.errorLists[0].size(), 1);
+  EXPECT_TRUE(win.errorLists[0][0].startsWith(t("d.mp3") + " ("));
+  EXPECT_EQ(nv::IniFile(w.OptionsFile).ReadString("Options", "LastOpenDir", ""), t.root);
+  // The last item added is the current one.
+  EXPECT_EQ(w.List->Node(w.vsttree->currentIndex()), w.List->Top(2));
+  EXPECT_EQ(w.LastAddNode, w.List->Top(2));
+
+  w.menuAddfolder1->trigger();
+  win.Wait();
+  EXPECT_EQ(title, lang::Main_SelectDirectoryDialogTitle1);
+  EXPECT_EQ(Inputs(w).mid(3), (QStringList{t("a.wav"), t("b.wav"), t("B2.wav"), t("Sub/c.wav")}));
+  const QString ext = GetProfileFileExt(w.SelectedProfileCell());
+  EXPECT_EQ(Outputs(w), (QStringList{"a" + ext, "b" + ext, "B2" + ext, "a_1" + ext, "b_1" + ext, "B2_1" + ext,
+                                     "c" + ext}));
+  // Probing wrote nothing into the output folder.
+  EXPECT_TRUE(QDir(w.edOutPath->text()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  w.close();
+}
+
+TEST(ZentorAdding, OpenDialogKeepsItsStateAlsoWhenCancelled) {
+  Window win;
+  TfrmMain& w = *win.w;
+  Tree t;
+  w.DialogHook = [](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    EXPECT_EQ(f.windowTitle(), lang::Main_AddDialogTitle);
+    EXPECT_EQ(f.nameFilters().size(), 4);
+    EXPECT_EQ(f.selectedNameFilter(), f.nameFilters()[1]);  // video and audio files
+    EXPECT_TRUE(f.nameFilters()[1].contains("*.mkv *.MKV"));
+    EXPECT_EQ(f.viewMode(), QFileDialog::Detail);
+    f.selectNameFilter(f.nameFilters()[3]);
+    f.setViewMode(QFileDialog::List);
+    f.resize(700, 480);
+    return int(QDialog::Rejected);
+  };
+  w.menuAddFiles->trigger();
+  const nv::IniFile ini(w.OptionsFile);
+  EXPECT_EQ(ini.ReadInteger("Options", "OpenDialogFilterIndex", 0), 4);
+  EXPECT_EQ(ini.ReadInteger("Options", "OpenDialogListViewStyle", 0), 2);
+  EXPECT_EQ(ini.ReadInteger("Options", "OpenDialogWidth", 0), 700);
+  EXPECT_EQ(ini.ReadInteger("Options", "OpenDialogHeight", 0), 480);
+  EXPECT_EQ(w.List->TopCount(), 0);
+
+  // Opened again as it was left; a chosen file is added and its folder kept.
+  w.DialogHook = [&](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    EXPECT_EQ(f.selectedNameFilter(), f.nameFilters()[3]);
+    EXPECT_EQ(f.viewMode(), QFileDialog::List);
+    EXPECT_EQ(f.size(), QSize(700, 480));
+    f.setDirectory(t.root);
+    f.selectFile(t("a.wav"));
+    return int(QDialog::Accepted);
+  };
+  w.menuAddFiles->trigger();
+  win.Wait();
+  EXPECT_EQ(Inputs(w), QStringList{t("a.wav")});
+  EXPECT_EQ(nv::IniFile(w.OptionsFile).ReadString("Options", "LastOpenPath", ""), t.root + "/");
+  w.close();
+}
+
+TEST(ZentorAdding, DropsTakeTopLevelFilesNeedAnOutputFolderAndWaitForNoRun) {
+  Window win;
+  TfrmMain& w = *win.w;
+  Tree t;
+  // On the empty list's drop panel: a folder gives its own files only.
+  ASSERT_TRUE(w.PanelFGimage->isVisible());
+  Drop(w.PanelFGimage, {t("Sub")});
+  win.Wait();
+  EXPECT_EQ(Inputs(w), QStringList{t("Sub/c.wav")});
+  Drop(w.vsttree->viewport(), {t.root, t("nothing.wav")});
+  win.Wait();
+  EXPECT_EQ(Inputs(w).mid(1), (QStringList{t("a.wav"), t("b.wav"), t("B2.wav")}));
+  EXPECT_EQ(w.List->Node(w.vsttree->currentIndex()), w.List->Top(3));
+
+  // During a run nothing dropped is taken.
+  w.Converting = true;
+  Drop(w.vsttree->viewport(), {t("a.wav")});
+  Drop(&w, {t("a.wav")});
+  EXPECT_FALSE(w.AddingFiles());
+  win.Wait();
+  EXPECT_EQ(w.List->TopCount(), 4);
+  w.Converting = false;
+
+  // Without an output folder the window refuses drops and commands; a drag
+  // into the list goes on.
+  w.edOutPath->setText(t("missing/"));
+  Drop(&w, {t("a.wav")});
+  w.AddFiles({t("a.wav")});
+  EXPECT_EQ(win.messages, (QStringList{lang::Dialog_InvalidDir, lang::Dialog_InvalidDir}));
+  EXPECT_EQ(w.List->TopCount(), 4);
+  Drop(w.vsttree->viewport(), {t("a.wav")});
+  win.Wait();
+  EXPECT_EQ(w.List->TopCount(), 5);
+  w.close();
+}
+
+TEST(ZentorAdding, SameNamesGetNumberedOutputsAgainstListAndDisk) {
+  Window win;
+  TfrmMain& w = *win.w;
+  QTemporaryDir x, y;
+  QFile::copy(F().tone, x.path() + "/clip.wav");
+  QFile::copy(F().tone, y.path() + "/clip.wav");
+  const QString ext = GetProfileFileExt(w.SelectedProfileCell());
+  // A file already in the output folder takes its name too.
+  QFile taken(w.edOutPath->text() + "clip_2" + ext);
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  win.Add({x.path() + "/clip.wav", y.path() + "/clip.wav", x.path() + "/clip.wav"});
+  EXPECT_EQ(Outputs(w), (QStringList{"clip" + ext, "clip_1" + ext, "clip_3" + ext}));
+  EXPECT_EQ(w.List->Top(2)->Rec.Caption, "clip_3");
+  EXPECT_EQ(w.List->Top(2)->Rec.OutFileSet->OutputFileName, w.List->Top(2)->Rec.OutputFileName);
+  w.close();
+}
+
+TEST(ZentorAddFileWindow, ProgressModeStaysOpenErrorModeClosesWithOk) {
+  TfrmAddFile f;
+  f.show();
+  EXPECT_EQ(f.windowTitle(), lang::AddFile_Title);
+  EXPECT_EQ(f.size(), QSize(434, 168));
+  EXPECT_TRUE(f.spSkinGauge1->isVisible());
+  EXPECT_FALSE(f.lbxErrFile->isVisible());
+  EXPECT_FALSE(f.btnOk->isVisible());
+  f.ShowFile("/x/y.mp4");
+  EXPECT_EQ(f.llbFile->text(), lang::AddFile_File + "/x/y.mp4");
+  // Neither a close request nor Escape ends the progress mode.
+  f.close();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&f, &esc);
+  EXPECT_TRUE(f.isVisible());
+
+  f.lbxErrFile->addItem("/x/bad.mp4 (Invalid data)");
+  f.SetErrorMode();
+  EXPECT_FALSE(f.spSkinGauge1->isVisible());
+  EXPECT_TRUE(f.lbxErrFile->isVisible());
+  EXPECT_TRUE(f.btnOk->isVisible());
+  EXPECT_EQ(f.llbFile->text(), lang::AddFile_ErrFiles);
+  EXPECT_EQ(f.llbFile->y(), 2);
+  f.btnOk->click();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.lbxErrFile->count(), 0);
+}
+
+TEST(ZentorAdding, ABigFolderOfSmallFiles) {
+  Window win;
+  TfrmMain& w = *win.w;
+  QTemporaryDir dir;
+  const int n = 400;
+  QStringList want;
+  for (int i = n - 1; i >= 0; --i) {
+    const QString f = dir.path() + QString::asprintf("/s%03d.wav", i);
+    ASSERT_TRUE(QFile::copy(F().tone, f));
+    want.prepend(f);
+  }
+  QFile::copy(F().broken, dir.path() + "/s200x.mp4");
+  win.errorShot = "zentor_addfile_errors.png";
+  w.AddFolder(dir.path(), false);
+  // While the pass runs the main window is disabled and the add-file window shows the progress.
+  ASSERT_TRUE(WaitFor([&] { return w.frmAddFile && w.frmAddFile->spSkinGauge1->value() > 5; }));
+  EXPECT_FALSE(w.isEnabled());
+  EXPECT_TRUE(w.frmAddFile->isVisible());
+  EXPECT_EQ(w.frmAddFile->spSkinGauge1->maximum(), n + 1);
+  EXPECT_TRUE(w.frmAddFile->llbFile->text().startsWith(lang::AddFile_File + dir.path()));
+  Shot(w.frmAddFile, "zentor_addfile_progress.png");
+  win.Wait();
+  EXPECT_EQ(Inputs(w), want);
+  ASSERT_EQ(win.errorLists.size(), 1);
+  EXPECT_EQ(win.errorLists[0].size(), 1);
+  EXPECT_TRUE(w.isEnabled());
+  QSet<QString> names;
+  for (const QString& o : Outputs(w)) names.insert(o);
+  EXPECT_EQ(names.size(), n);
+  w.close();
+}

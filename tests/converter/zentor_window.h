@@ -1,0 +1,69 @@
+#pragma once
+// Zentor's main window for a test: its own settings and documents folders,
+// message boxes and the add-file window's error list answered and recorded.
+#include <QCoreApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "converter/main/AddFileFrm.h"
+#include "converter/main/ZentorFrm.h"
+#include "zentor_fixtures.h"
+
+namespace zentortest {
+
+inline const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
+
+inline void Shot(QWidget* w, const QString& name) {
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  w->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/") + name);
+}
+
+struct Window {
+  QTemporaryDir data, docs;
+  std::unique_ptr<zentor::TfrmMain> w;
+  QStringList messages;
+  // The lists the add-file window showed in its error mode, each answered with OK.
+  QList<QStringList> errorLists;
+  QString errorShot;  // a screenshot of the next error list, when set
+  QTimer answer;
+  explicit Window(const QString& programFolder = kBin, const QStringList& args = {}) {
+    zentor::TZentorStartup s;
+    s.Args = args;
+    s.ProgramFolder = programFolder;
+    s.ConfigFolder = data.path() + "/";
+    s.DataFolder = data.path() + "/";
+    s.ExecutablePath = kBin + "Zentor";
+    s.ServeWindowClass = false;
+    s.DocumentsFolder = docs.path();
+    w = std::make_unique<zentor::TfrmMain>(s);
+    w->MessageHook = [this](const QString& text) { messages << text; };
+    w->show();
+    // Runs inside the error list's own event loop.
+    QObject::connect(&answer, &QTimer::timeout, [this] {
+      zentor::TfrmAddFile* f = w->frmAddFile;
+      if (!f || !f->isVisible() || !f->ErrorMode()) return;
+      QStringList lines;
+      for (int i = 0; i < f->lbxErrFile->count(); ++i) lines << f->lbxErrFile->item(i)->text();
+      errorLists << lines;
+      if (!errorShot.isEmpty()) Shot(f, errorShot);
+      errorShot.clear();
+      f->btnOk->click();
+    });
+    answer.start(20);
+  }
+  // Waits for the pass that is running (and the ones queued behind it).
+  void Wait() {
+    ASSERT_TRUE(WaitFor([&] { return !w->AddingFiles(); }, 240000));
+    QCoreApplication::processEvents();
+  }
+  void Add(const QStringList& files) {
+    w->AddFiles(files);
+    Wait();
+  }
+};
+
+}  // namespace zentortest
