@@ -75,7 +75,9 @@ def write(out, specs):
 
     def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM):
         raw = (name + "\0").encode("utf-16-le")
-        return (raw.ljust(64, b"\0") + struct.pack("<HBB", len(raw), kind, 1) +
+        # A name longer than the field keeps its first 32 characters and
+        # claims its whole length, as a damaged or hostile file would.
+        return (raw[:64].ljust(64, b"\0") + struct.pack("<HBB", min(len(raw), 0xFFFF), kind, 1) +
                 struct.pack("<III", NOSTREAM, right, child) + b"\0" * 36 +
                 struct.pack("<IQ", start, size))
 
@@ -110,9 +112,12 @@ def write(out, specs):
 
     # The streams' bytes are written by olefile.
     ole = olefile.OleFileIO(out, write_mode=True)
-    for name, kind, data in entries:
+    for kid in ole.direntries[0].kids:
+        name, kind, data = ordered[kid.sid - 1]
         if kind == 2 and data:
-            ole.write_stream(name, data)
+            # Looked up by the name as olefile reads it, as a list so that
+            # it is not split at "/".
+            ole.write_stream([kid.name], data)
     ole.close()
 
 
