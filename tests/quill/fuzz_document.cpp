@@ -13,25 +13,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quill;
   static QTemporaryDir dir;
   if (!dir.isValid()) std::abort();
-  // The first byte picks the kind of document, so both load modes are reached.
-  const bool complete = size > 0 && (data[0] & 1);
-  const QString doc = dir.filePath(complete ? "in.padx" : "in.pad");
-  {
-    QFile f(doc);
-    if (!f.open(QIODevice::WriteOnly)) std::abort();
-    f.write(reinterpret_cast<const char*>(data), qint64(size));
+  // Each input is opened as both kinds, so both load modes are reached.
+  for (const char* name : {"in.pad", "in.padx"}) {
+    const QString doc = dir.filePath(name);
+    {
+      QFile f(doc);
+      if (!f.open(QIODevice::WriteOnly)) std::abort();
+      f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    TDocumentOpenRequest rq;
+    rq.Path = doc;
+    rq.UnpackRoot = dir.filePath("unpack");
+    rq.FreeBytes = int64_t(1) << 40;
+    const TDocumentOpenResult r = OpenProjectDocument(rq);
+    if (r.Ok == !r.Error.isEmpty()) std::abort();
+    const QStringList left =
+        QDir(rq.UnpackRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (left.size() != (r.UnpackFolder.isEmpty() ? 0 : 1)) std::abort();
+    RemoveUnpackFolder(r.UnpackFolder);
+    QFile::remove(doc);
+    // Nothing but the unpack root is ever made beside the document.
+    if (QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) !=
+        QStringList{"unpack"})
+      std::abort();
   }
-  TDocumentOpenRequest rq;
-  rq.Path = doc;
-  rq.UnpackRoot = dir.filePath("unpack");
-  rq.FreeBytes = int64_t(1) << 40;
-  const TDocumentOpenResult r = OpenProjectDocument(rq);
-  if (r.Ok == !r.Error.isEmpty()) std::abort();
-  const QStringList left =
-      QDir(rq.UnpackRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-  if (left.size() != (r.UnpackFolder.isEmpty() ? 0 : 1)) std::abort();
-  if (QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() != 2)
-    std::abort();
-  RemoveUnpackFolder(r.UnpackFolder);
   return 0;
 }

@@ -319,6 +319,7 @@ TEST(QuillWindow, ClosingAsksAndCleansUp) {
 TEST(QuillWindow, SecondInstanceDocumentMessage) {
   Env env;
   TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);  // the empty file is no document: it is reported
   QTemporaryDir docs;
   const QString doc = docs.path() + QString::fromUtf8("/我的 相册.pad");
   QFile f(doc);
