@@ -94,7 +94,11 @@ class MimeAppsList {
       lines_ << QStringLiteral("[Default Applications]");
       section = int(lines_.size()) - 1;
     }
-    lines_.insert(section + 1, line);
+    // After the section's last entry, so entries keep the order they came in.
+    int at = section + 1;
+    for (int i = section + 1; i < lines_.size() && !lines_[i].trimmed().startsWith(QLatin1Char('[')); ++i)
+      if (!lines_[i].trimmed().isEmpty()) at = i + 1;
+    lines_.insert(at, line);
   }
   QByteArray Text() const { return (lines_.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(); }
   QString Path() const { return path_; }

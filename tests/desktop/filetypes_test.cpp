@@ -134,8 +134,8 @@ TEST_F(FileTypes, BesideASiblingOnlyWhatIsMissingIsFilled) {
   EXPECT_EQ(ReadAll(Icon("padx")), "PADX-ICON");
   EXPECT_EQ(ReadAll(Apps()),
             "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
-            "application/x-norvane-padx=norvane-quillet.desktop;\n"
-            "application/x-norvane-pad=norvane-pellora.desktop;other.desktop;\nimage/png=viewer.desktop;\n");
+            "application/x-norvane-pad=norvane-pellora.desktop;other.desktop;\nimage/png=viewer.desktop;\n"
+            "application/x-norvane-padx=norvane-quillet.desktop;\n");
 }
 
 TEST(FileTypeTexts, ExecLineForPathsWithBlanksAndSpecialCharacters) {
