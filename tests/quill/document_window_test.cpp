@@ -24,39 +24,9 @@ using namespace quilltest;
 
 namespace {
 
-// File dialogs that answer with the names a test sets.
-struct DocumentDialogs : FakeDialogs {
-  QString saveAs, openName, lastFilter, lastName;
-  QString GetSaveDocumentName(const QString&, const QString& name, const QString& filter) override {
-    lastName = name;
-    lastFilter = filter;
-    return saveAs;
-  }
-  QString GetOpenDocumentName(const QString&, const QString& filter) override {
-    lastFilter = filter;
-    return openName;
-  }
-};
-
-struct Env {
-  QTemporaryDir runtime, data, home, media;
-  DocumentDialogs dialogs;
-  FakePrompts prompts;
-  Env() {
-    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-  }
-  TQuillStartup Startup(const QStringList& args = {}) {
-    TQuillStartup s;
-    s.Args = args;
-    s.ProgramFolder = BinFolder();
-    s.ConfigFolder = data.path() + "/";
-    s.DataFolder = data.path() + "/";
-    s.Dialogs = &dialogs;
-    s.ServeWindowClass = false;
-    return s;
-  }
+// A window's folders, with media files to put in its lists.
+struct Env : WindowEnv {
+  QTemporaryDir media;
   QString Media(const QString& name) {
     QFile f(media.filePath(name));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
