@@ -230,11 +230,8 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
   rq.Path = path;
   rq.UnpackRoot = state_.WorkBaseFolder + "NVTmp1/";
   const QString fonts = InstalledFontNames().join(QLatin1Char('\n'));
-  for (TListReadContext* cx : {&rq.Pictures, &rq.Music}) {
-    cx->PictureIds = &picIds_;
-    cx->MusicIds = &musicIds_;
-    cx->InstalledFonts = fonts;
-  }
+  // Identifiers are handed out when the nodes are added.
+  for (TListReadContext* cx : {&rq.Pictures, &rq.Music}) cx->InstalledFonts = fonts;
   UnpackedBytes = 0;
   rq.Progress = [this](int64_t n) {
     UnpackedBytes = n;

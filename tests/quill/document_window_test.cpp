@@ -97,6 +97,7 @@ TEST(QuillDocumentWindow, SaveThenOpenInAFreshWindowBringsBackTheLists) {
   const TMyRec* first = NodeData(w.PanelList->vsttree->topLevelItem(0));
   EXPECT_EQ(first->Text, QString::fromUtf8("第一张"));
   EXPECT_EQ(first->PictureDelay, 4000000);
+  EXPECT_EQ(first->Id, "Pictrues1");  // numbered once, as the nodes are added
   for (const QString& f : Files(w.PanelList->vsttree) + Files(w.MusicList->vsttree1)) {
     EXPECT_TRUE(QFileInfo(f).isFile()) << f.toStdString();
     EXPECT_TRUE(f.startsWith(w.State().WorkBaseFolder)) << f.toStdString();
