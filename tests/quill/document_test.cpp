@@ -284,6 +284,20 @@ TEST_F(QuillDocument, DamagedListOrNewerPictureList) {
   EXPECT_FALSE(Open(dir_.filePath("missing.pad")).Ok);
 }
 
+TEST_F(QuillDocument, ReadingStopsAtTheFirstSubStorage) {
+  // Entries come in the directory's order: shorter names first, so "zz"
+  // stands before "Sub" and "image.lif" after it.
+  const QString f = Make("src/f", "[Ver]\r\nv=201\r\n");
+  const QString doc = dir_.filePath("sub.padx");
+  QByteArray out;
+  ASSERT_TRUE(nv::test::RunCfbTool({"write", doc, "zz=" + f, "Sub/", "image.lif=" + f}, &out))
+      << out.toStdString();
+  const TDocumentOpenResult open = Open(doc);
+  ASSERT_TRUE(open.Ok) << open.Error.toStdString();
+  EXPECT_FALSE(open.HasPictures);
+  EXPECT_EQ(QDir(open.UnpackFolder).entryList(QDir::Files), QStringList{"zz"});
+}
+
 TEST_F(QuillDocument, InterruptedSaveLeavesTheOldDocumentReadable) {
   TDocumentContent c = FullContent();
   const QString doc = dir_.filePath("keep.pad");
