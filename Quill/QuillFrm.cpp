@@ -18,6 +18,7 @@
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/SysInfo.h"
+#include "Quill/document/AutoSave.h"
 #include "Quill/ui/HubLink.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OptionsFrm.h"
@@ -125,6 +126,7 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
 }
 
 TfrmQuill::~TfrmQuill() {
+  TAutoSaveList::WaitAll();  // an autosave still writing reads nothing of ours, but its files must be whole
   // Only the work folder this run made goes; the automatic lists stay.
   if (!state_.WorkBaseFolder.isEmpty()) {
     QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
@@ -379,18 +381,6 @@ IQuillPrompts& TfrmQuill::Prompts() {
 
 // Commands of other parts of the program. Until they are linked in they do
 // nothing and answer that nothing was done.
-bool TfrmQuill::menuOpenDocClick(QObject*) {
-  NotYetAvailable("open document");
-  return false;
-}
-bool TfrmQuill::menuSaveDocClick(QObject*) {
-  NotYetAvailable("save document");
-  return false;
-}
-bool TfrmQuill::menuSaveDoc1Click(QObject*) {
-  NotYetAvailable("save complete document");
-  return false;
-}
 bool TfrmQuill::AutoLoadLastImage(int, int) {
   NotYetAvailable("restore lists");
   return false;

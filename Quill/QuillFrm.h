@@ -12,6 +12,7 @@
 #include "Quill/core/QuillSettings.h"
 #include "Quill/core/QuillStart.h"
 #include "Quill/core/QuillState.h"
+#include "Quill/document/Document.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/QuillPrompts.h"
 
@@ -19,6 +20,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QTimer;
 class QToolButton;
 
@@ -153,6 +155,15 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   QTimer* TimerWelcome = nullptr;
   QImage ImageAlphaBg;  // transparency background of the thumbnails
 
+  // Documents (QuillFrmDocument.cpp). The album values the picture list
+  // carries; the autosave the making run starts.
+  TAlbumSettings AlbumSettings;
+  void StartAutoSave();
+  TDocumentContent CurrentContent() const;
+  int64_t UnpackedBytes = 0;
+  QTimer* TimerOpenFileProcess = nullptr;
+  QProgressBar* gaugeSaving = nullptr;
+
   // Picture lists of the window.
   nv::ui::PngImageList *spPngImageList1 = nullptr, *spPngImageListMenu = nullptr,
                        *spPngImageListTopButton = nullptr, *spPngImageListStartButton = nullptr,
@@ -203,6 +214,13 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool menuSaveDocClick(QObject* sender);
   bool menuSaveDoc1Click(QObject* sender);
   bool AutoLoadLastImage(int imageAudio, int loadMode);
+  bool SaveProjectAs(QObject* sender, bool complete);
+  bool AskToSaveBeforeOpen();
+  QString AskDocumentName(bool save, bool complete);
+  void ShowOpenedDocument(const QString& path, const TDocumentOpenResult& r);
+  void ClearAllLists();
+  void ShowSavingPanel(const QString& text, bool visible);
+  void TimerOpenFileProcessTimer();
   void UpdateStatus(int mode);
   void UpdateProfileItem(int row, int mode);
   void StartOutputProfiles();
@@ -238,6 +256,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   std::unique_ptr<IQuillPrompts> ownPrompts_;
   QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;
+  bool documentBusy_ = false;  // an open or save runs and processes events
+  QString unpackFolder_;  // files of the open complete document
 };
 
 }  // namespace quill

@@ -307,8 +307,4 @@ void TfrmQuill::ServeSuiteMessages() {
     mmoLog->appendPlainText(QStringLiteral("The window class could not be registered."));
 }
 
-void TfrmQuill::RegisterDocumentTypes() {
-  // The document file types are registered by the desktop integration.
-}
-
 }  // namespace quill

@@ -23,7 +23,7 @@ packages=(
   fonts-noto-cjk
 )
 # Only the tests and benchmarks use these.
-test_packages=(libgtest-dev libbenchmark-dev ffmpeg python3 python3-olefile clang-format)
+test_packages=(libgtest-dev libbenchmark-dev ffmpeg python3 python3-olefile shared-mime-info clang-format)
 [ "$programs_only" -eq 1 ] || packages+=("${test_packages[@]}")
 
 missing=()

@@ -101,6 +101,16 @@ class IQuillDialogs {
   // Shows the hint; true when the user ticked "do not show again".
   virtual bool ShowHint(const QString& title, const QString& texts) = 0;
   virtual TSelectAnswer ShowSelect(const TSelectRequest& request) = 0;
+  // The document file dialogs: the chosen path, or empty when cancelled.
+  // filter is in Qt's form; folder and name are where the dialog starts.
+  virtual QString GetSaveDocumentName(const QString& folder, const QString& name, const QString& filter) {
+    (void)folder, (void)name, (void)filter;
+    return {};
+  }
+  virtual QString GetOpenDocumentName(const QString& folder, const QString& filter) {
+    (void)folder, (void)filter;
+    return {};
+  }
 };
 
 // Shows the hint unless Section/Key holds a value; stores "1" when the user

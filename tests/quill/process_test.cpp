@@ -9,6 +9,7 @@
 #include "platform/suite/messages.h"
 #include "platform/suite/mutex.h"
 #include "platform/suite/window.h"
+#include "Quill/document/Document.h"
 #include "quill_test_util.h"
 
 using namespace quilltest;
@@ -113,10 +114,7 @@ TEST(QuillProcess, RunningInstanceTakesTheDocumentAndReloadWaits) {
             QStringList({"Languages", "Quillet"}));
 
   const QString doc = in.home.path() + "/album.pad";
-  {
-    QFile f(doc);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  }
+  ASSERT_TRUE(quill::SaveProjectDocument({}, doc, false, in.home.path() + "/pack").Ok);  // an empty document
   QProcess second;
   in.Start(second, {doc});
   ASSERT_TRUE(Ended(second));

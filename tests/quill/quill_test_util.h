@@ -8,6 +8,7 @@
 #include <QThread>
 #include <functional>
 
+#include "Quill/QuillFrm.h"
 #include "Quill/core/QuillSettings.h"
 #include "Quill/ui/QuillPrompts.h"
 #include "platform/suite/messages.h"
@@ -42,6 +43,17 @@ struct FakeDialogs : quill::IQuillDialogs {
   quill::TSelectAnswer ShowSelect(const quill::TSelectRequest&) override {
     ++selects;
     return {0, false};
+  }
+  // The document file dialogs answer with these names (empty: cancelled).
+  QString saveAs, openName, lastFilter, lastName;
+  QString GetSaveDocumentName(const QString&, const QString& name, const QString& filter) override {
+    lastName = name;
+    lastFilter = filter;
+    return saveAs;
+  }
+  QString GetOpenDocumentName(const QString&, const QString& filter) override {
+    lastFilter = filter;
+    return openName;
   }
 };
 
@@ -108,6 +120,29 @@ class FakeHub {
   bool registered_ = false;
   QMutex mutex_;
   QList<nv::suite::WindowMessage> messages_;
+};
+
+// Folders of its own for a window under test: runtime, settings and data,
+// and a home with its configuration folder.
+struct WindowEnv {
+  QTemporaryDir runtime, data, home;
+  FakeDialogs dialogs;
+  FakePrompts prompts;
+  WindowEnv() {
+    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+  }
+  quill::TQuillStartup Startup(const QStringList& args = {}, bool serve = false) {
+    quill::TQuillStartup s;
+    s.Args = args;
+    s.ProgramFolder = BinFolder();
+    s.ConfigFolder = data.path() + "/";
+    s.DataFolder = data.path() + "/";
+    s.Dialogs = &dialogs;
+    s.ServeWindowClass = serve;
+    return s;
+  }
 };
 
 }  // namespace quilltest

@@ -42,26 +42,7 @@ using namespace quilltest;
 
 namespace {
 
-struct Env {
-  QTemporaryDir runtime, data, home;
-  FakeDialogs dialogs;
-  FakePrompts prompts;
-  Env() {
-    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-  }
-  TQuillStartup Startup(const QStringList& args = {}, bool serve = false) {
-    TQuillStartup s;
-    s.Args = args;
-    s.ProgramFolder = BinFolder();
-    s.ConfigFolder = data.path() + "/";
-    s.DataFolder = data.path() + "/";
-    s.Dialogs = &dialogs;
-    s.ServeWindowClass = serve;
-    return s;
-  }
-};
+using Env = WindowEnv;
 
 TMyRec Music(const QString& file, const QString& format, const QString& lrc = {}) {
   TMyRec r = NewMusicRec(file, {});
@@ -319,6 +300,7 @@ TEST(QuillWindow, ClosingAsksAndCleansUp) {
 TEST(QuillWindow, SecondInstanceDocumentMessage) {
   Env env;
   TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);  // the empty file is no document: it is reported
   QTemporaryDir docs;
   const QString doc = docs.path() + QString::fromUtf8("/我的 相册.pad");
   QFile f(doc);

@@ -1,0 +1,123 @@
+#include "Quill/document/DocumentFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/base/paths.h"
+#include "platform/storage/compound.h"
+
+namespace quill {
+
+namespace {
+
+QRegularExpression MaskPattern(const QString& mask) {
+  // Windows reads "*.*" as every name, also one without a dot.
+  const QString m = mask.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : mask.trimmed();
+  return QRegularExpression(QRegularExpression::wildcardToRegularExpression(m),
+                            QRegularExpression::CaseInsensitiveOption);
+}
+
+void ListInto(QStringList& list, const QString& folder, const QRegularExpression& mask, bool recurse) {
+  const QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo& e : entries) {
+    if (!mask.match(e.fileName()).hasMatch()) continue;
+    if (e.isDir()) {
+      if (recurse && !e.isSymLink()) ListInto(list, e.filePath(), mask, recurse);
+    } else {
+      list.append(e.filePath());
+    }
+  }
+}
+
+}  // namespace
+
+void ListFiles(QStringList& list, const QString& folder, const QString& mask, bool recurse) {
+  const QString dir = nv::IncludeTrailingPathDelimiter(folder.trimmed());
+  if (!QFileInfo(dir).isDir()) {
+    list.clear();
+    return;
+  }
+  ListInto(list, nv::ExcludeTrailingPathDelimiter(dir), MaskPattern(mask), recurse);
+}
+
+void DeleteFolderFiles(const QString& folder, const QString& mask) {
+  QStringList files;
+  ListFiles(files, folder, mask, false);
+  for (const QString& f : files) QFile::remove(f);
+}
+
+bool MakeWorkFolder(const QString& folder) {
+  const QString dir = nv::ExcludeTrailingPathDelimiter(folder);
+  if (dir.isEmpty()) return false;
+  if (!QFileInfo(dir).isDir()) {
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  return QFileInfo(dir).isDir() && QFileInfo(dir).isWritable();
+}
+
+bool PackFolderToDocument(const QString& folder, const QString& document, QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QString dir = nv::ExcludeTrailingPathDelimiter(folder);
+  if (dir.isEmpty() || !QFileInfo(dir).isDir())
+    return fail(QStringLiteral("The folder %1 does not exist.").arg(folder));
+  const QString docDir = QFileInfo(document).absolutePath();
+  if (!QDir().mkpath(docDir)) return fail(QStringLiteral("The folder %1 cannot be made.").arg(docDir));
+  auto writer = nv::storage::CompoundWriter::Create(document, error);
+  if (!writer) return false;
+  const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& f : files) {
+    if (f.fileName().startsWith(QLatin1Char('.'))) continue;
+    QFile in(f.filePath());
+    if (!in.open(QIODevice::ReadOnly))
+      return fail(QStringLiteral("Cannot read %1: %2").arg(f.filePath(), in.errorString()));
+    if (!writer->AddStream(f.fileName(), in, error)) return false;
+  }
+  return writer->Commit(error);
+}
+
+bool UnpackDocumentToFolder(const QString& document, const QString& folder, QString* error,
+                            const std::function<void(int64_t)>& progress) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!QFileInfo(document).isFile())
+    return fail(QStringLiteral("The document %1 does not exist.").arg(document));
+  if (!MakeWorkFolder(folder)) return fail(QStringLiteral("The folder %1 cannot be made.").arg(folder));
+  const QString dir = nv::IncludeTrailingPathDelimiter(folder);
+  QString why;
+  auto reader = nv::storage::CompoundReader::Open(document, &why);
+  if (!reader) return fail(QStringLiteral("%1 cannot be opened: %2").arg(document, why));
+  int64_t unpacked = 0;
+  const auto& entries = reader->Entries();
+  for (int i = 0; i < entries.size(); ++i) {
+    const nv::storage::CompoundEntry& e = entries[i];
+    if (e.IsStorage) break;  // documents hold no sub-storages; what follows one is not ours
+    // The name becomes a file name: only a plain name in this folder will do.
+    if (!nv::IsSafeLeafName(e.Name))
+      return fail(QStringLiteral("The document holds a stream named \"%1\", which cannot be a file name; "
+                                 "it is not opened.")
+                      .arg(e.Name));
+    QFile out(dir + e.Name);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      return fail(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    const bool copied = reader->CopyStream(i, out, &why, [&](int64_t n) {
+      unpacked += n;
+      if (progress) progress(unpacked);
+    });
+    if (!copied || !out.flush()) return fail(copied ? out.errorString() : why);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+      return fail(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+  }
+  return true;
+}
+
+}  // namespace quill

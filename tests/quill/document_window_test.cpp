@@ -1,0 +1,173 @@
+// The window's document commands: File → Save and File → Open through the
+// menu, opening documents that cannot be read, and the autosave restored at
+// the next start.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "Quill/QuillFrm.h"
+#include "Quill/core/Languages.h"
+#include "Quill/document/AutoSave.h"
+#include "Quill/document/DocumentFiles.h"
+#include "Quill/ui/MusicList.h"
+#include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/SlideArea.h"
+#include "platform/base/ini.h"
+#include "quill_test_util.h"
+
+using namespace quill;
+using namespace quilltest;
+
+namespace {
+
+// A window's folders, with media files to put in its lists.
+struct Env : WindowEnv {
+  QTemporaryDir media;
+  QString Media(const QString& name) {
+    QFile f(media.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name.toUtf8());
+    return f.fileName();
+  }
+  // Two slides, a song and a background.
+  void Fill(TfrmQuill& w) {
+    TMyRec a = NewSlideRec(Media("a.jpg"), {});
+    a.Text = "第一张";
+    a.PictureDelay = 4000000;
+    w.AddSlideNode(a);
+    w.AddSlideNode(NewSlideRec(Media("b b.png"), {}));
+    w.AddMusicNode(NewMusicRec(Media("song.mp3"), {}));
+    w.AlbumSettings.BGImageFile = Media("bg.jpg");
+    w.AlbumSettings.BGEnabled = true;
+  }
+};
+
+QStringList Files(QTreeWidget* tree) {
+  QStringList files;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    files << NodeData(tree->topLevelItem(i))->OriginalImageFileName;
+  return files;
+}
+
+}  // namespace
+
+TEST(QuillDocumentWindow, SaveThenOpenInAFreshWindowBringsBackTheLists) {
+  Env env;
+  const QString doc = env.home.filePath("docs/Album.padx");
+  QDir().mkpath(env.home.filePath("docs"));
+  QStringList pictures, music;
+  {
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    env.Fill(w);
+    pictures = Files(w.PanelList->vsttree);
+    music = Files(w.MusicList->vsttree1);
+    // Cancelling the dialog saves nothing and keeps the lists modified.
+    w.Menus->menuSaveDoc1->trigger();
+    EXPECT_TRUE(w.State().ProjectModified);
+    EXPECT_FALSE(w.State().SaveSucceeded);
+    EXPECT_EQ(env.dialogs.lastName, lang::Selectfrm_MyVideoAlbum);
+    EXPECT_TRUE(env.dialogs.lastFilter.endsWith("(*.padx)")) << env.dialogs.lastFilter.toStdString();
+    EXPECT_EQ(env.dialogs.hints, 1);
+    env.dialogs.saveAs = env.home.filePath("docs/Album");  // the extension is added
+    w.Menus->menuSaveDoc1->trigger();
+    EXPECT_EQ(w.State().DocumentFileName, doc);
+    EXPECT_FALSE(w.State().ProjectModified);
+    EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(nv::IniFile(w.State().SettingsFileName).ReadString("options", "SDD"),
+              env.home.filePath("docs/"));
+  }
+  ASSERT_TRUE(QFileInfo(doc).isFile());
+  // The complete document carries its media: the originals may go.
+  ASSERT_TRUE(QDir(env.media.path()).removeRecursively());
+
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  env.dialogs.openName = doc;
+  w.Menus->menuOpenDoc->trigger();
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join('\n').toStdString();
+  EXPECT_EQ(w.State().DocumentFileName, doc);
+  EXPECT_FALSE(w.State().ProjectModified);
+  ASSERT_EQ(w.PanelList->vsttree->topLevelItemCount(), 2);
+  ASSERT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 1);
+  const TMyRec* first = NodeData(w.PanelList->vsttree->topLevelItem(0));
+  EXPECT_EQ(first->Text, QString::fromUtf8("第一张"));
+  EXPECT_EQ(first->PictureDelay, 4000000);
+  EXPECT_EQ(first->Id, "Pictrues1");  // numbered once, as the nodes are added
+  for (const QString& f : Files(w.PanelList->vsttree) + Files(w.MusicList->vsttree1)) {
+    EXPECT_TRUE(QFileInfo(f).isFile()) << f.toStdString();
+    EXPECT_TRUE(f.startsWith(w.State().WorkBaseFolder)) << f.toStdString();
+  }
+  EXPECT_EQ(QFileInfo(Files(w.PanelList->vsttree)[1]).fileName(), QFileInfo(pictures[1]).fileName());
+  EXPECT_TRUE(w.AlbumSettings.BGEnabled);
+  EXPECT_TRUE(QFileInfo(w.AlbumSettings.BGImageFile).isFile());
+}
+
+TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  env.Fill(w);
+  const QString saved = env.home.filePath("kept.pad");
+  env.dialogs.saveAs = saved;
+  w.Menus->menuSaveDoc->trigger();
+  ASSERT_EQ(w.State().DocumentFileName, saved);
+  const QStringList before = Files(w.PanelList->vsttree);
+
+  QFile text(env.home.filePath("text.pad"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("[Ver]\r\nv=201\r\n");
+  text.close();
+  EXPECT_EQ(w.WMOpenDocument(text.fileName()), 1);  // handed over, but it cannot be read
+  EXPECT_EQ(env.prompts.errors.size(), 1);
+  EXPECT_TRUE(env.prompts.errors.value(0).startsWith(QString::fromUtf8("打开文件错误！")));
+  EXPECT_EQ(Files(w.PanelList->vsttree), before);
+  EXPECT_EQ(w.State().DocumentFileName, saved);
+
+  // A picture list of a newer version: the music opens, the document is not ours.
+  QDir().mkpath(env.home.filePath("newer"));
+  const QString newer = env.home.filePath("newer/new.pad");
+  const TDocumentContent c = w.CurrentContent();
+  const QString lists = env.home.filePath("lists");
+  QDir().mkpath(lists);
+  ASSERT_TRUE(
+      SaveListFile(lists + "/image.lif", c.Pictures, TListKind::Pictures, &c.Album, nullptr, nullptr));
+  ASSERT_TRUE(SaveListFile(lists + "/music.lif", c.Music, TListKind::Music, nullptr, nullptr, nullptr));
+  nv::IniFileDirect(lists + "/image.lif").WriteString("Ver", "v", "202");
+  ASSERT_TRUE(PackFolderToDocument(lists, newer));
+  w.State().ProjectModified = false;
+  EXPECT_EQ(w.WMOpenDocument(newer), 1);
+  EXPECT_EQ(w.PanelList->vsttree->topLevelItemCount(), 0);
+  EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 1);
+  EXPECT_TRUE(w.State().DocumentFileName.isEmpty()) << "a later save must not overwrite it";
+}
+
+TEST(QuillDocumentWindow, AutosaveIsRestoredAtTheNextStart) {
+  Env env;
+  const QString named = env.home.filePath("named.pad");
+  QStringList pictures;
+  {
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    env.Fill(w);
+    pictures = Files(w.PanelList->vsttree);
+    w.SaveOptionsToINI("NonNormalExit", "1");
+    w.SaveOptionsToINI("LastFileName", named);
+    w.StartAutoSave();
+    TAutoSaveList::WaitAll();
+    // The run ended badly: the window goes without its close.
+  }
+  ASSERT_TRUE(QFileInfo(env.data.filePath("Temp/Last.pad")).isFile());
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  w.FormActivate();
+  EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::RestoreLastPad);
+  EXPECT_EQ(Files(w.PanelList->vsttree), pictures);
+  EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 1);
+  EXPECT_TRUE(w.AlbumSettings.BGEnabled);
+  EXPECT_EQ(w.State().DocumentFileName, named);
+}

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Compound files for the tests, built and read with olefile, independently of
+the program's own writer.
+
+  cfb_tool.py write OUT ENTRY...   ENTRY is NAME=FILE (a stream) or NAME/ (a storage)
+  cfb_tool.py dump IN              prints the root's entries as JSON
+
+"write" lays out a version 3 compound file (512-byte sectors, small streams in
+the mini stream) with zeroed streams, then olefile writes each stream's bytes.
+"""
+import json
+import struct
+import sys
+
+import olefile
+
+SECTOR, MINI, CUTOFF = 512, 64, 4096
+FREE, END, FATSECT, NOSTREAM = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
+
+
+def ceil_div(a, b):
+    return (a + b - 1) // b
+
+
+def order_key(name):
+    # Siblings are ordered by name length, then by the upper-cased names.
+    return (len(name), name.upper())
+
+
+def write(out, specs):
+    entries = []  # (name, kind, data)
+    for spec in specs:
+        if spec.endswith("/"):
+            entries.append((spec[:-1], 1, b""))
+        else:
+            name, path = spec.split("=", 1)
+            with open(path, "rb") as f:
+                entries.append((name, 2, f.read()))
+    small = [e for e in entries if e[1] == 2 and 0 < len(e[2]) < CUTOFF]
+    big = [e for e in entries if e[1] == 2 and len(e[2]) >= CUTOFF]
+
+    minifat, mini_start = [], {}
+    for name, _, data in small:
+        n = ceil_div(len(data), MINI)
+        mini_start[name] = len(minifat)
+        minifat += [len(minifat) + i + 1 for i in range(n - 1)] + [END]
+    mini_bytes = len(minifat) * MINI
+    n_ministream = ceil_div(mini_bytes, SECTOR)
+    n_minifat = ceil_div(len(minifat) * 4, SECTOR)
+    n_dir = ceil_div((len(entries) + 1) * 128, SECTOR)
+    n_big = sum(ceil_div(len(d), SECTOR) for _, _, d in big)
+    rest = n_dir + n_minifat + n_ministream + n_big
+    n_fat = 1
+    while n_fat * (SECTOR // 4) < rest + n_fat:
+        n_fat += 1
+    assert n_fat <= 109
+
+    fat = [FATSECT] * n_fat
+    next_sector = n_fat
+
+    def chain(count):
+        nonlocal next_sector
+        if count == 0:
+            return END
+        first = next_sector
+        fat.extend(list(range(first + 1, first + count)) + [END])
+        next_sector += count
+        return first
+
+    dir_start = chain(n_dir)
+    minifat_start = chain(n_minifat) if n_minifat else END
+    ministream_start = chain(n_ministream) if n_ministream else END
+    big_start = {name: chain(ceil_div(len(d), SECTOR)) for name, _, d in big}
+    fat += [FREE] * (n_fat * (SECTOR // 4) - len(fat))
+
+    def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM):
+        raw = (name + "\0").encode("utf-16-le")
+        # A name longer than the field keeps its first 32 characters and
+        # claims its whole length, as a damaged or hostile file would.
+        return (raw[:64].ljust(64, b"\0") + struct.pack("<HBB", min(len(raw), 0xFFFF), kind, 1) +
+                struct.pack("<III", NOSTREAM, right, child) + b"\0" * 36 +
+                struct.pack("<IQ", start, size))
+
+    ordered = sorted(entries, key=lambda e: order_key(e[0]))
+    dirs = [dirent("Root Entry", 5, ministream_start, mini_bytes, child=1 if ordered else NOSTREAM)]
+    for i, (name, kind, data) in enumerate(ordered):
+        right = i + 2 if i + 1 < len(ordered) else NOSTREAM
+        if kind == 1:
+            start, size = 0, 0
+        elif len(data) == 0:
+            start, size = END, 0
+        elif len(data) < CUTOFF:
+            start, size = mini_start[name], len(data)
+        else:
+            start, size = big_start[name], len(data)
+        dirs.append(dirent(name, kind, start, size, right=right))
+    dir_bytes = b"".join(dirs)
+    while len(dir_bytes) % SECTOR:
+        dir_bytes += dirent("", 0, 0, 0)
+
+    difat = list(range(n_fat)) + [FREE] * (109 - n_fat)
+    header = (b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16 +
+              struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6 +
+              struct.pack("<IIIIIIIII", 0, n_fat, dir_start, 0, CUTOFF, minifat_start,
+                          n_minifat, END, 0) + struct.pack("<109I", *difat))
+    body = struct.pack("<%dI" % len(fat), *fat) + dir_bytes
+    minifat_bytes = struct.pack("<%dI" % len(minifat), *minifat) if minifat else b""
+    body += minifat_bytes.ljust(n_minifat * SECTOR, b"\xff")
+    body += b"\0" * (n_ministream * SECTOR + n_big * SECTOR)
+    with open(out, "wb") as f:
+        f.write(header + body)
+
+    # The streams' bytes are written by olefile.
+    ole = olefile.OleFileIO(out, write_mode=True)
+    for kid in ole.direntries[0].kids:
+        name, kind, data = ordered[kid.sid - 1]
+        if kind == 2 and data:
+            # Looked up by the name as olefile reads it, as a list so that
+            # it is not split at "/".
+            ole.write_stream([kid.name], data)
+    ole.close()
+
+
+def dump(path):
+    ole = olefile.OleFileIO(path)
+    root = ole.direntries[0]
+    out = []
+    for kid in root.kids:
+        item = {"name": kid.name, "type": "storage" if kid.entry_type == olefile.STGTY_STORAGE else "stream"}
+        if kid.entry_type == olefile.STGTY_STREAM:
+            item["data"] = ole.openstream(kid.name).read().hex()
+        out.append(item)
+    ole.close()
+    print(json.dumps(out))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "write":
+        write(sys.argv[2], sys.argv[3:])
+    else:
+        dump(sys.argv[2])

@@ -1,0 +1,187 @@
+// Compound files: what the writer puts in comes back from the reader and from
+// olefile, names a compound file cannot hold are refused, and a write that
+// fails half-way leaves the old file as it was.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "platform/storage/compound.h"
+#include "tests/common/write_faults.h"
+#include "tests/storage/olefile_tool.h"
+
+using nv::storage::CompoundReader;
+using nv::storage::CompoundWriter;
+
+namespace {
+
+QByteArray RandomBytes(int n) {
+  QByteArray b(n, Qt::Uninitialized);
+  for (char& c : b) c = char(QRandomGenerator::global()->bounded(256));
+  return b;
+}
+
+bool WriteDoc(const QString& path, const QList<QPair<QString, QByteArray>>& streams, QString* error) {
+  auto w = CompoundWriter::Create(path, error);
+  if (!w) return false;
+  for (const auto& [name, data] : streams) {
+    QBuffer in;
+    in.setData(data);
+    in.open(QIODevice::ReadOnly);
+    if (!w->AddStream(name, in, error)) return false;
+  }
+  return w->Commit(error);
+}
+
+QByteArray ReadStream(const CompoundReader& r, int index) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  QString error;
+  EXPECT_TRUE(r.CopyStream(index, out, &error)) << error.toStdString();
+  return out.data();
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QList<QPair<QString, QByteArray>> kStreams = {
+    {"image.lif", QByteArray("[Ver]\r\nv=201\r\n")},
+    {"empty.txt", QByteArray()},
+    {"large.jpg", RandomBytes(300 * 1024)},  // big blocks, several chunks
+    {"border_4096.png", RandomBytes(4096)},  // just past the small-stream limit
+    {QString::fromUtf8("相册图片~1.JPG"), RandomBytes(100)},
+    {QString(31, u'n'), QByteArray("longest name")},
+};
+
+}  // namespace
+
+TEST(Compound, StreamsComeBackFromTheReaderAndFromOlefile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("doc.pad");
+  QString error;
+  ASSERT_TRUE(WriteDoc(path, kStreams, &error)) << error.toStdString();
+  EXPECT_TRUE(nv::storage::HasCompoundSignature(FileBytes(path).left(8)));
+
+  auto r = CompoundReader::Open(path, &error);
+  ASSERT_TRUE(r) << error.toStdString();
+  ASSERT_EQ(r->Entries().size(), kStreams.size());
+  QMap<QString, QByteArray> read;
+  for (int i = 0; i < r->Entries().size(); ++i) {
+    EXPECT_FALSE(r->Entries()[i].IsStorage);
+    read[r->Entries()[i].Name] = ReadStream(*r, i);
+    EXPECT_EQ(r->Entries()[i].Size, read[r->Entries()[i].Name].size());
+  }
+  for (const auto& [name, data] : kStreams) EXPECT_EQ(read.value(name), data) << name.toStdString();
+
+  QByteArray json;
+  ASSERT_TRUE(nv::test::RunCfbTool({"dump", path}, &json)) << json.toStdString();
+  const QJsonArray items = QJsonDocument::fromJson(json).array();
+  ASSERT_EQ(items.size(), kStreams.size());
+  for (const auto& v : items) {
+    const QString name = v.toObject()["name"].toString();
+    EXPECT_EQ(QByteArray::fromHex(v.toObject()["data"].toString().toLatin1()), read.value(name))
+        << name.toStdString();
+  }
+}
+
+TEST(Compound, EmptyDocumentHasNoEntries) {
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(WriteDoc(dir.filePath("e.pad"), {}, &error)) << error.toStdString();
+  auto r = CompoundReader::Open(dir.filePath("e.pad"), &error);
+  ASSERT_TRUE(r) << error.toStdString();
+  EXPECT_TRUE(r->Entries().isEmpty());
+}
+
+TEST(Compound, NamesACompoundFileCannotHoldAreRefused) {
+  QTemporaryDir dir;
+  QString error;
+  auto w = CompoundWriter::Create(dir.filePath("n.pad"), &error);
+  ASSERT_TRUE(w);
+  for (const QString& name : {QString(), QString(32, u'x'), QString("a/b"), QString("a\\b"), QString("a:b"),
+                              QString("a!b"), QString("tab\there")}) {
+    QBuffer in;
+    in.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(w->AddStream(name, in, &error)) << name.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+  }
+  QBuffer in;
+  in.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(w->AddStream("Music.lif", in, &error));
+  EXPECT_FALSE(w->AddStream("music.LIF", in, &error)) << "names differ only by case";
+  EXPECT_TRUE(w->Commit(&error)) << error.toStdString();
+}
+
+TEST(Compound, FailedWriteLeavesTheOldFileAndNoLeftovers) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("keep.padx");
+  QString error;
+  ASSERT_TRUE(WriteDoc(path, {{"image.lif", "old"}}, &error));
+  const QByteArray before = FileBytes(path);
+  {
+    FileSizeLimit limit(8 * 1024);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_FALSE(WriteDoc(path, {{"image.lif", "new"}, {"big.jpg", RandomBytes(256 * 1024)}}, &error));
+  }
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.padx"});
+}
+
+TEST(Compound, DamagedOrForeignFilesAreRefused) {
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(WriteDoc(dir.filePath("ok.pad"), kStreams, &error));
+  const QByteArray good = FileBytes(dir.filePath("ok.pad"));
+  const QByteArray cases[] = {QByteArray(), QByteArray("[Ver]\nv=201\n"), good.left(512), good.left(2048),
+                              RandomBytes(4096)};
+  for (const QByteArray& bytes : cases) {
+    auto r = CompoundReader::FromBytes(bytes, &error);
+    if (!r) {
+      EXPECT_FALSE(error.isEmpty());
+      continue;
+    }
+    // Whatever was parsed, every stream copies whole or fails with a reason.
+    for (int i = 0; i < r->Entries().size(); ++i) {
+      QBuffer out;
+      out.open(QIODevice::WriteOnly);
+      if (!r->CopyStream(i, out, &error)) {
+        EXPECT_FALSE(error.isEmpty());
+      }
+    }
+  }
+  EXPECT_FALSE(CompoundReader::Open(dir.filePath("missing.pad"), &error));
+}
+
+TEST(Compound, OlefileWrittenFileWithAStorageIsRead) {
+  QTemporaryDir dir;
+  QFile a(dir.filePath("a"));
+  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+  a.write("list bytes");
+  a.close();
+  QByteArray out;
+  const QString path = dir.filePath("ole.pad");
+  ASSERT_TRUE(nv::test::RunCfbTool({"write", path, "image.lif=" + a.fileName(), "Sub/"}, &out))
+      << out.toStdString();
+  QString error;
+  auto r = CompoundReader::Open(path, &error);
+  ASSERT_TRUE(r) << error.toStdString();
+  ASSERT_EQ(r->Entries().size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto& e = r->Entries()[i];
+    if (e.Name == "Sub") {
+      EXPECT_TRUE(e.IsStorage);
+    } else {
+      EXPECT_EQ(e.Name, "image.lif");
+      EXPECT_EQ(ReadStream(*r, i), "list bytes");
+    }
+  }
+}
