@@ -12,8 +12,12 @@
 #include "Quill/core/QuillSettings.h"
 #include "Quill/core/QuillStart.h"
 #include "Quill/core/QuillState.h"
+#include "Quill/lists/AlbumSettings.h"
+#include "Quill/lists/SlideOps.h"
+#include "Quill/ui/FileChooser.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/QuillPrompts.h"
+#include "platform/base/random.h"
 
 class QFrame;
 class QGroupBox;
@@ -29,6 +33,7 @@ class PngImageList;
 namespace quill {
 
 class TDropHint;
+class TfrmImageList;
 class THubLink;
 class TMusicList;
 class TOutputBar;
@@ -45,6 +50,7 @@ struct TQuillStartup {
   QString DataFolder;  // Temp/ and automatic files, trailing "/"; empty: a work folder
   QString FolderProblem;  // said once when a folder could not be made
   IQuillDialogs* Dialogs = nullptr;  // nullptr: the real windows
+  IQuillFiles* Files = nullptr;  // nullptr: the real open-file dialogs
   bool ServeWindowClass = true;  // answer the suite messages
 };
 
@@ -53,11 +59,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
  public:
   explicit TfrmQuill(const TQuillStartup& startup, QWidget* parent = nullptr);
   ~TfrmQuill() override;
-
-  // The thumbnail grid of the editors docks into PanelShowImage; its maker
-  // is registered by the editors when they are linked in.
-  using ImageListFactory = std::function<QWidget*(TfrmQuill*)>;
-  static void SetImageListFactory(ImageListFactory factory);
 
   void SetPrompts(IQuillPrompts* prompts) { prompts_ = prompts; }
 
@@ -84,10 +85,49 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // Starts in-place editing of column 4 of music node `row`.
   void WMEditMusicNode(int row);
 
-  // Appends a node to a list; identifiers are given here.
-  QTreeWidgetItem* AddSlideNode(TMyRec rec);
-  QTreeWidgetItem* AddMusicNode(TMyRec rec);
+  // Appends a node to a list through the record builders (identifier,
+  // template); d holds what the adding command gathered.
+  QTreeWidgetItem* AddNodeToList(const TMyRec& d, int tmpl);
+  QTreeWidgetItem* AddMusicNodeToList(const TMyRec& d);
   void vsttreeGetText(QTreeWidgetItem* node, int column, QString& text) const;
+
+  // Adding (QuillFrmAdd.cpp).
+  void btnAddImageFileClick();
+  void btnAddAudioFileClick();
+  void btnCancelAddClick() { CancelAdd = true; }
+  void MenuAddVideoFileClick() {}
+  // The steps after the dialogs: also taken by files dropped on the window.
+  void AddImageFiles(const QStringList& files);
+  void AddAudioFiles(const QStringList& files);
+  void AddImagesToList(int fromId, bool isVideoFile, const QStringList& failed);
+  // Files from a file manager: pictures to the slides, the rest to the music.
+  void DropFiles(const QStringList& files);
+
+  // List commands (QuillFrmLists.cpp).
+  void RemoveSelectedImages();
+  void RemoveSelectedAudios();
+  void RemoveImageFromList(int id);
+  void ClearLists(QObject* sender);
+  void menuClearAllAudiosClick();
+  void menuClearAllImagesClick();
+  void ResetAlbumSettings();
+  void ReplaceSlidePicture(int index);
+  void ChangeListItem(int selectedId, int insertedId);
+  void popupOpenFileLocationClick();
+  void UpdateStatus(int mode);
+  int GetPictruePara();
+  int GetMusicPara(int mode);
+  bool CheckSlideFiles(int index = -1);
+  bool CheckMusicFiles(int index = -1);
+  bool AutoChangeVideoDuration(bool add);
+  void UpdatePopupMenu();
+  void UpdatePopupMenuInList(bool grid);
+  void btnRemoveSelectedClick();
+  void btnHoriFlipClick(int tag);
+  void vsttree1CommandClick(QTreeWidgetItem* node, int column);
+  // The records of a list, in list order.
+  TRecPtrs Slides() const;
+  TRecPtrs Musics() const;
 
   // Menu states.
   void spSkinMainMenuBar1MouseEnter();
@@ -116,6 +156,11 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool Opening = false;
   bool CancelAdd = false;
   bool CanEditImage = false;
+  TListTotals Totals;  // counts and lengths of the last scans
+  QStringList AudioFileStr;  // the music files of the last scan
+  TAlbumSettings Album;
+  QString PreviewPicId;
+  TfrmImageList* frmImageList = nullptr;  // the thumbnail grid
   bool HubStarted() const;
   bool HubWatchActive() const;
   bool WelcomePending() const;
@@ -159,6 +204,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -173,6 +220,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void PlaceOver(const QSize& own);
   void Init();
   void ServeSuiteMessages();
+  void CreateImageList();
+  void ConnectListCommands();
   void RegisterDocumentTypes();
 
   // Timers.
@@ -194,7 +243,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool menuSaveDocClick(QObject* sender);
   bool menuSaveDoc1Click(QObject* sender);
   bool AutoLoadLastImage(int imageAudio, int loadMode);
-  void UpdateStatus(int mode);
   void UpdateProfileItem(int row, int mode);
   void NotYetAvailable(const QString& command);
 
@@ -204,6 +252,13 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void OpenAddress(const QString& address);
   IQuillDialogs& Dialogs();
   IQuillPrompts& Prompts();
+  IQuillFiles& Files();
+  // Add commands and the clear-all item, enabled together.
+  void EnableAddCommands(bool on);
+  void EnableStartCommands();
+  static QString PictureDialogFilter();
+  QString OutputWidthText() const;
+  void RefreshGridDescriptions();
 
   TQuillState state_;
   TQuillSettings settings_;
@@ -223,6 +278,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   IQuillPrompts* prompts_ = nullptr;
   std::unique_ptr<IQuillDialogs> ownDialogs_;
   std::unique_ptr<IQuillPrompts> ownPrompts_;
+  IQuillFiles* files_ = nullptr;
+  std::unique_ptr<IQuillFiles> ownFiles_;
+  nv::RandomGenerator rng_;  // template draws for new slides
   QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;
 };
