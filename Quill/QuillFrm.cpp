@@ -186,8 +186,8 @@ void TfrmQuill::FormActivate() {
       if (menuOpenDocClick(nullptr)) state_.DocumentFileName = settings_.LastFileName;
       break;
     case TRestoreAction::RestoreLists:
-      AutoLoadLastImage(0, 0);
-      AutoLoadLastImage(1, 0);
+      AutoLoadLastImage(lastImage, 0, 0);
+      AutoLoadLastImage(lastMusic, 1, 0);
       break;
     case TRestoreAction::DeleteAutoFiles:
       for (const QString& f : {lastPad, lastImage, lastMusic}) QFile::remove(f);
@@ -387,10 +387,6 @@ bool TfrmQuill::menuSaveDocClick(QObject*) {
 }
 bool TfrmQuill::menuSaveDoc1Click(QObject*) {
   NotYetAvailable("save complete document");
-  return false;
-}
-bool TfrmQuill::AutoLoadLastImage(int, int) {
-  NotYetAvailable("restore lists");
   return false;
 }
 void TfrmQuill::UpdateProfileItem(int, int) {}

@@ -125,6 +125,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void btnRemoveSelectedClick();
   void btnHoriFlipClick(int tag);
   void vsttree1CommandClick(QTreeWidgetItem* node, int column);
+  // Appends the items of list file fn to the picture list (imageAudio 0)
+  // or the music list (1); LoadMode 1 finds the files beside fn. Answers 1
+  // when a picture list is refused for its version (QuillFrmListFiles.cpp).
+  int AutoLoadLastImage(const QString& fn, int imageAudio, int loadMode);
   // The records of a list, in list order.
   TRecPtrs Slides() const;
   TRecPtrs Musics() const;
@@ -242,7 +246,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool menuOpenDocClick(QObject* sender);
   bool menuSaveDocClick(QObject* sender);
   bool menuSaveDoc1Click(QObject* sender);
-  bool AutoLoadLastImage(int imageAudio, int loadMode);
   void UpdateProfileItem(int row, int mode);
   void NotYetAvailable(const QString& command);
 

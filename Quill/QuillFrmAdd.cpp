@@ -71,7 +71,7 @@ void TfrmQuill::AddImageFiles(const QStringList& chosen) {
   QStringList files;
   for (const QString& f : chosen)
     if (QFileInfo(f).isFile()) files << QFileInfo(f).absoluteFilePath();
-  if (files.isEmpty() || Opening || !frmImageList) return;
+  if (files.isEmpty() || Opening || !frmImageList || frmImageList->Loading()) return;
   Opening = true;
   EnableAddCommands(false);
   PanelList->spSkinGauge2->setValue(0);
@@ -107,6 +107,15 @@ void TfrmQuill::AddImagesToList(int fromId, bool isVideoFile, const QStringList&
     d.isVideo = isVideoFile;
     PanelList->lblAddFiles->setText(lang::Main_AddCapton + QStringLiteral(" : ") + d.Text);
     PanelFG->hide();
+    if (isVideoFile) {
+      d.CutImageMode = 0;
+      QString warning;
+      GetVideoInfo(d, &warning);
+      if (!warning.isEmpty()) Prompts().Warning(warning);
+      d.keepAudio = d.hasAudio;
+      d.Volume = d.hasAudio ? 100 : 0;
+      d.Volume0 = d.hasAudio ? 50 : 0;
+    }
     PanelList->spSkinGauge2->setValue(PanelList->spSkinGauge2->value() + 1);
     AddNodeToList(d, settings_.Template);
     state_.ProjectModified = true;

@@ -16,6 +16,7 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
+#include "Quill/editors/ImageListPanel.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
@@ -65,6 +66,15 @@ void TfrmQuill::CreateImageList() {
   TfrmImageList* g = frmImageList;
   connect(g, &TfrmImageList::BatchLoaded, this, &TfrmQuill::AddImagesToList);
   connect(g, &TfrmImageList::RemoveSlide, this, &TfrmQuill::RemoveImageFromList);
+  connect(g, &TfrmImageList::RestoreLoaded, this, [this](const QStringList& failed) {
+    PanelList->PanelAddProgress->hide();
+    EnableAddCommands(true);
+    Opening = false;
+    EnableStartCommands();
+    RefreshGridDescriptions();
+    UpdateStatus(0);
+    if (!failed.isEmpty()) Prompts().Error(Format(lang::fxFileReadError, failed.join(QLatin1Char('\n'))));
+  });
   connect(g, &TfrmImageList::ItemMoved, this, &TfrmQuill::ChangeListItem);
   connect(g, &TfrmImageList::EditRequested, this, [this] { NotYetAvailable("edit picture"); });
   connect(g, &TfrmImageList::SettingsRequested, this, [this] { NotYetAvailable("output settings"); });
@@ -113,6 +123,11 @@ void TfrmQuill::ConnectListCommands() {
   });
   connect(MusicList, &TMusicList::CommandClicked, this, &TfrmQuill::vsttree1CommandClick);
   connect(MusicList, &TMusicList::Reordered, this, [this] { state_.ProjectModified = true; });
+  // Over the music list, the popup's replace and open-location commands
+  // refer to the music.
+  connect(MusicList, &TMusicList::PointerOver, this, [this] {
+    if (frmImageList && !frmImageList->Panel1->DragImageing) frmImageList->ImageSelectedID = -1;
+  });
   MusicList->SetCommandIcons(QIcon(QPixmap::fromImage(nv::res::QuillPicture("BtnLyricsImage16"))),
                              QIcon(QPixmap::fromImage(nv::res::QuillPicture("LRCMakerimage"))), CrossIcon());
   const QList<QToolButton*> turn{btnHoriFlip, btnVertFlip, btnTurnRigth90, btnTurnRigth270, btnTurnRigth180};

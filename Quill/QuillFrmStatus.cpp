@@ -39,6 +39,7 @@ void TfrmQuill::UpdateStatus(int mode) {
   Panel2->lblAudioTime->setText(Format(lang::fxInputAudioTime + QStringLiteral("：%s ") + lang::fxAudioCount,
                                        DurationWords(Totals.AudioDuration), musicCount));
   PanelFG->setVisible(slides == 0 && music == 0 && mode == 0);
+  MusicList->Locked = Converting;
   // The clear commands.
   const TQuillMenus& m = *Menus;
   m.menuClearAll->setEnabled((slides > 0 || music > 0) && !Converting);

@@ -165,13 +165,15 @@ void TfrmImageList::LoaderEnded(int generation, int number) {
 void TfrmImageList::LoadEnded() {
   // Slots that failed go before the window adds slides, so slot i and slide
   // i never part.
+  // A restored list has its slides already: those go with their slots.
+  const bool restore = RestoreMode;
   QStringList failed;
   for (int i = ImageTotalCount() - 1; i >= loadFrom_; --i) {
     if (state_[i] == 1) continue;
     failed.prepend(ImageFileList[i]);
-    RemoveSlot(i);
+    if (restore) DeleteImageVideoItem(i);
+    else RemoveSlot(i);
   }
-  const bool restore = RestoreMode;
   RestoreMode = false;
   const bool video = addvideofile;
   addvideofile = false;

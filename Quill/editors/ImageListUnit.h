@@ -92,6 +92,8 @@ class TfrmImageList : public QWidget {
   // All loaders of a load ended: the slots from fromId on hold loaded
   // pictures; `failed` names the files that were dropped.
   void BatchLoaded(int fromId, bool isVideo, const QStringList& failed);
+  // The same for a restored list, whose failed slots went with their
+  // slides (RemoveSlide) before this.
   void RestoreLoaded(const QStringList& failed);
   void RemoveSlide(int index);
   void ItemMoved(int selectedId, int insertedId);

@@ -52,6 +52,7 @@ TMusicList::TMusicList(QWidget* parent) : QWidget(parent) {
     if (kColumnWidths[c]) vsttree1->setColumnWidth(c, kColumnWidths[c]);
   vsttree1->header()->setMinimumSectionSize(20);
   vsttree1->viewport()->installEventFilter(this);
+  vsttree1->viewport()->setMouseTracking(true);
   connect(vsttree1->header(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
     // The source column stays between 100 and 500 pixels.
     if (col == 0 && (size < 100 || size > 500)) {
@@ -67,6 +68,7 @@ TMusicList::TMusicList(QWidget* parent) : QWidget(parent) {
 
 bool TMusicList::eventFilter(QObject* watched, QEvent* e) {
   if (watched == vsttree1->viewport()) {
+    if (e->type() == QEvent::MouseMove) emit PointerOver();
     if ((e->type() == QEvent::DragMove || e->type() == QEvent::DragEnter) && Locked) {
       static_cast<QDropEvent*>(e)->ignore();
       return true;

@@ -43,6 +43,8 @@ class TMusicList : public QWidget {
   void CommandClicked(QTreeWidgetItem* node, int column);
   // The order of the rows changed by a drag.
   void Reordered();
+  // The pointer moved over the list.
+  void PointerOver();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
+#include <QDragEnterEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/editors/ImageListUnit.h"
+#include "Quill/lists/ListFile.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/SlideArea.h"
@@ -170,6 +173,62 @@ TEST_F(QuillListsWindow, ListCommandsKeepTheGridAndTheSlidesInStep) {
   // The next slide keeps counting identifiers.
   AddPictures({pictures[2]}, 1);
   EXPECT_EQ(w_->Slides()[0]->Id, "Pictrues6");
+}
+
+TEST_F(QuillListsWindow, ARestoredListKeepsSlidesAndThumbnailsTogether) {
+  QStringList pictures;
+  for (int i = 0; i < 4; ++i) pictures << Picture(QString("r%1.jpg").arg(i), 320, 200 + i);
+  AddPictures(pictures, 4);
+  QList<TMyRec> records;
+  for (const TMyRec* r : w_->Slides()) records << *r;
+  records[2].PictureDelay = 5000000;
+  const QString list = media_.filePath("lastimage.lif");
+  QStringList reports;
+  QString error;
+  ASSERT_TRUE(SaveListFile(list, records, TListKind::Pictures, &w_->Album, &reports, &error));
+  prompts_.answers = {TAnswer::Yes};
+  w_->ClearLists(nullptr);
+  ASSERT_EQ(Slides(), 0);
+  // One picture gone, one no longer readable.
+  QFile::remove(pictures[1]);
+  QFile junk(pictures[3]);
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  junk.write("garbage");
+  junk.close();
+  prompts_.errors.clear();
+  EXPECT_EQ(w_->AutoLoadLastImage(list, 0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
+  EXPECT_EQ(SlideFiles(), (QStringList{pictures[0], pictures[2]}));
+  EXPECT_EQ(w_->frmImageList->ImageFileList, SlideFiles());
+  EXPECT_EQ(w_->Slides()[1]->PictureDelay, 5000000);
+  EXPECT_EQ(w_->Slides()[1]->ImageSizeH, 202);
+  // Both problems are named: the missing file by the reader, the bad one by the grid.
+  EXPECT_TRUE(prompts_.errors.join("\n").contains(pictures[1]));
+  EXPECT_TRUE(prompts_.errors.join("\n").contains(pictures[3]));
+  // A list of a newer version is refused with a message.
+  QFile newer(media_.filePath("newer.lif"));
+  ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+  newer.write("[Ver]\nv=202\n[0]\n3=Pictrues1\n5=" + pictures[0].toUtf8() + "\n");
+  newer.close();
+  EXPECT_EQ(w_->AutoLoadLastImage(newer.fileName(), 0, 0), 1);
+  EXPECT_EQ(Slides(), 2);
+}
+
+TEST_F(QuillListsWindow, FilesDroppedFromAFileManagerGoToTheirLists) {
+  const QString picture = Picture("drop.png", 64, 48);
+  MakeTone(media_.filePath("drop.wav"), 1);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(media_.filePath("drop.wav")),
+                QUrl::fromLocalFile(media_.path())});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w_.get(), &drop);
+  ASSERT_TRUE(WaitFor([&] { return Slides() == 1 && !w_->Opening; }));
+  EXPECT_EQ(w_->Slides()[0]->ImageSizeW, 64);
+  EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 1);
+  EXPECT_TRUE(files_.titles.isEmpty());  // no dialog was needed
 }
 
 TEST_F(QuillListsWindow, Screenshot) {
