@@ -95,15 +95,23 @@ void ApplyNewSlideTemplate(TMyRec& r, int tmpl, int picturesBefore, nv::RandomGe
   r.TransitionDelay = int64_t(t.transition * 1000000 + 0.5);
 }
 
-TMyRec BuildSlideRec(const TMyRec& d, TIdCounter& ids, int tmpl, int picturesBefore,
-                     nv::RandomGenerator& rng) {
+namespace {
+// What both builders take from d: kind, name, icon, files and a new identifier.
+TMyRec RecordHead(const TMyRec& d, TIdCounter& ids, TMyValueType type) {
   TMyRec r;
-  r.ValueType = TMyValueType::vtNone;
+  r.ValueType = type;
   r.Text = d.Text;
   r.ImageIndex = d.ImageIndex;
   r.Id = ids.Next();
   r.OriginalImageFileName = d.OriginalImageFileName;
   r.ImageFileName = d.ImageFileName;
+  return r;
+}
+}  // namespace
+
+TMyRec BuildSlideRec(const TMyRec& d, TIdCounter& ids, int tmpl, int picturesBefore,
+                     nv::RandomGenerator& rng) {
+  TMyRec r = RecordHead(d, ids, TMyValueType::vtNone);
   ApplyNewSlideTemplate(r, tmpl, picturesBefore, rng);
   r.ImageSizeW = d.ImageSizeW;
   r.ImageSizeH = d.ImageSizeH;
@@ -131,13 +139,7 @@ TMyRec BuildSlideRec(const TMyRec& d, TIdCounter& ids, int tmpl, int picturesBef
 }
 
 TMyRec BuildMusicRec(const TMyRec& d, TIdCounter& ids) {
-  TMyRec r;
-  r.ValueType = TMyValueType::vtButton;
-  r.Text = d.Text;
-  r.ImageIndex = d.ImageIndex;
-  r.Id = ids.Next();
-  r.OriginalImageFileName = d.OriginalImageFileName;
-  r.ImageFileName = d.ImageFileName;
+  TMyRec r = RecordHead(d, ids, TMyValueType::vtButton);
   r.PictureDelay = 3000000;
   r.TransitionDelay = 1000000;
   r.MusicDuration = d.MusicDuration;

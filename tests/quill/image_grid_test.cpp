@@ -86,10 +86,7 @@ TEST(QuillGridPlan, ThumbnailsTakeTheCentredSquare) {
   // A small picture keeps its size text; a broken file is no thumbnail.
   ASSERT_TRUE(quilltest::MakePicture(dir.filePath("small.jpg"), 150, 100));
   EXPECT_EQ(MakePictureThumbnail(dir.filePath("small.jpg"), QImage()).SizeText, "150*100");
-  QFile bad(dir.filePath("bad.jpg"));
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write("not a picture");
-  bad.close();
+  ASSERT_TRUE(quilltest::WriteBytes(dir.filePath("bad.jpg"), "not a picture"));
   EXPECT_FALSE(MakePictureThumbnail(dir.filePath("bad.jpg"), QImage()).Ok);
 }
 
@@ -125,10 +122,7 @@ class QuillGrid : public ::testing::Test {
 
 TEST_F(QuillGrid, LoadsDropBadFilesAndKeepTheOrder) {
   const QString bad = dir_.filePath("broken.png");
-  QFile f(bad);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("broken");
-  f.close();
+  ASSERT_TRUE(quilltest::WriteBytes(bad, "broken"));
   Load(10, {bad});
   EXPECT_EQ(failed_, QStringList{bad});
   ASSERT_EQ(grid_.ImageTotalCount(), 10);

@@ -78,10 +78,7 @@ class QuillListsWindow : public ::testing::Test {
 
 TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   const QString broken = media_.filePath("broken.jpg");
-  QFile f(broken);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("no picture here");
-  f.close();
+  ASSERT_TRUE(quilltest::WriteBytes(broken, "no picture here"));
   const QStringList pictures{Picture("a.jpg", 640, 480), broken, Picture("b.png", 300, 500)};
   AddPictures(pictures, 2);
   TfrmImageList& grid = *w_->frmImageList;
@@ -191,10 +188,7 @@ TEST_F(QuillListsWindow, ARestoredListKeepsSlidesAndThumbnailsTogether) {
   ASSERT_EQ(Slides(), 0);
   // One picture gone, one no longer readable.
   QFile::remove(pictures[1]);
-  QFile junk(pictures[3]);
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  junk.write("garbage");
-  junk.close();
+  ASSERT_TRUE(quilltest::WriteBytes(pictures[3], "garbage"));
   prompts_.errors.clear();
   EXPECT_EQ(w_->AutoLoadLastImage(list, 0, 0), 0);
   ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
@@ -206,11 +200,9 @@ TEST_F(QuillListsWindow, ARestoredListKeepsSlidesAndThumbnailsTogether) {
   EXPECT_TRUE(prompts_.errors.join("\n").contains(pictures[1]));
   EXPECT_TRUE(prompts_.errors.join("\n").contains(pictures[3]));
   // A list of a newer version is refused with a message.
-  QFile newer(media_.filePath("newer.lif"));
-  ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
-  newer.write("[Ver]\nv=202\n[0]\n3=Pictrues1\n5=" + pictures[0].toUtf8() + "\n");
-  newer.close();
-  EXPECT_EQ(w_->AutoLoadLastImage(newer.fileName(), 0, 0), 1);
+  ASSERT_TRUE(quilltest::WriteBytes(media_.filePath("newer.lif"),
+                                    "[Ver]\nv=202\n[0]\n3=Pictrues1\n5=" + pictures[0].toUtf8() + "\n"));
+  EXPECT_EQ(w_->AutoLoadLastImage(media_.filePath("newer.lif"), 0, 0), 1);
   EXPECT_EQ(Slides(), 2);
 }
 
@@ -248,10 +240,7 @@ TEST_F(QuillListsWindow, Screenshot) {
     music << media_.filePath(songs[i]);
     MakeTone(music.last(), 2 + i);
   }
-  QFile lrc(media_.filePath("Morning Light.lrc"));
-  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-  lrc.write("[00:00.50]morning\n");
-  lrc.close();
+  ASSERT_TRUE(quilltest::WriteBytes(media_.filePath("Morning Light.lrc"), "[00:00.50]morning\n"));
   w_->AddAudioFiles(music);
   w_->frmImageList->SetSelected(4, true);
   w_->frmImageList->UpdateDescription({"", "Harbour at dawn"}, {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -35,6 +36,12 @@ inline bool MakePicture(const QString& path, int w, int h, QColor base = QColor(
           x, y,
           QColor((base.red() + x * 255 / w) % 256, (base.green() + y * 255 / h) % 256, base.blue()).rgb());
   return img.save(path);
+}
+
+// A file holding exactly `bytes` (a damaged picture, a lyric, a list).
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 }  // namespace quilltest

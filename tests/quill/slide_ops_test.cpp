@@ -198,10 +198,7 @@ class QuillMusicProbe : public ::testing::Test {
 TEST_F(QuillMusicProbe, MusicItemsCarryLengthCodecAndTheirLyrics) {
   quilltest::MakeTone(Path("song.mp3"), 3);
   quilltest::MakeTone(Path("tune.ogg"), 2);
-  QFile lrc(Path("song.lrc"));
-  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-  lrc.write("[00:01.00]la\n");
-  lrc.close();
+  ASSERT_TRUE(quilltest::WriteBytes(Path("song.lrc"), "[00:01.00]la\n"));
   TMusicAddContext cx;
   cx.LrcStyle = LrcStyleText(TLrcStyleSetting());
   cx.OutputWidthText = "1280";
@@ -231,10 +228,7 @@ TEST_F(QuillMusicProbe, TheFirstBadFileStopsTheBatch) {
   quilltest::MakeTone(Path("a.wav"), 1);
   quilltest::MakeMedia(Path("silent.mp4"), "testsrc=size=64x48:rate=10:duration=1", {"-pix_fmt", "yuv420p"});
   quilltest::MakeTone(Path("b.wav"), 1);
-  QFile junk(Path("junk.mp3"));
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write("this is not music");
-  junk.close();
+  ASSERT_TRUE(quilltest::WriteBytes(Path("junk.mp3"), "this is not music"));
   const TMusicAddContext cx;
   TMusicBatch b = ProbeMusicFiles({Path("a.wav"), Path("silent.mp4"), Path("b.wav")}, cx);
   ASSERT_EQ(b.Items.size(), 1);
