@@ -262,6 +262,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   static QString PictureDialogFilter();
   QString OutputWidthText() const;
   void RefreshGridDescriptions();
+  void ClearImageList();
 
   TQuillState state_;
   TQuillSettings settings_;

@@ -198,7 +198,7 @@ void TfrmQuill::vsttree1CommandClick(QTreeWidgetItem* node, int column) {
 void TfrmQuill::ClearLists(QObject* sender) {
   if (sender && Prompts().Ask(QStringLiteral("您确定要清空列表中所有图片和音频吗？"), false) != TAnswer::Yes)
     return;
-  if (frmImageList) frmImageList->btnClearImageClick();
+  ClearImageList();
   PanelList->vsttree->clear();
   MusicList->vsttree1->clear();
   state_.ProjectModified = true;
@@ -208,6 +208,19 @@ void TfrmQuill::ClearLists(QObject* sender) {
   PicPram.SetCell(TPicPram::colMusicFile, 0, QStringLiteral("END"));
   ResetAlbumSettings();
   UpdateStatus(sender ? 0 : 1);
+}
+
+void TfrmQuill::ClearImageList() {
+  if (!frmImageList) return;
+  // A load still running is abandoned: its batch will not come, so the
+  // add commands come back now.
+  const bool loading = frmImageList->Loading();
+  frmImageList->btnClearImageClick();
+  if (loading) {
+    PanelList->PanelAddProgress->hide();
+    EnableAddCommands(true);
+    Opening = false;
+  }
 }
 
 void TfrmQuill::menuClearAllAudiosClick() {
@@ -222,7 +235,7 @@ void TfrmQuill::menuClearAllAudiosClick() {
 
 void TfrmQuill::menuClearAllImagesClick() {
   if (Prompts().Ask(QStringLiteral("您确定要清空列表中所有图片吗？"), false) != TAnswer::Yes) return;
-  if (frmImageList) frmImageList->btnClearImageClick();
+  ClearImageList();
   PanelList->vsttree->clear();
   state_.ProjectModified = true;
   EnableStartCommands();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QLabel>
 #include <QMimeData>
 #include <QDragEnterEvent>
@@ -13,6 +14,7 @@
 #include "Quill/lists/ListFile.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
+#include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/SlideArea.h"
 #include "Quill/ui/StatusLine.h"
 #include "platform/ui/skin.h"
@@ -64,6 +66,11 @@ class QuillListsWindow : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == expectSlides; }));
   }
   int Slides() const { return w_->PanelList->vsttree->topLevelItemCount(); }
+  void ClearForTable() {
+    w_->PanelList->vsttree->clear();
+    w_->MusicList->vsttree1->clear();
+    w_->frmImageList->btnClearImageClick();
+  }
   QStringList SlideFiles() const {
     QStringList out;
     for (const TMyRec* r : w_->Slides()) out << r->ImageFileName;
@@ -221,6 +228,64 @@ TEST_F(QuillListsWindow, FilesDroppedFromAFileManagerGoToTheirLists) {
   EXPECT_EQ(w_->Slides()[0]->ImageSizeW, 64);
   EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 1);
   EXPECT_TRUE(files_.titles.isEmpty());  // no dialog was needed
+}
+
+TEST_F(QuillListsWindow, MenuStatesFollowTheListsAndTheBatch) {
+  const TQuillMenus& m = *w_->Menus;
+  struct Case {
+    int slides, music;
+    bool opening;
+    bool clearAll, removeImages, removeAudio;
+  };
+  const Case cases[] = {{0, 0, false, false, false, false},
+                        {2, 0, false, true, true, false},
+                        {0, 1, false, true, false, true},
+                        {2, 1, true, false, false, true}};
+  for (const Case& c : cases) {
+    ClearForTable();
+    for (int i = 0; i < c.slides; ++i) {
+      w_->AddNodeToList(NewSlideRec(QString("/p/%1.jpg").arg(i), {}), 0);
+      w_->frmImageList->ImageFileList << QString("/p/%1.jpg").arg(i);
+    }
+    for (int i = 0; i < c.music; ++i) w_->AddMusicNodeToList(NewMusicRec(QString("/m/%1.mp3").arg(i), {}));
+    w_->Opening = c.opening;
+    w_->UpdatePopupMenu();
+    EXPECT_EQ(m.menuClearAll->isEnabled(), c.clearAll) << c.slides << c.music << c.opening;
+    EXPECT_EQ(m.menuRemoveSelectedImage->isEnabled(), c.removeImages);
+    EXPECT_EQ(m.menuClearAllImages->isEnabled(), c.removeImages);
+    EXPECT_EQ(m.popupmenuClearAllImages->isEnabled(), c.removeImages);
+    EXPECT_EQ(m.popupRemoveSelectedAudio->isVisible(), c.removeAudio);
+  }
+  w_->Opening = false;
+  // The list popup: picture items for the grid, music items for the list.
+  w_->UpdatePopupMenuInList(true);
+  EXPECT_TRUE(m.popupAddimage->isVisible());
+  EXPECT_FALSE(m.popupAddaudioFiles->isVisible());
+  EXPECT_TRUE(m.popupMenuReplace->isVisible());
+  w_->UpdatePopupMenuInList(false);
+  EXPECT_FALSE(m.popupAddimage->isVisible());
+  EXPECT_TRUE(m.popupAddaudioFiles->isVisible());
+  EXPECT_FALSE(m.popupMenuReplace->isVisible());
+  EXPECT_FALSE(m.popupMenuEdit->isVisible());
+}
+
+TEST_F(QuillListsWindow, TheRemoveColumnAsksFirst) {
+  TMyRec a = NewMusicRec("/m/a.mp3", {});
+  a.MusicFormat = "mp3 (MPEG audio layer 3)";
+  w_->AddMusicNodeToList(a);
+  w_->AddMusicNodeToList(NewMusicRec("/m/b.flac", {}));
+  QTreeWidget* music = w_->MusicList->vsttree1;
+  EXPECT_EQ(music->topLevelItem(0)->text(1), "MP3");
+  EXPECT_EQ(music->topLevelItem(1)->text(1), "");  // no parenthesis: no codec shown
+  prompts_.answers = {TAnswer::No};
+  w_->vsttree1CommandClick(music->topLevelItem(0), TMusicList::kRemoveColumn);
+  EXPECT_EQ(music->topLevelItemCount(), 2);
+  EXPECT_TRUE(prompts_.asked.last().contains("a.mp3"));
+  prompts_.answers = {TAnswer::Yes};
+  w_->vsttree1CommandClick(music->topLevelItem(0), TMusicList::kRemoveColumn);
+  ASSERT_EQ(music->topLevelItemCount(), 1);
+  EXPECT_EQ(music->topLevelItem(0)->text(0), "1.b.flac");
+  EXPECT_EQ(w_->StatusBar->spSkinStatusPanel2->text(), " 1  ");
 }
 
 TEST_F(QuillListsWindow, Screenshot) {
