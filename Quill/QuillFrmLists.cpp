@@ -123,6 +123,11 @@ void TfrmQuill::ConnectListCommands() {
   });
   connect(MusicList, &TMusicList::CommandClicked, this, &TfrmQuill::vsttree1CommandClick);
   connect(MusicList, &TMusicList::Reordered, this, [this] { state_.ProjectModified = true; });
+  connect(MusicList, &TMusicList::FilesDropped, this, [this](const QStringList& files) {
+    if (!Converting && !Opening)
+      QMetaObject::invokeMethod(
+          this, [this, files] { DropFiles(files); }, Qt::QueuedConnection);
+  });
   // Over the music list, the popup's replace and open-location commands
   // refer to the music.
   connect(MusicList, &TMusicList::PointerOver, this, [this] {

@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -69,15 +70,27 @@ TMusicList::TMusicList(QWidget* parent) : QWidget(parent) {
 bool TMusicList::eventFilter(QObject* watched, QEvent* e) {
   if (watched == vsttree1->viewport()) {
     if (e->type() == QEvent::MouseMove) emit PointerOver();
-    if ((e->type() == QEvent::DragMove || e->type() == QEvent::DragEnter) && Locked) {
-      static_cast<QDropEvent*>(e)->ignore();
-      return true;
-    }
-    if (e->type() == QEvent::Drop) {
-      if (Locked || static_cast<QDropEvent*>(e)->source() != vsttree1) {
-        static_cast<QDropEvent*>(e)->ignore();
+    const bool drag = e->type() == QEvent::DragMove || e->type() == QEvent::DragEnter;
+    if (drag || e->type() == QEvent::Drop) {
+      auto* d = static_cast<QDropEvent*>(e);
+      // Files from outside are the window's to add, not rows to move.
+      const bool outside = d->source() != vsttree1;
+      if (Locked || (outside && !d->mimeData()->hasUrls())) {
+        d->ignore();
         return true;
       }
+      if (outside) {
+        d->acceptProposedAction();
+        if (e->type() == QEvent::Drop) {
+          QStringList files;
+          for (const QUrl& u : d->mimeData()->urls())
+            if (u.isLocalFile()) files << u.toLocalFile();
+          emit FilesDropped(files);
+        }
+        return true;
+      }
+    }
+    if (e->type() == QEvent::Drop) {
       // The tree moves the rows itself; the numbers in column 0 follow.
       QMetaObject::invokeMethod(
           this,

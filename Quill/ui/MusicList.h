@@ -45,6 +45,8 @@ class TMusicList : public QWidget {
   void Reordered();
   // The pointer moved over the list.
   void PointerOver();
+  // Files dragged in from outside (a file manager) were dropped on the list.
+  void FilesDropped(const QStringList& files);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

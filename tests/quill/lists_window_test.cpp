@@ -228,6 +228,17 @@ TEST_F(QuillListsWindow, FilesDroppedFromAFileManagerGoToTheirLists) {
   EXPECT_EQ(w_->Slides()[0]->ImageSizeW, 64);
   EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 1);
   EXPECT_TRUE(files_.titles.isEmpty());  // no dialog was needed
+  // Onto the music list too: the files are added, not taken for rows.
+  QMimeData tune;
+  tune.setUrls({QUrl::fromLocalFile(media_.filePath("drop.wav"))});
+  QWidget* list = w_->MusicList->vsttree1->viewport();
+  QDragEnterEvent enterList(QPoint(5, 5), Qt::CopyAction, &tune, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &enterList);
+  EXPECT_TRUE(enterList.isAccepted());
+  QDropEvent onList(QPointF(5, 5), Qt::CopyAction, &tune, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &onList);
+  EXPECT_TRUE(onList.isAccepted());
+  ASSERT_TRUE(WaitFor([&] { return w_->MusicList->vsttree1->topLevelItemCount() == 2; }));
 }
 
 TEST_F(QuillListsWindow, MenuStatesFollowTheListsAndTheBatch) {
