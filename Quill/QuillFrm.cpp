@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "Quill/core/Languages.h"
 #include "Quill/core/SysInfo.h"
 #include "Quill/document/AutoSave.h"
+#include "Quill/editors/ImageListUnit.h"
 #include "Quill/ui/HubLink.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OptionsFrm.h"
@@ -37,18 +39,11 @@ namespace quill {
 using nv::Format;
 
 namespace {
-TfrmQuill::ImageListFactory& Factory() {
-  static TfrmQuill::ImageListFactory f;
-  return f;
-}
-
 // Hints stay up ten seconds, for every control of `top` that has one.
 void KeepHintsUp(QWidget* top) {
   for (QWidget* w : top->findChildren<QWidget*>()) w->setToolTipDuration(10000);
 }
 }  // namespace
-
-void TfrmQuill::SetImageListFactory(ImageListFactory factory) { Factory() = std::move(factory); }
 
 // ---------------------------------------------------------------- creation
 
@@ -56,6 +51,8 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
     : QWidget(parent), serveWindowClass_(startup.ServeWindowClass) {
   args_ = ParseStartArgs(startup.Args);
   dialogs_ = startup.Dialogs;
+  files_ = startup.Files;
+  rng_.SetSeed(uint32_t(QDateTime::currentMSecsSinceEpoch()));
   state_.ProgramFolder = nv::IncludeTrailingPathDelimiter(startup.ProgramFolder);
   state_.DataFolder = startup.DataFolder;
   folderProblem_ = startup.FolderProblem;
@@ -95,6 +92,7 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   Init();
   // 13. Pictures and backgrounds.
   LoadSkinImages();
+  CreateImageList();
   // 14. Lists and identifiers start empty.
   picIds_.Reset();
   musicIds_.Reset();
@@ -158,13 +156,7 @@ void TfrmQuill::FormActivate() {
   hasSelectedResolution = true;
   UpdateStatus(0);
   // 2. Dock the thumbnail grid.
-  if (!PanelList->frmImageList && Factory()) {
-    if (QWidget* grid = Factory()(this)) {
-      PanelList->DockImageList(grid);
-      KeepHintsUp(grid);
-      grid->show();
-    }
-  }
+  CreateImageList();
   // 3. Hub handshake.
   state_.PendingDocumentName.clear();
   HubLink->HandShake();
@@ -192,8 +184,8 @@ void TfrmQuill::FormActivate() {
       if (menuOpenDocClick(nullptr)) state_.DocumentFileName = settings_.LastFileName;
       break;
     case TRestoreAction::RestoreLists:
-      AutoLoadLastImage(0, 0);
-      AutoLoadLastImage(1, 0);
+      AutoLoadLastImage(lastImage, 0, 0);
+      AutoLoadLastImage(lastMusic, 1, 0);
       break;
     case TRestoreAction::DeleteAutoFiles:
       for (const QString& f : {lastPad, lastImage, lastMusic}) QFile::remove(f);
@@ -271,19 +263,15 @@ void TfrmQuill::WMEditMusicNode(int row) {
 
 // ---------------------------------------------------------------- lists
 
-QTreeWidgetItem* TfrmQuill::AddSlideNode(TMyRec rec) {
-  rec.Id = picIds_.Next();
-  QTreeWidgetItem* node = AppendNode(PanelList->vsttree, rec);
-  state_.ProjectModified = true;
-  UpdateDropHint();
-  return node;
+QTreeWidgetItem* TfrmQuill::AddNodeToList(const TMyRec& d, int tmpl) {
+  int pictures = 0;
+  for (const TMyRec* r : Slides()) pictures += r->isVideo ? 0 : 1;
+  return AppendNode(PanelList->vsttree, BuildSlideRec(d, picIds_, tmpl, pictures, rng_));
 }
 
-QTreeWidgetItem* TfrmQuill::AddMusicNode(TMyRec rec) {
-  rec.Id = musicIds_.Next();
+QTreeWidgetItem* TfrmQuill::AddMusicNodeToList(const TMyRec& d) {
+  const TMyRec rec = BuildMusicRec(d, musicIds_);
   QTreeWidgetItem* node = MusicList->AddNode(rec, spPngImageList1->Picture(rec.ImageIndex));
-  state_.ProjectModified = true;
-  UpdateDropHint();
   ApplyResizeRules();
   return node;
 }
@@ -306,7 +294,7 @@ void TfrmQuill::spSkinMainMenuBar1MouseEnter() {
   const bool items = ListsHaveItems();
   const QString ext = nv::ExtractFileExt(state_.DocumentFileName).toLower();
   Menus->menuSaveDoc->setEnabled(items && !ext.contains("padx"));
-  Menus->menuOpenFileLocation->setEnabled(!PanelList->vsttree->selectedItems().isEmpty() ||
+  Menus->menuOpenFileLocation->setEnabled((frmImageList && !frmImageList->SelectedSlots().isEmpty()) ||
                                           !MusicList->vsttree1->selectedItems().isEmpty());
   Menus->menuSaveDoc1->setEnabled(items);
 }
@@ -373,6 +361,12 @@ IQuillDialogs& TfrmQuill::Dialogs() {
   return *ownDialogs_;
 }
 
+IQuillFiles& TfrmQuill::Files() {
+  if (files_) return *files_;
+  if (!ownFiles_) ownFiles_ = std::make_unique<TFileDialogs>(this);
+  return *ownFiles_;
+}
+
 IQuillPrompts& TfrmQuill::Prompts() {
   if (prompts_) return *prompts_;
   if (!ownPrompts_) ownPrompts_ = std::make_unique<TMessagePrompts>(this);
@@ -381,11 +375,6 @@ IQuillPrompts& TfrmQuill::Prompts() {
 
 // Commands of other parts of the program. Until they are linked in they do
 // nothing and answer that nothing was done.
-bool TfrmQuill::AutoLoadLastImage(int, int) {
-  NotYetAvailable("restore lists");
-  return false;
-}
-void TfrmQuill::UpdateStatus(int) {}
 void TfrmQuill::NotYetAvailable(const QString& command) {
   mmoLog->appendPlainText(QStringLiteral("Not available in this build: ") + command);
 }

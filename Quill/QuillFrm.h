@@ -13,8 +13,12 @@
 #include "Quill/core/QuillStart.h"
 #include "Quill/core/QuillState.h"
 #include "Quill/document/Document.h"
+#include "Quill/lists/AlbumSettings.h"
+#include "Quill/lists/SlideOps.h"
+#include "Quill/ui/FileChooser.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/QuillPrompts.h"
+#include "platform/base/random.h"
 
 class QFrame;
 class QGroupBox;
@@ -31,6 +35,7 @@ class PngImageList;
 namespace quill {
 
 class TDropHint;
+class TfrmImageList;
 class THubLink;
 struct TOutputSession;
 class TMusicList;
@@ -48,6 +53,7 @@ struct TQuillStartup {
   QString DataFolder;  // Temp/ and automatic files, trailing "/"; empty: a work folder
   QString FolderProblem;  // said once when a folder could not be made
   IQuillDialogs* Dialogs = nullptr;  // nullptr: the real windows
+  IQuillFiles* Files = nullptr;  // nullptr: the real open-file dialogs
   bool ServeWindowClass = true;  // answer the suite messages
 };
 
@@ -56,11 +62,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
  public:
   explicit TfrmQuill(const TQuillStartup& startup, QWidget* parent = nullptr);
   ~TfrmQuill() override;
-
-  // The thumbnail grid of the editors docks into PanelShowImage; its maker
-  // is registered by the editors when they are linked in.
-  using ImageListFactory = std::function<QWidget*(TfrmQuill*)>;
-  static void SetImageListFactory(ImageListFactory factory);
 
   void SetPrompts(IQuillPrompts* prompts) { prompts_ = prompts; }
 
@@ -87,10 +88,56 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // Starts in-place editing of column 4 of music node `row`.
   void WMEditMusicNode(int row);
 
-  // Appends a node to a list; identifiers are given here.
-  QTreeWidgetItem* AddSlideNode(TMyRec rec);
-  QTreeWidgetItem* AddMusicNode(TMyRec rec);
+  // Appends a node to a list through the record builders (identifier,
+  // template); d holds what the adding command gathered.
+  QTreeWidgetItem* AddNodeToList(const TMyRec& d, int tmpl);
+  QTreeWidgetItem* AddMusicNodeToList(const TMyRec& d);
   void vsttreeGetText(QTreeWidgetItem* node, int column, QString& text) const;
+
+  // Adding (QuillFrmAdd.cpp).
+  void btnAddImageFileClick();
+  void btnAddAudioFileClick();
+  void btnCancelAddClick() { CancelAdd = true; }
+  void MenuAddVideoFileClick() {}
+  // The steps after the dialogs: also taken by files dropped on the window.
+  void AddImageFiles(const QStringList& files);
+  void AddAudioFiles(const QStringList& files);
+  void AddImagesToList(int fromId, bool isVideoFile, const QStringList& failed);
+  // Files from a file manager: pictures to the slides, the rest to the music.
+  void DropFiles(const QStringList& files);
+
+  // List commands (QuillFrmLists.cpp).
+  void RemoveSelectedImages();
+  void RemoveSelectedAudios();
+  void RemoveImageFromList(int id);
+  void ClearLists(QObject* sender);
+  void menuClearAllAudiosClick();
+  void menuClearAllImagesClick();
+  void ResetAlbumSettings();
+  void ReplaceSlidePicture(int index);
+  void ChangeListItem(int selectedId, int insertedId);
+  void popupOpenFileLocationClick();
+  void UpdateStatus(int mode);
+  int GetPictruePara();
+  int GetMusicPara(int mode);
+  bool CheckSlideFiles(int index = -1);
+  bool CheckMusicFiles(int index = -1);
+  bool AutoChangeVideoDuration(bool add);
+  void UpdatePopupMenu();
+  void UpdatePopupMenuInList(bool grid);
+  void btnRemoveSelectedClick();
+  void btnHoriFlipClick(int tag);
+  void vsttree1CommandClick(QTreeWidgetItem* node, int column);
+  // Appends the items of list file fn to the picture list (imageAudio 0)
+  // or the music list (1); LoadMode 1 finds the files beside fn. Answers 1
+  // when a picture list is refused for its version (QuillFrmListFiles.cpp).
+  int AutoLoadLastImage(const QString& fn, int imageAudio, int loadMode);
+  TListReadContext ListReadContext(bool pictures, int loadMode) const;
+  int ShowListRead(const TListReadResult& r, bool pictures);
+  static QString ReportText(const QStringList& reports);
+  // The records of a list, in list order.
+  TRecPtrs Slides() const;
+  TRecPtrs Musics() const;
 
   // Menu states.
   void spSkinMainMenuBar1MouseEnter();
@@ -127,6 +174,11 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool Opening = false;
   bool CancelAdd = false;
   bool CanEditImage = false;
+  TListTotals Totals;  // counts and lengths of the last scans
+  QStringList AudioFileStr;  // the music files of the last scan
+  TAlbumSettings Album;
+  QString PreviewPicId;
+  TfrmImageList* frmImageList = nullptr;  // the thumbnail grid
   bool HubStarted() const;
   bool HubWatchActive() const;
   bool WelcomePending() const;
@@ -157,7 +209,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
 
   // Documents (QuillFrmDocument.cpp). The album values the picture list
   // carries; the autosave the making run starts.
-  TAlbumSettings AlbumSettings;
   void StartAutoSave();
   TDocumentContent CurrentContent() const;
   int64_t UnpackedBytes = 0;
@@ -179,6 +230,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -193,6 +246,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void PlaceOver(const QSize& own);
   void Init();
   void ServeSuiteMessages();
+  void CreateImageList();
+  void ConnectListCommands();
   void RegisterDocumentTypes();
 
   // Timers.
@@ -213,15 +268,12 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool menuOpenDocClick(QObject* sender);
   bool menuSaveDocClick(QObject* sender);
   bool menuSaveDoc1Click(QObject* sender);
-  bool AutoLoadLastImage(int imageAudio, int loadMode);
   bool SaveProjectAs(QObject* sender, bool complete);
   bool AskToSaveBeforeOpen();
   QString AskDocumentName(bool save, bool complete);
   void ShowOpenedDocument(const QString& path, const TDocumentOpenResult& r);
-  void ClearAllLists();
   void ShowSavingPanel(const QString& text, bool visible);
   void TimerOpenFileProcessTimer();
-  void UpdateStatus(int mode);
   void UpdateProfileItem(int row, int mode);
   void StartOutputProfiles();
   void ConnectOutput();
@@ -235,6 +287,14 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void OpenAddress(const QString& address);
   IQuillDialogs& Dialogs();
   IQuillPrompts& Prompts();
+  IQuillFiles& Files();
+  // Add commands and the clear-all item, enabled together.
+  void EnableAddCommands(bool on);
+  void EnableStartCommands();
+  static QString PictureDialogFilter();
+  QString OutputWidthText() const;
+  void RefreshGridDescriptions();
+  void ClearImageList();
 
   TQuillState state_;
   TQuillSettings settings_;
@@ -254,6 +314,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   IQuillPrompts* prompts_ = nullptr;
   std::unique_ptr<IQuillDialogs> ownDialogs_;
   std::unique_ptr<IQuillPrompts> ownPrompts_;
+  IQuillFiles* files_ = nullptr;
+  std::unique_ptr<IQuillFiles> ownFiles_;
+  nv::RandomGenerator rng_;  // template draws for new slides
   QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;
   bool documentBusy_ = false;  // an open or save runs and processes events

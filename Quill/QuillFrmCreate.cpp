@@ -103,26 +103,15 @@ void TfrmQuill::ConnectControls() {
   on(m.MenuEaseHelp, [this] { MenuEaseHelpClick(); });
   on(m.menuHomepage, [this] { menuHomepageClick(); });
   on(m.menuAbout, [this] { menuAboutClick(); });
-  later({m.menuAddImageFile, m.popupAddimage}, "add pictures");
-  later({m.menuAddAudioFile, m.popupAddaudioFiles}, "add music");
-  later({m.menuOpenFileLocation, m.popupOpenFileLocation}, "open file location");
   later({m.menuOpenOutputFolder, m.popupOpenFilePath}, "open output folder");
   later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
   later({m.menuAddLRCFile, m.popUpmenuLRC}, "lyrics");
-  later({m.menuRemoveSelectedImage, m.popupRemoveSelectedImage, m.popupmenuRemoveSelectedImage},
-        "remove pictures");
-  later({m.menuRemoveSelectedAudio, m.popupRemoveSelectedAudio, m.popupmenuRemoveSelectedAudio},
-        "remove music");
-  later({m.menuClearAllImages, m.popupClearAllImages, m.popupmenuClearAllImages}, "clear pictures");
-  later({m.menuClearAllAudios, m.popupClearAllAudios, m.popupmenuClearAllAudios}, "clear music");
-  later({m.menuClearAll, m.popupmenuClearAll}, "clear all");
   later(m.menuTemplates, "template");
   later({m.menuStartConverter}, "start");
   later({m.menuStartPreview}, "preview");
   later({m.menuPause}, "pause");
   later({m.menuResume}, "resume");
   later({m.menuCheckforupdates}, "check for updates");
-  later({m.popupMenuReplace}, "replace picture");
   later({m.popmenuLyricsMaker}, "lyric maker");
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
   connect(m.spSkinPopupMenu1, &QMenu::aboutToShow, this, &TfrmQuill::spSkinPopupMenu1Popup);
@@ -130,24 +119,16 @@ void TfrmQuill::ConnectControls() {
   const TToolBand& band = *ToolBand;
   auto popupBelow = [](QMenu* menu, QToolButton* b) { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); };
   connect(band.btnOptions, &QToolButton::clicked, this, &TfrmQuill::btnOptionsClick);
-  connect(band.btnRemoveSelected, &QToolButton::clicked, this,
-          [this, popupBelow] { popupBelow(Menus->spSkinPopupMenuRemove, ToolBand->btnRemoveSelected); });
   connect(band.btnTemplate, &QToolButton::clicked, this,
           [this, popupBelow] { popupBelow(Menus->menuTemplate, ToolBand->btnTemplate); });
-  connect(band.btnAddImageFile, &QToolButton::clicked, this, [this] { NotYetAvailable("add pictures"); });
-  connect(band.btnAddAudioFile, &QToolButton::clicked, this, [this] { NotYetAvailable("add music"); });
   connect(band.btnShare, &QToolButton::clicked, this, [this] { NotYetAvailable("share"); });
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 
-  QTreeWidget* music = MusicList->vsttree1;
-  connect(music, &QWidget::customContextMenuRequested, this, [this, music](const QPoint& pos) {
-    spSkinPopupMenu1Popup();
-    Menus->spSkinPopupMenu1->popup(music->viewport()->mapToGlobal(pos));
-  });
   connect(Panel2->btnStartConvert, &QToolButton::clicked, this, [this] { NotYetAvailable("start"); });
   connect(Panel2->btnStartPreview, &QToolButton::clicked, this, [this] { NotYetAvailable("preview"); });
   connect(Panel2->btnOpen, &QPushButton::clicked, this, [this] { NotYetAvailable("open output folder"); });
 
+  ConnectListCommands();
   connect(TimerWelcome, &QTimer::timeout, this, &TfrmQuill::TimerWelcomeTimer);
   // The hub is gone: end without questions; the automatic lists stay.
   // The hub is gone: close as the user would, asking about unsaved work; a

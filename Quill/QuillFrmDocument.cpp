@@ -65,21 +65,21 @@ TRecList TreeRecords(QTreeWidget* tree) {
   return list;
 }
 
+}  // namespace
+
 // Long lists of missing files are shown once, not one box per file.
-QString ReportText(const QStringList& reports) {
+QString TfrmQuill::ReportText(const QStringList& reports) {
   constexpr int kShown = 20;
   QStringList shown = reports.mid(0, kShown);
   if (reports.size() > kShown) shown << QStringLiteral("... (%1)").arg(reports.size() - kShown);
   return shown.join(QLatin1Char('\n'));
 }
 
-}  // namespace
-
 TDocumentContent TfrmQuill::CurrentContent() const {
   TDocumentContent c;
   c.Pictures = TreeRecords(PanelList->vsttree);
   c.Music = TreeRecords(MusicList->vsttree1);
-  c.Album = AlbumSettings;
+  c.Album = Album;
   return c;
 }
 
@@ -211,13 +211,6 @@ bool TfrmQuill::AskToSaveBeforeOpen() {
   return true;
 }
 
-void TfrmQuill::ClearAllLists() {
-  PanelList->vsttree->clear();
-  MusicList->vsttree1->clear();
-  AlbumSettings.Reset();
-  UpdateDropHint();
-}
-
 bool TfrmQuill::menuOpenDocClick(QObject* sender) {
   if (documentBusy_) return false;
   // Unsaved work is asked about only when the user or a second instance asked.
@@ -229,9 +222,8 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
   TDocumentOpenRequest rq;
   rq.Path = path;
   rq.UnpackRoot = state_.WorkBaseFolder + "NVTmp1/";
-  const QString fonts = InstalledFontNames().join(QLatin1Char('\n'));
-  // Identifiers are handed out when the nodes are added.
-  for (TListReadContext* cx : {&rq.Pictures, &rq.Music}) cx->InstalledFonts = fonts;
+  rq.Pictures = ListReadContext(true, 0);
+  rq.Music = ListReadContext(false, 0);
   UnpackedBytes = 0;
   rq.Progress = [this](int64_t n) {
     UnpackedBytes = n;
@@ -272,20 +264,14 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
 }
 
 void TfrmQuill::ShowOpenedDocument(const QString& path, const TDocumentOpenResult& r) {
-  ClearAllLists();
-  for (const TMyRec& rec : r.Pictures.Items) AddSlideNode(rec);
-  for (const TMyRec& rec : r.Music.Items) AddMusicNode(rec);
-  if (r.Pictures.HasAlbum) AlbumSettings = r.Pictures.Album;
+  ClearLists(nullptr);
+  ShowListRead(r.Pictures, true);
+  ShowListRead(r.Music, false);
   // The earlier document's files go once nothing names them any more.
   if (!unpackFolder_.isEmpty()) RemoveUnpackFolder(unpackFolder_);
   unpackFolder_ = r.UnpackFolder;
 
-  const QStringList reports = r.Pictures.Reports + r.Music.Reports;
-  if (!reports.isEmpty()) {
-    mmoLog->appendPlainText(reports.join(QLatin1Char('\n')));
-    Prompts().Warning(ReportText(reports));
-  }
-  if (r.Pictures.MissingFonts || r.Music.MissingFonts) Prompts().Warning(kFontsReplaced);
+  // Each list has shown its own reports.
   if (r.PicturesRefused) {
     // A later save must not overwrite the newer document with what was read.
     Prompts().Error(Format(kNotOurs, QString::fromLatin1(kApplicationTitle)));

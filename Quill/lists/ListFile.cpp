@@ -182,7 +182,7 @@ bool ReadItem(const nv::IniFile& ini, const QString& s, const TPathRule& rule, c
 
 }  // namespace
 
-bool IsListPictureFile(const QString& path) {
+bool IsImageFile(const QString& path) {
   const QString ext = nv::ExtractFileExt(path).toLower();
   for (const char* e : {"jpg", "jpeg", "jpe", "bmp", "gif", "png"})
     if (ext.contains(QLatin1String(e))) return true;
@@ -282,7 +282,7 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
       TMyRec r;
       if (!ReadItem(ini, s, rule, cx, pictureIds, musicIds, r, &result.Reports, &result.MissingFonts))
         continue;
-      if (cx.Kind == TListKind::Pictures && !IsListPictureFile(r.OriginalImageFileName)) {
+      if (cx.Kind == TListKind::Pictures && !IsImageFile(r.OriginalImageFileName)) {
         // Slides are pictures only: a list naming anything else is not taken.
         result.Items.clear();
         result.Error = QStringLiteral(

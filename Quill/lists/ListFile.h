@@ -73,6 +73,6 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
 
 // True for the extensions a slide may have ("jpg", "jpeg", "jpe", "bmp",
 // "gif", "png", any case).
-bool IsListPictureFile(const QString& path);
+bool IsImageFile(const QString& path);
 
 }  // namespace quill

@@ -1,6 +1,7 @@
 #include "Quill/ui/SlideArea.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -22,6 +23,10 @@ TSlideArea::TSlideArea(QWidget* parent) : QWidget(parent) {
   for (int c = 0; c < 4; ++c) vsttree->setColumnWidth(c, widths[c]);
   PanelAddProgress = new QFrame(this);
   PanelAddProgress->setFrameShape(QFrame::StyledPanel);
+  lblAddFiles = new QLabel(PanelAddProgress);
+  lblAddFiles->setTextFormat(Qt::PlainText);
+  spSkinGauge2 = new QProgressBar(PanelAddProgress);
+  spSkinGauge2->setTextVisible(false);
   btnCancelAdd = new QPushButton(PanelAddProgress);
   PanelAddProgress->hide();
 }
@@ -34,6 +39,8 @@ void TSlideArea::Layout() {
   const int pw = width();
   PanelAddProgress->setGeometry(nv::R(pw * 0.2), (height() - 60) / 2, nv::R(pw * 0.6), 60);
   btnCancelAdd->setGeometry(PanelAddProgress->width() - 84, 18, 75, 25);
+  lblAddFiles->setGeometry(10, 6, PanelAddProgress->width() - 100, 18);
+  spSkinGauge2->setGeometry(10, 30, PanelAddProgress->width() - 100, 14);
 }
 
 void TSlideArea::DockImageList(QWidget* grid) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
@@ -25,6 +26,8 @@ class TSlideArea : public QWidget {
   QWidget* PanelShowImage;
   QTreeWidget* vsttree;  // slides are seen through the thumbnail grid
   QFrame* PanelAddProgress;
+  QLabel* lblAddFiles;
+  QProgressBar* spSkinGauge2;
   QPushButton* btnCancelAdd;
   QWidget* frmImageList = nullptr;  // the docked thumbnail grid, when there is one
 };

@@ -15,7 +15,9 @@ class TStatusLine : public QWidget {
   void Layout();
 
   QLabel* Status1;
-  QLabel* spSkinStatusPanel7;
+  QLabel* spSkinStatusPanel7;  // video slides
+  // Pictures, music items and the current template, right of the status text.
+  QLabel *spSkinStatusPanel4, *spSkinStatusPanel2, *spSkinStatusPanel6;
 };
 
 }  // namespace quill

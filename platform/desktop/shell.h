@@ -9,4 +9,9 @@ namespace nv::desktop {
 // of address or when the desktop refuses it.
 bool ShellOpen(const QUrl& url);
 
+// Shows a file in the user's file manager, selected, through the
+// freedesktop file-manager call; without one, opens its folder. False when
+// the file does not exist or nothing could be opened.
+bool ShowInFolder(const QString& path);
+
 }  // namespace nv::desktop

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "Quill/core/Languages.h"
+#include "Quill/ui/FileChooser.h"
 #include "Quill/ui/OptionsFrm.h"
 #include "Quill/ui/QuillDialogs.h"
 #include "Quill/ui/QuillFonts.h"
@@ -153,4 +154,13 @@ TEST(QuillDialogsTest, HintShowsTheVerticalBarOnlyForLongTexts) {
               lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
+}
+
+// Open-dialog filters: one entry per pair, patterns matching either case.
+TEST(QuillDialogs, FileFiltersFromPairs) {
+  EXPECT_EQ(QtFileFilter("All (*.gif;*.png)|*.gif;*.png|Bitmaps (*.bmp)|*.bmp"),
+            "All (*.gif *.GIF *.png *.PNG);;Bitmaps (*.bmp *.BMP)");
+  EXPECT_EQ(QtFileFilter("Music(*.MP3;*.WAV;)|*.MP3;*.WAV;|All (*.*)|*.*|"),
+            "Music (*.MP3 *.mp3 *.WAV *.wav);;All (*.*)");
+  EXPECT_EQ(QtFileFilter("no patterns"), "");
 }

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -13,6 +15,7 @@
 #include "Quill/core/Languages.h"
 #include "Quill/document/AutoSave.h"
 #include "Quill/document/DocumentFiles.h"
+#include "Quill/ui/ListTrees.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/SlideArea.h"
@@ -27,22 +30,35 @@ namespace {
 // A window's folders, with media files to put in its lists.
 struct Env : WindowEnv {
   QTemporaryDir media;
+  // Pictures are real, so that the thumbnail grid keeps their slides.
   QString Media(const QString& name) {
-    QFile f(media.filePath(name));
+    const QString path = media.filePath(name);
+    if (name.endsWith(".jpg") || name.endsWith(".png")) {
+      QImage img(64, 48, QImage::Format_RGB32);
+      img.fill(Qt::darkCyan);
+      EXPECT_TRUE(img.save(path));
+      return path;
+    }
+    QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(name.toUtf8());
     return f.fileName();
+  }
+  void AddSlide(TfrmQuill& w, TMyRec r) {
+    r.Id = kPictureIdPrefix + QString::number(w.PanelList->vsttree->topLevelItemCount() + 1);
+    w.State().ProjectModified = true;  // as adding through the commands does
+    AppendNode(w.PanelList->vsttree, r);
   }
   // Two slides, a song and a background.
   void Fill(TfrmQuill& w) {
     TMyRec a = NewSlideRec(Media("a.jpg"), {});
     a.Text = "第一张";
     a.PictureDelay = 4000000;
-    w.AddSlideNode(a);
-    w.AddSlideNode(NewSlideRec(Media("b b.png"), {}));
-    w.AddMusicNode(NewMusicRec(Media("song.mp3"), {}));
-    w.AlbumSettings.BGImageFile = Media("bg.jpg");
-    w.AlbumSettings.BGEnabled = true;
+    AddSlide(w, a);
+    AddSlide(w, NewSlideRec(Media("b b.png"), {}));
+    w.MusicList->AddNode(NewMusicRec(Media("song.mp3"), {}), QIcon());
+    w.Album.BGImageFile = Media("bg.jpg");
+    w.Album.BGEnabled = true;
   }
 };
 
@@ -103,8 +119,8 @@ TEST(QuillDocumentWindow, SaveThenOpenInAFreshWindowBringsBackTheLists) {
     EXPECT_TRUE(f.startsWith(w.State().WorkBaseFolder)) << f.toStdString();
   }
   EXPECT_EQ(QFileInfo(Files(w.PanelList->vsttree)[1]).fileName(), QFileInfo(pictures[1]).fileName());
-  EXPECT_TRUE(w.AlbumSettings.BGEnabled);
-  EXPECT_TRUE(QFileInfo(w.AlbumSettings.BGImageFile).isFile());
+  EXPECT_TRUE(w.Album.BGEnabled);
+  EXPECT_TRUE(QFileInfo(w.Album.BGImageFile).isFile());
 }
 
 TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
@@ -168,6 +184,6 @@ TEST(QuillDocumentWindow, AutosaveIsRestoredAtTheNextStart) {
   EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::RestoreLastPad);
   EXPECT_EQ(Files(w.PanelList->vsttree), pictures);
   EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 1);
-  EXPECT_TRUE(w.AlbumSettings.BGEnabled);
+  EXPECT_TRUE(w.Album.BGEnabled);
   EXPECT_EQ(w.State().DocumentFileName, named);
 }

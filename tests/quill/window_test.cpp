@@ -138,8 +138,8 @@ TEST(QuillWindow, FileMenuStates) {
   for (const Case& c : cases) {
     w.PanelList->vsttree->clear();
     w.MusicList->vsttree1->clear();
-    for (int i = 0; i < c.slides; ++i) w.AddSlideNode(NewSlideRec(QString("/p/%1.jpg").arg(i), {}));
-    for (int i = 0; i < c.music; ++i) w.AddMusicNode(Music(QString("/m/%1.mp3").arg(i), "mp3"));
+    for (int i = 0; i < c.slides; ++i) w.AddNodeToList(NewSlideRec(QString("/p/%1.jpg").arg(i), {}), 0);
+    for (int i = 0; i < c.music; ++i) w.AddMusicNodeToList(Music(QString("/m/%1.mp3").arg(i), "mp3"));
     if (c.selectMusic) w.MusicList->vsttree1->topLevelItem(0)->setSelected(true);
     w.State().DocumentFileName = c.doc;
     w.spSkinMainMenuBar1MouseEnter();
@@ -156,10 +156,10 @@ TEST(QuillWindow, FileMenuStates) {
 TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
   Env env;
   TfrmQuill w(env.Startup());
-  QTreeWidgetItem* a = w.AddSlideNode(NewSlideRec("/p/a.jpg", {}));
+  QTreeWidgetItem* a = w.AddNodeToList(NewSlideRec("/p/a.jpg", {}), 0);
   EXPECT_EQ(NodeData(a)->Id, "Pictrues1");
-  w.AddMusicNode(Music("/m/a.mp3", "mp3 (MPEG audio layer 3)"));
-  QTreeWidgetItem* m = w.AddMusicNode(Music("/m/b.mp3", "vorbis", "/m/b.lrc"));
+  w.AddMusicNodeToList(Music("/m/a.mp3", "mp3 (MPEG audio layer 3)"));
+  QTreeWidgetItem* m = w.AddMusicNodeToList(Music("/m/b.mp3", "vorbis", "/m/b.lrc"));
   EXPECT_EQ(NodeData(m)->Id, "Musics2");
   // Both trees: 22-pixel headers and 40-pixel rows.
   for (QTreeWidget* tree : {w.PanelList->vsttree, w.MusicList->vsttree1}) {
@@ -179,9 +179,9 @@ TEST(QuillWindow, NodesCarryRecordsAndNeverReuseIdentifiers) {
   EXPECT_EQ(t, "");  // slides have no cell texts
   w.PanelList->vsttree->clear();
   w.MusicList->vsttree1->clear();
-  EXPECT_EQ(NodeData(w.AddSlideNode(NewSlideRec("/p/c.jpg", {})))->Id, "Pictrues2");
+  EXPECT_EQ(NodeData(w.AddNodeToList(NewSlideRec("/p/c.jpg", {}), 0))->Id, "Pictrues2");
   // A large list goes away with its records.
-  for (int i = 0; i < 1000; ++i) w.AddMusicNode(Music(QString("/m/%1.mp3").arg(i), "mp3"));
+  for (int i = 0; i < 1000; ++i) w.AddMusicNodeToList(Music(QString("/m/%1.mp3").arg(i), "mp3"));
   EXPECT_EQ(NodeData(w.MusicList->vsttree1->topLevelItem(999))->Id, "Musics1002");
   w.MusicList->vsttree1->clear();
   EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 0);
@@ -270,7 +270,7 @@ TEST(QuillWindow, ClosingAsksAndCleansUp) {
   TfrmQuill w(env.Startup());
   w.SetPrompts(&env.prompts);
   w.show();
-  w.AddSlideNode(NewSlideRec("/p/a.jpg", {}));
+  w.AddNodeToList(NewSlideRec("/p/a.jpg", {}), 0);
   // Unsaved lists: Cancel keeps the window.
   env.prompts.answers = {TAnswer::Cancel};
   EXPECT_FALSE(w.close());
@@ -342,11 +342,11 @@ TEST(QuillWindow, Screenshot) {
   TfrmQuill w(env.Startup());
   w.SetPrompts(&env.prompts);
   for (const char* f : {"sunrise.jpg", "harbour.jpg", "garden.png"})
-    w.AddSlideNode(NewSlideRec(QString("/home/me/Pictures/") + f, {}));
-  w.AddMusicNode(Music("/home/me/Music/Morning Light.mp3", "mp3 (MPEG audio layer 3)",
-                       "/home/me/Music/Morning Light.lrc"));
-  w.AddMusicNode(Music(QString::fromUtf8("/home/me/Music/月光.flac"), "flac (FLAC)"));
-  w.AddMusicNode(Music("/home/me/Music/Waves.ogg", "vorbis (Vorbis)"));
+    w.AddNodeToList(NewSlideRec(QString("/home/me/Pictures/") + f, {}), 0);
+  w.AddMusicNodeToList(Music("/home/me/Music/Morning Light.mp3", "mp3 (MPEG audio layer 3)",
+                             "/home/me/Music/Morning Light.lrc"));
+  w.AddMusicNodeToList(Music(QString::fromUtf8("/home/me/Music/月光.flac"), "flac (FLAC)"));
+  w.AddMusicNodeToList(Music("/home/me/Music/Waves.ogg", "vorbis (Vorbis)"));
   w.show();
   QCoreApplication::processEvents();
   const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
@@ -445,7 +445,7 @@ TEST(QuillWindow, HubGoneClosesThroughTheCloseQuestions) {
     w.show();
     w.FormActivate();
     ASSERT_TRUE(w.HubWatchActive());
-    w.AddSlideNode(NewSlideRec("/p/a.jpg", {}));
+    w.AddNodeToList(NewSlideRec("/p/a.jpg", {}), 0);
     env.prompts.answers = {answer};
     hub.Stop();
     ASSERT_TRUE(WaitFor([&] { return !env.prompts.asked.isEmpty(); }));

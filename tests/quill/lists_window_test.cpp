@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QAction>
+#include <QLabel>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "Quill/QuillFrm.h"
+#include "Quill/editors/ImageListUnit.h"
+#include "Quill/lists/ListFile.h"
+#include "Quill/ui/MusicList.h"
+#include "Quill/ui/OutputBar.h"
+#include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/SlideArea.h"
+#include "Quill/ui/StatusLine.h"
+#include "platform/ui/skin.h"
+#include "tests/quill/quill_media_util.h"
+#include "tests/quill/quill_test_util.h"
+
+using namespace quill;
+using namespace quilltest;
+
+namespace {
+
+// Open-file dialogs that answer from a script.
+struct FakeFiles : IQuillFiles {
+  QList<QStringList> answers;
+  QStringList titles;
+  QStringList OpenFiles(const QString& title, const QString&, const QString&, bool) override {
+    titles << title;
+    return answers.isEmpty() ? QStringList() : answers.takeFirst();
+  }
+};
+
+class QuillListsWindow : public ::testing::Test {
+ protected:
+  QuillListsWindow() {
+    qputenv("NORVANE_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    qputenv("HOME", home_.path().toLocal8Bit());
+    TQuillStartup s;
+    s.ProgramFolder = BinFolder();
+    s.ConfigFolder = s.DataFolder = data_.path() + "/";
+    s.Dialogs = &dialogs_;
+    s.Files = &files_;
+    s.ServeWindowClass = false;
+    w_ = std::make_unique<TfrmQuill>(s);
+    w_->SetPrompts(&prompts_);
+  }
+  ~QuillListsWindow() override {
+    prompts_.answers = {TAnswer::No};
+    w_->close();
+  }
+  QString Picture(const QString& name, int width, int height) {
+    const QString path = media_.filePath(name);
+    EXPECT_TRUE(MakePicture(path, width, height, QColor::fromHsv(int(qHash(name) % 360), 160, 200)));
+    return path;
+  }
+  // Adds pictures through the command and waits for the slides.
+  void AddPictures(const QStringList& files, int expectSlides) {
+    files_.answers << files;
+    w_->btnAddImageFileClick();
+    ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == expectSlides; }));
+  }
+  int Slides() const { return w_->PanelList->vsttree->topLevelItemCount(); }
+  void ClearForTable() {
+    w_->PanelList->vsttree->clear();
+    w_->MusicList->vsttree1->clear();
+    w_->frmImageList->btnClearImageClick();
+  }
+  QStringList SlideFiles() const {
+    QStringList out;
+    for (const TMyRec* r : w_->Slides()) out << r->ImageFileName;
+    return out;
+  }
+  QTemporaryDir runtime_, home_, data_, media_;
+  FakeDialogs dialogs_;
+  FakePrompts prompts_;
+  FakeFiles files_;
+  std::unique_ptr<TfrmQuill> w_;
+};
+
+TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
+  const QString broken = media_.filePath("broken.jpg");
+  ASSERT_TRUE(quilltest::WriteBytes(broken, "no picture here"));
+  const QStringList pictures{Picture("a.jpg", 640, 480), broken, Picture("b.png", 300, 500)};
+  AddPictures(pictures, 2);
+  TfrmImageList& grid = *w_->frmImageList;
+  EXPECT_EQ(grid.ImageFileList, (QStringList{pictures[0], pictures[2]}));
+  EXPECT_EQ(SlideFiles(), grid.ImageFileList);
+  const TRecPtrs slides = w_->Slides();
+  EXPECT_EQ(slides[0]->ImageSizeW, 640);
+  EXPECT_EQ(slides[0]->ImageSizeH, 480);
+  EXPECT_EQ(slides[1]->ImageSizeW, 300);
+  EXPECT_EQ(slides[1]->Id, "Pictrues2");
+  // The picture that cannot be read is named, and no slide is made for it.
+  ASSERT_EQ(prompts_.errors.size(), 1);
+  EXPECT_TRUE(prompts_.errors[0].contains(broken));
+  EXPECT_EQ(dialogs_.hints, 1);  // the editing hint after the first batch
+
+  MakeTone(media_.filePath("song.mp3"), 3);
+  MakeTone(media_.filePath("tune.ogg"), 2);
+  files_.answers << QStringList{media_.filePath("song.mp3"), media_.filePath("tune.ogg")};
+  w_->btnAddAudioFileClick();
+  QTreeWidget* music = w_->MusicList->vsttree1;
+  ASSERT_EQ(music->topLevelItemCount(), 2);
+  EXPECT_EQ(music->topLevelItem(0)->text(0), "1.song.mp3");
+  EXPECT_EQ(music->topLevelItem(0)->text(1), "MP3");
+  EXPECT_EQ(music->topLevelItem(0)->text(2), "00:00:03");
+  EXPECT_EQ(music->topLevelItem(1)->text(1), "VORBIS");
+  EXPECT_EQ(w_->Totals.MusicCount, 2);
+  EXPECT_NEAR(double(w_->Totals.AudioDuration), 5e6, 0.2e6);
+  EXPECT_EQ(w_->StatusBar->spSkinStatusPanel4->text(), " 2  ");
+  EXPECT_TRUE(w_->Panel2->lblAudioTime->text().contains(QString::fromUtf8("( 2 个音频 )")));
+  EXPECT_TRUE(w_->State().ProjectModified);
+  EXPECT_FALSE(w_->PanelFG->isVisible());
+}
+
+TEST_F(QuillListsWindow, ListCommandsKeepTheGridAndTheSlidesInStep) {
+  QStringList pictures;
+  for (int i = 0; i < 5; ++i) pictures << Picture(QString("p%1.jpg").arg(i), 200 + i, 100);
+  AddPictures(pictures, 5);
+  TfrmImageList& grid = *w_->frmImageList;
+
+  // Remove: asked first; No keeps everything.
+  grid.SetSelected(1, true);
+  grid.SetSelected(3, true);
+  prompts_.answers = {TAnswer::No};
+  w_->RemoveSelectedImages();
+  EXPECT_EQ(Slides(), 5);
+  prompts_.answers = {TAnswer::Yes};
+  w_->RemoveSelectedImages();
+  const QStringList kept{pictures[0], pictures[2], pictures[4]};
+  EXPECT_EQ(SlideFiles(), kept);
+  EXPECT_EQ(grid.ImageFileList, kept);
+  // Nothing selected: the information box, nothing removed.
+  w_->RemoveSelectedImages();
+  EXPECT_EQ(prompts_.warnings.size(), 1);
+
+  // Reorder from the grid: slide 0 goes to place 2 in both.
+  emit grid.ItemMoved(0, 2);
+  grid.MoveSlot(0, 2);
+  EXPECT_EQ(SlideFiles(), (QStringList{pictures[2], pictures[4], pictures[0]}));
+  EXPECT_EQ(grid.ImageFileList, SlideFiles());
+  w_->ChangeListItem(7, 0);  // no such slide: unchanged
+  EXPECT_EQ(grid.ImageFileList, SlideFiles());
+
+  // Replace: the slide takes the new picture and its size.
+  const QString replacement = Picture("wide.png", 1024, 768);
+  files_.answers << QStringList{replacement};
+  w_->ReplaceSlidePicture(1);
+  EXPECT_EQ(w_->Slides()[1]->ImageFileName, replacement);
+  EXPECT_EQ(w_->Slides()[1]->ImageSizeW, 1024);
+  EXPECT_EQ(grid.ImageFileList[1], replacement);
+  EXPECT_EQ(grid.SizeList[1], "1024*768");
+
+  // A slide whose file went away is dropped from both by the check.
+  QFile::remove(pictures[0]);
+  EXPECT_FALSE(w_->CheckSlideFiles());
+  EXPECT_EQ(SlideFiles(), (QStringList{pictures[2], replacement}));
+  EXPECT_EQ(grid.ImageFileList, SlideFiles());
+
+  // Clearing the pictures with a document open forgets it and the clips.
+  w_->State().DocumentFileName = "/docs/a.pad";
+  w_->Album.Header.Enabled = true;
+  w_->Album.LogoTexts = "logo";
+  prompts_.answers = {TAnswer::Yes};
+  w_->menuClearAllImagesClick();
+  EXPECT_EQ(Slides(), 0);
+  EXPECT_EQ(grid.ImageTotalCount(), 0);
+  EXPECT_TRUE(w_->State().DocumentFileName.isEmpty());
+  EXPECT_FALSE(w_->Album.Header.Enabled);
+  EXPECT_EQ(w_->Album.LogoTexts, "logo");
+  // The next slide keeps counting identifiers.
+  AddPictures({pictures[2]}, 1);
+  EXPECT_EQ(w_->Slides()[0]->Id, "Pictrues6");
+}
+
+TEST_F(QuillListsWindow, ARestoredListKeepsSlidesAndThumbnailsTogether) {
+  QStringList pictures;
+  for (int i = 0; i < 4; ++i) pictures << Picture(QString("r%1.jpg").arg(i), 320, 200 + i);
+  AddPictures(pictures, 4);
+  QList<TMyRec> records;
+  for (const TMyRec* r : w_->Slides()) records << *r;
+  records[2].PictureDelay = 5000000;
+  const QString list = media_.filePath("lastimage.lif");
+  QStringList reports;
+  QString error;
+  ASSERT_TRUE(SaveListFile(list, records, TListKind::Pictures, &w_->Album, &reports, &error));
+  prompts_.answers = {TAnswer::Yes};
+  w_->ClearLists(nullptr);
+  ASSERT_EQ(Slides(), 0);
+  // One picture gone, one no longer readable.
+  QFile::remove(pictures[1]);
+  ASSERT_TRUE(quilltest::WriteBytes(pictures[3], "garbage"));
+  prompts_.errors.clear();
+  EXPECT_EQ(w_->AutoLoadLastImage(list, 0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
+  EXPECT_EQ(SlideFiles(), (QStringList{pictures[0], pictures[2]}));
+  EXPECT_EQ(w_->frmImageList->ImageFileList, SlideFiles());
+  EXPECT_EQ(w_->Slides()[1]->PictureDelay, 5000000);
+  EXPECT_EQ(w_->Slides()[1]->ImageSizeH, 202);
+  // Both problems are named: the missing file by the reader, the bad one by the grid.
+  EXPECT_TRUE(prompts_.errors.join("\n").contains(pictures[1]));
+  EXPECT_TRUE(prompts_.errors.join("\n").contains(pictures[3]));
+  // A list of a newer version is refused with a message.
+  ASSERT_TRUE(quilltest::WriteBytes(media_.filePath("newer.lif"),
+                                    "[Ver]\nv=202\n[0]\n3=Pictrues1\n5=" + pictures[0].toUtf8() + "\n"));
+  EXPECT_EQ(w_->AutoLoadLastImage(media_.filePath("newer.lif"), 0, 0), 1);
+  EXPECT_EQ(Slides(), 2);
+}
+
+TEST_F(QuillListsWindow, FilesDroppedFromAFileManagerGoToTheirLists) {
+  const QString picture = Picture("drop.png", 64, 48);
+  MakeTone(media_.filePath("drop.wav"), 1);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(media_.filePath("drop.wav")),
+                QUrl::fromLocalFile(media_.path())});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w_.get(), &drop);
+  ASSERT_TRUE(WaitFor([&] { return Slides() == 1 && !w_->Opening; }));
+  EXPECT_EQ(w_->Slides()[0]->ImageSizeW, 64);
+  EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 1);
+  EXPECT_TRUE(files_.titles.isEmpty());  // no dialog was needed
+  // Onto the music list too: the files are added, not taken for rows.
+  QMimeData tune;
+  tune.setUrls({QUrl::fromLocalFile(media_.filePath("drop.wav"))});
+  QWidget* list = w_->MusicList->vsttree1->viewport();
+  QDragEnterEvent enterList(QPoint(5, 5), Qt::CopyAction, &tune, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &enterList);
+  EXPECT_TRUE(enterList.isAccepted());
+  QDropEvent onList(QPointF(5, 5), Qt::CopyAction, &tune, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &onList);
+  EXPECT_TRUE(onList.isAccepted());
+  ASSERT_TRUE(WaitFor([&] { return w_->MusicList->vsttree1->topLevelItemCount() == 2; }));
+}
+
+TEST_F(QuillListsWindow, MenuStatesFollowTheListsAndTheBatch) {
+  const TQuillMenus& m = *w_->Menus;
+  struct Case {
+    int slides, music;
+    bool opening;
+    bool clearAll, removeImages, removeAudio;
+  };
+  const Case cases[] = {{0, 0, false, false, false, false},
+                        {2, 0, false, true, true, false},
+                        {0, 1, false, true, false, true},
+                        {2, 1, true, false, false, true}};
+  for (const Case& c : cases) {
+    ClearForTable();
+    for (int i = 0; i < c.slides; ++i) {
+      w_->AddNodeToList(NewSlideRec(QString("/p/%1.jpg").arg(i), {}), 0);
+      w_->frmImageList->ImageFileList << QString("/p/%1.jpg").arg(i);
+    }
+    for (int i = 0; i < c.music; ++i) w_->AddMusicNodeToList(NewMusicRec(QString("/m/%1.mp3").arg(i), {}));
+    w_->Opening = c.opening;
+    w_->UpdatePopupMenu();
+    EXPECT_EQ(m.menuClearAll->isEnabled(), c.clearAll) << c.slides << c.music << c.opening;
+    EXPECT_EQ(m.menuRemoveSelectedImage->isEnabled(), c.removeImages);
+    EXPECT_EQ(m.menuClearAllImages->isEnabled(), c.removeImages);
+    EXPECT_EQ(m.popupmenuClearAllImages->isEnabled(), c.removeImages);
+    EXPECT_EQ(m.popupRemoveSelectedAudio->isVisible(), c.removeAudio);
+  }
+  w_->Opening = false;
+  // The list popup: picture items for the grid, music items for the list.
+  w_->UpdatePopupMenuInList(true);
+  EXPECT_TRUE(m.popupAddimage->isVisible());
+  EXPECT_FALSE(m.popupAddaudioFiles->isVisible());
+  EXPECT_TRUE(m.popupMenuReplace->isVisible());
+  w_->UpdatePopupMenuInList(false);
+  EXPECT_FALSE(m.popupAddimage->isVisible());
+  EXPECT_TRUE(m.popupAddaudioFiles->isVisible());
+  EXPECT_FALSE(m.popupMenuReplace->isVisible());
+  EXPECT_FALSE(m.popupMenuEdit->isVisible());
+}
+
+TEST_F(QuillListsWindow, TheRemoveColumnAsksFirst) {
+  TMyRec a = NewMusicRec("/m/a.mp3", {});
+  a.MusicFormat = "mp3 (MPEG audio layer 3)";
+  w_->AddMusicNodeToList(a);
+  w_->AddMusicNodeToList(NewMusicRec("/m/b.flac", {}));
+  QTreeWidget* music = w_->MusicList->vsttree1;
+  EXPECT_EQ(music->topLevelItem(0)->text(1), "MP3");
+  EXPECT_EQ(music->topLevelItem(1)->text(1), "");  // no parenthesis: no codec shown
+  prompts_.answers = {TAnswer::No};
+  w_->vsttree1CommandClick(music->topLevelItem(0), TMusicList::kRemoveColumn);
+  EXPECT_EQ(music->topLevelItemCount(), 2);
+  EXPECT_TRUE(prompts_.asked.last().contains("a.mp3"));
+  prompts_.answers = {TAnswer::Yes};
+  w_->vsttree1CommandClick(music->topLevelItem(0), TMusicList::kRemoveColumn);
+  ASSERT_EQ(music->topLevelItemCount(), 1);
+  EXPECT_EQ(music->topLevelItem(0)->text(0), "1.b.flac");
+  EXPECT_EQ(w_->StatusBar->spSkinStatusPanel2->text(), " 1  ");
+}
+
+TEST_F(QuillListsWindow, Screenshot) {
+  nv::ui::ApplySuiteSkin(*qApp);
+  QStringList pictures;
+  const QList<QSize> sizes{{800, 600}, {600, 800}, {1024, 576}, {500, 500}};
+  for (int i = 0; i < 12; ++i) {
+    const QSize s = sizes[i % sizes.size()];
+    pictures << Picture(QString("photo%1.jpg").arg(i, 2, 10, QChar('0')), s.width(), s.height());
+  }
+  w_->resize(900, 640);
+  w_->show();
+  AddPictures(pictures, 12);
+  const QStringList songs{"Morning Light.mp3", "Harbour.ogg", "Waves.wav"};
+  QStringList music;
+  for (int i = 0; i < songs.size(); ++i) {
+    music << media_.filePath(songs[i]);
+    MakeTone(music.last(), 2 + i);
+  }
+  ASSERT_TRUE(quilltest::WriteBytes(media_.filePath("Morning Light.lrc"), "[00:00.50]morning\n"));
+  w_->AddAudioFiles(music);
+  w_->frmImageList->SetSelected(4, true);
+  w_->frmImageList->UpdateDescription({"", "Harbour at dawn"}, {});
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 3);
+  const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(w_->grab().toImage().save(dir + "/quill_lists.png"));
+}
+
+}  // namespace
