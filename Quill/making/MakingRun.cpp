@@ -21,6 +21,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   if (running_) return {false, QStringLiteral("A video is being made already.")};
   reports_.clear();
   log_.clear();
+  task_ = -1;
   userStop_ = false;
   lastPercent_ = 0;
   clock_.Reset();
@@ -85,6 +86,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
       log_ << QStringLiteral("***File open error: ") + e.LastErrMsg();
       const QString msg = e.LastErrMsg();
       e.ClearTasks();
+      task_ = -1;
       return {false, QStringLiteral("Error : ") + msg};
     }
   }
@@ -97,6 +99,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     const QString msg = e.LastErrMsg();
     e.RemoveTask(task_);
     e.ClearTasks();
+    task_ = -1;
     return {false, QStringLiteral("Error : ") + msg};
   }
   log_ << QStringLiteral("***Can do convert.");
