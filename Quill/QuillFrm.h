@@ -30,6 +30,7 @@ namespace quill {
 
 class TDropHint;
 class THubLink;
+class TMakingControl;
 class TMusicList;
 class TOutputBar;
 class TQuillMenus;
@@ -105,6 +106,15 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void MenuEaseHelpClick();
   void btnOptionsClick();
 
+  // The making run (QuillFrmMaking.cpp).
+  void btnStartConvertClick();
+  void menuStartConverterClick();
+  void menuPauseClick();
+  void menuResumeClick();
+  void StopConverter();
+  void Preview() {}  // the output choice dialog's hidden button
+  TMakingControl* Making() const { return making_; }
+
   // State read by tests and by the other parts of the program.
   const TQuillSettings& Settings() const { return settings_; }
   TQuillSettings& MutableSettings() { return settings_; }
@@ -174,6 +184,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void Init();
   void ServeSuiteMessages();
   void RegisterDocumentTypes();
+  void ConnectMaking();
+  friend class TMakingControl;
 
   // Timers.
   void TimerWelcomeTimer();
@@ -225,6 +237,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   std::unique_ptr<IQuillPrompts> ownPrompts_;
   QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;
+  TMakingControl* making_ = nullptr;  // a child of the window
 };
 
 }  // namespace quill

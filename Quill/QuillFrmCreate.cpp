@@ -117,10 +117,7 @@ void TfrmQuill::ConnectControls() {
   later({m.menuClearAllAudios, m.popupClearAllAudios, m.popupmenuClearAllAudios}, "clear music");
   later({m.menuClearAll, m.popupmenuClearAll}, "clear all");
   later(m.menuTemplates, "template");
-  later({m.menuStartConverter}, "start");
   later({m.menuStartPreview}, "preview");
-  later({m.menuPause}, "pause");
-  later({m.menuResume}, "resume");
   later({m.menuCheckforupdates}, "check for updates");
   later({m.popupMenuReplace}, "replace picture");
   later({m.popmenuLyricsMaker}, "lyric maker");
@@ -144,10 +141,10 @@ void TfrmQuill::ConnectControls() {
     spSkinPopupMenu1Popup();
     Menus->spSkinPopupMenu1->popup(music->viewport()->mapToGlobal(pos));
   });
-  connect(Panel2->btnStartConvert, &QToolButton::clicked, this, [this] { NotYetAvailable("start"); });
   connect(Panel2->btnStartPreview, &QToolButton::clicked, this, [this] { NotYetAvailable("preview"); });
   connect(Panel2->btnOpen, &QPushButton::clicked, this, [this] { NotYetAvailable("open output folder"); });
 
+  ConnectMaking();
   connect(TimerWelcome, &QTimer::timeout, this, &TfrmQuill::TimerWelcomeTimer);
   // The hub is gone: end without questions; the automatic lists stay.
   // The hub is gone: close as the user would, asking about unsaved work; a

@@ -61,6 +61,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   // The encoder task: frames from the composer, sound from the wave input.
   fia_ = std::make_unique<nv::TFrameInputAdapter>();
   fia_->OnReadFrameCanvas = [this](nv::TFrameInputAdapter*, QImage& canvas, const nv::TInputFrameInfo& info) {
+    if (!composer_) return -1;
     const int r = composer_->ReadFrameCanvas(canvas, info);
     FlushReports();
     return r;
@@ -133,6 +134,7 @@ void TMakingRun::Stop() {
 }
 
 void TMakingRun::FlushReports() {
+  if (!composer_) return;
   for (const QString& r : composer_->TakeReports()) {
     reports_ << r;
     emit Reported(r);
@@ -142,7 +144,7 @@ void TMakingRun::FlushReports() {
 // Worker thread: the album frame over the encoded frame (watermark and lyric
 // lines are drawn here too once their renderers are linked in).
 void TMakingRun::OutputHook(nv::THookInfo* h) {
-  if (!h || !h->Bitmap || frameImage_.isNull()) {
+  if (!h || !h->Bitmap || frameImage_.isNull() || !composer_) {
     if (h) h->Update = false;
     return;
   }
@@ -159,14 +161,19 @@ void TMakingRun::OnProgress(const nv::TProgressInfo& p) {
   clock_.Event(QDateTime::currentMSecsSinceEpoch());
   if (clock_.Utime() <= 0) return;
   lastPercent_ = ProgressPercent(p.CurrentDuration, plan_.Time.TimeLength, lastPercent_);
-  emit ProgressChanged(lastPercent_, ProgressLine(lastPercent_, plan_.Time.TimeLength, clock_.Utime(),
-                                                  p.CurrentDuration, p.TotalDuration, p.CurrentSize));
+  emit ProgressChanged(lastPercent_,
+                       ProgressLine(lastPercent_, plan_.Time.TimeLength, clock_.Utime(), p.CurrentDuration,
+                                    p.TotalDuration, p.CurrentSize, ProgressFormat));
 }
 
 void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   if (t.TaskIndex >= 0) return;
   running_ = false;
   FlushReports();
+  // The worker has ended: the clip decoders and pictures of the run go.
+  composer_.reset();
+  frameImage_ = QImage();
+  logoImages_.clear();
   const bool stopped = userStop_ || t.ErrorKind == nv::TErrorKind::Stopped;
   const bool finished = t.Finished && !t.Exception && !stopped;
   QString message;

@@ -57,6 +57,8 @@ class TMakingRun : public QObject {
   TFrameComposer* Composer() { return composer_.get(); }
   // The page control that receives the encoder's preview; set before Start.
   void SetPreviewTarget(QObject* pageControl);
+  // The language's progress line format.
+  QString ProgressFormat = QString::fromLatin1(kProgressFormat);
 
  signals:
   // percent 0..100, and the progress line.

@@ -1,5 +1,6 @@
 #include "Quill/making/RunProgress.h"
 
+#include "platform/base/format.h"
 #include "platform/base/numbers.h"
 
 namespace quill {
@@ -43,11 +44,9 @@ double ProgressPercent(int64_t current, int64_t timeLength, double last) {
 }
 
 QString ProgressLine(double percent, int64_t timeLength, int64_t utimeMs, int64_t current, int64_t total,
-                     int64_t bytes) {
-  return QString::asprintf("Progress: %.2f%% , Duration: %s , Time Elapsed / Remaining: %s , Size: %.2f MB",
-                           percent, qPrintable(FormatShortDuration(timeLength)),
-                           qPrintable(ElapsedRemainingText(utimeMs / 1000, current, total)),
-                           double(bytes) / 1048576.0);
+                     int64_t bytes, const QString& format) {
+  return nv::Format(format, percent, FormatShortDuration(timeLength),
+                    ElapsedRemainingText(utimeMs / 1000, current, total), double(bytes) / 1048576.0);
 }
 
 int TaskbarState(int id) {

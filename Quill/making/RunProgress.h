@@ -32,9 +32,12 @@ class TRunClock {
 
 // Per cent done (0..100); `last` when the length is not known.
 double ProgressPercent(int64_t current, int64_t timeLength, double last);
-// The progress line: percent, total length, elapsed / remaining, size in MiB.
+// The progress line: percent, total length, elapsed / remaining, size in MiB,
+// through the language's format text.
+inline constexpr const char* kProgressFormat =
+    "Progress: %.2f%% , Duration: %s , Time Elapsed / Remaining: %s , Size: %.2f MB";
 QString ProgressLine(double percent, int64_t timeLength, int64_t utimeMs, int64_t current, int64_t total,
-                     int64_t bytes);
+                     int64_t bytes, const QString& format = QString::fromLatin1(kProgressFormat));
 
 // Taskbar state of SetProgressState's id.
 int TaskbarState(int id);
