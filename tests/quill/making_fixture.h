@@ -5,6 +5,8 @@
 // result.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,6 +126,20 @@ inline TMakingOutput Vcd() {
   o.LAudioCodec = "mp2";
   o.LAudioBitrate = "224";
   return o;
+}
+
+// The threads of this process by name, without the idle workers of Qt's
+// shared pool (they time out by themselves).
+inline QStringList RunThreads() {
+  QStringList names;
+  for (const QString& t : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f("/proc/self/task/" + t + "/comm");
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QString name = QString::fromUtf8(f.readAll()).trimmed();
+    if (name != QLatin1String("Thread (pooled)")) names << name;
+  }
+  names.sort();
+  return names;
 }
 
 }  // namespace makingtest

@@ -149,7 +149,7 @@ TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {
   for (TMyRec& r : setup.Plan.Slides) r.PictureDelay = 20000000;  // long enough not to finish
   setup.Plan.Output = Mp4();
   setup.Plan.OutputFile = dir.filePath("stopped.mp4");
-  const int threadsBefore = int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+  const QStringList threadsBefore = RunThreads();
   {
     TMakingRun run;
     ASSERT_TRUE(run.Prepare(setup).Ok);
@@ -179,8 +179,7 @@ TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {
   }
   // The stopped output is closed properly and can be read.
   EXPECT_GT(ProbeVideo(setup.Plan.OutputFile).duration, 0);
-  const int threadsAfter = int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-  EXPECT_LE(threadsAfter, threadsBefore);
+  EXPECT_EQ(RunThreads(), threadsBefore);
 }
 
 TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {

@@ -66,17 +66,6 @@ struct Env {
   }
 };
 
-// Threads of this process by name.
-QStringList Threads() {
-  QStringList names;
-  for (const QString& t : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile f("/proc/self/task/" + t + "/comm");
-    if (f.open(QIODevice::ReadOnly)) names << QString::fromUtf8(f.readAll()).trimmed();
-  }
-  names.sort();
-  return names;
-}
-
 }  // namespace
 
 TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
@@ -133,7 +122,7 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   Env fresh(20000000);  // long enough not to end by itself
   TfrmQuill& win = *fresh.w;
   fresh.Choose(Mp4(), "stopped.mp4");
-  const QStringList threadsBefore = Threads();
+  const QStringList threadsBefore = RunThreads();
   bool ended = false, stopped = false;
   QObject::connect(win.Making(), &TMakingControl::RunEnded, [&](bool, bool s, const QString&) {
     ended = true;
@@ -169,6 +158,6 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   EXPECT_EQ(win.Making()->ProgressWindow(), nullptr);
   EXPECT_EQ(win.StatusBar->Status1->text(), lang::Status_Stoped);
   EXPECT_EQ(win.Panel2->btnStartConvert->text(), lang::ToolBar_StartConvert);
-  EXPECT_EQ(Threads(), threadsBefore);
+  EXPECT_EQ(RunThreads(), threadsBefore);
   EXPECT_GT(ProbeVideo(fresh.media.filePath("stopped.mp4")).duration, 0);
 }
