@@ -14,7 +14,8 @@
 namespace quill {
 
 TPreviewPages::TPreviewPages(QWidget* parent) : QWidget(parent) {
-  setEnabled(false);
+  // Takes no clicks; a disabled widget would paint the frames greyed out.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
 }
 
@@ -121,8 +122,7 @@ void TPregressFrm::SetFrameSize(int w, int h) {
 void TPregressFrm::SetProgress(double percent, const QString& line) {
   spSkinGauge1->setValue(int(percent));
   // The gauge shows the line as it is: no percent sign of its own.
-  QString text = line;
-  spSkinGauge1->setFormat(text.replace(QLatin1Char('%'), QLatin1String("%%")));
+  spSkinGauge1->setFormat(line);
 }
 
 void TPregressFrm::btnPauseClick() {

@@ -95,9 +95,17 @@ TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
     EXPECT_TRUE(w.Menus->menuPause->isEnabled());
     ASSERT_NE(w.Making()->ProgressWindow(), nullptr);
     TPregressFrm* p = w.Making()->ProgressWindow();
+    bool grabbed = false;
     ASSERT_TRUE(WaitFor(
         [&] {
-          if (w.Making()->ProgressWindow()) previewFrames = p->PageControlFPreview->FramesShown();
+          if (w.Making()->ProgressWindow()) {
+            previewFrames = p->PageControlFPreview->FramesShown();
+            // The window as a person sees it, once the preview and the gauge have moved.
+            if (!grabbed && c.out.Ext == ".mp4" && previewFrames > 3 && p->spSkinGauge1->value() > 20) {
+              QDir().mkpath(NORVANE_BINARY_DIR "/screenshots");
+              grabbed = p->grab().save(NORVANE_BINARY_DIR "/screenshots/making_progress.png");
+            }
+          }
           return ended;
         },
         120000));
