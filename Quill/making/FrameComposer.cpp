@@ -169,28 +169,33 @@ TFrameFlags TFrameComposer::FlagsAt(int64_t pts) const {
   return f;
 }
 
-void TFrameComposer::FitPictureToFrame(nv::TBitmap& bmp, const QImage& image, bool enlarge) {
-  const int iw = image.width(), ih = image.height(), bw = bmp.Width(), bh = bmp.Height();
-  if (iw <= 0 || ih <= 0) return;
-  QRectF dst;
-  if (iw < bw && ih < bh && !enlarge) {
-    dst = QRectF((bw - iw) / 2, (bh - ih) / 2, iw, ih);
-  } else {
-    const int sh = 2 * (nv::R(double(bw) * ih / iw) / 2);
-    if (bh - sh >= 0) {
-      const int m = (bh - sh) / 2;
-      dst = QRectF(0, m, bw, bh - 2 * m);
-    } else {
-      const int sw = 2 * (nv::R(double(bh) * iw / ih) / 2);
-      const int m = (bw - sw) / 2;
-      dst = QRectF(m, 0, bw - 2 * m, bh);
-    }
+namespace {
+
+// Where a picture of iw x ih stands in a frame of bw x bh: at its own size in
+// the middle when it is smaller and not to be enlarged, else the full width
+// or the full height (even), centred.
+QRectF FitRect(int iw, int ih, int bw, int bh, bool enlarge) {
+  if (iw < bw && ih < bh && !enlarge) return QRectF((bw - iw) / 2, (bh - ih) / 2, iw, ih);
+  const int sh = 2 * (nv::R(double(bw) * ih / iw) / 2);
+  if (bh - sh >= 0) {
+    const int m = (bh - sh) / 2;
+    return QRectF(0, m, bw, bh - 2 * m);
   }
+  const int sw = 2 * (nv::R(double(bh) * iw / ih) / 2);
+  const int m = (bw - sw) / 2;
+  return QRectF(m, 0, bw - 2 * m, bh);
+}
+
+}  // namespace
+
+void TFrameComposer::FitPictureToFrame(nv::TBitmap& bmp, const QImage& image, bool enlarge) {
+  const int iw = image.width(), ih = image.height();
+  if (iw <= 0 || ih <= 0) return;
   QPainter p;
   if (!bmp.BeginPaint(p)) return;
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setRenderHint(QPainter::Antialiasing);
-  p.drawImage(dst, image);
+  p.drawImage(FitRect(iw, ih, bmp.Width(), bmp.Height(), enlarge), image);
   p.end();
 }
 
@@ -198,25 +203,12 @@ void TFrameComposer::DrawVideoFrame(QImage& canvas, int w, int h, const QImage& 
                                     bool enlarge) {
   if (frame.isNull() || aspect <= 0) return;
   const int fw = frame.width();
+  // The display height of the clip's own shape.
   const int dh = int(2 * (nv::BankersRound(fw / aspect) / 2));
   if (dh <= 0) return;
-  QRectF dst;
-  if (fw < w && dh < h && !enlarge) {
-    dst = QRectF((w - fw) / 2, (h - dh) / 2, fw, dh);
-  } else {
-    const int sh = 2 * (nv::R(double(w) * dh / fw) / 2);
-    if (h - sh >= 0) {
-      const int m = (h - sh) / 2;
-      dst = QRectF(0, m, w, h - 2 * m);
-    } else {
-      const int sw = 2 * (nv::R(double(h) * fw / dh) / 2);
-      const int m = (w - sw) / 2;
-      dst = QRectF(m, 0, w - 2 * m, h);
-    }
-  }
   QPainter p(&canvas);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(dst, frame);
+  p.drawImage(FitRect(fw, dh, w, h, enlarge), frame);
 }
 
 void TFrameComposer::PaintBackground(QImage& canvas, Period period) const {

@@ -4,6 +4,7 @@
 
 #include "Quill/making/MakingPlan.h"
 #include "Quill/making/RunProgress.h"
+#include "making_fixture.h"
 
 using namespace quill;
 
@@ -20,16 +21,8 @@ TMyRec Slide(int64_t display, int64_t transition, int w = 1280, int h = 720) {
 }
 
 TMakingOutput Mp4() {
-  TMakingOutput o;
-  o.Ext = ".mp4";
+  TMakingOutput o = makingtest::Mp4();
   o.LFrameSize = "1280*720";
-  o.LFrameRate = "25/1";
-  o.LVideoCodec = "libx264";
-  o.LAudioCodec = "aac";
-  o.LAudioBitrate = "128";
-  o.LAudioChannels = "2";
-  o.LAudioSampleRate = "44100";
-  o.LForceFormat = "mp4";
   return o;
 }
 
