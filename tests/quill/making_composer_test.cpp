@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Quill/making/FrameComposer.h"
@@ -188,4 +189,35 @@ TEST(FrameComposer, UnreadableFirstSlideIsBlackAndReported) {
   EXPECT_TRUE(r[0].contains("gone.png"));
   for (int i = 1; i < 33; ++i) w.Next();  // the second slide's transition, then its display
   EXPECT_TRUE(Near(w.Next(), Qt::blue));
+}
+
+// A header clip whose frames grow brighter frame by frame, at another rate
+// than the run's: faster clips drop frames, slower ones show them twice.
+TEST(FrameComposer, VideoHeaderAdaptsItsFrameRate) {
+  struct Case {
+    int rate;
+    std::vector<int> clipFrames;  // clip frame shown in output frames 0..5
+  } cases[] = {{50, {0, 2, 4, 6, 8, 10}}, {15, {0, 0, 1, 1, 2, 2}}, {25, {0, 1, 2, 3, 4, 5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Walk w;
+    w.AddSlide(Qt::red, 400000, 400000);
+    const QString clip = w.dir.filePath("header.mkv");
+    QProcess ff;
+    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                        QString("nullsrc=s=64x48:r=%1,geq=lum='16+N*6':cb=128:cr=128").arg(c.rate), "-t", "2",
+                        "-c:v", "ffv1", "-pix_fmt", "yuv420p", clip});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    TAlbumClip& h = w.setup.Album.Header;
+    h.Enabled = true;
+    h.Kind = 1;
+    h.File = clip;
+    h.Duration = 1000000;
+    h.FrameRate = c.rate;
+    h.AspectRatio = 4.0 / 3.0;
+    w.Begin();
+    std::vector<int> shown;
+    for (int i = 0; i < 6; ++i) shown.push_back((w.Next().green() * 219 / 255 + 3) / 6);  // back to N
+    EXPECT_EQ(shown, c.clipFrames);
+  }
 }
