@@ -38,6 +38,7 @@ class TDropHint;
 class TfrmImageList;
 class THubLink;
 struct TOutputSession;
+class TMakingControl;
 class TMusicList;
 class TOutputBar;
 class TQuillMenus;
@@ -162,6 +163,14 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void menuOpenOutputFolderClick();
   // What the output dialogs work on; it refers to this window.
   TOutputSession OutputSession();
+  // The making run (QuillFrmMaking.cpp).
+  void btnStartConvertClick();
+  void menuStartConverterClick();
+  void menuPauseClick();
+  void menuResumeClick();
+  void StopConverter();
+  void Preview() {}  // the output choice dialog's hidden button
+  TMakingControl* Making() const { return making_; }
 
   // State read by tests and by the other parts of the program.
   const TQuillSettings& Settings() const { return settings_; }
@@ -249,6 +258,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void CreateImageList();
   void ConnectListCommands();
   void RegisterDocumentTypes();
+  void ConnectMaking();
+  friend class TMakingControl;
 
   // Timers.
   void TimerWelcomeTimer();
@@ -321,6 +332,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool serveWindowClass_ = true;
   bool documentBusy_ = false;  // an open or save runs and processes events
   QString unpackFolder_;  // files of the open complete document
+  TMakingControl* making_ = nullptr;  // a child of the window
 };
 
 }  // namespace quill

@@ -107,10 +107,7 @@ void TfrmQuill::ConnectControls() {
   later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
   later({m.menuAddLRCFile, m.popUpmenuLRC}, "lyrics");
   later(m.menuTemplates, "template");
-  later({m.menuStartConverter}, "start");
   later({m.menuStartPreview}, "preview");
-  later({m.menuPause}, "pause");
-  later({m.menuResume}, "resume");
   later({m.menuCheckforupdates}, "check for updates");
   later({m.popmenuLyricsMaker}, "lyric maker");
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
@@ -124,11 +121,11 @@ void TfrmQuill::ConnectControls() {
   connect(band.btnShare, &QToolButton::clicked, this, [this] { NotYetAvailable("share"); });
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 
-  connect(Panel2->btnStartConvert, &QToolButton::clicked, this, [this] { NotYetAvailable("start"); });
   connect(Panel2->btnStartPreview, &QToolButton::clicked, this, [this] { NotYetAvailable("preview"); });
   connect(Panel2->btnOpen, &QPushButton::clicked, this, [this] { NotYetAvailable("open output folder"); });
 
   ConnectListCommands();
+  ConnectMaking();
   connect(TimerWelcome, &QTimer::timeout, this, &TfrmQuill::TimerWelcomeTimer);
   // The hub is gone: end without questions; the automatic lists stay.
   // The hub is gone: close as the user would, asking about unsaved work; a

@@ -1,0 +1,73 @@
+#pragma once
+// The main window's part of a making run: Start/Stop, Pause/Resume, the
+// set-up's checks and questions, the progress window, and the idle state at
+// the end. The run itself is TMakingRun (Quill/making), which needs no window.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "Quill/making/MakingRun.h"
+
+namespace quill {
+
+class TfrmQuill;
+class TPregressFrm;
+
+// What the output choice dialog answers.
+struct TOutputChoice {
+  int OutputMode = omEndWithPictures;  // 0: closed without starting
+  QString OutputFileName;  // the file name in the output folder
+};
+struct TOutputChoiceRequest {
+  int64_t VideoDuration = 0, AudioDuration = 0;
+  int PicCount = 0, AddVideoCount = 0, MusicCount = 0;
+  QString Ext;
+};
+
+class TMakingControl : public QObject {
+  Q_OBJECT
+ public:
+  explicit TMakingControl(TfrmQuill* window);
+  ~TMakingControl() override;
+
+  // What other units provide once they are linked in: the current profile's
+  // output, the album settings, the output choice dialog and the screen size.
+  std::function<TMakingOutput()> OutputSource;
+  std::function<TAlbumSettings()> AlbumSource;
+  std::function<TOutputChoice(const TOutputChoiceRequest&)> ChooseOutput;
+  std::function<QSize()> ScreenSize;
+
+  void btnStartConvertClick();
+  void menuStartConverterClick();
+  void menuPauseClick();
+  void menuResumeClick();
+  void StopConverter();
+  // Set up and not ended (the encoder starts with the progress window).
+  bool Running() const { return running_; }
+  bool UserStop() const { return userStop_; }
+  TMakingRun* Run() { return run_.get(); }
+  TPregressFrm* ProgressWindow();
+  // Messages of files left out, shown once the run has ended.
+  const QStringList& RunReports() const { return runReports_; }
+
+ signals:
+  void RunEnded(bool finished, bool stopped, const QString& message);
+
+ private:
+  bool SetUp();
+  void SetRunningUi(bool running);
+  void Ended(bool finished, bool stopped, const QString& message);
+  TMakingOutput DefaultOutput() const;
+
+  TfrmQuill* w_;
+  std::unique_ptr<TMakingRun> run_;
+  QPointer<TPregressFrm> progress_;
+  bool userStop_ = false;
+  bool running_ = false;
+  QStringList runReports_;
+};
+
+}  // namespace quill

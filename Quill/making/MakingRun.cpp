@@ -1,0 +1,189 @@
+#include "Quill/making/MakingRun.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <cstring>
+
+namespace quill {
+
+TMakingRun::TMakingRun(QObject* parent) : QObject(parent), encoder_(std::make_unique<nv::TFFEncoder>()) {}
+
+TMakingRun::~TMakingRun() {
+  if (running_) {
+    encoder_->OnTerminate = nullptr;
+    encoder_->Stop(true);
+  }
+}
+
+TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
+  if (running_) return {false, QStringLiteral("A video is being made already.")};
+  reports_.clear();
+  log_.clear();
+  task_ = -1;
+  userStop_ = false;
+  lastPercent_ = 0;
+  clock_.Reset();
+  TPlanResult r = MakePlan(setup.Plan, plan_);
+  if (!r.Ok) return r;
+  const int w = plan_.FFrameWidth, h = plan_.FFrameHeight;
+  const TAlbumSettings& album = setup.Plan.Album;
+
+  // Pictures of the run, loaded once. A missing background or watermark is
+  // left out of this run only; the album settings keep it.
+  TComposerSetup cs;
+  cs.Slides = plan_.Slides;
+  cs.VRTimes = plan_.Time.VRTimes;
+  cs.FrameWidth = w;
+  cs.FrameHeight = h;
+  cs.OutFrameRate = plan_.OutFrameRate;
+  cs.MakingFrameRate = plan_.MakingFrameRate;
+  cs.TimeLength = plan_.Time.TimeLength;
+  cs.Album = album;
+  if (!cs.Album.Header.Enabled) cs.Album.Header.Duration = 0;
+  if (!cs.Album.Trailer.Enabled) cs.Album.Trailer.Duration = 0;
+  cs.EnlargeSmallPictures = setup.EnlargeSmallPictures;
+  if (album.Header.Enabled && album.Header.Kind == 0)
+    cs.HeaderBitmap = LoadImage(album.Header.File, w, h, 0, setup.HeaderOverlays, &reports_);
+  if (album.Trailer.Enabled && album.Trailer.Kind == 0)
+    cs.TrailerBitmap = LoadImage(album.Trailer.File, w, h, 1, setup.HeaderOverlays, &reports_);
+  if (album.BGEnabled && !LoadBGImage(album.BGImageFile, w, h, cs.BGBitmap, &reports_))
+    cs.Album.BGEnabled = false;
+  frameImage_ = QImage();
+  QImage frame;
+  if (album.FrameEnabled && LoadFrameImage(album.FrameImageFile, frame, &reports_))
+    frameImage_ = frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  LoadLogoImages(album.LogoImages, logoImages_, &reports_);
+  composer_ = std::make_unique<TFrameComposer>(std::move(cs));
+
+  // The encoder task: frames from the composer, sound from the wave input.
+  fia_ = std::make_unique<nv::TFrameInputAdapter>();
+  fia_->OnReadFrameCanvas = [this](nv::TFrameInputAdapter*, QImage& canvas, const nv::TInputFrameInfo& info) {
+    if (!composer_) return -1;
+    const int r = composer_->ReadFrameCanvas(canvas, info);
+    FlushReports();
+    return r;
+  };
+  nv::TFFEncoder& e = *encoder_;
+  e.ClearTasks();
+  nv::TInputOptions io;
+  io.Options = plan_.FrameInputOptions;
+  task_ = e.AddTask(fia_->InputName(), io);
+  if (task_ < 0) return {false, QStringLiteral("File Error ! Please re-run the software and try again .")};
+  log_ << e.InputFileInfo(task_, 0);
+  if (plan_.HasAudioInput) {
+    // The music itself comes from the audio feed; until it is linked in the
+    // sound track is silent.
+    wia_ = std::make_unique<nv::TWaveInputAdapter>();
+    wia_->OnReadWaveData = [](nv::TWaveInputAdapter*, uint8_t* data, const nv::TWaveInputInfo& info) {
+      std::memset(data, 0, size_t(info.FrameSize));
+      return info.FrameSize;
+    };
+    nv::TInputOptions wo;
+    wo.Options = plan_.WaveInputOptions;
+    if (e.AddInput(task_, wia_->InputName(), wo) < 0) {
+      log_ << QStringLiteral("***File open error: ") + e.LastErrMsg();
+      const QString msg = e.LastErrMsg();
+      e.ClearTasks();
+      task_ = -1;
+      return {false, QStringLiteral("Error : ") + msg};
+    }
+  }
+  nv::TOutputOptions oo;
+  oo.Options = plan_.OutputOptions;
+  oo.VideoOutputHook = true;
+  oo.VideoHookBitsPixel = 32;
+  outputFile_ = setup.Plan.OutputFile;
+  if (e.SetOutput(task_, outputFile_, oo) < 0) {
+    const QString msg = e.LastErrMsg();
+    e.RemoveTask(task_);
+    e.ClearTasks();
+    task_ = -1;
+    return {false, QStringLiteral("Error : ") + msg};
+  }
+  log_ << QStringLiteral("***Can do convert.");
+  return {true, {}};
+}
+
+void TMakingRun::SetPreviewTarget(QObject* pageControl) {
+  encoder_->Preview = pageControl != nullptr;
+  if (task_ >= 0 && encoder_->Task(task_)) encoder_->Task(task_)->FPagectrl = pageControl;
+}
+
+bool TMakingRun::Start() {
+  if (running_ || task_ < 0) return false;
+  nv::TFFEncoder& e = *encoder_;
+  e.ThreadPriority = nv::TThreadPriority::Lower;
+  e.OnProgress = [this](nv::TFFEncoder*, const nv::TProgressInfo& p) { OnProgress(p); };
+  e.OnTerminate = [this](nv::TFFEncoder*, const nv::TTerminateInfo& t) { OnTerminate(t); };
+  e.OnVideoOutputHook = [this](nv::TFFEncoder*, nv::THookInfo* h) { OutputHook(h); };
+  running_ = e.Start(1);
+  return running_;
+}
+
+void TMakingRun::Pause() { encoder_->Pause(); }
+void TMakingRun::Resume() { encoder_->Resume(); }
+bool TMakingRun::Paused() const { return encoder_->Paused(); }
+
+void TMakingRun::Stop() {
+  if (!running_) return;
+  userStop_ = true;
+  encoder_->Stop(true);
+}
+
+void TMakingRun::FlushReports() {
+  if (!composer_) return;
+  for (const QString& r : composer_->TakeReports()) {
+    reports_ << r;
+    emit Reported(r);
+  }
+}
+
+// Worker thread: the album frame over the encoded frame (watermark and lyric
+// lines are drawn here too once their renderers are linked in).
+void TMakingRun::OutputHook(nv::THookInfo* h) {
+  if (!h || !h->Bitmap || frameImage_.isNull() || !composer_) {
+    if (h) h->Update = false;
+    return;
+  }
+  const TFrameFlags f = composer_->FlagsAt(h->PTS);
+  if (!f.FrameShownNow) {
+    h->Update = false;
+    return;
+  }
+  QPainter p(h->Bitmap);
+  p.drawImage(QRect(0, 0, h->Bitmap->width(), h->Bitmap->height()), frameImage_);
+}
+
+void TMakingRun::OnProgress(const nv::TProgressInfo& p) {
+  clock_.Event(QDateTime::currentMSecsSinceEpoch());
+  if (clock_.Utime() <= 0) return;
+  lastPercent_ = ProgressPercent(p.CurrentDuration, plan_.Time.TimeLength, lastPercent_);
+  emit ProgressChanged(lastPercent_,
+                       ProgressLine(lastPercent_, plan_.Time.TimeLength, clock_.Utime(), p.CurrentDuration,
+                                    p.TotalDuration, p.CurrentSize, ProgressFormat));
+}
+
+void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
+  if (t.TaskIndex >= 0) return;
+  running_ = false;
+  FlushReports();
+  // The worker has ended: the clip decoders and pictures of the run go.
+  composer_.reset();
+  frameImage_ = QImage();
+  logoImages_.clear();
+  const bool stopped = userStop_ || t.ErrorKind == nv::TErrorKind::Stopped;
+  const bool finished = t.Finished && !t.Exception && !stopped;
+  QString message;
+  if (!finished && !stopped) {
+    // A failed run leaves no half-written file behind.
+    message = t.ExceptionMsg.isEmpty() ? encoder_->LastErrMsg() : t.ExceptionMsg;
+    if (message.isEmpty()) message = QStringLiteral("The video could not be made.");
+    if (!outputFile_.isEmpty() && QFileInfo::exists(outputFile_)) QFile::remove(outputFile_);
+  }
+  emit Ended(finished, stopped, message);
+}
+
+}  // namespace quill

@@ -1,0 +1,95 @@
+#pragma once
+// The making run: turns a plan into a video file. Prepare() does the set-up
+// that needs no window (the plan, the header, trailer, background, album
+// frame and watermark pictures, the composer and the encoder task with its
+// frame-input adapter, and the wave-input adapter when there is sound);
+// Start() starts the encoder. From then on the encoder pulls frames from the
+// composer through the adapter (on this object's thread while the worker
+// waits, a hand-off that a stop breaks), the output hook draws the album frame
+// on the worker, and progress and the end come back as signals on this
+// object's thread.
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "Quill/making/FrameComposer.h"
+#include "Quill/making/MakingPlan.h"
+#include "Quill/making/PicturePrep.h"
+#include "Quill/making/RunProgress.h"
+#include "platform/media/adapters.h"
+#include "platform/media/encoder.h"
+
+namespace quill {
+
+struct TRunSetup {
+  TPlanInput Plan;
+  bool EnlargeSmallPictures = true;
+  THeaderOverlays HeaderOverlays;  // header and trailer picture overlays, when the renderers are linked in
+};
+
+class TMakingRun : public QObject {
+  Q_OBJECT
+ public:
+  explicit TMakingRun(QObject* parent = nullptr);
+  ~TMakingRun() override;
+
+  // The set-up; on refusal Error() says why and nothing is left running.
+  TPlanResult Prepare(const TRunSetup& setup);
+  const TMakingPlan& Plan() const { return plan_; }
+  // Files left out of this run (missing or unreadable), to be shown.
+  const QStringList& Reports() const { return reports_; }
+  // The encoder's log lines of the set-up (input information, "***Can do convert.").
+  const QStringList& Log() const { return log_; }
+
+  bool Start();
+  void Pause();
+  void Resume();
+  bool Paused() const;
+  // Ends the run and waits for the worker; the end signal follows.
+  void Stop();
+  bool Running() const { return running_; }
+  bool UserStop() const { return userStop_; }
+
+  nv::TFFEncoder& Encoder() { return *encoder_; }
+  TFrameComposer* Composer() { return composer_.get(); }
+  // The page control that receives the encoder's preview; set before Start.
+  void SetPreviewTarget(QObject* pageControl);
+  // The language's progress line format.
+  QString ProgressFormat = QString::fromLatin1(kProgressFormat);
+
+ signals:
+  // percent 0..100, and the progress line.
+  void ProgressChanged(double percent, const QString& line);
+  // A file went missing or could not be read during the run.
+  void Reported(const QString& text);
+  // The run is over: finished, stopped by the user, or failed with message.
+  void Ended(bool finished, bool stopped, const QString& message);
+
+ private:
+  void OnProgress(const nv::TProgressInfo& p);
+  void OnTerminate(const nv::TTerminateInfo& t);
+  void OutputHook(nv::THookInfo* h);
+  void FlushReports();
+
+  std::unique_ptr<nv::TFFEncoder> encoder_;
+  std::unique_ptr<nv::TFrameInputAdapter> fia_;
+  std::unique_ptr<nv::TWaveInputAdapter> wia_;
+  std::unique_ptr<TFrameComposer> composer_;
+  TMakingPlan plan_;
+  QString outputFile_;
+  QStringList reports_, log_;
+  // Read by the output hook on the worker; prepared before Start and not
+  // changed while the run lasts.
+  QImage frameImage_;  // the album frame at the frame size, null when off
+  std::vector<QImage> logoImages_;  // the watermark pictures of this run
+  bool running_ = false;
+  bool userStop_ = false;
+  int task_ = -1;
+  double lastPercent_ = 0;
+  TRunClock clock_;
+};
+
+}  // namespace quill

@@ -1,0 +1,136 @@
+// bench_slideshow --pictures DIR      writes the 20 pictures of the slideshow (1280x720 JPEG)
+// bench_slideshow DIR OUTPUT          makes the slideshow with the making run (no window):
+//                                     3 s display + 1 s fade each, 25 fps, libx264 veryfast;
+//                                     prints "seconds=<s>" from set-up to the end
+// bench_slideshow --compose DIR       draws the same frames without encoding; "seconds=<s>"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <cmath>
+#include <cstdio>
+
+#include "Quill/making/FrameComposer.h"
+#include "Quill/making/MakingRun.h"
+#include "platform/base/numbers.h"
+
+using namespace quill;
+
+namespace {
+
+constexpr int kCount = 20;
+
+QString PictureName(const QString& dir, int i) {
+  return QDir(dir).filePath(QString("pic%1.jpg").arg(i, 2, 10, QChar('0')));
+}
+
+int WritePictures(const QString& dir) {
+  QDir().mkpath(dir);
+  for (int i = 0; i < kCount; ++i) {
+    QImage img(1280, 720, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 1280, 720);
+    g.setColorAt(0, QColor::fromHsv(i * 18, 200, 240));
+    g.setColorAt(1, QColor::fromHsv((i * 18 + 120) % 360, 200, 90));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(Qt::white, 6));
+    for (int k = 0; k < 12; ++k)
+      p.drawEllipse(QPointF(640 + k * 20 * std::cos(i + k), 360), 60.0 + k * 25, 40.0 + k * 20);
+    p.end();
+    if (!img.save(PictureName(dir, i), "JPG", 90)) return 1;
+  }
+  return 0;
+}
+
+std::vector<TMyRec> Slides(const QString& dir) {
+  std::vector<TMyRec> slides;
+  for (int i = 0; i < kCount; ++i) {
+    TMyRec r;
+    r.ImageFileName = PictureName(dir, i);
+    r.ImageSizeW = 1280;
+    r.ImageSizeH = 720;
+    r.PictureDelay = 3000000;
+    r.TransitionDelay = 1000000;
+    r.TransitionID = 119;  // fade
+    slides.push_back(r);
+  }
+  return slides;
+}
+
+TMakingOutput Output() {
+  TMakingOutput o;
+  o.Ext = ".mp4";
+  o.TargetOptions = "-preset veryfast";
+  o.LFrameSize = "1280*720";
+  o.LFrameRate = "25/1";
+  o.LVideoCodec = "libx264";
+  o.LForceFormat = "mp4";
+  return o;
+}
+
+int Compose(const QString& dir) {
+  TPlanInput in;
+  in.Slides = Slides(dir);
+  in.Output = Output();
+  TMakingPlan plan;
+  if (!MakePlan(in, plan).Ok) return 1;
+  QElapsedTimer t;
+  t.start();
+  TComposerSetup s;
+  s.Slides = plan.Slides;
+  s.FrameWidth = plan.FFrameWidth;
+  s.FrameHeight = plan.FFrameHeight;
+  s.OutFrameRate = s.MakingFrameRate = plan.OutFrameRate;
+  s.TimeLength = plan.Time.TimeLength;
+  TFrameComposer c(s);
+  QImage canvas(plan.FFrameWidth, plan.FFrameHeight, QImage::Format_ARGB32);
+  const int frames = int(plan.Time.TimeLength * plan.OutFrameRate / 1000000);
+  for (int n = 0; n < frames; ++n) {
+    nv::TInputFrameInfo info;
+    info.FrameNumber = n;
+    info.TimeStamp = nv::R64(n * 1000000.0 / plan.OutFrameRate);
+    c.ReadFrameCanvas(canvas, info);
+  }
+  std::printf("frames=%d seconds=%.3f\n", frames, t.elapsed() / 1000.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() == 3 && args[1] == "--pictures") return WritePictures(args[2]);
+  if (args.size() == 3 && args[1] == "--compose") return Compose(args[2]);
+  if (args.size() != 3) {
+    std::fprintf(stderr, "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT\n");
+    return 2;
+  }
+  QElapsedTimer t;
+  t.start();
+  TRunSetup setup;
+  setup.Plan.Slides = Slides(args[1]);
+  setup.Plan.Output = Output();
+  setup.Plan.OutputFile = args[2];
+  setup.Plan.CPUCount = QThread::idealThreadCount();
+  TMakingRun run;
+  const TPlanResult r = run.Prepare(setup);
+  if (!r.Ok) {
+    std::fprintf(stderr, "%s\n", qPrintable(r.Error));
+    return 1;
+  }
+  int rc = 0;
+  QObject::connect(&run, &TMakingRun::Ended, [&](bool finished, bool, const QString& message) {
+    if (!finished) {
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+      rc = 1;
+    }
+    app.quit();
+  });
+  if (!run.Start()) return 1;
+  app.exec();
+  std::printf("seconds=%.3f\n", t.elapsed() / 1000.0);
+  return rc;
+}

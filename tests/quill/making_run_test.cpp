@@ -1,0 +1,210 @@
+// The making run without a window: real pictures, a picture header and a video
+// trailer made into real files with the encoder, read back with ffprobe and
+// the decoder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Quill/making/MakingRun.h"
+#include "making_fixture.h"
+#include "platform/media/decoder.h"
+
+using namespace quill;
+using namespace makingtest;
+
+namespace {
+
+// Mean difference of two pictures of the same size, 0..255.
+double Difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height(); y += 2)
+    for (int x = 0; x < a.width(); x += 2) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * (a.width() / 2) * (a.height() / 2));
+}
+
+class MakingRunTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  TRunSetup setup;
+
+  void SetUp() override {
+    MakeSlideshow(dir, setup.Plan.Slides, setup.Plan.Album);
+    setup.Plan.OutputMode = omEndWithPictures;
+    setup.Plan.CPUCount = 2;
+  }
+
+  // Runs to the end; false when the run did not end in time.
+  bool RunToEnd(TMakingRun& run, bool* finished, bool* stopped, QString* message,
+                std::function<void()> during = nullptr) {
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool s, const QString& m) {
+      ended = true;
+      *finished = f;
+      *stopped = s;
+      *message = m;
+      loop.quit();
+    });
+    if (during) QTimer::singleShot(0, during);
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+    if (!run.Start()) return false;
+    loop.exec();
+    return ended;
+  }
+};
+
+// Every frame of a file's video, in order.
+std::vector<QImage> DecodeAll(const QString& file) {
+  std::vector<QImage> frames;
+  nv::TFFDecoder d;
+  if (!d.LoadFile(file)) return frames;
+  QImage img;
+  int64_t ts = 0;
+  while (d.DecodeVideo(img, ts)) frames.push_back(img.convertToFormat(QImage::Format_RGB32));
+  return frames;
+}
+
+void WriteContactSheet(const std::vector<QImage>& frames, const std::vector<int>& picks) {
+  const int tw = 320, th = 180, cols = 4;
+  const int rows = int(picks.size() + cols - 1) / cols;
+  QImage sheet(cols * tw, rows * th, QImage::Format_RGB32);
+  sheet.fill(Qt::black);
+  QPainter p(&sheet);
+  for (size_t i = 0; i < picks.size(); ++i)
+    if (picks[i] < int(frames.size()))
+      p.drawImage(QRect(int(i % cols) * tw, int(i / cols) * th, tw, th), frames[size_t(picks[i])]);
+  p.end();
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  sheet.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/making_frames.png"));
+}
+
+}  // namespace
+
+TEST_F(MakingRunTest, MakesRealVideosForThreeProfiles) {
+  struct Case {
+    const char* name;
+    TMakingOutput out;
+    QSize size;
+  } cases[] = {{"mp4", Mp4(), {640, 360}}, {"avi", Avi(), {640, 480}}, {"vcd", Vcd(), {352, 288}}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setup.Plan.Output = c.out;
+    setup.Plan.OutputFile = dir.filePath(QString("out_%1%2").arg(c.name, c.out.Ext));
+    TMakingRun run;
+    const TPlanResult r = run.Prepare(setup);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    const int64_t length = run.Plan().Time.TimeLength;
+    EXPECT_EQ(length, 12000000);  // header + ten slides of 1 s + trailer
+    bool finished = false, stopped = false;
+    QString message;
+    ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message));
+    ASSERT_TRUE(finished) << message.toStdString();
+    EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
+    const Probe p = ProbeVideo(setup.Plan.OutputFile);
+    EXPECT_EQ(QSize(p.width, p.height), c.size);
+    EXPECT_EQ(p.rate, "25/1");
+    EXPECT_NEAR(p.duration, length / 1e6, 0.04 + 1e-9);
+
+    // Header, slides and trailer where the time line puts them: 26 header
+    // frames (t <= 1 s), the first slide (10 + 15 frames), then 10
+    // transition and 15 display frames per slide.
+    const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+    ASSERT_GE(frames.size(), 299u);
+    auto midDisplay = [](int k) { return 26 + 25 + (k - 2) * 25 + 10 + 7; };
+    auto midTransition = [](int k) { return 26 + 25 + (k - 2) * 25 + 5; };
+    EXPECT_LT(Difference(frames[5], frames[20]), 4);  // the header holds still
+    for (int k = 3; k <= 9; k += 2) {
+      const QImage& shown = frames[size_t(midDisplay(k))];
+      const QImage& before = frames[size_t(midDisplay(k - 1))];
+      const QImage& mid = frames[size_t(midTransition(k))];
+      EXPECT_GT(Difference(shown, before), 20) << "slide " << k;
+      EXPECT_GT(Difference(mid, shown), 5) << "slide " << k;
+      EXPECT_GT(Difference(mid, before), 5) << "slide " << k;
+    }
+    // The trailer clip moves (a test pattern with a running counter).
+    EXPECT_GT(Difference(frames[frames.size() - 20], frames[frames.size() - 2]), 0.5);
+    if (QString(c.name) == "mp4") {
+      std::vector<int> picks = {5, 30};
+      for (int k = 2; k <= 10; ++k) picks.push_back(midTransition(k)), picks.push_back(midDisplay(k));
+      picks.push_back(int(frames.size()) - 10);
+      WriteContactSheet(frames, picks);
+    }
+  }
+}
+
+TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {
+  for (TMyRec& r : setup.Plan.Slides) r.PictureDelay = 20000000;  // long enough not to finish
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("stopped.mp4");
+  const QStringList threadsBefore = RunThreads();
+  {
+    TMakingRun run;
+    ASSERT_TRUE(run.Prepare(setup).Ok);
+    bool finished = true, stopped = false;
+    QString message;
+    bool sawProgress = false;
+    QObject::connect(&run, &TMakingRun::ProgressChanged, [&](double percent, const QString& line) {
+      sawProgress = true;
+      EXPECT_TRUE(line.startsWith("Progress: ")) << line.toStdString();
+      EXPECT_LT(percent, 100);
+    });
+    ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message, [&] {
+      QTimer::singleShot(1500, [&] {
+        run.Pause();
+        EXPECT_TRUE(run.Paused());
+        run.Resume();
+        run.Stop();
+      });
+    }));
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_FALSE(run.Running());
+    EXPECT_TRUE(run.UserStop());
+    EXPECT_TRUE(run.Encoder().Terminated());
+    (void)sawProgress;
+  }
+  // The stopped output is closed properly and can be read.
+  EXPECT_GT(ProbeVideo(setup.Plan.OutputFile).duration, 0);
+  EXPECT_EQ(RunThreads(), threadsBefore);
+}
+
+TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
+  // Refused options: no run at all.
+  setup.Plan.Output = Mp4();
+  setup.Plan.Output.LVideoCodec = "nosuchcodec";
+  setup.Plan.OutputFile = dir.filePath("refused.mp4");
+  {
+    TMakingRun run;
+    const TPlanResult r = run.Prepare(setup);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.startsWith("Error : ")) << r.Error.toStdString();
+    EXPECT_FALSE(run.Start());
+  }
+  EXPECT_FALSE(QFileInfo::exists(setup.Plan.OutputFile));
+  // An output that cannot be written: the run ends with the engine's message.
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("no/such/folder/out.mp4");
+  TMakingRun run;
+  ASSERT_TRUE(run.Prepare(setup).Ok);
+  bool finished = true, stopped = true;
+  QString message;
+  ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message));
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(stopped);
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(setup.Plan.OutputFile));
+}

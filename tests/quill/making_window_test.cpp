@@ -1,0 +1,171 @@
+// Start, progress window and Stop through the real main window, with the
+// real encoder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "Quill/QuillFrm.h"
+#include "Quill/QuillFrmMaking.h"
+#include "Quill/core/Languages.h"
+#include "Quill/ui/OutputBar.h"
+#include "Quill/ui/ProgressFrm.h"
+#include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/StatusLine.h"
+#include "making_fixture.h"
+#include "quill_test_util.h"
+
+using namespace quill;
+using namespace quilltest;
+using namespace makingtest;
+
+namespace {
+
+struct Env {
+  QTemporaryDir runtime, data, home, media;
+  FakeDialogs dialogs;
+  FakePrompts prompts;
+  std::vector<TMyRec> slides;
+  TAlbumSettings album;
+  std::unique_ptr<TfrmQuill> w;
+
+  explicit Env(int64_t display = 0) {
+    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    MakeSlideshow(media, slides, album);
+    if (display > 0)
+      for (TMyRec& r : slides) r.PictureDelay = display;
+    TQuillStartup s;
+    s.ProgramFolder = BinFolder();
+    s.ConfigFolder = data.path() + "/";
+    s.DataFolder = data.path() + "/";
+    s.Dialogs = &dialogs;
+    s.ServeWindowClass = false;
+    w = std::make_unique<TfrmQuill>(s);
+    w->SetPrompts(&prompts);
+    for (const TMyRec& r : slides) w->AddSlideNode(r);
+    w->MutableSettings().OutputPath = media.path();
+    w->MutableSettings().TensileID = 100;  // enlarge, without asking
+    w->MutableSettings().EnlargeSmallPictures = true;
+    w->Making()->AlbumSource = [this] { return album; };
+  }
+  void Choose(const TMakingOutput& out, const QString& name) {
+    w->Making()->OutputSource = [out] { return out; };
+    w->Making()->ChooseOutput = [name](const TOutputChoiceRequest&) {
+      return TOutputChoice{omEndWithPictures, name};
+    };
+  }
+};
+
+}  // namespace
+
+TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  struct Case {
+    TMakingOutput out;
+    QSize size;
+  } cases[] = {{Mp4(), {640, 360}}, {Avi(), {640, 480}}, {Vcd(), {352, 288}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.Ext.toStdString());
+    const QString name = "window" + c.out.Ext;
+    env.Choose(c.out, name);
+    bool ended = false, finished = false;
+    int previewFrames = 0;
+    QMetaObject::Connection conn =
+        QObject::connect(w.Making(), &TMakingControl::RunEnded, [&](bool f, bool, const QString&) {
+          ended = true;
+          finished = f;
+        });
+    w.Panel2->btnStartConvert->click();
+    ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+    // While it runs: the window is disabled, Start has become Stop, the
+    // progress window shows the frames being made.
+    EXPECT_FALSE(w.isEnabled());
+    EXPECT_EQ(w.Panel2->btnStartConvert->text(), lang::Menu_StopConverter);
+    EXPECT_TRUE(w.Menus->menuPause->isEnabled());
+    ASSERT_NE(w.Making()->ProgressWindow(), nullptr);
+    TPregressFrm* p = w.Making()->ProgressWindow();
+    bool grabbed = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (w.Making()->ProgressWindow()) {
+            previewFrames = p->PageControlFPreview->FramesShown();
+            // The window as a person sees it, once the preview and the gauge have moved.
+            if (!grabbed && c.out.Ext == ".mp4" && previewFrames > 3 && p->spSkinGauge1->value() > 20) {
+              QDir().mkpath(NORVANE_BINARY_DIR "/screenshots");
+              grabbed = p->grab().save(NORVANE_BINARY_DIR "/screenshots/making_progress.png");
+            }
+          }
+          return ended;
+        },
+        120000));
+    QObject::disconnect(conn);
+    EXPECT_TRUE(finished);
+    EXPECT_GT(previewFrames, 0);
+    // Back to idle.
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.Making()->ProgressWindow(), nullptr);
+    EXPECT_EQ(w.Panel2->btnStartConvert->text(), lang::ToolBar_StartConvert);
+    EXPECT_FALSE(w.Menus->menuPause->isEnabled());
+    const Probe pr = ProbeVideo(env.media.filePath(name));
+    EXPECT_EQ(QSize(pr.width, pr.height), c.size);
+    EXPECT_EQ(pr.rate, "25/1");
+    EXPECT_NEAR(pr.duration, 12.0, 0.04 + 1e-9);
+  }
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  EXPECT_TRUE(env.prompts.warnings.isEmpty()) << env.prompts.warnings.join("\n").toStdString();
+}
+
+TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
+  Env fresh(20000000);  // long enough not to end by itself
+  TfrmQuill& win = *fresh.w;
+  fresh.Choose(Mp4(), "stopped.mp4");
+  const QStringList threadsBefore = RunThreads();
+  bool ended = false, stopped = false;
+  QObject::connect(win.Making(), &TMakingControl::RunEnded, [&](bool, bool s, const QString&) {
+    ended = true;
+    stopped = s;
+  });
+  win.menuStartConverterClick();
+  ASSERT_TRUE(win.Making()->Running());
+  TPregressFrm* p = win.Making()->ProgressWindow();
+  ASSERT_TRUE(WaitFor([&] { return p->PageControlFPreview->FramesShown() > 0; }, 60000));
+  ASSERT_TRUE(win.Making()->Run()->Running());
+  // Pause twice comes back to running.
+  p->btnPause->click();
+  EXPECT_TRUE(win.Making()->Run()->Paused());
+  EXPECT_EQ(p->btnPause->text(), lang::Menu_Resume);
+  p->btnPause->click();
+  EXPECT_FALSE(win.Making()->Run()->Paused());
+  EXPECT_EQ(p->btnPause->text(), lang::Menu_Pause);
+  // Closing the progress window asks; No keeps everything as it was.
+  fresh.prompts.answers = {TAnswer::No};
+  p->close();
+  EXPECT_TRUE(p->isVisible());
+  EXPECT_FALSE(win.isEnabled());
+  EXPECT_FALSE(win.Making()->Run()->Paused());
+  ASSERT_EQ(fresh.prompts.asked.size(), 1);
+  EXPECT_EQ(fresh.prompts.asked[0], lang::Dialog_StopCurConver);
+  // The progress window's Stop asks again; Yes ends the run.
+  fresh.prompts.answers = {TAnswer::Yes};
+  p->btnOK->click();
+  ASSERT_TRUE(WaitFor([&] { return ended; }, 20000));
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(win.Making()->UserStop());
+  EXPECT_TRUE(win.isEnabled());
+  EXPECT_EQ(win.Making()->ProgressWindow(), nullptr);
+  EXPECT_EQ(win.StatusBar->Status1->text(), lang::Status_Stoped);
+  EXPECT_EQ(win.Panel2->btnStartConvert->text(), lang::ToolBar_StartConvert);
+  EXPECT_EQ(RunThreads(), threadsBefore);
+  EXPECT_GT(ProbeVideo(fresh.media.filePath("stopped.mp4")).duration, 0);
+}
