@@ -10,6 +10,7 @@
 
 #include "Quill/core/Languages.h"
 #include "platform/base/format.h"
+#include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 
 namespace quill {
@@ -35,12 +36,11 @@ QString FileMissingWarning(const QString& path) { return nv::Format(lang::fxFile
 QString FileUnreadableWarning(const QString& path) { return nv::Format(lang::fxFileReadError, path); }
 
 int Rnd(double x) {
-  const double v = std::trunc(x + 0.5);
-  // Outside int the geometry is meaningless; clamp so nothing overflows.
+  // Beyond these the geometry means nothing; keep the conversion defined.
   constexpr double kMax = std::numeric_limits<int>::max() / 4;
-  if (!(v > -kMax)) return int(-kMax);
-  if (v > kMax) return int(kMax);
-  return int(v);
+  if (!(x > -kMax)) return int(-kMax);
+  if (x > kMax) return int(kMax);
+  return nv::R(x);
 }
 
 QImage LoadOverlayPicture(const QString& storedPath, const TRenderWarn& warn) {

@@ -23,7 +23,8 @@ TRenderWarn WarnOnce(TRenderWarn sink);
 QString FileMissingWarning(const QString& path);
 QString FileUnreadableWarning(const QString& path);
 
-// Trunc(x + 0.5): the rounding of every scaled position and size.
+// Trunc(x + 0.5) (nv::R), kept inside int for values from outside: the
+// rounding of every scaled position and size.
 int Rnd(double x);
 
 // Reads an overlay or border picture from a stored path (Windows forms read
