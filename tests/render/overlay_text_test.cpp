@@ -2,6 +2,7 @@
 // hiding, outline, gradient, rotation and vertical text, on real fonts.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPainter>
 
 #include "Quill/render/textoverlay.h"
@@ -183,6 +184,25 @@ TEST(TextOverlay, ChineseTextHorizontalAndVertical) {
   EXPECT_GT(across.TextBox.Width(), 3 * across.TextBox.Height());
   EXPECT_GT(down.TextBox.Height(), 3 * down.TextBox.Width());
   EXPECT_TRUE(Box(down.TextBox).adjusted(-1, -1, 1, 1).contains(Changed(vertical, Qt::black)));
+
+  // For people: the two, and a turned, outlined, boxed gradient text.
+  TextOverlayItem styled = Item(QStringLiteral("字幕 Text"), 20, 120, 36);
+  styled.FontName = "Noto Sans CJK SC";
+  styled.FromColor = nv::clYellow;
+  styled.ToColor = nv::clRed;
+  styled.StrokeCount = 3;
+  styled.Rotate = 20;
+  styled.BgEnabled = true;
+  styled.BgColor = nv::clNavy;
+  QImage sheet = Solid(400, 200, Qt::darkGray);
+  QPainter p(&sheet);
+  p.drawImage(0, 0, img.copy(0, 0, 200, 60));
+  p.drawImage(200, 0, vertical.copy(0, 0, 60, 200));
+  p.end();
+  DrawTextOverlays(sheet, WriteTextOverlays({styled}));
+  const QString shots = QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(shots);
+  sheet.save(shots + "/overlay_text_samples.png");
 }
 
 TEST(TextOverlay, UnreadableOrEmptyItemsDrawNothingAndTheOthersStillDraw) {
