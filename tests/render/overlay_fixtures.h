@@ -58,4 +58,13 @@ inline ::testing::AssertionResult Near(QRgb got, QColor want, int tol = 2) {
          << ", " << want.green() << ", " << want.blue() << ")";
 }
 
+// The rectangle of pixels that differ from `background`; empty when none.
+inline QRect Changed(const QImage& img, QColor background) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!Near(img.pixel(x, y), background, 0)) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
 }  // namespace quill::test

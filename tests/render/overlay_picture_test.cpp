@@ -13,16 +13,9 @@
 namespace quill {
 namespace {
 
+using test::Changed;
 using test::Near;
 using test::Solid;
-
-QRect Changed(const QImage& img, QColor background) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (!Near(img.pixel(x, y), background, 0)) r |= QRect(x, y, 1, 1);
-  return r;
-}
 
 class PictureOverlay : public ::testing::Test {
  protected:
@@ -168,6 +161,12 @@ TEST_F(PictureOverlay, MissingFileIsReportedOncePerCallAndTheRestIsDrawn) {
   EXPECT_EQ(said.messages, QStringList{FileMissingWarning(gone)});
   EXPECT_EQ(Changed(img, Qt::black), QRect(20, 0, 10, 10));
   EXPECT_EQ(sel.SourceWidth, 0);  // the selected item was not drawn
+
+  // A caller drawing the same overlays on every frame says it once in all.
+  test::Said run;
+  const TRenderWarn once = WarnOnce(run.Sink());
+  for (int frame = 0; frame < 3; ++frame) DrawPictureOverlays(img, pictures, 1.0, -1, false, nullptr, once);
+  EXPECT_EQ(run.messages.size(), 1);
 }
 
 TEST_F(PictureOverlay, WatermarkLayersComeInListOrderPicturesThenTexts) {

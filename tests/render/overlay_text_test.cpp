@@ -11,6 +11,7 @@
 namespace quill {
 namespace {
 
+using test::Changed;
 using test::Near;
 using test::Solid;
 
@@ -23,15 +24,6 @@ TextOverlayItem Item(const QString& text, int left, int top, int size = 30) {
   t.FontSize = size;
   t.FromColor = t.ToColor = nv::clWhite;
   return t;
-}
-
-// The rectangle of pixels that differ from `background`; empty when none.
-QRect Changed(const QImage& img, QColor background) {
-  QRect r;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (!Near(img.pixel(x, y), background, 0)) r |= QRect(x, y, 1, 1);
-  return r;
 }
 
 QRect Box(const nv::TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
