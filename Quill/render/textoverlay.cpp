@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -80,8 +79,9 @@ QPainterPath TextOverlayPath(const QString& text, const QString& fontName, int p
   font.setItalic(fontStyle & 2);
   font.setHintingPreference(QFont::PreferNoHinting);
   const QFontMetricsF fm(font);
-  static const QRegularExpression kLineEnd(QStringLiteral("\r\n|\n|\r"));
-  const QStringList lines = text.split(kLineEnd);
+  QString unified = text;
+  unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  const QStringList lines = unified.split(u'\n');
   for (int i = 0; i < lines.size(); ++i) {
     if (!vertical) {
       path.addText(QPointF(0, i * fm.lineSpacing()), font, lines[i]);

@@ -47,8 +47,8 @@ nv::TRect RotatedTextBox(int left, int top, int w, int h, int rotate);
 QPainterPath TextOverlayPath(const QString& text, const QString& fontName, int pixelSize, int fontStyle,
                              bool vertical);
 
-// One item, already scaled or not: draws it on canvas at Scale. Answers false
-// (drawing nothing) when the text has no size.
+// One item drawn on canvas at Scale, its selection boxes into *selection.
+// Answers false (drawing nothing) when the text has no size.
 bool DrawTextOverlayItem(QPainter& canvas, const TextOverlayItem& item, double Scale,
                          TTextSelection* selection = nullptr);
 
