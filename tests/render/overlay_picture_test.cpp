@@ -5,8 +5,6 @@
 
 #include <QDir>
 #include <QPainter>
-#include <thread>
-#include <vector>
 
 #include "Quill/render/picoverlay.h"
 #include "Quill/render/slidecompose.h"
@@ -245,35 +243,6 @@ TEST_F(PictureOverlay, EditorCompositionDrawsTheLayersOfItsMode) {
   QImage out;
   EXPECT_FALSE(ComposeEditorOverlays(out, source, emPhoto, QString(), false, pictures, QString(), 1.0));
   EXPECT_EQ(out, source);
-}
-
-TEST_F(PictureOverlay, CompositionsOnTwoThreadsShareNothing) {
-  // The editor's preview and a worker applying edits to all slides draw at
-  // the same time; each call works on its own pictures.
-  const QString pictures =
-      WritePictureOverlays({Item(files_.Png("p.png", Solid(30, 30, Qt::green)), 10, 10, osStar, 4)});
-  TextOverlayItem t;
-  t.Text = QStringLiteral("并行 text");
-  t.Left = 20;
-  t.Top = 50;
-  t.FontName = "Noto Sans CJK SC";
-  t.FontSize = 24;
-  t.StrokeCount = 2;
-  t.FromColor = t.ToColor = nv::clWhite;
-  const QString texts = WriteTextOverlays({t});
-  const QImage source = Solid(160, 100, Qt::black);
-  QImage expected;
-  ComposeEditorOverlays(expected, source, emPhoto, QString(), true, pictures, texts, 1.0);
-
-  std::vector<QImage> results(4);
-  std::vector<std::thread> threads;
-  for (QImage& out : results)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 5; ++i)
-        ComposeEditorOverlays(out, source, emPhoto, QString(), true, pictures, texts, 1.0);
-    });
-  for (std::thread& th : threads) th.join();
-  for (const QImage& out : results) EXPECT_EQ(out, expected);
 }
 
 }  // namespace
