@@ -220,7 +220,9 @@ TEST(SlideEdits, AreAppliedInTheirFixedOrder) {
   EXPECT_TRUE(Near(out.pixel(13, 13), QColor(0, 0, 200)));
 
   TMyRec plain;
-  plain.AddTexts = WriteTextOverlays({TextOverlayItem{false}});
+  TextOverlayItem unticked;
+  unticked.Ticked = false;
+  plain.AddTexts = WriteTextOverlays({unticked});
   plain.Rotate = 45;
   EXPECT_FALSE(ApplySlideEdits(out, src, plain));
   EXPECT_EQ(out, src);
