@@ -27,7 +27,11 @@ fi
 # ThreadSanitizer: only the test programs of those folders are built, and each
 # runs as a whole (the test list of the other programs does not exist here).
 NORVANE_TARGETS=nv_media "$top/tools/setup.sh" "$build" "${extra[@]}"
-mapfile -t tests < <(cmake --build "$build" --target help | grep -oE '^[^ :]+' | grep -E '^(media_.*_test|render_.*_test|suite_tests)$' | sort -u)
+# The compositor's text and picture tests are left out: their large, clipped and stroked
+# drawings are split by Qt's raster engine over Qt's own thread pool, whose futex hand-offs
+# the sanitizer cannot see. render_overlay_threads_test checks the compositor's threads.
+mapfile -t tests < <(cmake --build "$build" --target help | grep -oE '^[^ :]+' | grep -E '^(media_.*_test|render_.*_test|suite_tests)$' |
+  grep -vE '^render_overlay_(text|picture)_test$' | sort -u)
 [ ${#tests[@]} -gt 0 ] || { echo "no test programs found" >&2; exit 1; }
 NORVANE_TARGETS="${tests[*]}" "$top/tools/setup.sh" "$build" "${extra[@]}" >/dev/null
 # die_after_fork=0: the tests start ffprobe through QProcess, which forks a threaded process.

@@ -10,8 +10,6 @@ namespace quill {
 
 namespace {
 
-const QString kOverlayHead = QStringLiteral("|%|");
-const QString kOverlayPathEnd = QStringLiteral("|&|");
 const QString kPackaged = QStringLiteral("|Z:|");
 
 bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -68,17 +66,6 @@ QString ReadListFileKey(const nv::IniFile& ini, const QString& s, const QString&
   return path;
 }
 
-QStringList SplitOverlayItems(const QString& overlays) {
-  QStringList items;
-  qsizetype pos = overlays.indexOf(kOverlayHead);
-  while (pos >= 0) {
-    const qsizetype next = overlays.indexOf(kOverlayHead, pos + kOverlayHead.size());
-    items.append(overlays.mid(pos, next < 0 ? -1 : next - pos));
-    pos = next;
-  }
-  return items;
-}
-
 QString OpenMissingMessage(const QString& path) {
   return QStringLiteral("打开文件错误！无法找到文件: %1 ，可能文件已被移动、删除，或已被改名！").arg(path);
 }
@@ -125,10 +112,10 @@ QString TPathRule::Resolve(const QString& stored, QStringList* reports) const {
 QString CheckOverlayImages(const QString& images, const TPathRule& rule, bool byName, QStringList* reports) {
   if (images.isEmpty()) return {};
   QString out;
-  for (const QString& item : SplitOverlayItems(images)) {
-    const qsizetype end = item.indexOf(kOverlayPathEnd, 5);
-    if (item.size() < 5 || end < 0) continue;  // no picture path: not an item
-    QString path = item.mid(5, end - 5);
+  for (const QString& text : SplitOverlayItems(images)) {
+    std::optional<TOverlayItemParts> item = SplitOverlayItem(text);
+    if (!item) continue;  // no picture path: not an item
+    QString path = item->Payload;
     if (path.startsWith(kPackaged)) {
       path = TPathRule{1, rule.Folder}.Resolve(path.mid(kPackaged.size()), reports);
       if (path.isEmpty()) continue;
@@ -139,25 +126,27 @@ QString CheckOverlayImages(const QString& images, const TPathRule& rule, bool by
       Report(reports, OpenMissingMessage(byName ? nv::ExtractFileName(path) : path));
       continue;
     }
-    out += item.left(5) + path + item.mid(end);
+    item->Payload = path;
+    out += item->Join();
   }
   return out;
 }
 
 QString ReplaceMissingFonts(const QString& texts, const QString& installedFonts, bool* missing) {
   if (texts.isEmpty()) return {};
-  QString out = texts.left(std::max<qsizetype>(0, texts.indexOf(kOverlayHead)));
-  for (QString item : SplitOverlayItems(texts)) {
-    const qsizetype end = item.indexOf(kOverlayPathEnd, 5);
-    if (end >= 0) {
-      QStringList fields = item.mid(end + kOverlayPathEnd.size()).split(u'&');
+  QString out = texts.left(std::max<qsizetype>(0, texts.indexOf(kOverlayHeadText)));
+  for (QString text : SplitOverlayItems(texts)) {
+    std::optional<TOverlayItemParts> item = SplitOverlayItem(text);
+    if (item) {
+      QStringList fields = item->Fields.split(u'&');
       if (fields.size() > 2 && !installedFonts.contains(fields[2])) {
         fields[2] = QStringLiteral("Tahoma");
         if (missing) *missing = true;
-        item = item.left(end + kOverlayPathEnd.size()) + fields.join(u'&');
+        item->Fields = fields.join(u'&');
+        text = item->Join();
       }
     }
-    out += item;
+    out += text;
   }
   return out;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "Quill/render/overlaystrings.h"
+
 namespace nv {
 class IniFile;
 }
@@ -84,10 +86,6 @@ QString ReadListFileKey(const nv::IniFile& ini, const QString& section, const QS
 void ReadAlbumSection(const nv::IniFile& ini, const QString& section, const TPathRule& rule,
                       TAlbumSettings& album, QStringList* reports, const QString& installedFonts = {},
                       bool* missingFonts = nullptr);
-
-// The items of an overlay list string, each from its "|%|" to the next; text
-// before the first item is no item.
-QStringList SplitOverlayItems(const QString& overlays);
 
 // Overlay picture strings: drops the items whose picture file is missing
 // (each reported, by bare name when byName) after expanding "|Z:|" with

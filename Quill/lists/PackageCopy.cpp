@@ -87,19 +87,19 @@ QString TPackager::File(const QString& path) {
 
 QString TPackager::Overlay(const QString& images) {
   if (mode_ != 1 || images.isEmpty()) return images;
-  const QString pathEnd = QStringLiteral("|&|");
   QString out;
-  for (const QString& item : SplitOverlayItems(images)) {
-    const qsizetype end = item.indexOf(pathEnd, 5);
-    if (item.size() < 5 || end < 0) continue;
-    const QString path = nv::FromStoredPath(item.mid(5, end - 5));
+  for (const QString& text : SplitOverlayItems(images)) {
+    std::optional<TOverlayItemParts> item = SplitOverlayItem(text);
+    if (!item) continue;
+    const QString path = nv::FromStoredPath(item->Payload);
     if (!Exists(path)) {
       if (reports_) reports_->append(SaveMissingMessage(path));
       continue;
     }
     const QString name = Copy(path);
     if (name.isEmpty()) continue;
-    out += item.left(5) + "|Z:|" + name + item.mid(end);
+    item->Payload = "|Z:|" + name;
+    out += item->Join();
   }
   return out;
 }

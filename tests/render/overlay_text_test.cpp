@@ -1,0 +1,229 @@
+// The text overlay renderer: scaled geometry, the selected text's boxes,
+// hiding, outline, gradient, rotation and vertical text, on real fonts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+
+#include "Quill/render/textoverlay.h"
+#include "overlay_fixtures.h"
+
+namespace quill {
+namespace {
+
+using test::Changed;
+using test::Near;
+using test::Solid;
+
+TextOverlayItem Item(const QString& text, int left, int top, int size = 30) {
+  TextOverlayItem t;
+  t.Text = text;
+  t.Left = left;
+  t.Top = top;
+  t.FontName = "DejaVu Sans";
+  t.FontSize = size;
+  t.FromColor = t.ToColor = nv::clWhite;
+  return t;
+}
+
+QRect Box(const nv::TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+TEST(TextOverlay, BoundingBoxOfTheTurnedText) {
+  struct Case {
+    int rotate;
+    nv::TRect box;
+  };
+  const Case cases[] = {
+      {0, nv::RectWH(10, 10, 100, 20)},    {180, nv::RectWH(10, 10, 100, 20)},
+      {360, nv::RectWH(10, 10, 100, 20)},  {90, nv::RectWH(50, -29, 20, 100)},
+      {270, nv::RectWH(50, -29, 20, 100)}, {45, nv::RectWH(18, -22, 85, 85)},
+      {135, nv::RectWH(18, -22, 85, 85)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RotatedTextBox(10, 10, 100, 20, c.rotate), c.box) << c.rotate;
+}
+
+TEST(TextOverlay, ScaleShrinksPositionsFontAndOutlineButNotTheBox) {
+  // At scale 2, Left 9 becomes 5, Top 21 becomes 11, FontSize 41 becomes 21
+  // and StrokeCount 3 becomes 2; the box's outline and margin stay.
+  TextOverlayItem full = Item("Hag", 9, 21, 41);
+  full.StrokeCount = 3;
+  full.BgEnabled = true;
+  full.BgColor = nv::RGBColor(0, 90, 0);
+  full.BgStrokeCount = 6;
+  full.BgAlpha = 60;
+  TextOverlayItem small = full;
+  small.Left = 5, small.Top = 11, small.FontSize = 21, small.StrokeCount = 2;
+
+  QImage a = Solid(120, 60, Qt::gray), b = a;
+  TTextSelection sel;
+  DrawTextOverlays(a, WriteTextOverlays({full}), 2.0, 0, false, &sel);
+  DrawTextOverlays(b, WriteTextOverlays({small}), 1.0);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(sel.TextBox.Left, 5);
+  EXPECT_EQ(sel.TextBox.Top, 11);
+  EXPECT_NE(Changed(a, Qt::gray), QRect());
+  full.Left = -7;
+  DrawTextOverlays(a, WriteTextOverlays({full}), 2.0, 0, false, &sel);
+  EXPECT_EQ(sel.TextBox.Left, -3);
+}
+
+TEST(TextOverlay, SelectedTextIsReportedAndCanBeHidden) {
+  // List [A ticked, B unticked, C ticked]: C has drawn index 0, A index 1.
+  TextOverlayItem a = Item("A", 80, 5), b = Item("B", 40, 5), c = Item("C", 5, 5);
+  b.Ticked = false;
+  const QString texts = WriteTextOverlays({a, b, c});
+  const nv::TRect sentinel = nv::RectWH(1, 2, 3, 4);
+
+  QImage shown = Solid(120, 50, Qt::black);
+  TTextSelection sel{sentinel, sentinel};
+  DrawTextOverlays(shown, texts, 1.0, 1, false, &sel);
+  EXPECT_EQ(sel.TextBox.Left, 80);
+  EXPECT_EQ(sel.TextBox.Top, 5);
+  EXPECT_EQ(sel.BoundingBox, sel.TextBox);
+  EXPECT_TRUE(Changed(shown, Qt::black).contains(Box(sel.TextBox)));
+  EXPECT_EQ(Changed(shown.copy(35, 0, 40, 50), Qt::black), QRect());  // B is not drawn
+
+  QImage hidden = Solid(120, 50, Qt::black);
+  TTextSelection untouched{sentinel, sentinel};
+  DrawTextOverlays(hidden, texts, 1.0, 1, true, &untouched);
+  EXPECT_EQ(Changed(hidden.copy(75, 0, 45, 50), Qt::black), QRect());  // A is absent
+  EXPECT_EQ(hidden.copy(0, 0, 35, 50), shown.copy(0, 0, 35, 50));  // C is drawn as before
+  EXPECT_EQ(untouched.TextBox, sentinel);
+
+  DrawTextOverlays(hidden, texts, 1.0, -1, false, &untouched);
+  EXPECT_EQ(untouched.TextBox, sentinel);
+}
+
+TEST(TextOverlay, OutlineAndOpacity) {
+  auto darkPixels = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 120;
+    return n;
+  };
+  TextOverlayItem t = Item("Wo", 10, 10, 40);
+  QImage plain = Solid(120, 70, Qt::gray);
+  DrawTextOverlays(plain, WriteTextOverlays({t}));
+  EXPECT_EQ(darkPixels(plain), 0);
+  EXPECT_NE(Changed(plain, Qt::gray), QRect());
+
+  t.StrokeCount = 4;
+  QImage outlined = Solid(120, 70, Qt::gray);
+  DrawTextOverlays(outlined, WriteTextOverlays({t}));
+  EXPECT_GT(darkPixels(outlined), 20);
+  // The halo lies outside the glyphs' own box.
+  EXPECT_TRUE(Changed(outlined, Qt::gray).contains(Changed(plain, Qt::gray).adjusted(-2, -2, 2, 2)));
+
+  t.Alpha = 0;  // text and outline fully transparent
+  QImage invisible = Solid(120, 70, Qt::gray);
+  DrawTextOverlays(invisible, WriteTextOverlays({t}));
+  EXPECT_EQ(invisible, Solid(120, 70, Qt::gray));
+}
+
+TEST(TextOverlay, GradientRunsTheWayOfItsDirection) {
+  // A full block, filled from red to blue.
+  struct Case {
+    int direction;
+    QPoint redder, bluer;  // corners of the glyph box, as fractions of 4
+  };
+  const Case cases[] = {
+      {0, {2, 0}, {2, 4}},  // top to bottom
+      {1, {0, 2}, {4, 2}},  // left to right
+      {2, {0, 0}, {4, 4}},  // top left to bottom right
+      {3, {0, 4}, {4, 0}},  // bottom left to top right
+  };
+  for (const Case& c : cases) {
+    TextOverlayItem t = Item(QString(QChar(0x2588)), 10, 10, 80);
+    t.FromColor = nv::clRed;
+    t.ToColor = nv::clBlue;
+    t.GradientDirection = c.direction;
+    QImage img = Solid(120, 120, Qt::black);
+    TTextSelection sel;
+    DrawTextOverlays(img, WriteTextOverlays({t}), 1.0, 0, false, &sel);
+    const QRect g = Box(sel.TextBox).adjusted(3, 3, -3, -3);
+    auto at = [&g](QPoint f) {
+      return QPoint(g.left() + g.width() * f.x() / 4, g.top() + g.height() * f.y() / 4);
+    };
+    const QRgb r = img.pixel(at(c.redder)), b = img.pixel(at(c.bluer));
+    EXPECT_GT(qRed(r), qBlue(r) + 40) << c.direction;
+    EXPECT_GT(qBlue(b), qRed(b) + 40) << c.direction;
+  }
+}
+
+TEST(TextOverlay, TurnedTextStaysInsideItsBoundingBox) {
+  for (int rotate : {45, 90, 200}) {
+    TextOverlayItem t = Item("Long text", 40, 60, 24);
+    t.Rotate = rotate;
+    QImage img = Solid(200, 200, Qt::black);
+    TTextSelection sel;
+    DrawTextOverlays(img, WriteTextOverlays({t}), 1.0, 0, false, &sel);
+    const QRect drawn = Changed(img, Qt::black);
+    EXPECT_TRUE(Box(sel.BoundingBox).adjusted(-2, -2, 2, 2).contains(drawn)) << rotate;
+    EXPECT_GT(drawn.height(), Box(sel.TextBox).height() + 10) << rotate;  // it did turn
+  }
+}
+
+TEST(TextOverlay, ChineseTextHorizontalAndVertical) {
+  TextOverlayItem t = Item(QStringLiteral("中文字幕"), 10, 10, 32);
+  t.FontName = "Noto Sans CJK SC";
+  TTextSelection across, down;
+  QImage img = Solid(200, 200, Qt::black);
+  DrawTextOverlays(img, WriteTextOverlays({t}), 1.0, 0, false, &across);
+  t.TextDirection = 1;
+  t.GradientDirection = 2;
+  QImage vertical = Solid(200, 200, Qt::black);
+  DrawTextOverlays(vertical, WriteTextOverlays({t}), 1.0, 0, false, &down);
+  EXPECT_GT(across.TextBox.Width(), 3 * across.TextBox.Height());
+  EXPECT_GT(down.TextBox.Height(), 3 * down.TextBox.Width());
+  EXPECT_TRUE(Box(down.TextBox).adjusted(-1, -1, 1, 1).contains(Changed(vertical, Qt::black)));
+
+  // For people: the two, and a turned, outlined, boxed gradient text.
+  TextOverlayItem styled = Item(QStringLiteral("字幕 Text"), 20, 120, 36);
+  styled.FontName = "Noto Sans CJK SC";
+  styled.FromColor = nv::clYellow;
+  styled.ToColor = nv::clRed;
+  styled.StrokeCount = 3;
+  styled.Rotate = 20;
+  styled.BgEnabled = true;
+  styled.BgColor = nv::clNavy;
+  QImage sheet = Solid(400, 200, Qt::darkGray);
+  QPainter p(&sheet);
+  p.drawImage(0, 0, img.copy(0, 0, 200, 60));
+  p.drawImage(200, 0, vertical.copy(0, 0, 60, 200));
+  p.end();
+  DrawTextOverlays(sheet, WriteTextOverlays({styled}));
+  const QString shots = QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(shots);
+  sheet.save(shots + "/overlay_text_samples.png");
+}
+
+TEST(TextOverlay, UnreadableOrEmptyItemsDrawNothingAndTheOthersStillDraw) {
+  const QString good = WriteTextOverlayItem(Item("ok", 10, 10));
+  const QString texts = "|%|1&bad|&|x&0&F&30&0&0&0&0&0" + WriteTextOverlayItem(Item("", 0, 0)) +
+                        WriteTextOverlayItem(Item("tiny", 0, 0, 1)) + good;
+  QImage img = Solid(100, 60, Qt::black);
+  test::Said said;
+  TTextSelection sel;
+  DrawTextOverlays(img, texts, 3.0, 3, false, &sel, said.Sink());  // font size 1 at scale 3 is 0
+  ASSERT_EQ(said.messages.size(), 1);
+  EXPECT_TRUE(said.messages[0].contains("bad"));
+  EXPECT_EQ(sel.TextBox.Left, 3);
+  EXPECT_TRUE(Box(sel.TextBox).adjusted(-1, -1, 1, 1).contains(Changed(img, Qt::black)));
+}
+
+TEST(TextOverlay, PaintsOnPicturesWithoutAlpha) {
+  // Pictures from 24-bit files may carry 0 in the fourth byte: a half-opaque
+  // box must blend with the colour underneath, not replace it.
+  QImage img = Solid(60, 40, QColor(0, 0, 200, 0), QImage::Format_ARGB32);
+  TextOverlayItem t = Item("x", 20, 10);
+  t.Alpha = 0;
+  t.BgEnabled = true;
+  t.BgColor = nv::clRed;
+  t.BgAlpha = 50;
+  t.BgStrokeCount = 0;
+  DrawTextOverlays(img, WriteTextOverlays({t}));
+  EXPECT_TRUE(Near(img.pixel(15, 12), QColor(127, 0, 100), 3));
+}
+
+}  // namespace
+}  // namespace quill
