@@ -14,6 +14,8 @@
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/ui/ListTrees.h"
+#include "Quill/ui/SlideArea.h"
 #include "Quill/QuillFrmMaking.h"
 #include "Quill/core/Languages.h"
 #include "Quill/ui/OutputBar.h"
@@ -52,7 +54,11 @@ struct Env {
     s.ServeWindowClass = false;
     w = std::make_unique<TfrmQuill>(s);
     w->SetPrompts(&prompts);
-    for (const TMyRec& r : slides) w->AddSlideNode(r);
+    // Prepared slides go straight into the slide list; the grid is not needed to make a video.
+    for (TMyRec r : slides) {
+      r.Id = kPictureIdPrefix + QString::number(w->PanelList->vsttree->topLevelItemCount() + 1);
+      AppendNode(w->PanelList->vsttree, r);
+    }
     w->MutableSettings().OutputPath = media.path();
     w->MutableSettings().TensileID = 100;  // enlarge, without asking
     w->MutableSettings().EnlargeSmallPictures = true;
