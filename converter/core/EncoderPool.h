@@ -56,6 +56,8 @@ class TEncoderPool : public QObject {
   bool Start(const TPoolSettings& s);
   bool Converting() const { return converting_; }
   bool UserStoppedAll() const { return stoppedAll_; }
+  // A task is being set up or a slot waits to pick one.
+  bool Picking() const { return busy_ || !waiting_.empty(); }
 
   void PauseAll();
   void ResumeAll();

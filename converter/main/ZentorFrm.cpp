@@ -23,6 +23,7 @@
 
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
+#include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
@@ -57,7 +58,11 @@ TfrmMain::TfrmMain(const TZentorStartup& startup, QWidget* parent)
   FormCreate(startup);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  // The run's progress window has no owner widget: it goes with this window.
+  delete frmProgress.data();
+  delete Pool;
+}
 
 void TfrmMain::FormCreate(const TZentorStartup& startup) {
   // 1. Placed at the hub's left and top.
@@ -102,6 +107,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
         QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);
   LoadProfileCombos();
   ConnectList();
+  ConnectRun();
   // 19.
   QApplication::setApplicationName(kApplicationTitle);
   setWindowTitle(kApplicationTitle + QString::fromUtf8("  -  视频转换"));
