@@ -23,6 +23,7 @@
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/desktop/power.h"
 #include "tests/converter/fake_pool_encoder.h"
 #include "tests/converter/zentor_fixtures.h"
@@ -177,6 +178,38 @@ TEST(ZentorRunWindow, StopSelectedIsListedAtTheEndInsteadOfTheAfterDoneAction) {
   EXPECT_FALSE(w.frmProgress) << "the progress window goes with the run";
   EXPECT_TRUE(w.menuStart->isEnabled());
   EXPECT_TRUE(w.isEnabled());
+}
+
+TEST(ZentorRunWindow, StartAsksAboutDiskSpaceAndOverwrites) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  TTaskNode* a = rw.AddItem("a");
+  const QString out = a->Rec.OutputFileName;
+  a->Rec.InputLength = 1e13;  // some 115 days: more than any disk holds at this rate
+  rw.answer = false;
+  w.btnStartClick();
+  ASSERT_EQ(rw.questions.size(), 1);
+  EXPECT_EQ(rw.questions[0], nv::Format(lang::Dialog_OutputDisksizeConfirm, QStringLiteral("\n\n")));
+  EXPECT_FALSE(w.Converting);
+  EXPECT_EQ(a->Rec.OutputFileName, out);
+  EXPECT_EQ(rw.factory->created, 0);
+
+  a->Rec.InputLength = 10000000;
+  QFile old(out);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an earlier output");
+  old.close();
+  w.btnStartClick();
+  ASSERT_EQ(rw.questions.size(), 2);
+  EXPECT_EQ(rw.questions[1], nv::Format(lang::Dialog_ReConConfirmatiom, QStringLiteral("\n\n")));
+  EXPECT_FALSE(w.Converting);
+  EXPECT_EQ(QFileInfo(out).size(), 17) << "No leaves the file alone";
+  rw.answer = true;
+  w.btnStartClick();
+  EXPECT_TRUE(w.Converting);
+  rw.Settle();
+  rw.FinishAll();
+  EXPECT_FALSE(w.Converting);
 }
 
 TEST(ZentorRunWindow, AfterDonePowerActionFollowsOnlyACleanRun) {
@@ -361,25 +394,28 @@ TEST(ZentorRunWindow, EightFilesByFourEncodersIntoThreeProfiles) {
     n->Rec.OutFileSet->ProfileStr = i == 7 ? kMp3 : profiles[i % 3];
     w.List->ApplyProfile(n);
   }
+  // Paused at once, so that every slot holds a task before any can end;
+  // resumed together, each shows its first frame in a tab of its own.
   w.btnStartClick();
   ASSERT_TRUE(w.Converting);
   ASSERT_TRUE(w.frmProgress);
-  // Four tasks at once, each with its preview tab: paused for the picture.
-  bool four =
-      WaitFor([&] { return w.frmProgress && w.frmProgress->PageControlFPreview->count() >= 4; }, 120000);
-  if (four) {
-    w.btnPauseResumeClick();
-    QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
-    w.frmProgress->PageControlFPreview->setCurrentIndex(0);
-    QCoreApplication::processEvents();
-    w.frmProgress->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/zentor_run_four_tasks.png"));
-    int running = 0;
-    for (int s = 0; s < w.Pool->SlotCount(); ++s)
-      if (w.Pool->SlotTag(s) > 0) ++running;
-    EXPECT_EQ(running, 4);
-    w.btnPauseResumeClick();
-  }
-  EXPECT_TRUE(four) << "four preview tabs never showed at once";
+  w.btnPauseResumeClick();
+  auto running = [&] {
+    int n = 0;
+    for (int s = 0; w.Pool && s < w.Pool->SlotCount(); ++s) n += w.Pool->SlotTag(s) > 0 ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return running() == 4; }, 120000));
+  w.btnPauseResumeClick();
+  ASSERT_TRUE(
+      WaitFor([&] { return w.frmProgress && w.frmProgress->PageControlFPreview->count() >= 4; }, 120000));
+  w.btnPauseResumeClick();
+  EXPECT_EQ(running(), 4);
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  w.frmProgress->PageControlFPreview->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  w.frmProgress->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/zentor_run_four_tasks.png"));
+  w.btnPauseResumeClick();
   ASSERT_TRUE(WaitFor([&] { return !w.Converting; }, 300000));
   EXPECT_TRUE(rw.messages.isEmpty()) << rw.messages.join('\n').toStdString();
   for (int i = 0; i < 8; ++i) {
