@@ -61,7 +61,10 @@ void TfrmMain::ConnectRun() {
 
 bool TfrmMain::Ask(const QString& text, const QString& caption) {
   if (QuestionHook) return QuestionHook(text);
-  return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  // While the progress window shows, this window is disabled, and so would
+  // be a question it owned: the progress window owns it then.
+  QWidget* owner = frmProgress && frmProgress->isVisible() ? static_cast<QWidget*>(frmProgress.data()) : this;
+  return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TfrmMain::UpdateRunCommands() {
