@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter/core/PoolEncoder.h"
+#include "converter/core/TaskList.h"
 
 // gtest shows QString values as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -147,6 +148,33 @@ inline int FakeEncoder::SetOutput(int task, const QString& fileName, const nv::T
   outputs[size_t(task)] = oo;
   outputs[size_t(task)].FileName = fileName;
   return 0;
+}
+
+// Adds an item as the probe makes it of a 10-second 640x480 25 fps stereo
+// "/in/<name>.avi", without a file behind it, and applies its profile.
+inline zentor::TTaskNode* AddProbedItem(zentor::TTaskList& list, const QString& name,
+                                        const QString& profile) {
+  zentor::TMyRec r;
+  r.ImageIndex = zentor::nkFile;
+  r.InputFileName = "/in/" + name + ".avi";
+  r.Caption = name;
+  r.InputLength = r.Length = 10000000;
+  r.OutFileSet = std::make_unique<zentor::TOutFileSet>();
+  zentor::TOutFileSet& o = *r.OutFileSet;
+  o.FileName = r.InputFileName;
+  o.ProfileStr = profile;
+  o.IFP_VideoWidth = 640;
+  o.IFP_VideoHeight = 480;
+  o.IFP_VideoFrameRate = 25;
+  o.IFP_VideoBitRate = 5000000;
+  o.IFP_AudioBitRate = 256000;
+  o.IFP_InputChannels = 2;
+  o.IFP_FirstVideoStreamIndex = 0;
+  o.IFP_FirstAudioStreamIndex = 1;
+  o.OutputFileName = list.OutputFolder + name;
+  zentor::TTaskNode* n = list.AddNode(std::move(r));
+  list.ApplyProfile(n);
+  return n;
 }
 
 // Delivers every posted event, including those posted while delivering.

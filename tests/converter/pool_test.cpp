@@ -110,25 +110,7 @@ struct PoolFixture : ::testing::Test {
     pool.Clock = [this] { return now; };
     QObject::connect(&pool, &TEncoderPool::RunEnded, [this](const TRunSummary& s) { ends.push_back(s); });
   }
-  TTaskNode* Add(const QString& name) {
-    TMyRec r;
-    r.ImageIndex = nkFile;
-    r.InputFileName = "/in/" + name + ".avi";
-    r.Caption = name;
-    r.OutFileSet = std::make_unique<TOutFileSet>();
-    TOutFileSet& o = *r.OutFileSet;
-    o.FileName = r.InputFileName;
-    o.ProfileStr = kMp4;
-    o.IFP_VideoWidth = 640;
-    o.IFP_VideoHeight = 480;
-    o.IFP_VideoFrameRate = 25;
-    o.IFP_InputChannels = 2;
-    o.IFP_FirstVideoStreamIndex = 0;
-    o.IFP_FirstAudioStreamIndex = 1;
-    o.OutputFileName = list.OutputFolder + name + ".mp4";
-    r.OutputFileName = o.OutputFileName;
-    return list.AddNode(std::move(r));
-  }
+  TTaskNode* Add(const QString& name) { return zentortest::AddProbedItem(list, name, kMp4); }
   void Start(int encoders, int cores = 4) {
     TPoolSettings s;
     s.Slots = encoders;

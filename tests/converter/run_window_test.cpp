@@ -92,30 +92,7 @@ struct RunWindow {
     }
     w->close();
   }
-  // An item as the probe makes it, without a file behind it.
-  TTaskNode* AddItem(const QString& name) {
-    TMyRec r;
-    r.ImageIndex = nkFile;
-    r.InputFileName = "/in/" + name + ".avi";
-    r.Caption = name;
-    r.InputLength = r.Length = 10000000;
-    r.OutFileSet = std::make_unique<TOutFileSet>();
-    TOutFileSet& o = *r.OutFileSet;
-    o.FileName = r.InputFileName;
-    o.ProfileStr = kMp4;
-    o.IFP_VideoWidth = 640;
-    o.IFP_VideoHeight = 480;
-    o.IFP_VideoFrameRate = 25;
-    o.IFP_VideoBitRate = 5000000;
-    o.IFP_AudioBitRate = 256000;
-    o.IFP_InputChannels = 2;
-    o.IFP_FirstVideoStreamIndex = 0;
-    o.IFP_FirstAudioStreamIndex = 1;
-    o.OutputFileName = w->List->OutputFolder + name;
-    TTaskNode* n = w->List->AddNode(std::move(r));
-    w->List->ApplyProfile(n);
-    return n;
-  }
+  TTaskNode* AddItem(const QString& name) { return zentortest::AddProbedItem(*w->List, name, kMp4); }
   void Select(TTaskNode* n) {
     w->vsttree->selectionModel()->select(w->List->IndexOf(n),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
