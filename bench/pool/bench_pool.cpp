@@ -4,6 +4,7 @@
 // ("options=..."), then "seconds=<s>" from the start of the run to its end.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 #include <cstdio>

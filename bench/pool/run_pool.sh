@@ -41,7 +41,7 @@ clean, skip = [], 0
 for i, o in enumerate(opts):
     if skip: skip -= 1; continue
     if o in ("-threads", "-astrict"): skip = 1; continue
-    clean.append(o)
+    clean.append(o.strip('"'))  # the option text quotes the filter chain
 o_times, r_times = [t0], []
 r_times.append(ref(clean))
 o_times.append(ours()[0])
