@@ -24,6 +24,7 @@
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
 #include "converter/main/AddFileFrm.h"
+#include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
@@ -61,6 +62,9 @@ TfrmMain::TfrmMain(const TZentorStartup& startup, QWidget* parent)
 TfrmMain::~TfrmMain() {
   if (probeJob_) probeJob_->Cancel();
   delete frmAddFile;  // it has no owner
+  // The run's progress window has no owner widget: it goes with this window.
+  delete frmProgress.data();
+  delete Pool;
 }
 
 void TfrmMain::FormCreate(const TZentorStartup& startup) {
@@ -106,6 +110,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
         QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);
   LoadProfileCombos();
   ConnectList();
+  ConnectRun();
   // 19.
   QApplication::setApplicationName(kApplicationTitle);
   setWindowTitle(kApplicationTitle + QString::fromUtf8("  -  视频转换"));

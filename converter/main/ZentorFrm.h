@@ -9,9 +9,12 @@
 #include <functional>
 #include <memory>
 
+#include "converter/core/EncoderPool.h"
 #include "converter/core/Profiles.h"
+#include "converter/core/RunTexts.h"
 #include "converter/core/TaskList.h"
 #include "converter/core/ZentorSettings.h"
+#include "platform/desktop/power.h"
 #include "platform/suite/window.h"
 
 class QAction;
@@ -29,6 +32,7 @@ class QToolButton;
 namespace nv {
 class TFFLogger;
 }
+
 namespace nv::ui {
 class PngImageList;
 class PngImageView;
@@ -41,6 +45,9 @@ class TProbeJob;
 class TfrmAddFile;
 struct TAddPath;
 struct TAddResult;
+class TfrmFinished;
+class TfrmProgress;
+struct TProbeResult;
 
 // What the window is started with; tests give their own folders.
 struct TZentorStartup {
@@ -140,6 +147,26 @@ class TfrmMain : public QWidget {
   // Runs every enable rule again from the list, the selection and the run state.
   void UpdateCommands();
 
+  // The run (ZentorRun.cpp). Tests put a fake encoder factory and power
+  // control here, and answer Yes/No questions through QuestionHook.
+  std::unique_ptr<TEncoderFactory> EncoderFactory;
+  std::unique_ptr<nv::desktop::IPowerControl> PowerControl;
+  std::function<bool(const QString& text)> QuestionHook;
+  TEncoderPool* Pool = nullptr;
+  QPointer<TfrmProgress> frmProgress;
+  QPointer<TfrmFinished> frmFinished;
+  bool UserStopedAll = false;
+  void btnStartClick();
+  void StartConvertList();
+  void btnPauseResumeClick();
+  void menuMailnStopAllClick();
+  void menuMainStopSelectedClick();
+  void SetAfterConverterDone(int index);
+  // The progress text and percentage of the checked item writing ofn (0 when none).
+  double GetTaskProgress(QString* t, const QString& ofn) const;
+  int GetTaskId(const QString& ofn) const;  // -1 when no checked item writes ofn
+  bool UpdateStopSelectedEnable();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -183,6 +210,14 @@ class TfrmMain : public QWidget {
   void AddFolderDialog(bool recursive);
   int RunDialog(QDialog& dialog);
   void UpdateListVisibility();
+  // The run (ZentorRun.cpp).
+  void ConnectRun();
+  void UpdateRunCommands();
+  void OnRunEnded(const TRunSummary& s);
+  void RunAfterDone(TAfterDone action);
+  void AddStoppedLine(const QString& name);
+  bool Ask(const QString& text, const QString& caption);
+  void ShowErrorList(const QStringList& lines, bool modal);
 
   TZentorStartup startup_;
   QPointer<nv::suite::WindowClass> windowClass_;

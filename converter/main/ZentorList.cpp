@@ -152,6 +152,7 @@ void TfrmMain::UpdateCommands() {
   menuMainClear->setEnabled(clear);
   pupmenuClear->setEnabled(clear);
   if (!chkAll->hasFocus()) chkAll->setChecked(List->isCheckedAllRootNode());
+  UpdateRunCommands();
 }
 
 void TfrmMain::UpdateListVisibility() {

@@ -179,6 +179,7 @@ bool TFFEncoder::Start(int /*count*/) {
   FRun.ProgressInterval = ProgressInterval;
   FRun.Preview = Preview;
   FRun.PreviewInterval = PreviewInterval;
+  FRun.CodecThreads = CodecThreads;
   FRun.VideoInputHook = OnVideoInputHook;
   FRun.VideoOutputHook = OnVideoOutputHook;
   FRun.AudioOutputHook = OnAudioOutputHook;

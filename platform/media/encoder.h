@@ -168,6 +168,10 @@ class TFFEncoder : public QObject {
   int TimerID = 0;
   bool Preview = false;
   int PreviewInterval = 200;  // ms between two preview frames
+  // Threads of each decoder and encoder of a task; 0 lets the codec choose
+  // ("auto", as many as there are cores). Encoders working side by side share
+  // the cores with it. A "-threads" option of the task still wins.
+  int CodecThreads = 0;
 
   std::function<void(TFFEncoder*, const TProgressInfo&)> OnProgress;  // GUI thread
   std::function<void(TFFEncoder*, const TTerminateInfo&)> OnTerminate;  // GUI thread
@@ -202,6 +206,7 @@ class TFFEncoder : public QObject {
     int ProgressInterval = 1000;
     bool Preview = false;
     int PreviewInterval = 200;
+    int CodecThreads = 0;
     std::function<void(TFFEncoder*, THookInfo*)> VideoInputHook, VideoOutputHook;
     std::function<void(TFFEncoder*, int, int64_t, void*, int, int, int, int)> AudioOutputHook;
   };

@@ -11,6 +11,15 @@ extern "C" {
 
 namespace nv {
 
+namespace {
+// The codec's thread count before the task's own options: "auto" or the
+// encoder's share of the cores.
+void SetThreads(AVDictionary** d, int threads) {
+  if (threads > 0) av_dict_set_int(d, "threads", threads, 0);
+  else av_dict_set(d, "threads", "auto", 0);
+}
+}  // namespace
+
 void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
   EncInput& in = *T.inputs[input];
   os.input = input;
@@ -31,7 +40,7 @@ void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
   Check(avcodec_parameters_to_context(os.dec, st->codecpar), TErrorKind::BadInput, "Decoder set-up");
   os.dec->pkt_timebase = st->time_base;
   AVDictionary* d = nullptr;
-  av_dict_set(&d, "threads", "auto", 0);
+  SetThreads(&d, E->FRun.CodecThreads);
   for (const auto& kv : in.opt.decoderOpts) av_dict_set(&d, kv.first.c_str(), kv.second.c_str(), 0);
   int r = avcodec_open2(os.dec, c, &d);
   av_dict_free(&d);
@@ -192,7 +201,7 @@ void EncRun::OpenEncoder(OutStream& os) {
   }
   if (oc->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* d = nullptr;
-  av_dict_set(&d, "threads", "auto", 0);
+  SetThreads(&d, E->FRun.CodecThreads);
   for (const auto& kv : opts)
     if (kv.first != "codec_tag") av_dict_set(&d, kv.first.c_str(), kv.second.c_str(), 0);
   int r = avcodec_open2(e, c, &d);

@@ -1,0 +1,74 @@
+#include "converter/core/TaskHooks.h"
+
+#include <QFont>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+
+namespace zentor {
+
+void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha,
+                        uint32_t transparentColor) {
+  if (frame.isNull() || overlay.isNull() || left < 0 || top < 0 || left >= frame.width() ||
+      top >= frame.height())
+    return;
+  if (frame.format() != QImage::Format_ARGB32 && frame.format() != QImage::Format_RGB32 &&
+      frame.format() != QImage::Format_ARGB32_Premultiplied)
+    frame = frame.convertToFormat(QImage::Format_ARGB32);
+  const QImage o = overlay.format() == QImage::Format_ARGB32 || overlay.format() == QImage::Format_RGB32
+                       ? overlay
+                       : overlay.convertToFormat(QImage::Format_ARGB32);
+  alpha = std::clamp(alpha, 0, 255);
+  const uint8_t tr = transparentColor & 0xff, tg = (transparentColor >> 8) & 0xff,
+                tb = (transparentColor >> 16) & 0xff;
+  const int rows = std::min(frame.height() - top, o.height());
+  const int cols = std::min(frame.width() - left, o.width());
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* f = frame.scanLine(top + y) + size_t(left) * 4;
+    const uint8_t* s = o.constScanLine(y);
+    for (int x = 0; x < cols; ++x, f += 4, s += 4) {
+      // Bytes in memory: blue, green, red, alpha.
+      if (s[0] == tb && s[1] == tg && s[2] == tr) continue;
+      for (int c = 0; c < 3; ++c) f[c] = uint8_t((alpha * s[c] + (255 - alpha) * f[c]) / 255);
+    }
+  }
+}
+
+void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info) {
+  if (!info || !info->Bitmap) return;
+  const int64_t pts = info->PTS;
+  bool drawn = false;
+  if (t.AddImgEnabled && t.AddImgStartTime < pts && pts < t.AddImgEndTime) {
+    BlendOverlayBitmap(*info->Bitmap, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
+                       t.TransparentColor);
+    drawn = true;
+  }
+  if (t.AddTxetEnabled && t.AddTextStartTime < pts && pts < t.AddTextEndTime && !t.AddTxet.isEmpty()) {
+    QPainter p(info->Bitmap);
+    QFont font(t.AddTextFontDalogName);
+    font.setPixelSize(std::max(1, t.AddTextFontDalogSize * 96 / 72));  // point size at 96 dpi
+    font.setBold(t.AddTextFontDalogStyle & 1);
+    font.setItalic(t.AddTextFontDalogStyle & 2);
+    font.setUnderline(t.AddTextFontDalogStyle & 4);
+    font.setStrikeOut(t.AddTextFontDalogStyle & 8);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    p.setFont(font);
+    const uint32_t c = uint32_t(t.AddTextFontDalogColor);
+    p.setPen(QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
+    // The text's top-left corner is at the position, as a canvas draws it.
+    const QFontMetrics fm(font);
+    p.drawText(t.AddTextLeft, t.AddTextTop + fm.ascent(), t.AddTxet);
+    drawn = true;
+  }
+  info->Update = drawn;
+}
+
+void FilterTaskChannels(const nv::TFFmpeg& t, void* samples, int sizeBytes, int channels) {
+  if (channels != 2 || !samples || sizeBytes <= 0) return;
+  auto* s = static_cast<int16_t*>(samples);
+  const int pairs = sizeBytes / 2 / 2;
+  const int silenced = t.AudioFilterChennls == 2 ? 0 : 1;
+  for (int i = 0; i < pairs; ++i) s[i * 2 + silenced] = 0;
+}
+
+}  // namespace zentor

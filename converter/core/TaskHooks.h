@@ -1,0 +1,29 @@
+#pragma once
+// The two hooks an encoder calls while it converts an item: the video input
+// hook draws the item's picture and text overlays inside their time windows,
+// the audio output hook silences one channel of a stereo sound. Both run on
+// the encoder's worker thread and read only the task object, filled before
+// the encoder started.
+#include <QImage>
+#include <cstdint>
+
+#include "platform/media/encoder.h"
+
+namespace zentor {
+
+// Blends overlay onto frame at (left, top) with alpha 0-255; overlay pixels
+// of the transparent colour (a colour value, red in the low byte) are not
+// drawn. Nothing is drawn when left or top lies outside the frame. The
+// frame's fourth byte is kept.
+void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha,
+                        uint32_t transparentColor);
+
+// The video input hook for task object t (worker thread).
+void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info);
+
+// The audio output hook for task object t (worker thread): interleaved
+// signed 16-bit stereo; channel choice 2 silences the left channel, any
+// other choice the right one. Other channel counts are left alone.
+void FilterTaskChannels(const nv::TFFmpeg& t, void* samples, int sizeBytes, int channels);
+
+}  // namespace zentor

@@ -1,0 +1,420 @@
+// Zentor's runs through the main window, offscreen: the commands over a fake
+// encoder (stop selected and the finished list, stop all, failures, the
+// after-done action through a fake power control, drops during a run), the
+// progress window's tabs, and one real run of eight generated files by four
+// encoders into three profiles, with a screenshot of the run window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTabWidget>
+
+#include "converter/core/Languages.h"
+#include "converter/main/FinishedFrm.h"
+#include "converter/main/ProgressFrm.h"
+#include "converter/main/TaskListView.h"
+#include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
+#include "platform/desktop/power.h"
+#include "tests/converter/fake_pool_encoder.h"
+#include "tests/converter/zentor_fixtures.h"
+
+using namespace zentor;
+using zentortest::Drain;
+using zentortest::FakeEncoder;
+using zentortest::FakeFactory;
+using zentortest::WaitFor;
+
+namespace {
+
+const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
+const QString kMp4 = "C||K||T||mp4||0&MP4@320*240&h264&25&800&44100&aac&2&128+";
+const QString kAvi = "C||K||T||avi||1&AVI@Original&mpeg4&Original&1000&44100&mp3&2&128+";
+const QString kMp3 = "C||K||T||mp3||0&MP3@&&&0&44100&mp3&2&128+";
+
+struct FakePower : nv::desktop::IPowerControl {
+  std::vector<nv::desktop::TPowerAction> asked;
+  bool Request(nv::desktop::TPowerAction a, QString*) override {
+    asked.push_back(a);
+    return true;
+  }
+};
+
+// The main window with its folders in a temporary place, a fake power
+// control, and every message and question answered here.
+struct RunWindow {
+  QTemporaryDir data, docs;
+  std::unique_ptr<TfrmMain> w;
+  QStringList messages, questions;
+  bool answer = true;
+  FakePower* power = nullptr;
+  FakeFactory* factory = nullptr;
+
+  explicit RunWindow(bool fake) {
+    TZentorStartup s;
+    s.ProgramFolder = kBin;
+    s.ConfigFolder = data.path() + "/";
+    s.DataFolder = data.path() + "/";
+    s.ExecutablePath = kBin + "Zentor";
+    s.ServeWindowClass = false;
+    s.DocumentsFolder = docs.path();
+    w = std::make_unique<TfrmMain>(s);
+    w->MessageHook = [this](const QString& text) { messages << text; };
+    w->QuestionHook = [this](const QString& text) {
+      questions << text;
+      return answer;
+    };
+    auto p = std::make_unique<FakePower>();
+    power = p.get();
+    w->PowerControl = std::move(p);
+    if (fake) {
+      auto f = std::make_unique<FakeFactory>();
+      factory = f.get();
+      w->EncoderFactory = std::move(f);
+    }
+    w->Options.AutoOpt = false;
+    w->show();
+  }
+  ~RunWindow() {
+    if (w->Converting) {
+      answer = true;
+      w->menuMailnStopAllClick();
+      WaitFor([&] { return !w->Converting; });
+    }
+    w->close();
+  }
+  TTaskNode* AddItem(const QString& name) { return zentortest::AddProbedItem(*w->List, name, kMp4); }
+  void Select(TTaskNode* n) {
+    w->vsttree->selectionModel()->select(w->List->IndexOf(n),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  // Picks are set up on picker threads: delivers events until none is in
+  // flight and the run's posted steps are done.
+  void Settle() {
+    ASSERT_TRUE(WaitFor([&] {
+      Drain();
+      return !w->Pool || !w->Pool->Picking();
+    }));
+    Drain();
+  }
+  void FinishAll() {
+    for (int i = 0; i < 50 && w->Converting; ++i) {
+      for (FakeEncoder* e : factory->Running()) e->Finish();
+      Settle();
+    }
+  }
+};
+
+}  // namespace
+
+TEST(ZentorRunWindow, StopSelectedIsListedAtTheEndInsteadOfTheAfterDoneAction) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  w.Options.ThreadCount = 2;
+  w.SetAfterConverterDone(3);  // shut down
+  TTaskNode* a = rw.AddItem("a");
+  rw.AddItem("b");
+  rw.AddItem("c");
+  EXPECT_TRUE(w.menuStart->isEnabled());
+  EXPECT_FALSE(w.menuPause->isEnabled());
+  w.btnStartClick();
+  rw.Settle();
+  ASSERT_TRUE(w.Converting);
+  EXPECT_FALSE(w.menuStart->isEnabled());
+  EXPECT_TRUE(w.menuPause->isEnabled());
+  EXPECT_FALSE(w.menuAddFiles->isEnabled());
+  ASSERT_EQ(rw.factory->Running().size(), 2u);
+  // A drop during a run is ignored.
+  w.AddFiles({zentortest::F().video});
+  EXPECT_FALSE(w.AddingFiles());
+  EXPECT_EQ(w.List->TopCount(), 3);
+
+  rw.Select(a);
+  EXPECT_TRUE(w.menuMainStopSelected->isEnabled());
+  w.menuMainStopSelectedClick();
+  ASSERT_TRUE(w.frmFinished);
+  EXPECT_EQ(w.frmFinished->Lines(), QStringList({"1. a.avi -- " + lang::Finished_UserStop}));
+  rw.Settle();
+  EXPECT_NE(rw.factory->RunningOn("/in/c.avi"), nullptr) << "the slot goes on with the next item";
+  rw.FinishAll();
+  ASSERT_FALSE(w.Converting);
+  ASSERT_EQ(rw.messages.size(), 1);
+  EXPECT_EQ(rw.messages[0], lang::Finished_Caption + "\n1. a.avi -- " + lang::Finished_UserStop);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rw.power->asked.empty()) << "no after-done action after single stops";
+  EXPECT_FALSE(w.frmFinished);
+  EXPECT_FALSE(w.frmProgress) << "the progress window goes with the run";
+  EXPECT_TRUE(w.menuStart->isEnabled());
+  EXPECT_TRUE(w.isEnabled());
+}
+
+TEST(ZentorRunWindow, StartAsksAboutDiskSpaceAndOverwrites) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  TTaskNode* a = rw.AddItem("a");
+  const QString out = a->Rec.OutputFileName;
+  a->Rec.InputLength = 1e13;  // some 115 days: more than any disk holds at this rate
+  rw.answer = false;
+  w.btnStartClick();
+  ASSERT_EQ(rw.questions.size(), 1);
+  EXPECT_EQ(rw.questions[0], nv::Format(lang::Dialog_OutputDisksizeConfirm, QStringLiteral("\n\n")));
+  EXPECT_FALSE(w.Converting);
+  EXPECT_EQ(a->Rec.OutputFileName, out);
+  EXPECT_EQ(rw.factory->created, 0);
+
+  a->Rec.InputLength = 10000000;
+  QFile old(out);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an earlier output");
+  old.close();
+  w.btnStartClick();
+  ASSERT_EQ(rw.questions.size(), 2);
+  EXPECT_EQ(rw.questions[1], nv::Format(lang::Dialog_ReConConfirmatiom, QStringLiteral("\n\n")));
+  EXPECT_FALSE(w.Converting);
+  EXPECT_EQ(QFileInfo(out).size(), 17) << "No leaves the file alone";
+  rw.answer = true;
+  w.btnStartClick();
+  EXPECT_TRUE(w.Converting);
+  rw.Settle();
+  rw.FinishAll();
+  EXPECT_FALSE(w.Converting);
+}
+
+TEST(ZentorRunWindow, AfterDonePowerActionFollowsOnlyACleanRun) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  w.Options.ThreadCount = 3;
+  w.SetAfterConverterDone(4);  // hibernate
+  rw.AddItem("a");
+  rw.AddItem("b");
+  w.btnStartClick();
+  rw.Settle();
+  rw.FinishAll();
+  ASSERT_FALSE(w.Converting);
+  EXPECT_TRUE(WaitFor([&] { return !rw.power->asked.empty(); }, 5000));
+  EXPECT_EQ(rw.power->asked, std::vector<nv::desktop::TPowerAction>{nv::desktop::TPowerAction::Hibernate});
+  EXPECT_TRUE(rw.messages.isEmpty());
+
+  // A failed item: its error lines are shown, and nothing is powered.
+  rw.power->asked.clear();
+  w.btnStartClick();
+  rw.Settle();
+  ASSERT_EQ(rw.factory->Running().size(), 2u);
+  rw.factory->RunningOn("/in/a.avi")->Fail("broken stream");
+  rw.FinishAll();
+  ASSERT_FALSE(w.Converting);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(rw.messages.size(), 1);
+  EXPECT_EQ(rw.messages[0], lang::AddFile_Error + "\n1. /in/a.avi\n    Cannot convert, error: broken stream");
+  EXPECT_TRUE(rw.power->asked.empty());
+}
+
+TEST(ZentorRunWindow, StopAllAsksThenEndsWithoutListOrAction) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  w.Options.ThreadCount = 2;
+  w.SetAfterConverterDone(3);
+  TTaskNode* a = rw.AddItem("a");
+  rw.AddItem("b");
+  rw.AddItem("c");
+  w.btnStartClick();
+  rw.Settle();
+  rw.Select(a);
+  w.menuMainStopSelectedClick();  // a single stop first ...
+  rw.Settle();
+  rw.answer = false;
+  w.menuMailnStopAllClick();
+  EXPECT_EQ(rw.questions.last(), lang::Dialog_BeforeStop);
+  EXPECT_TRUE(w.Converting) << "No keeps the run";
+  rw.answer = true;
+  w.menuMailnStopAllClick();  // ... then the whole run
+  rw.Settle();
+  ASSERT_FALSE(w.Converting);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rw.messages.isEmpty()) << rw.messages.join('|').toStdString();
+  EXPECT_TRUE(rw.power->asked.empty());
+  EXPECT_EQ(rw.factory->created, 3) << "two slots, one fresh encoder after the single stop";
+}
+
+TEST(ZentorRunWindow, ProgressWindowTabsCountUpAndATabCloseStopsItsTask) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  w.Options.ThreadCount = 2;
+  w.Options.ShowRTPreview = true;
+  rw.AddItem("a");
+  rw.AddItem("b");
+  rw.AddItem("c");
+  w.btnStartClick();
+  rw.Settle();
+  ASSERT_TRUE(w.frmProgress);
+  TfrmProgress& p = *w.frmProgress;
+  // The tasks' preview objects make the tabs, as the engine would with its first frames.
+  auto preview = [&](FakeEncoder* e) {
+    nv::TFFmpeg* t = e->Task(0);
+    auto* pv = new TTabPreviewer(t->FPagectrl.data(), t->FfileName, t->FTabSheetShowEvent);
+    QImage frame(160, 120, QImage::Format_ARGB32);
+    frame.fill(Qt::darkCyan);
+    pv->PaintFrame(frame, 1, 0);
+    rw.Settle();
+    return pv;
+  };
+  auto running = rw.factory->Running();
+  ASSERT_EQ(running.size(), 2u);
+  nv::TPreviewer* pa = preview(rw.factory->RunningOn("/in/a.avi"));
+  preview(rw.factory->RunningOn("/in/b.avi"));
+  ASSERT_EQ(p.PageControlFPreview->count(), 2);
+  EXPECT_EQ(p.PageControlFPreview->tabText(0), lang::RunProgress_Task.trimmed() + " 1");
+  EXPECT_EQ(p.PageControlFPreview->tabText(1), lang::RunProgress_Task.trimmed() + " 2");
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_FALSE(w.isEnabled()) << "the main window waits while tabs show";
+  rw.factory->RunningOn("/in/b.avi")->Progress(2500000, 10000000, 2 * 1048576);
+  rw.Settle();
+  p.Timer1Timer();
+  EXPECT_EQ(p.spSkinGauge1->value(), 25);
+  EXPECT_TRUE(p.spSkinGauge1->format().contains("25.00")) << p.spSkinGauge1->format().toStdString();
+  EXPECT_TRUE(p.gbRealtimePreview->title().startsWith("b")) << p.gbRealtimePreview->title().toStdString();
+
+  // The after-done choice here is the main window's.
+  p.cmbAfterConversionDone->setCurrentIndex(5);
+  emit p.cmbAfterConversionDone->activated(5);
+  EXPECT_EQ(w.AfterConversionDoneMode, 5);
+  EXPECT_TRUE(w.menuAfterDoneItems[5]->isChecked());
+
+  // Closing a's tab asks, stops only that task and lists its output file.
+  const QString outA = w.List->Top(0)->Rec.OutputFileName;
+  rw.answer = false;
+  p.PageControlFPreviewClose(0);
+  EXPECT_FALSE(w.frmFinished);
+  rw.answer = true;
+  p.PageControlFPreviewClose(0);
+  ASSERT_TRUE(w.frmFinished);
+  EXPECT_EQ(w.frmFinished->Lines(), QStringList({"1. " + outA + " -- " + lang::Finished_UserStop}));
+  pa->Destroy();
+  rw.Settle();
+  EXPECT_EQ(p.PageControlFPreview->count(), 1);
+  // Closing the window asks the stop-all question; No keeps it.
+  rw.answer = false;
+  EXPECT_FALSE(p.close());
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_TRUE(w.Converting);
+}
+
+namespace {
+
+struct Probe {
+  QString vcodec, acodec;
+  int width = 0, height = 0;
+  double fps = 0, duration = 0;
+};
+
+Probe ProbeFile(const QString& file) {
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", file});
+  p.waitForFinished(30000);
+  const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  Probe r;
+  for (const QJsonValue& v : o["streams"].toArray()) {
+    const QJsonObject s = v.toObject();
+    if (s["codec_type"] == "video" && r.vcodec.isEmpty()) {
+      r.vcodec = s["codec_name"].toString();
+      r.width = s["width"].toInt();
+      r.height = s["height"].toInt();
+      const QStringList q = s["avg_frame_rate"].toString().split('/');
+      if (q.size() == 2 && q[1].toDouble() > 0) r.fps = q[0].toDouble() / q[1].toDouble();
+    } else if (s["codec_type"] == "audio" && r.acodec.isEmpty()) {
+      r.acodec = s["codec_name"].toString();
+    }
+  }
+  r.duration = o["format"].toObject()["duration"].toString().toDouble();
+  return r;
+}
+
+}  // namespace
+
+TEST(ZentorRunWindow, EightFilesByFourEncodersIntoThreeProfiles) {
+  zentortest::Fixtures& f = zentortest::F();
+  const QStringList av = {"-f", "lavfi", "-i", "testsrc=size=480x270:rate=25:duration=6",
+                          "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6"};
+  const QStringList inputs = {
+      f.Make("e1.mp4", av + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}),
+      f.Make("e2.mkv", av + QStringList{"-c:v", "mpeg4", "-c:a", "libvorbis"}),
+      f.Make("e3.avi", av + QStringList{"-c:v", "mjpeg", "-c:a", "pcm_s16le"}),
+      f.Make("e4.mov", av + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}),
+      f.Make("e5.flv", av + QStringList{"-c:v", "flv", "-c:a", "libmp3lame", "-ar", "44100"}),
+      f.Make("e6.ts", av + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"}),
+      f.Make("e7.webm", av + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"}),
+      f.Make("e8.wav", {"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=6"}),
+  };
+  RunWindow rw(false);
+  rw.answer = false;  // profiles stay as chosen
+  TfrmMain& w = *rw.w;
+  w.Options.ThreadCount = 4;
+  w.Options.ShowRTPreview = true;
+  w.SetAfterConverterDone(0);
+  w.AddFiles(inputs);
+  ASSERT_TRUE(WaitFor([&] { return !w.AddingFiles(); }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.List->TopCount(), 8) << w.FailedFiles().join('\n').toStdString();
+  // Three profiles: H.264 320x240 25 fps, MPEG-4 at the input's size and rate, MP3.
+  const QString profiles[] = {kMp4, kAvi, kMp3};
+  for (int i = 0; i < 8; ++i) {
+    TTaskNode* n = w.List->Top(i);
+    n->Rec.OutFileSet->ProfileStr = i == 7 ? kMp3 : profiles[i % 3];
+    w.List->ApplyProfile(n);
+  }
+  // Paused at once, so that every slot holds a task before any can end;
+  // resumed together, each shows its first frame in a tab of its own.
+  w.btnStartClick();
+  ASSERT_TRUE(w.Converting);
+  ASSERT_TRUE(w.frmProgress);
+  w.btnPauseResumeClick();
+  auto running = [&] {
+    int n = 0;
+    for (int s = 0; w.Pool && s < w.Pool->SlotCount(); ++s) n += w.Pool->SlotTag(s) > 0 ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return running() == 4; }, 120000));
+  w.btnPauseResumeClick();
+  ASSERT_TRUE(
+      WaitFor([&] { return w.frmProgress && w.frmProgress->PageControlFPreview->count() >= 4; }, 120000));
+  w.btnPauseResumeClick();
+  EXPECT_EQ(running(), 4);
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  w.frmProgress->PageControlFPreview->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  w.frmProgress->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/zentor_run_four_tasks.png"));
+  w.btnPauseResumeClick();
+  ASSERT_TRUE(WaitFor([&] { return !w.Converting; }, 300000));
+  EXPECT_TRUE(rw.messages.isEmpty()) << rw.messages.join('\n').toStdString();
+  for (int i = 0; i < 8; ++i) {
+    const TMyRec& r = w.List->Top(i)->Rec;
+    SCOPED_TRACE(r.OutputFileName.toStdString());
+    EXPECT_EQ(r.Progress, 100);
+    const Probe p = ProbeFile(r.OutputFileName);
+    EXPECT_NEAR(p.duration, 6.0, 0.35);
+    const QString profile = i == 7 ? kMp3 : profiles[i % 3];
+    if (profile == kMp4) {
+      EXPECT_EQ(p.vcodec, "h264");
+      EXPECT_EQ(p.acodec, "aac");
+      EXPECT_EQ(QSize(p.width, p.height), QSize(320, 240));
+      EXPECT_NEAR(p.fps, 25, 0.01);
+    } else if (profile == kAvi) {
+      EXPECT_EQ(p.vcodec, "mpeg4");
+      EXPECT_EQ(p.acodec, "mp3");
+      EXPECT_EQ(QSize(p.width, p.height), QSize(480, 270));
+      EXPECT_NEAR(p.fps, 25, 0.01);
+    } else {
+      EXPECT_TRUE(p.vcodec.isEmpty());
+      EXPECT_EQ(p.acodec, "mp3");
+    }
+  }
+}
