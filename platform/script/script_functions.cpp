@@ -380,6 +380,8 @@ const std::map<QString, Builtin>& Table() {
                                                 QStringLiteral("volume=") + Num(a.NumArg(1, "amount"))));)},
       {"resampleaudio", CLIP_FN({
          const long long rate = a.IntArg(1, "new_rate_numerator");
+         // A clip without sound passes unchanged, as in the language.
+         if (!a.ClipArg(0, "clip")->a) return Value::MakeClip(*a.ClipArg(0, "clip"));
          if (rate < 1000 || rate > 768000) a.Fail(QStringLiteral("sample rate %1 is out of range").arg(rate));
          Clip r = AudioStep(*a.ClipArg(0, "clip"), a, QStringLiteral("aresample"), QString::number(rate));
          r.rate = int(rate);
