@@ -85,8 +85,7 @@ TTaskNode* MergeItems(TTaskList& list, const std::vector<TTaskNode*>& parts, con
   }
   m.MergedUseInCore = useInCore;
   m.MergeHasDVDs = false;
-  m.OutputSize = QString::asprintf(
-      "%.2fMB", GetVedioBitRate(profile.Cell) * (m.InputLength / 1000000.0) / 8 / 1000 / 1024);
+  m.OutputSize = OutputSizeText(profile.Cell, m.InputLength);
   o.IFP_VideoBitRate = videoBitRate;
   o.IFP_AudioBitRate = audioBitRate;
   o.IFP_AudioSampleRate = sampleRate;
@@ -144,8 +143,7 @@ void SetTrimItemInList(TTaskList& list, TTaskNode* node, bool merge, const TTrim
     });
     ks.OutputFileName = k.OutputFileName;
     k.InputLength = double(end - start);
-    k.OutputSize = QString::asprintf(
-        "%.2fMB", GetVedioBitRate(ks.ProfileStr) * (k.InputLength / 1000000.0) / 8 / 1000 / 1024);
+    k.OutputSize = OutputSizeText(ks.ProfileStr, k.InputLength);
     if (merge) r.InputLength += k.InputLength;
     TTaskNode* child = list.AddNode(std::move(k), node);
     child->Rec.Trimed = true;
