@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "platform/media/input_open.h"
 #include "platform/script/script.h"
 #include "tests/media/encoder_support_test.h"
 
@@ -119,6 +120,29 @@ TEST_F(ScriptOpen, BrokenSourceFailsTheTaskWithTheReason) {
     message = ti->ExceptionMsg;
   }
   EXPECT_NE(message.indexOf("broken.mp4"), -1) << message.toStdString();
+}
+
+TEST_F(ScriptOpen, DecoderAndPlayerOpenerReadsScripts) {
+  // The opener the decoder and the player share turns a script into its graph.
+  const QString avs =
+      WriteScript("open.avs", "c=FFVideoSource(" + Lit(src) + ")\nreturn c.AddBorders(0,4,0,4)");
+  AVFormatContext* fmt = nullptr;
+  AVDictionary* opts = nullptr;
+  QString err;
+  ASSERT_EQ(nv::OpenMediaInput(&fmt, avs, nullptr, &opts, err), 0) << err.toStdString();
+  av_dict_free(&opts);
+  ASSERT_GE(avformat_find_stream_info(fmt, nullptr), 0);
+  ASSERT_EQ(fmt->nb_streams, 1u);
+  EXPECT_EQ(fmt->streams[0]->codecpar->height, 128);
+  AVPacket* pkt = av_packet_alloc();
+  EXPECT_GE(av_read_frame(fmt, pkt), 0);
+  av_packet_free(&pkt);
+  avformat_close_input(&fmt);
+
+  const QString bad = WriteScript("bad.avs", "c=FFVideoSource(\"nowhere.mp4\")");
+  EXPECT_LT(nv::OpenMediaInput(&fmt, bad, nullptr, &opts, err), 0);
+  av_dict_free(&opts);
+  EXPECT_NE(err.indexOf("nowhere.mp4: no such file"), -1) << err.toStdString();
 }
 
 }  // namespace
