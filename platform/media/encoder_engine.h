@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/script/script.h"
 #include "platform/media/adapters.h"
 #include "platform/media/avcommon.h"
 #include "platform/media/encoder.h"
@@ -69,8 +70,12 @@ inline TPreviewerFactory& Factory() {
   return f;
 }
 
+// The suite's own script reader unless a test puts another in its place.
 inline TFFEncoder::TScriptReader& ScriptReader() {
-  static TFFEncoder::TScriptReader r;
+  static TFFEncoder::TScriptReader r = [](const QString& file, QString* err) {
+    QString graph;
+    return ReadScriptGraph(file, &graph, err) ? graph : QString();
+  };
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/media/input_open.h"
 
 #include "platform/media/avcommon.h"
+#include "platform/script/script.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -16,6 +17,23 @@ namespace nv {
 namespace {
 // The protocols what a local file refers to may use.
 constexpr const char* kLocalProtocols = "file,crypto,data";
+
+// A frame-server script opens as the filter graph it describes.
+int OpenScriptInput(AVFormatContext** fmt, const QString& name, AVDictionary** options, QString& err) {
+  QString graph, why;
+  if (!ReadScriptGraph(name, &graph, &why)) {
+    avformat_close_input(fmt);
+    err = QString::fromLatin1("%1: %2").arg(name, why);
+    return AVERROR_INVALIDDATA;
+  }
+  av_dict_set(options, "graph", graph.toUtf8().constData(), 0);
+  int r = avformat_open_input(fmt, "script", av_find_input_format("lavfi"), options);
+  if (r < 0) {
+    err = QString::fromLatin1("%1: %2").arg(name, AvErrorText(r));
+    *fmt = nullptr;
+  }
+  return r;
+}
 }  // namespace
 
 void RegisterInputDevices() {
@@ -30,6 +48,7 @@ int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputForm
   const QFileInfo fi(name);
   const bool isFile = fi.exists() && fi.isFile();
   const bool readsFile = !format || !(format->flags & AVFMT_NOFILE);
+  if (!format && isFile && IsScriptFileName(name)) return OpenScriptInput(fmt, name, options, err);
   if (readsFile && isFile) {
     url = "file:" + fi.absoluteFilePath().toUtf8();
     // Whatever the caller asked for: a local file reaches nothing but files.

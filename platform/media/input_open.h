@@ -5,7 +5,8 @@
 // playlist's segments, the files of a list) may only be local: the file,
 // crypto and data protocols. A name that is no file must be a URL with an
 // explicit "scheme://", or be meant for a reader that opens no file (lavfi,
-// devices).
+// devices). A frame-server script (".avs") opens as the filter graph it
+// describes, through the lavfi reader.
 #include <QString>
 
 struct AVDictionary;

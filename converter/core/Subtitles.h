@@ -1,0 +1,64 @@
+#pragma once
+// External subtitles and audio tracks of an item: the styled subtitle copy
+// with its companion header, the character-set guess, the subtitle found
+// beside an input, the entries of the audio-track box and the audio map
+// option text of a chosen entry.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+#include "converter/core/OutFileSet.h"
+
+namespace zentor {
+
+// A Windows colour (blue in the high byte) as 8 or 6 upper-case hex digits.
+QString ColorToHex8(int color);
+QString ColorToHex6(int color);
+
+// The companion header lines for mode 0 (".srt", ASS style) or 1 (".ssa",
+// SSA style), with the character-set text.
+QStringList StyleFileLines(const TOutFileSet& o, int mode, const QString& charset);
+
+// True when more than two byte pairs of the text look like Big5.
+bool LooksLikeBig5(const QByteArray& ansi);
+// "136" for a subtitle that reads as Big5 Chinese, else "1".
+QString GetEncoding(const QString& subtitleFile);
+
+// The subtitle copies of one program run: one counter for ".srt" and ".ssa"
+// copies, shared by the main thread and the run's slots.
+class TSubtitleCopies {
+ public:
+  explicit TSubtitleCopies(const QString& tempFolder) : folder_(tempFolder) {}
+  // Copies the item's subtitle to "<n>.srt" (mode 0) or "<n>.ssa" (mode 1)
+  // in the temporary folder, writes "<copy>.style" beside it, and answers the
+  // copy's path; "" when the copy failed or the mode is neither.
+  QString SetStyleFile(const TOutFileSet& o, int mode);
+
+ private:
+  std::mutex lock_;  // guards SRTFileCount_ and one companion at a time
+  QString folder_;
+  int SRTFileCount_ = 0;
+};
+
+// base.srt, base.ssa, base.ass, else base.sub when base.idx is there too.
+QString FindSubtitleBesideFile(const QString& inputFile);
+
+// The entries of the audio-track box for a track list (NoAudio, KeepOriginal
+// and DisableAudio are the language texts).
+QStringList AudioTrackEntries(const QStringList& tracks, const QString& noAudio, const QString& keepOriginal,
+                              const QString& disableAudio);
+
+// The map options of entry `entry` of a box of `count` entries.
+struct TAudioMap {
+  QString options;  // the item's MyExtOptions
+  int trackIndex = -1;  // IFP_AudioTrackIndex
+  int channels = -1;  // IFP_InputChannels read from the entry; -1 unchanged
+  int previewStream = -1;  // the stream the preview plays; -1 unchanged
+  bool mute = false;  // the preview is muted
+  QString refusal;  // "NotSupMulAudio" or "CanNotDisAudio": the box goes back to its first entry
+};
+TAudioMap GetAudioMapOptions(const QString& profileStr, bool hasSubtitle, int entry,
+                             const QStringList& entries);
+
+}  // namespace zentor
