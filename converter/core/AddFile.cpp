@@ -5,6 +5,7 @@
 
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
+#include "converter/core/Subtitles.h"
 #include "platform/base/paths.h"
 #include "platform/media/encoder.h"
 
@@ -13,25 +14,6 @@ namespace zentor {
 QString OutputSizeEstimate(int64_t durationUs, int videoBitrate, int audioBitrate) {
   const double bytes = double(durationUs / 1000000) * (double(videoBitrate) + audioBitrate) / 8;
   return QString::asprintf("%.2fMB", bytes / 1000 / 1024);
-}
-
-QString FindSubtitleBesideFile(const QString& input) {
-  const QFileInfo in(input);
-  const QDir dir = in.dir();
-  const QString base = in.completeBaseName();
-  QStringList names;  // the folder's files, read once when a name is not there as written
-  auto find = [&](const QString& ext) -> QString {
-    const QString exact = dir.filePath(base + ext);
-    if (QFileInfo(exact).isFile()) return exact;
-    if (names.isEmpty()) names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& n : names)
-      if (n.compare(base + ext, Qt::CaseInsensitive) == 0) return dir.filePath(n);
-    return {};
-  };
-  for (const char* ext : {".srt", ".ssa", ".ass"})
-    if (QString f = find(QString::fromLatin1(ext)); !f.isEmpty()) return f;
-  if (!find(QStringLiteral(".idx")).isEmpty()) return find(QStringLiteral(".sub"));
-  return {};
 }
 
 TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEncoder& probe) {

@@ -37,11 +37,6 @@ struct TAddResult {
 // started (its tasks are removed again).
 TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEncoder& probe);
 
-// A subtitle file beside the input: base + ".srt", ".ssa" or ".ass", else
-// base + ".sub" when base + ".idx" is there too; "" when none. The extension
-// is matched without regard to case, as on the systems the files come from.
-QString FindSubtitleBesideFile(const QString& input);
-
 // The output size estimate: whole seconds of durationUs times the two bit
 // rates (bit/s), as "%.2fMB" of 1000 x 1024 bytes.
 QString OutputSizeEstimate(int64_t durationUs, int videoBitrate, int audioBitrate);

@@ -137,12 +137,22 @@ QString TSubtitleCopies::SetStyleFile(const TOutFileSet& o, int mode) {
   return copied ? copy : QString();
 }
 
-QString FindSubtitleBesideFile(const QString& inputFile) {
-  const QFileInfo fi(inputFile);
-  const QString base = fi.absolutePath() + u'/' + fi.completeBaseName();
+QString FindSubtitleBesideFile(const QString& input) {
+  const QFileInfo in(input);
+  const QDir dir = in.dir();
+  const QString base = in.completeBaseName();
+  QStringList names;  // the folder's files, read once when a name is not there as written
+  auto find = [&](const QString& ext) -> QString {
+    const QString exact = dir.filePath(base + ext);
+    if (QFileInfo(exact).isFile()) return exact;
+    if (names.isEmpty()) names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& n : names)
+      if (n.compare(base + ext, Qt::CaseInsensitive) == 0) return dir.filePath(n);
+    return {};
+  };
   for (const char* ext : {".srt", ".ssa", ".ass"})
-    if (QFileInfo(base + QLatin1String(ext)).isFile()) return base + QLatin1String(ext);
-  if (QFileInfo(base + ".idx").isFile() && QFileInfo(base + ".sub").isFile()) return base + ".sub";
+    if (QString f = find(QString::fromLatin1(ext)); !f.isEmpty()) return f;
+  if (!find(QStringLiteral(".idx")).isEmpty()) return find(QStringLiteral(".sub"));
   return {};
 }
 

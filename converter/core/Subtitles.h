@@ -41,8 +41,10 @@ class TSubtitleCopies {
   int SRTFileCount_ = 0;
 };
 
-// base.srt, base.ssa, base.ass, else base.sub when base.idx is there too.
-QString FindSubtitleBesideFile(const QString& inputFile);
+// A subtitle file beside the input: base + ".srt", ".ssa" or ".ass", else
+// base + ".sub" when base + ".idx" is there too; "" when none. The extension
+// is matched without regard to case, as on the systems the files come from.
+QString FindSubtitleBesideFile(const QString& input);
 
 // The entries of the audio-track box for a track list (NoAudio, KeepOriginal
 // and DisableAudio are the language texts).

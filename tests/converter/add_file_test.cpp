@@ -11,6 +11,7 @@
 
 #include "converter/core/AddFile.h"
 #include "converter/core/Probe.h"
+#include "converter/core/Subtitles.h"
 #include "platform/media/decoder.h"
 #include "platform/media/encoder.h"
 #include "zentor_fixtures.h"

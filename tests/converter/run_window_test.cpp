@@ -134,7 +134,7 @@ TEST(ZentorRunWindow, StopSelectedIsListedAtTheEndInsteadOfTheAfterDoneAction) {
   EXPECT_FALSE(w.menuAddFiles->isEnabled());
   ASSERT_EQ(rw.factory->Running().size(), 2u);
   // A drop during a run is ignored.
-  w.AddFiles({zentortest::F().video});
+  w.DropFiles({zentortest::F().video}, false);
   EXPECT_FALSE(w.AddingFiles());
   EXPECT_EQ(w.List->TopCount(), 3);
 
@@ -365,10 +365,11 @@ TEST(ZentorRunWindow, EightFilesByFourEncodersIntoThreeProfiles) {
   QCoreApplication::processEvents();
   ASSERT_EQ(w.List->TopCount(), 8) << w.FailedFiles().join('\n').toStdString();
   // Three profiles: H.264 320x240 25 fps, MPEG-4 at the input's size and rate, MP3.
-  const QString profiles[] = {kMp4, kAvi, kMp3};
+  // The first four have pictures, so that each of the four slots shows a tab.
+  auto profileOf = [](int i) { return i >= 6 ? kMp3 : i % 2 ? kAvi : kMp4; };
   for (int i = 0; i < 8; ++i) {
     TTaskNode* n = w.List->Top(i);
-    n->Rec.OutFileSet->ProfileStr = i == 7 ? kMp3 : profiles[i % 3];
+    n->Rec.OutFileSet->ProfileStr = profileOf(i);
     w.List->ApplyProfile(n);
   }
   // Paused at once, so that every slot holds a task before any can end;
@@ -401,7 +402,7 @@ TEST(ZentorRunWindow, EightFilesByFourEncodersIntoThreeProfiles) {
     EXPECT_EQ(r.Progress, 100);
     const Probe p = ProbeFile(r.OutputFileName);
     EXPECT_NEAR(p.duration, 6.0, 0.35);
-    const QString profile = i == 7 ? kMp3 : profiles[i % 3];
+    const QString profile = profileOf(i);
     if (profile == kMp4) {
       EXPECT_EQ(p.vcodec, "h264");
       EXPECT_EQ(p.acodec, "aac");
