@@ -18,6 +18,7 @@
 #include "Quill/core/Languages.h"
 #include "Quill/editors/ImageListPanel.h"
 #include "Quill/editors/ImageListUnit.h"
+#include "Quill/making/WorkPicture.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
@@ -330,6 +331,12 @@ void TfrmQuill::btnHoriFlipClick(int tag) {
     case 4: r->Rotate = (r->Rotate + 180) % 360; break;
     default: return;
   }
+  // The composer reads only the work picture: the turn must reach it.
+  QStringList failed;
+  if (!RenderWorkPicture(*r, state_.DataFolder, &failed,
+                         WarnOnce([&failed](const QString& m) { failed << m; })))
+    Prompts().Error(failed.join(QLatin1Char('\n')));
+  else if (!failed.isEmpty()) Prompts().Warning(failed.join(QLatin1Char('\n')));
   PreviewPicId.clear();
   state_.ProjectModified = true;
 }

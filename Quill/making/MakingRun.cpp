@@ -1,5 +1,9 @@
 #include "Quill/making/MakingRun.h"
 
+#include "Quill/making/OutputOverlays.h"
+#include "Quill/render/overlaystrings.h"
+#include "Quill/render/textoverlay.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -55,8 +59,18 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   if (album.FrameEnabled && LoadFrameImage(album.FrameImageFile, frame, &reports_))
     frameImage_ = frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  LoadLogoImages(album.LogoImages, logoImages_, &reports_);
+  logoImageItems_ = LoadLogoImages(album.LogoImages, logoImages_, &reports_);
+  logoTexts_ = album.LogoTexts;
+  logoImagesOn_ = HasDrawnOverlay(logoImageItems_);
+  logoTextsOn_ = HasDrawnOverlay(logoTexts_);
+  hookWarn_ = WarnOnce([this](const QString& m) {
+    QMetaObject::invokeMethod(
+        this, [this, m] { emit Reported(m); }, Qt::QueuedConnection);
+  });
   composer_ = std::make_unique<TFrameComposer>(std::move(cs));
+  composer_->DrawVideoTexts = [warn = hookWarn_](QImage& layer, const QString& texts) {
+    DrawVideoTextOverlays(layer, texts, 1.0, -1, false, nullptr, warn);
+  };
 
   // The encoder task: frames from the composer, sound from the wave input.
   fia_ = std::make_unique<nv::TFrameInputAdapter>();
@@ -141,20 +155,21 @@ void TMakingRun::FlushReports() {
   }
 }
 
-// Worker thread: the album frame over the encoded frame (watermark and lyric
-// lines are drawn here too once their renderers are linked in).
+// Worker thread: the album frame over the encoded frame, then the watermark
+// on top of it.
 void TMakingRun::OutputHook(nv::THookInfo* h) {
-  if (!h || !h->Bitmap || frameImage_.isNull() || !composer_) {
-    if (h) h->Update = false;
-    return;
-  }
-  const TFrameFlags f = composer_->FlagsAt(h->PTS);
-  if (!f.FrameShownNow) {
+  if (!h) return;
+  const bool frame = !frameImage_.isNull(), logos = logoImagesOn_ || logoTextsOn_;
+  if (!h->Bitmap || !composer_ || (!frame && !logos)) {
     h->Update = false;
     return;
   }
-  QPainter p(h->Bitmap);
-  p.drawImage(QRect(0, 0, h->Bitmap->width(), h->Bitmap->height()), frameImage_);
+  const TFrameFlags f = composer_->FlagsAt(h->PTS);
+  const bool drawFrame = frame && f.FrameShownNow, drawLogos = logos && f.LogoShownNow;
+  if (drawFrame) DrawFrameImage(*h->Bitmap, frameImage_, h->Bitmap->width(), h->Bitmap->height());
+  if (drawLogos)
+    DrawLogos(*h->Bitmap, logoTextsOn_, logoImagesOn_, logoTexts_, logoImageItems_, logoImages_, hookWarn_);
+  h->Update = drawFrame || drawLogos;
 }
 
 void TMakingRun::OnProgress(const nv::TProgressInfo& p) {
@@ -174,6 +189,9 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   composer_.reset();
   frameImage_ = QImage();
   logoImages_.clear();
+  logoImageItems_.clear();
+  logoTexts_.clear();
+  logoImagesOn_ = logoTextsOn_ = false;
   const bool stopped = userStop_ || t.ErrorKind == nv::TErrorKind::Stopped;
   const bool finished = t.Finished && !t.Exception && !stopped;
   QString message;

@@ -6,7 +6,7 @@
 // Start() starts the encoder. From then on the encoder pulls frames from the
 // composer through the adapter (on this object's thread while the worker
 // waits, a hand-off that a stop breaks), the output hook draws the album frame
-// on the worker, and progress and the end come back as signals on this
+// and the watermark on the worker, and progress and the end come back as signals on this
 // object's thread.
 #include <QImage>
 #include <QObject>
@@ -19,6 +19,7 @@
 #include "Quill/making/MakingPlan.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/making/RunProgress.h"
+#include "Quill/render/overlaycommon.h"
 #include "platform/media/adapters.h"
 #include "platform/media/encoder.h"
 
@@ -85,6 +86,9 @@ class TMakingRun : public QObject {
   // changed while the run lasts.
   QImage frameImage_;  // the album frame at the frame size, null when off
   std::vector<QImage> logoImages_;  // the watermark pictures of this run
+  QString logoImageItems_, logoTexts_;  // picture i belongs to drawn item i
+  bool logoImagesOn_ = false, logoTextsOn_ = false;
+  TRenderWarn hookWarn_;  // each distinct message of the hook once
   bool running_ = false;
   bool userStop_ = false;
   int task_ = -1;

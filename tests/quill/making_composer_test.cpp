@@ -8,6 +8,8 @@
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingPlan.h"
+#include "Quill/render/overlaystrings.h"
+#include "Quill/render/textoverlay.h"
 #include "platform/base/numbers.h"
 #include "platform/media/adapters.h"
 
@@ -161,20 +163,46 @@ TEST(FrameComposer, BackgroundShowsAroundSmallPictures) {
   EXPECT_TRUE(Near(frame.pixelColor(5, 5), Qt::blue));
 }
 
-TEST(FrameComposer, DescriptionTextsAreNotDrawnYet) {
-  Walk plain, texts;
-  plain.AddSlide(Qt::red, 400000, 400000);
-  texts.AddSlide(Qt::red, 400000, 400000);
-  texts.setup.Slides[0].VideoAddTexts = "|%|1&Hello|&|Arial|&|20";
-  plain.Begin();
-  texts.Begin();
-  for (int i = 0; i < 15; ++i) {
-    QImage a, b;
-    plain.Next(&a);
-    texts.Next(&b);
-    ASSERT_EQ(a, b) << "frame " << i;
+// A slide's description texts enter with the text transition during its own
+// transition, stay whole on its display frames and leave with it.
+TEST(FrameComposer, DescriptionTextsEnterWithTheirTransitionThenStay) {
+  Walk w;
+  w.AddSlide(Qt::red, 400000, 400000);  // 10 transition + 10 display frames
+  w.AddSlide(Qt::red, 400000, 400000);
+  TextOverlayItem t;
+  t.Text = "HELLO";
+  t.Left = 8;
+  t.Top = 20;
+  t.FontName = "DejaVu Sans";
+  t.FontSize = 40;
+  t.FromColor = t.ToColor = 0xFFFFFF;
+  w.setup.Slides[0].VideoAddTexts = WriteTextOverlays({t});
+  w.Begin();
+  w.composer->DrawVideoTexts = [](QImage& layer, const QString& texts) {
+    DrawVideoTextOverlays(layer, texts);
+  };
+  auto white = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) n += Near(img.pixelColor(x, y), Qt::white, 40);
+    return n;
+  };
+  std::vector<int> counts;
+  for (int i = 0; i < 30; ++i) {
+    QImage f;
+    w.Next(&f);
+    counts.push_back(white(f));
   }
-  EXPECT_TRUE(texts.composer->HasVideoTexts());
+  const int full = counts[15];
+  ASSERT_GT(full, 200);
+  // The text transition (pixelation) starts from nothing and passes through
+  // frames that are neither empty nor the whole text.
+  EXPECT_EQ(counts[0], 0);
+  bool between = false;
+  for (int i = 1; i < 10; ++i) between |= counts[size_t(i)] > 0 && counts[size_t(i)] != full;
+  EXPECT_TRUE(between);
+  for (int i = 10; i < 20; ++i) EXPECT_EQ(counts[size_t(i)], full) << "frame " << i;
+  EXPECT_EQ(counts[25], 0);  // the second slide has none
 }
 
 TEST(FrameComposer, UnreadableFirstSlideIsBlackAndReported) {

@@ -297,6 +297,38 @@ TEST(QuillWindow, ClosingAsksAndCleansUp) {
   EXPECT_EQ(ini.ReadString("options", "ProfileIndex"), "0");
 }
 
+TEST(QuillWindow, TurnAndMirrorButtonsRenderTheWorkPicture) {
+  Env env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  const QString file = env.data.filePath("slide.png");
+  ASSERT_TRUE(img.save(file));
+  QTreeWidgetItem* node = w.AddNodeToList(NewSlideRec(file, {}), 0);
+  w.PanelList->vsttree->setCurrentItem(node);
+  const PMyRec r = NodeData(node);
+  const QString work = env.data.path() + "/Temp/" + r->Id + ".jpg";
+
+  w.btnTurnRigth90->click();
+  EXPECT_EQ(r->ImageFileName, work);
+  EXPECT_EQ(QImage(work).size(), QSize(20, 40));
+  w.btnTurnRigth270->click();  // turned back: the source again, the picture gone
+  EXPECT_EQ(r->ImageFileName, file);
+  EXPECT_FALSE(QFileInfo::exists(work));
+  w.btnHoriFlip->click();
+  EXPECT_TRUE(r->FlipHorizontal);
+  EXPECT_EQ(r->ImageFileName, work);
+  EXPECT_TRUE(env.prompts.errors.isEmpty());
+
+  // A source gone missing: said, and the last work picture stays.
+  QFile::remove(file);
+  w.btnTurnRigth180->click();
+  EXPECT_EQ(env.prompts.errors.size(), 1);
+  EXPECT_EQ(r->ImageFileName, work);
+  EXPECT_TRUE(QFileInfo::exists(work));
+}
+
 TEST(QuillWindow, SecondInstanceDocumentMessage) {
   Env env;
   TfrmQuill w(env.Startup());

@@ -1,0 +1,220 @@
+// A slideshow whose slides carry every kind of edit, with a watermark and an
+// album frame, made into a real video; frames decoded from the file show
+// each element where it belongs.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Quill/core/MyRec.h"
+#include "Quill/making/MakingRun.h"
+#include "Quill/making/WorkPicture.h"
+#include "Quill/render/overlaystrings.h"
+#include "making_fixture.h"
+#include "platform/media/decoder.h"
+
+using namespace quill;
+using namespace makingtest;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;
+constexpr int kFramesPerSlide = 25;  // 5 transition + 20 display frames
+
+bool Near(QRgb p, QRgb q, int tol = 48) {
+  return std::abs(qRed(p) - qRed(q)) <= tol && std::abs(qGreen(p) - qGreen(q)) <= tol &&
+         std::abs(qBlue(p) - qBlue(q)) <= tol;
+}
+
+int Distance(QRgb p, QRgb q) {
+  return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+}
+
+// Pixels of rect that are near colour.
+int Count(const QImage& img, QRect rect, QRgb colour, int tol = 48) {
+  int n = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) n += Near(img.pixel(x, y), colour, tol);
+  return n;
+}
+
+QString Save(const QTemporaryDir& dir, const QString& name, const QImage& img) {
+  const QString file = dir.filePath(name);
+  EXPECT_TRUE(img.save(file));
+  return file;
+}
+
+QImage Filled(int w, int h, QColor c) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(c);
+  return img;
+}
+
+// A transparent picture with a solid edge of `edge` pixels.
+QImage Edged(int w, int h, int edge, QColor c) {
+  QImage img = Filled(w, h, c);
+  for (int y = edge; y < h - edge; ++y)
+    for (int x = edge; x < w - edge; ++x) img.setPixel(x, y, 0);
+  return img;
+}
+
+TextOverlayItem Text(const QString& text, int left, int top, nv::TColor colour, const QString& font) {
+  TextOverlayItem t;
+  t.Text = text;
+  t.Left = left;
+  t.Top = top;
+  t.FontName = font;
+  t.FontSize = 48;
+  t.FromColor = t.ToColor = colour;
+  return t;
+}
+
+PictureOverlayItem Picture(const QString& file, int left, int top) {
+  PictureOverlayItem p;
+  p.FileName = file;
+  p.Left = left;
+  p.Top = top;
+  p.Shape = 0;  // rectangle
+  p.FrameWidth = 0;
+  return p;
+}
+
+std::vector<QImage> DecodeAll(const QString& file) {
+  std::vector<QImage> frames;
+  nv::TFFDecoder d;
+  if (!d.LoadFile(file)) return frames;
+  QImage img;
+  int64_t ts = 0;
+  while (d.DecodeVideo(img, ts)) frames.push_back(img.convertToFormat(QImage::Format_RGB32));
+  return frames;
+}
+
+}  // namespace
+
+TEST(SlideEditsRun, EveryEditWatermarkAndFrameReachTheVideo) {
+  QTemporaryDir dir;
+  const QString data = dir.path() + "/data/";
+  // The slide picture: left half orange, right half teal, so turns and
+  // mirrors show.
+  QImage source(kW, kH, QImage::Format_RGB32);
+  source.fill(QColor(220, 120, 40));
+  {
+    QPainter p(&source);
+    p.fillRect(kW / 2, 0, kW / 2, kH, QColor(40, 130, 150));
+  }
+  const QString sourceFile = Save(dir, "slide.png", source);
+  const QString cjk = "Noto Sans CJK SC";
+
+  std::vector<TMyRec> slides;
+  for (int i = 0; i < 7; ++i) {
+    TMyRec r = NewSlideRec(sourceFile, QString("Pictrues%1").arg(i + 1));
+    r.PictureDelay = 800000;
+    r.TransitionDelay = 200000;
+    r.TransitionID = 177;  // a cut: each slide whole from its first frame
+    if (i < 5) r.ImageEfect = uint8_t(i + 1);  // the five filters
+    if (i == 5) r.Rotate = 90;
+    if (i == 6) {
+      r.AddEdgeImage = Save(dir, "border.png", Edged(kW, kH, 24, QColor(0, 200, 0)));
+      r.hasAddImage = true;
+      r.AddImages =
+          WritePictureOverlays({Picture(Save(dir, "magenta.png", Filled(80, 80, Qt::magenta)), 80, 60),
+                                Picture(Save(dir, "white.png", Filled(80, 80, Qt::white)), 420, 60)});
+      r.AddTexts =
+          WriteTextOverlays({Text("HI", 80, 200, nv::RGBColor(255, 255, 0), "DejaVu Sans"),
+                             Text(QString::fromUtf8("你好"), 420, 200, nv::RGBColor(0, 0, 255), cjk)});
+    }
+    if (i == 0)
+      r.VideoAddTexts = WriteTextOverlays({Text("DESC", 240, 250, nv::RGBColor(255, 0, 0), "DejaVu Sans")});
+    QStringList reports;
+    ASSERT_TRUE(RenderWorkPicture(r, data, &reports)) << reports.join("\n").toStdString();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    ASSERT_TRUE(r.beEdited);
+    slides.push_back(r);
+  }
+
+  TRunSetup setup;
+  setup.Plan.Slides = slides;
+  setup.Plan.OutputMode = omEndWithPictures;
+  setup.Plan.CPUCount = 2;
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("edits.mp4");
+  TAlbumSettings& a = setup.Plan.Album;
+  a.FrameEnabled = true;
+  a.FrameImageFile = Save(dir, "frame.png", Edged(160, 90, 2, QColor(150, 0, 200)));  // 8 px at 640 x 360
+  PictureOverlayItem logo = Picture(Save(dir, "logo.png", Filled(60, 30, QColor(255, 140, 0))), 560, 20);
+  a.LogoImages = WritePictureOverlays({logo});
+  a.LogoTexts = WriteTextOverlays({Text("WM", 20, 290, nv::RGBColor(255, 255, 255), "DejaVu Sans")});
+  a.LogoResolution = "640*360";
+
+  TMakingRun run;
+  const TPlanResult plan = run.Prepare(setup);
+  ASSERT_TRUE(plan.Ok) << plan.Error.toStdString();
+  QEventLoop loop;
+  bool finished = false;
+  QString message;
+  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
+    finished = f;
+    message = m;
+    loop.quit();
+  });
+  QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+  ASSERT_TRUE(run.Start());
+  loop.exec();
+  ASSERT_TRUE(finished) << message.toStdString();
+  EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
+
+  const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+  ASSERT_GE(frames.size(), size_t(7 * kFramesPerSlide));
+  ASSERT_EQ(frames[0].size(), QSize(kW, kH));
+  auto shown = [&](int k) -> const QImage& { return frames[size_t(k * kFramesPerSlide + 15)]; };
+
+  // Album frame and watermark on every slide, the watermark over the frame.
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    const QImage& f = shown(k);
+    EXPECT_TRUE(Near(f.pixel(3, 180), qRgb(150, 0, 200))) << std::hex << f.pixel(3, 180);
+    EXPECT_TRUE(Near(f.pixel(320, 356), qRgb(150, 0, 200)));
+    EXPECT_GT(Count(f, QRect(565, 25, 50, 20), qRgb(255, 140, 0)), 800);
+    EXPECT_GT(Count(f, QRect(20, 290, 90, 60), qRgb(255, 255, 255), 30), 150);
+  }
+  // The filters: each slide shows its own work picture, not the source.
+  const QPoint left(160, 120), right(480, 120);
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    const QImage work(slides[size_t(k)].ImageFileName);
+    for (QPoint p : {left, right}) {
+      const QRgb f = shown(k).pixel(p);
+      EXPECT_GE(Distance(work.pixel(p), source.pixel(p)), 30);
+      EXPECT_LT(Distance(f, work.pixel(p)), Distance(f, source.pixel(p))) << std::hex << f;
+    }
+  }
+  const QRgb grey = shown(0).pixel(left);
+  EXPECT_LT(std::abs(qRed(grey) - qBlue(grey)), 12);  // grey
+  EXPECT_TRUE(Near(shown(3).pixel(left), qRgb(35, 135, 215)));  // invert of orange
+  // The description text of the first slide, not on the others.
+  EXPECT_GT(Count(shown(0), QRect(240, 250, 200, 60), qRgb(255, 0, 0), 60), 200);
+  EXPECT_EQ(Count(shown(1), QRect(240, 250, 200, 60), qRgb(255, 0, 0), 60), 0);
+  // Turned a quarter clockwise: orange on top, teal below, pillar-boxed.
+  EXPECT_TRUE(Near(shown(5).pixel(320, 60), qRgb(220, 120, 40)));
+  EXPECT_TRUE(Near(shown(5).pixel(320, 300), qRgb(40, 130, 150)));
+  EXPECT_TRUE(Near(shown(5).pixel(100, 180), qRgb(0, 0, 0)));
+  // Border, two pictures and two texts (one Chinese) on the last slide.
+  const QImage& last = shown(6);
+  EXPECT_TRUE(Near(last.pixel(16, 180), qRgb(0, 200, 0)));
+  EXPECT_GT(Count(last, QRect(85, 65, 70, 70), qRgb(255, 0, 255)), 4000);
+  EXPECT_GT(Count(last, QRect(425, 65, 70, 70), qRgb(255, 255, 255)), 4000);
+  EXPECT_GT(Count(last, QRect(80, 200, 120, 70), qRgb(255, 255, 0), 60), 200);
+  EXPECT_GT(Count(last, QRect(420, 200, 120, 70), qRgb(0, 0, 255), 60), 200);
+
+  // The sampled frames for people.
+  QImage sheet(4 * 320, 2 * 180, QImage::Format_RGB32);
+  sheet.fill(Qt::black);
+  QPainter p(&sheet);
+  for (int k = 0; k < 7; ++k) p.drawImage(QRect((k % 4) * 320, (k / 4) * 180, 320, 180), shown(k));
+  p.end();
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  sheet.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/slide_edits_frames.png"));
+}
