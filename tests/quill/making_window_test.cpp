@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
@@ -21,8 +24,10 @@
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/ProgressFrm.h"
 #include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/SelectFrm.h"
 #include "Quill/ui/StatusLine.h"
 #include "making_fixture.h"
+#include "platform/base/ini.h"
 #include "quill_test_util.h"
 
 using namespace quill;
@@ -72,7 +77,79 @@ struct Env {
   }
 };
 
+// Answers the output choice dialog as soon as it is up: OK or Cancel, and
+// tells the file name it showed.
+void AnswerOutputChoice(bool ok, QString* name) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, ok, name] {
+    auto* dlg = qobject_cast<TfrmSelect*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    poll->stop();
+    poll->deleteLater();
+    *name = dlg->edtOutputFile->text();
+    (ok ? dlg->btnOK : dlg->btnCancel)->click();
+  });
+  poll->start(20);
+}
+
+bool WaitForEnd(TfrmQuill& w) {
+  bool ended = false;
+  QMetaObject::Connection conn = QObject::connect(w.Making(), &TMakingControl::RunEnded,
+                                                  [&](bool, bool, const QString&) { ended = true; });
+  const bool r = WaitFor([&] { return ended; }, 120000);
+  QObject::disconnect(conn);
+  return r;
+}
+
 }  // namespace
+
+TEST(MakingWindow, StartUsesTheChosenProfileTheOutputChoiceAndTheAlbum) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  // Nothing replaced: the profile list, the dialog and the window's album settings.
+  w.Making()->OutputSource = nullptr;
+  w.Making()->AlbumSource = nullptr;
+  w.Album = env.album;
+  // Cancelling the dialog starts nothing.
+  QString shown;
+  AnswerOutputChoice(false, &shown);
+  w.Panel2->btnStartConvert->click();
+  EXPECT_FALSE(w.Making()->Running());
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(env.media.filePath(shown)));
+  struct Case {
+    QString title, ext, codec;
+    QSize size;
+  } cases[] = {{"MP4", ".mp4", "mpeg4", {1280, 720}},
+               {"avi", ".avi", "mpeg4", {640, 480}},
+               {"VCD(*.mpg)", ".mpg", "mpeg1video", {352, 288}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    const int index = w.Panel2->cbxProfile->findText(c.title);
+    ASSERT_GE(index, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(index);
+    w.cbxProfileChange(index);
+    QString name;
+    AnswerOutputChoice(true, &name);
+    w.Panel2->btnStartConvert->click();
+    ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+    EXPECT_TRUE(name.endsWith(c.ext)) << name.toStdString();
+    ASSERT_TRUE(WaitForEnd(w));
+    const Probe pr = ProbeVideo(env.media.filePath(name));
+    EXPECT_EQ(pr.codec, c.codec);
+    EXPECT_EQ(QSize(pr.width, pr.height), c.size);
+    EXPECT_EQ(pr.rate, "25/1");
+    // Ten one-second slides and the album's one-second header and trailer.
+    EXPECT_NEAR(pr.duration, 12.0, 0.04 + 1e-9);
+  }
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  // The run marked itself in the settings and saved the lists for a restore.
+  nv::IniFile ini(w.State().SettingsFileName);
+  EXPECT_EQ(ini.ReadString("options", "NonNormalExit"), "1");
+  EXPECT_TRUE(ini.ValueExists("options", "LastFileName"));
+  EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(env.data.filePath("Temp/Last.pad")); }, 10000));
+}
 
 TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
   Env env;
