@@ -103,6 +103,48 @@ bool WaitForEnd(TfrmQuill& w) {
 
 }  // namespace
 
+TEST(MakingOutput, ProfileValuesMakeTheOptionText) {
+  struct Case {
+    const char* profile;
+    QString ext, start;
+    QStringList has;
+  } cases[] = {
+      {"MP4||mp4&mp4@1280*720&MPEG4&25&AAC&3+",
+       ".mp4",
+       " -q:v 3 -c:v mpeg4 -f mp4 -r 25/1",
+       {"-vf \"scale=1280:720\"", "-c:a aac -astrict experimental -b:a 128k -ac 2 -ar 44100",
+        "-aspect 16:9"}},
+      // The target presets come first and their rate is the only one.
+      {"VCD(*.mpg)||pvcd&mpg@352*288&mpeg1video&25&mp2&0+",
+       ".mpg",
+       " -target pal-vcd -r 25 -q:v 0",
+       {"-c:v mpeg1video", "-c:a mp2"}},
+      {"avi||avi&avi@640*480&xvid&29.97&MP3&3+",
+       ".avi",
+       " -q:v 3 -c:v libxvid -f avi -r 30000/1001",
+       {"-c:a libmp3lame", "-aspect 4:3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    TMakingOutput out;
+    QString error;
+    ASSERT_TRUE(MakingOutputFromProfile(c.profile, out, &error)) << error.toStdString();
+    EXPECT_EQ(out.Ext, c.ext);
+    TTimeLine time;
+    time.TimeLength = 12000000;
+    const QString text = OutputOptionText(out, ParseFrameSize(out.LFrameSize), time, 2);
+    EXPECT_TRUE(text.startsWith(c.start)) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1String("-r ")), 1) << text.toStdString();
+    for (const QString& h : c.has)
+      EXPECT_TRUE(text.contains(h)) << h.toStdString() << " in " << text.toStdString();
+  }
+  // A damaged profile is refused with its reason.
+  TMakingOutput out;
+  QString error;
+  EXPECT_FALSE(MakingOutputFromProfile("no profile", out, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(MakingWindow, StartUsesTheChosenProfileTheOutputChoiceAndTheAlbum) {
   Env env;
   TfrmQuill& w = *env.w;
