@@ -227,11 +227,13 @@ bool TMakingControl::SetUp() {
   }
   // Modes 3 and 7 changed the picture times: only now, with the run set up,
   // do the lists take them over.
-  if (run_->Plan().SlidesChanged)
+  if (run_->Plan().SlidesChanged) {
     for (size_t i = 0; i < slideNodes.size(); ++i) {
       slideNodes[i]->PictureDelay = run_->Plan().Slides[i].PictureDelay;
       slideNodes[i]->TransitionDelay = run_->Plan().Slides[i].TransitionDelay;
     }
+    w_->UpdateStatus(0);  // the input time shown follows the new picture times
+  }
   for (const QString& m : run_->Reports()) w_->mmoLog->appendPlainText(m);
   runReports_ = run_->Reports();
   connect(run_.get(), &TMakingRun::ProgressChanged, this, [this](double percent, const QString& line) {

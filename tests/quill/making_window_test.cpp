@@ -17,7 +17,9 @@
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/lists/SlideOps.h"
 #include "Quill/ui/ListTrees.h"
+#include "Quill/ui/MusicList.h"
 #include "Quill/ui/SlideArea.h"
 #include "Quill/QuillFrmMaking.h"
 #include "Quill/core/Languages.h"
@@ -249,6 +251,29 @@ TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
   }
   EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
   EXPECT_TRUE(env.prompts.warnings.isEmpty()) << env.prompts.warnings.join("\n").toStdString();
+}
+
+TEST(MakingWindow, ShorteningToTheMusicShowsTheNewPictureTime) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  TMyRec music;
+  music.ImageFileName = env.album.Trailer.File;  // any file that is there
+  music.MusicDuration = 8000000;
+  AppendNode(w.MusicList->vsttree1, music);
+  w.Making()->OutputSource = [] { return Mp4(); };
+  w.Making()->ChooseOutput = [](const TOutputChoiceRequest&) {
+    return TOutputChoice{omShortenPictures, "shortened.mp4"};
+  };
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  int64_t total = 0;
+  for (int i = 0; i < w.PanelList->vsttree->topLevelItemCount(); ++i) {
+    const PMyRec r = NodeData(w.PanelList->vsttree->topLevelItem(i));
+    total += r->PictureDelay + r->TransitionDelay;
+  }
+  EXPECT_LT(total, 10000000);
+  EXPECT_TRUE(w.Panel2->lblImageTime->text().contains(DurationWords(total))) << total;
+  ASSERT_TRUE(WaitForEnd(w));
 }
 
 TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
