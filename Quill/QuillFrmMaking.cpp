@@ -1,7 +1,7 @@
 #include "Quill/QuillFrmMaking.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +14,7 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
+#include "Quill/profiles/ProfileString.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
@@ -64,21 +65,6 @@ TMakingControl::~TMakingControl() {
 }
 
 TPregressFrm* TMakingControl::ProgressWindow() { return progress_; }
-
-TMakingOutput TMakingControl::DefaultOutput() const {
-  // The first profile of the installed table until the profile unit says more.
-  TMakingOutput o;
-  o.Ext = QStringLiteral(".mp4");
-  o.LFrameSize = QStringLiteral("1280*720");
-  o.LFrameRate = QStringLiteral("25/1");
-  o.LVideoCodec = QStringLiteral("libx264");
-  o.LAudioCodec = QStringLiteral("aac");
-  o.LAudioBitrate = QStringLiteral("128");
-  o.LAudioChannels = QStringLiteral("2");
-  o.LAudioSampleRate = QStringLiteral("44100");
-  o.LForceFormat = QStringLiteral("mp4");
-  return o;
-}
 
 void TMakingControl::btnStartConvertClick() {
   if (running_) StopConverter();
@@ -156,28 +142,34 @@ bool TMakingControl::SetUp() {
                                   "加歌曲对应的歌词文件，这样就可以轻松制作出带歌词字%0:s幕的视频电子相册。"),
                    QStringLiteral("\n\r\n\r\n\r")),
         QStringLiteral("Hint"), QStringLiteral("NoAudio"));
-  // 5. The output choice.
-  in.Output = OutputSource ? OutputSource() : DefaultOutput();
+  // 5. The output choice; the dialog may change the profile and the folder.
   const TSlideScan scan = ScanSlides(in.Slides);
-  TOutputChoiceRequest req{scan.VideoDuration, in.AudioDuration, scan.PicCount,
-                           scan.AddVideoCount, in.MusicCount,    in.Output.Ext};
-  TOutputChoice choice;
-  if (ChooseOutput) {
-    choice = ChooseOutput(req);
-  } else {
-    choice.OutputMode = in.MusicCount == 0                      ? omEndWithPictures
-                        : in.AudioDuration < scan.VideoDuration ? omLoopMusic
-                                                                : omLoopPictures;
-    choice.OutputFileName =
-        QStringLiteral("Quillet_%1%2")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")), in.Output.Ext);
-  }
+  TOutputChoiceRequest req{scan.VideoDuration,
+                           in.AudioDuration,
+                           scan.VDuration,
+                           scan.PicCount,
+                           scan.AddVideoCount,
+                           in.MusicCount,
+                           GetOutputFileExt(w_->State().Profile)};
+  const TOutputChoice choice = ChooseOutput ? ChooseOutput(req) : ShowOutputChoice(req);
   if (choice.OutputMode == omNone) return false;
   in.OutputMode = choice.OutputMode;
-  QString folder = outputPath;
+  // 6. From here on an abnormal end leaves the lists to be restored.
+  StartRunAutoSave();
+  // 8. The chosen profile's output values.
+  if (OutputSource) {
+    in.Output = OutputSource();
+  } else {
+    QString error;
+    if (!MakingOutputFromProfile(w_->State().Profile, in.Output, &error)) {
+      prompts.Error(lang::Dialog_Error + QStringLiteral(" : ") + error);
+      return false;
+    }
+  }
+  QString folder = settings.OutputPath;
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   in.OutputFile = folder + choice.OutputFileName;
-  in.Album = AlbumSource ? AlbumSource() : TAlbumSettings();
+  in.Album = AlbumSource ? AlbumSource() : w_->Album;
   in.Screen = ScreenSize ? ScreenSize() : QSize(1920, 1080);
   in.CPUCount = w_->CPUCount;
   // 9-12. The frame size, questions about settings made for another size,
@@ -235,11 +227,13 @@ bool TMakingControl::SetUp() {
   }
   // Modes 3 and 7 changed the picture times: only now, with the run set up,
   // do the lists take them over.
-  if (run_->Plan().SlidesChanged)
+  if (run_->Plan().SlidesChanged) {
     for (size_t i = 0; i < slideNodes.size(); ++i) {
       slideNodes[i]->PictureDelay = run_->Plan().Slides[i].PictureDelay;
       slideNodes[i]->TransitionDelay = run_->Plan().Slides[i].TransitionDelay;
     }
+    w_->UpdateStatus(0);  // the input time shown follows the new picture times
+  }
   for (const QString& m : run_->Reports()) w_->mmoLog->appendPlainText(m);
   runReports_ = run_->Reports();
   connect(run_.get(), &TMakingRun::ProgressChanged, this, [this](double percent, const QString& line) {
@@ -280,6 +274,16 @@ bool TMakingControl::SetUp() {
   p->raise();
   p->activateWindow();
   return true;
+}
+
+void TMakingControl::StartRunAutoSave() {
+  if (!w_->ListsHaveItems()) return;
+  const QString data = w_->State().DataFolder;
+  if (!data.isEmpty())
+    for (const char* name : {"lastimage.lif", "lastMusic.lif"}) QFile::remove(data + QLatin1String(name));
+  w_->SaveOptionsToINI(QStringLiteral("NonNormalExit"), QStringLiteral("1"));
+  w_->SaveOptionsToINI(QStringLiteral("LastFileName"), w_->State().DocumentFileName);
+  w_->StartAutoSave();
 }
 
 void TMakingControl::SetRunningUi(bool running) {

@@ -22,10 +22,14 @@ struct TOutputChoice {
   QString OutputFileName;  // the file name in the output folder
 };
 struct TOutputChoiceRequest {
-  int64_t VideoDuration = 0, AudioDuration = 0;
+  int64_t VideoDuration = 0, AudioDuration = 0, VDuration = 0;
   int PicCount = 0, AddVideoCount = 0, MusicCount = 0;
   QString Ext;
 };
+
+// The making run's output values from a profile string; false with the
+// reason when the profile cannot be used.
+bool MakingOutputFromProfile(const QString& profile, TMakingOutput& out, QString* error);
 
 class TMakingControl : public QObject {
   Q_OBJECT
@@ -33,8 +37,9 @@ class TMakingControl : public QObject {
   explicit TMakingControl(TfrmQuill* window);
   ~TMakingControl() override;
 
-  // What other units provide once they are linked in: the current profile's
-  // output, the album settings, the output choice dialog and the screen size.
+  // Replaceable sources of a run's set-up. Unset, the output comes from the
+  // current profile, the album settings from the window, and the choice from
+  // the output choice dialog.
   std::function<TMakingOutput()> OutputSource;
   std::function<TAlbumSettings()> AlbumSource;
   std::function<TOutputChoice(const TOutputChoiceRequest&)> ChooseOutput;
@@ -60,7 +65,9 @@ class TMakingControl : public QObject {
   bool SetUp();
   void SetRunningUi(bool running);
   void Ended(bool finished, bool stopped, const QString& message);
-  TMakingOutput DefaultOutput() const;
+  TOutputChoice ShowOutputChoice(const TOutputChoiceRequest& req);
+  // Marks the run as under way in the settings and starts the list autosave.
+  void StartRunAutoSave();
 
   TfrmQuill* w_;
   std::unique_ptr<TMakingRun> run_;

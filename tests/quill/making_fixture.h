@@ -22,7 +22,7 @@ using namespace quill;
 
 struct Probe {
   int width = 0, height = 0;
-  QString rate;
+  QString rate, codec;
   double duration = 0;
 };
 
@@ -37,6 +37,7 @@ inline Probe ProbeVideo(const QString& file) {
   r.width = s["width"].toInt();
   r.height = s["height"].toInt();
   r.rate = s["r_frame_rate"].toString();
+  r.codec = s["codec_name"].toString();
   r.duration = s["nb_read_packets"].toString().toDouble() / 25.0;
   return r;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,19 +11,25 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/lists/SlideOps.h"
 #include "Quill/ui/ListTrees.h"
+#include "Quill/ui/MusicList.h"
 #include "Quill/ui/SlideArea.h"
 #include "Quill/QuillFrmMaking.h"
 #include "Quill/core/Languages.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/ProgressFrm.h"
 #include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/SelectFrm.h"
 #include "Quill/ui/StatusLine.h"
 #include "making_fixture.h"
+#include "platform/base/ini.h"
 #include "quill_test_util.h"
 
 using namespace quill;
@@ -72,7 +79,121 @@ struct Env {
   }
 };
 
+// Answers the output choice dialog as soon as it is up: OK or Cancel, and
+// tells the file name it showed.
+void AnswerOutputChoice(bool ok, QString* name) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, ok, name] {
+    auto* dlg = qobject_cast<TfrmSelect*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    poll->stop();
+    poll->deleteLater();
+    *name = dlg->edtOutputFile->text();
+    (ok ? dlg->btnOK : dlg->btnCancel)->click();
+  });
+  poll->start(20);
+}
+
+bool WaitForEnd(TfrmQuill& w) {
+  bool ended = false;
+  QMetaObject::Connection conn = QObject::connect(w.Making(), &TMakingControl::RunEnded,
+                                                  [&](bool, bool, const QString&) { ended = true; });
+  const bool r = WaitFor([&] { return ended; }, 120000);
+  QObject::disconnect(conn);
+  return r;
+}
+
 }  // namespace
+
+TEST(MakingOutput, ProfileValuesMakeTheOptionText) {
+  struct Case {
+    const char* profile;
+    QString ext, start;
+    QStringList has;
+  } cases[] = {
+      {"MP4||mp4&mp4@1280*720&MPEG4&25&AAC&3+",
+       ".mp4",
+       " -q:v 3 -c:v mpeg4 -f mp4 -r 25/1",
+       {"-vf \"scale=1280:720\"", "-c:a aac -astrict experimental -b:a 128k -ac 2 -ar 44100",
+        "-aspect 16:9"}},
+      // The target presets come first and their rate is the only one.
+      {"VCD(*.mpg)||pvcd&mpg@352*288&mpeg1video&25&mp2&0+",
+       ".mpg",
+       " -target pal-vcd -r 25 -q:v 0",
+       {"-c:v mpeg1video", "-c:a mp2"}},
+      {"avi||avi&avi@640*480&xvid&29.97&MP3&3+",
+       ".avi",
+       " -q:v 3 -c:v libxvid -f avi -r 30000/1001",
+       {"-c:a libmp3lame", "-aspect 4:3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    TMakingOutput out;
+    QString error;
+    ASSERT_TRUE(MakingOutputFromProfile(c.profile, out, &error)) << error.toStdString();
+    EXPECT_EQ(out.Ext, c.ext);
+    TTimeLine time;
+    time.TimeLength = 12000000;
+    const QString text = OutputOptionText(out, ParseFrameSize(out.LFrameSize), time, 2);
+    EXPECT_TRUE(text.startsWith(c.start)) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1String("-r ")), 1) << text.toStdString();
+    for (const QString& h : c.has)
+      EXPECT_TRUE(text.contains(h)) << h.toStdString() << " in " << text.toStdString();
+  }
+  // A damaged profile is refused with its reason.
+  TMakingOutput out;
+  QString error;
+  EXPECT_FALSE(MakingOutputFromProfile("no profile", out, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(MakingWindow, StartUsesTheChosenProfileTheOutputChoiceAndTheAlbum) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  // Nothing replaced: the profile list, the dialog and the window's album settings.
+  w.Making()->OutputSource = nullptr;
+  w.Making()->AlbumSource = nullptr;
+  w.Album = env.album;
+  // Cancelling the dialog starts nothing.
+  QString shown;
+  AnswerOutputChoice(false, &shown);
+  w.Panel2->btnStartConvert->click();
+  EXPECT_FALSE(w.Making()->Running());
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(env.media.filePath(shown)));
+  struct Case {
+    QString title, ext, codec;
+    QSize size;
+  } cases[] = {{"MP4", ".mp4", "mpeg4", {1280, 720}},
+               {"avi", ".avi", "mpeg4", {640, 480}},
+               {"VCD(*.mpg)", ".mpg", "mpeg1video", {352, 288}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    const int index = w.Panel2->cbxProfile->findText(c.title);
+    ASSERT_GE(index, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(index);
+    w.cbxProfileChange(index);
+    QString name;
+    AnswerOutputChoice(true, &name);
+    w.Panel2->btnStartConvert->click();
+    ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+    EXPECT_TRUE(name.endsWith(c.ext)) << name.toStdString();
+    ASSERT_TRUE(WaitForEnd(w));
+    const Probe pr = ProbeVideo(env.media.filePath(name));
+    EXPECT_EQ(pr.codec, c.codec);
+    EXPECT_EQ(QSize(pr.width, pr.height), c.size);
+    EXPECT_EQ(pr.rate, "25/1");
+    // Ten one-second slides and the album's one-second header and trailer.
+    EXPECT_NEAR(pr.duration, 12.0, 0.04 + 1e-9);
+  }
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  // The run marked itself in the settings and saved the lists for a restore.
+  nv::IniFile ini(w.State().SettingsFileName);
+  EXPECT_EQ(ini.ReadString("options", "NonNormalExit"), "1");
+  EXPECT_TRUE(ini.ValueExists("options", "LastFileName"));
+  EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(env.data.filePath("Temp/Last.pad")); }, 10000));
+}
 
 TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
   Env env;
@@ -130,6 +251,29 @@ TEST(MakingWindow, StartMakesTheVideoForThreeProfiles) {
   }
   EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
   EXPECT_TRUE(env.prompts.warnings.isEmpty()) << env.prompts.warnings.join("\n").toStdString();
+}
+
+TEST(MakingWindow, ShorteningToTheMusicShowsTheNewPictureTime) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  TMyRec music;
+  music.ImageFileName = env.album.Trailer.File;  // any file that is there
+  music.MusicDuration = 8000000;
+  AppendNode(w.MusicList->vsttree1, music);
+  w.Making()->OutputSource = [] { return Mp4(); };
+  w.Making()->ChooseOutput = [](const TOutputChoiceRequest&) {
+    return TOutputChoice{omShortenPictures, "shortened.mp4"};
+  };
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  int64_t total = 0;
+  for (int i = 0; i < w.PanelList->vsttree->topLevelItemCount(); ++i) {
+    const PMyRec r = NodeData(w.PanelList->vsttree->topLevelItem(i));
+    total += r->PictureDelay + r->TransitionDelay;
+  }
+  EXPECT_LT(total, 10000000);
+  EXPECT_TRUE(w.Panel2->lblImageTime->text().contains(DurationWords(total))) << total;
+  ASSERT_TRUE(WaitForEnd(w));
 }
 
 TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
