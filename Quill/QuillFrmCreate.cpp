@@ -21,6 +21,8 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
+#include "Quill/lyrics/LyricSettings.h"
+#include "platform/base/paths.h"
 #include "Quill/ui/HubLink.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
@@ -103,13 +105,12 @@ void TfrmQuill::ConnectControls() {
   on(m.MenuEaseHelp, [this] { MenuEaseHelpClick(); });
   on(m.menuHomepage, [this] { menuHomepageClick(); });
   on(m.menuAbout, [this] { menuAboutClick(); });
-  later({m.menuOpenOutputFolder, m.popupOpenFilePath}, "open output folder");
   later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
   later({m.menuAddLRCFile, m.popUpmenuLRC}, "lyrics");
   later(m.menuTemplates, "template");
   later({m.menuStartPreview}, "preview");
   later({m.menuCheckforupdates}, "check for updates");
-  later({m.popmenuLyricsMaker}, "lyric maker");
+  on(m.popmenuLyricsMaker, [this] { StartLyricsMaker(nv::ProgramFolder(), this); });
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
   connect(m.spSkinPopupMenu1, &QMenu::aboutToShow, this, &TfrmQuill::spSkinPopupMenu1Popup);
 
@@ -122,7 +123,6 @@ void TfrmQuill::ConnectControls() {
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 
   connect(Panel2->btnStartPreview, &QToolButton::clicked, this, [this] { NotYetAvailable("preview"); });
-  connect(Panel2->btnOpen, &QPushButton::clicked, this, [this] { NotYetAvailable("open output folder"); });
 
   ConnectListCommands();
   ConnectMaking();

@@ -84,10 +84,6 @@ void TfrmQuill::ConnectOutput() {
   list->setItemDelegate(new TProfileItemDelegate(list));
   list->view()->setMinimumWidth(260);
   bar->btnModifyFormat->setFixedSize(48, 24);
-  // The placeholders of the window's creation give way to the real commands.
-  disconnect(bar->btnOpen, &QPushButton::clicked, this, nullptr);
-  disconnect(Menus->menuOpenOutputFolder, &QAction::triggered, this, nullptr);
-  disconnect(Menus->popupOpenFilePath, &QAction::triggered, this, nullptr);
   connect(list, &QComboBox::activated, this, &TfrmQuill::cbxProfileChange);
   connect(bar->btnModifyFormat, &QPushButton::clicked, this,
           [this] { btnSettingsClick(Panel2->btnModifyFormat); });
