@@ -1,0 +1,42 @@
+// The after-done action: once the end of a run has been fully handled
+// (progress window closed, main window enabled), the chosen action runs on
+// the main thread.
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include "Quill/QuillFrm.h"
+#include "Quill/QuillFrmMaking.h"
+#include "Quill/ui/StatusLine.h"
+
+namespace quill {
+
+namespace {
+
+class TWindowSide : public IAfterDoneWindow {
+ public:
+  TWindowSide(TfrmQuill* w, IQuillPrompts& prompts) : w_(w), prompts_(prompts) {}
+  void Flash() override { QApplication::alert(w_, 0); }
+  void SetStatus(const QString& text) override { w_->StatusBar->Status1->setText(text); }
+  void Information(const QString& text) override { prompts_.Information(text); }
+  void Error(const QString& text) override { prompts_.Error(text); }
+  void OpenOutputFolder() override { w_->btnOpenClick(nullptr); }
+  void CloseMainWindow() override { w_->close(); }
+
+ private:
+  TfrmQuill* w_;
+  IQuillPrompts& prompts_;
+};
+
+}  // namespace
+
+void TfrmQuill::ConnectAfterDone() {
+  connect(making_, &TMakingControl::RunEnded, this, [this](bool finished, bool, const QString&) {
+    QTimer::singleShot(1, this, [this, finished] {
+      TWindowSide side(this, Prompts());
+      RunAfterDone(Settings().AfterDoneIndex, finished, side, power_.get());
+    });
+  });
+}
+
+}  // namespace quill
