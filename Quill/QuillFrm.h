@@ -17,6 +17,7 @@
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/FileChooser.h"
 #include "Quill/ui/ListTrees.h"
+#include "Quill/ui/AfterDone.h"
 #include "Quill/ui/QuillPrompts.h"
 #include "platform/base/random.h"
 
@@ -65,6 +66,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   ~TfrmQuill() override;
 
   void SetPrompts(IQuillPrompts* prompts) { prompts_ = prompts; }
+  // The system's power requests of the after-done actions; without them a
+  // power action is reported as unavailable.
+  void SetPowerActions(std::shared_ptr<IPowerActions> power) { power_ = std::move(power); }
 
   // The session state the units share.
   TQuillState& State() { return state_; }
@@ -259,6 +263,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void ConnectListCommands();
   void RegisterDocumentTypes();
   void ConnectMaking();
+  void ConnectAfterDone();
   friend class TMakingControl;
 
   // Timers.
@@ -333,6 +338,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool documentBusy_ = false;  // an open or save runs and processes events
   QString unpackFolder_;  // files of the open complete document
   TMakingControl* making_ = nullptr;  // a child of the window
+  std::shared_ptr<IPowerActions> power_;
 };
 
 }  // namespace quill

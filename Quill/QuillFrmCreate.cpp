@@ -126,6 +126,7 @@ void TfrmQuill::ConnectControls() {
 
   ConnectListCommands();
   ConnectMaking();
+  ConnectAfterDone();
   connect(TimerWelcome, &QTimer::timeout, this, &TfrmQuill::TimerWelcomeTimer);
   // The hub is gone: end without questions; the automatic lists stay.
   // The hub is gone: close as the user would, asking about unsaved work; a

@@ -132,6 +132,7 @@ bool TMakingControl::SetUp() {
     }
     ++in.MusicCount;
     in.AudioDuration += r->MusicDuration;
+    setup.MusicFiles << r->ImageFileName;
   }
   if (in.Slides.empty()) return false;
   // 4. No music: a hint the user may switch off.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <cstring>
 
 namespace quill {
 
@@ -26,6 +25,8 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   reports_.clear();
   log_.clear();
   task_ = -1;
+  wia_.reset();
+  feed_.reset();
   userStop_ = false;
   lastPercent_ = 0;
   clock_.Reset();
@@ -88,13 +89,41 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   if (task_ < 0) return {false, QStringLiteral("File Error ! Please re-run the software and try again .")};
   log_ << e.InputFileInfo(task_, 0);
   if (plan_.HasAudioInput) {
-    // The music itself comes from the audio feed; until it is linked in the
-    // sound track is silent.
-    wia_ = std::make_unique<nv::TWaveInputAdapter>();
-    wia_->OnReadWaveData = [](nv::TWaveInputAdapter*, uint8_t* data, const nv::TWaveInputInfo& info) {
-      std::memset(data, 0, size_t(info.FrameSize));
-      return info.FrameSize;
+    // The sound: the music list, the clips' own sound and the pauses, fed
+    // to the wave input on the worker.
+    TAudioFeedSetup as;
+    as.MusicFiles = setup.MusicFiles;
+    as.LoopMusic = plan_.Time.LoopMusic;
+    as.Album = album;
+    as.TimeLength = plan_.Time.TimeLength;
+    as.OutputDuration = plan_.Time.FOutputDuration;
+    as.Pauses = PauseWindows(plan_.Slides, plan_.Time.VRTimes, plan_.OutFrameRate, album.Header);
+    feed_ = std::make_unique<TAudioFeed>(std::move(as));
+    if (!feed_->Open()) {
+      const QString msg = feed_->Error();
+      feed_.reset();
+      e.ClearTasks();
+      task_ = -1;
+      return {false, QStringLiteral("Error : ") + msg};
+    }
+    feed_->OpenAudioFiles(setup.MusicFiles);
+    feed_->OnMusicError = [this](const QString& logLine, const QString& message) {
+      // The window shows it; the worker does not wait for that.
+      QMetaObject::invokeMethod(
+          this,
+          [this, logLine, message] {
+            log_ << logLine;
+            reports_ << message;
+            emit Reported(message);
+          },
+          Qt::QueuedConnection);
     };
+    wia_ = std::make_unique<nv::TWaveInputAdapter>();
+    TAudioFeed* feed = feed_.get();
+    wia_->OnReadWaveData = [feed](nv::TWaveInputAdapter*, uint8_t* data, const nv::TWaveInputInfo& info) {
+      return feed->WIAReadWaveData(data, info);
+    };
+    wia_->OnReadClose = [feed](nv::TWaveInputAdapter*) { feed->WIAReadClose(); };
     nv::TInputOptions wo;
     wo.Options = plan_.WaveInputOptions;
     if (e.AddInput(task_, wia_->InputName(), wo) < 0) {
@@ -187,6 +216,7 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   FlushReports();
   // The worker has ended: the clip decoders and pictures of the run go.
   composer_.reset();
+  if (feed_) feed_->CloseAudioFiles();
   frameImage_ = QImage();
   logoImages_.clear();
   logoImageItems_.clear();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "Quill/making/AudioFeed.h"
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingPlan.h"
 #include "Quill/making/PicturePrep.h"
@@ -29,6 +30,7 @@ struct TRunSetup {
   TPlanInput Plan;
   bool EnlargeSmallPictures = true;
   THeaderOverlays HeaderOverlays;  // header and trailer picture overlays, when the renderers are linked in
+  QStringList MusicFiles;  // the music list in order (Plan.MusicCount files)
 };
 
 class TMakingRun : public QObject {
@@ -56,6 +58,8 @@ class TMakingRun : public QObject {
 
   nv::TFFEncoder& Encoder() { return *encoder_; }
   TFrameComposer* Composer() { return composer_.get(); }
+  // The sound of the run; null when the video has none.
+  TAudioFeed* AudioFeed() { return feed_.get(); }
   // The page control that receives the encoder's preview; set before Start.
   void SetPreviewTarget(QObject* pageControl);
   // The language's progress line format.
@@ -79,6 +83,7 @@ class TMakingRun : public QObject {
   std::unique_ptr<nv::TFrameInputAdapter> fia_;
   std::unique_ptr<nv::TWaveInputAdapter> wia_;
   std::unique_ptr<TFrameComposer> composer_;
+  std::unique_ptr<TAudioFeed> feed_;
   TMakingPlan plan_;
   QString outputFile_;
   QStringList reports_, log_;

@@ -145,6 +145,13 @@ void TMessagePrompts::Warning(const QString& text) {
   box.exec();
 }
 
+void TMessagePrompts::Information(const QString& text) {
+  QMessageBox box(QMessageBox::Information, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok,
+                  owner_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 void TMessagePrompts::Error(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok,
                   owner_);

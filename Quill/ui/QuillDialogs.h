@@ -76,6 +76,7 @@ class TMessagePrompts : public IQuillPrompts {
   TAnswer Ask(const QString& text, bool withCancel) override;
   void Warning(const QString& text) override;
   void Error(const QString& text) override;
+  void Information(const QString& text) override;
 
  private:
   QWidget* owner_;

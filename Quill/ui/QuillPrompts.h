@@ -13,6 +13,8 @@ class IQuillPrompts {
   virtual TAnswer Ask(const QString& text, bool withCancel) = 0;
   virtual void Warning(const QString& text) = 0;
   virtual void Error(const QString& text) = 0;
+  // An information box that is waited for; answers without one need nothing.
+  virtual void Information(const QString& text) { (void)text; }
 };
 
 }  // namespace quill

@@ -1,6 +1,8 @@
 // bench_slideshow --pictures DIR      writes the 20 pictures of the slideshow (1280x720 JPEG)
-// bench_slideshow DIR OUTPUT          makes the slideshow with the making run (no window):
-//                                     3 s display + 1 s fade each, 25 fps, libx264 veryfast;
+// bench_slideshow DIR OUTPUT [MUSIC SECONDS]
+//                                     makes the slideshow with the making run (no window):
+//                                     3 s display + 1 s fade each, 25 fps, libx264 veryfast,
+//                                     with the music looped to the end (aac 128k) when given;
 //                                     prints "seconds=<s>" from set-up to the end
 // bench_slideshow --compose DIR       draws the same frames without encoding; "seconds=<s>"
 #include <QDir>
@@ -104,8 +106,9 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() == 3 && args[1] == "--pictures") return WritePictures(args[2]);
   if (args.size() == 3 && args[1] == "--compose") return Compose(args[2]);
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT\n");
+  if (args.size() != 3 && args.size() != 5) {
+    std::fprintf(stderr,
+                 "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS]\n");
     return 2;
   }
   QElapsedTimer t;
@@ -115,6 +118,16 @@ int main(int argc, char** argv) {
   setup.Plan.Output = Output();
   setup.Plan.OutputFile = args[2];
   setup.Plan.CPUCount = QThread::idealThreadCount();
+  if (args.size() == 5) {
+    setup.MusicFiles = {args[3]};
+    setup.Plan.MusicCount = 1;
+    setup.Plan.AudioDuration = int64_t(args[4].toDouble() * 1000000);
+    setup.Plan.OutputMode = omLoopMusic;
+    setup.Plan.Output.LAudioCodec = "aac";
+    setup.Plan.Output.LAudioBitrate = "128";
+    setup.Plan.Output.LAudioChannels = "2";
+    setup.Plan.Output.LAudioSampleRate = "44100";
+  }
   TMakingRun run;
   const TPlanResult r = run.Prepare(setup);
   if (!r.Ok) {

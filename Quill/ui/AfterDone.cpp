@@ -1,0 +1,38 @@
+#include "Quill/ui/AfterDone.h"
+
+#include "Quill/core/Languages.h"
+
+namespace quill {
+
+bool AfterDonePowerAction(int index, TPowerAction* action) {
+  switch (index) {
+    case adPowerOff: *action = TPowerAction::PowerOff; return true;
+    case adHibernate: *action = TPowerAction::Hibernate; return true;
+    case adStandBy: *action = TPowerAction::StandBy; return true;
+    default: return false;
+  }
+}
+
+void RunAfterDone(int index, bool finished, IAfterDoneWindow& window, IPowerActions* power) {
+  if (!finished) return;
+  window.Flash();
+  window.SetStatus(lang::Status_Finished);
+  TPowerAction action;
+  if (AfterDonePowerAction(index, &action)) {
+    QString error;
+    if (!power) error = QStringLiteral("Power actions are not available on this system.");
+    else if (power->Request(action, &error)) return;
+    window.Error(error.isEmpty() ? QStringLiteral("The power request failed.") : error);
+    return;
+  }
+  switch (index) {
+    case adOpenFolder:
+      window.Information(lang::Dialog_Finished);
+      window.OpenOutputFolder();
+      break;
+    case adCloseProgram: window.CloseMainWindow(); break;
+    default: break;
+  }
+}
+
+}  // namespace quill
