@@ -129,7 +129,7 @@ QString WriteScript(TSetupItem& item, const TSetupContext& ctx, QString* error) 
   rec.InputFileName = item.InputFileName;
   rec.OutFileSet = std::make_unique<TOutFileSet>(item.Set);
   QString path;
-  if (item.ImageIndex == nkTrimmed || item.Trimed) {
+  if (item.ImageIndex == nkTrimmed) {
     std::vector<const TMyRec*> kept;
     for (const auto& c : item.Children) kept.push_back(c.get());
     path = WriteTrimScript(rec, kept, ctx.Script, *ctx.Names, error);
