@@ -6,10 +6,32 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "converter/core/Profiles.h"
 #include "converter/core/RunTexts.h"
+#include "converter/core/ScriptWriter.h"
 #include "converter/core/TaskList.h"
 
 namespace zentor {
+
+namespace {
+
+// A copy of a child record for the picker thread (the scripts read its
+// kind fields, input and settings).
+std::shared_ptr<TMyRec> CopyRec(const TMyRec& r) {
+  auto c = std::make_shared<TMyRec>();
+  c->Caption = r.Caption;
+  c->ImageIndex = r.ImageIndex;
+  c->Merged = r.Merged;
+  c->MergedUseInCore = r.MergedUseInCore;
+  c->Trimed = r.Trimed;
+  c->Checked = r.Checked;
+  c->InputFileName = r.InputFileName;
+  c->InputFileNameList = r.InputFileNameList;
+  if (r.OutFileSet) c->OutFileSet = std::make_unique<TOutFileSet>(*r.OutFileSet);
+  return c;
+}
+
+}  // namespace
 
 TEncoderPool::TEncoderPool(TTaskList* list, TEncoderFactory* factory, QObject* parent)
     : QObject(parent), list_(list), factory_(factory) {
@@ -23,6 +45,28 @@ TEncoderPool::~TEncoderPool() {
   JoinPickers();
   for (Slot& s : slots_)
     if (s.Enc && s.Enc->Working() && !s.Enc->Terminated()) s.Enc->Stop(true);
+  // A run cut off by closing leaves no scripts behind (encoders first, as
+  // they hold the scripts open).
+  slots_.clear();
+  if (converting_) DeleteTempFile(settings_.TempFolder);
+}
+
+void TEncoderPool::SetUpScripts() {
+  ctx_.Names = nullptr;
+  if (settings_.TempFolder.isEmpty()) return;
+  DeleteTempFile(settings_.TempFolder);
+  names_.ResetForRun();
+  copies_ = std::make_unique<TSubtitleCopies>(settings_.TempFolder);
+  int scripts = 0;
+  for (TTaskNode* n : list_->AllNodes())
+    if (n->Rec.Checked && IsAVSFile(n->Rec, settings_.HideOwnSubtitle)) ++scripts;
+  TScriptContext& c = ctx_.Script;
+  c.ProgramFolder = settings_.ProgramFolder;
+  c.TempFolder = settings_.TempFolder;
+  c.AVSMemoryMax = AVSMemoryMax(GetMemorySize(), std::max(1, scripts));
+  TSubtitleCopies* copies = copies_.get();
+  c.SetStyleFile = [copies](const TOutFileSet& o, int mode) { return copies->SetStyleFile(o, mode); };
+  ctx_.Names = &names_;
 }
 
 void TEncoderPool::JoinPickers() {
@@ -40,6 +84,7 @@ bool TEncoderPool::Start(const TPoolSettings& s) {
   ctx_.Options.CPUThreadsCount = codecThreads_;
   ctx_.HideOwnSubtitle = s.HideOwnSubtitle;
   ctx_.StoppedAll = &stoppedAll_;
+  SetUpScripts();
   // ReSetBakupTaskInex: every item may be taken once in this run.
   for (TTaskNode* n : list_->AllNodes()) {
     if (n->Parent && n->Rec.Merged) continue;
@@ -139,6 +184,7 @@ void TEncoderPool::PumpPicks() {
     list_->NodeChanged(n);
     // The picker works on a copy; the list stays with the GUI thread.
     auto item = std::make_shared<TSetupItem>(TSetupItem::From(r));
+    for (const auto& c : n->Children) item->Children.push_back(CopyRec(c->Rec));
     TPoolEncoder* enc = s.Enc.get();
     const TSetupContext ctx = ctx_;
     auto work = [this, slot, enc, item, ctx] {
@@ -294,6 +340,7 @@ void TEncoderPool::CheckRunEnd() {
       [this] {
         JoinPickers();
         for (Slot& s : slots_) s.Enc.reset();
+        DeleteTempFile(settings_.TempFolder);
         converting_ = false;
         list_->Converting = false;
         ReSetTaskNode();

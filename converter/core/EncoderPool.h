@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "converter/core/PoolEncoder.h"
+#include "converter/core/Subtitles.h"
 #include "converter/core/TaskSetup.h"
 
 namespace zentor {
@@ -37,6 +38,9 @@ struct TPoolSettings {
   TOptionContext Options;  // CPUThreadsCount becomes the slots' share of the cores
   bool HideOwnSubtitle = false;
   bool SetupOnWorker = true;  // false: the set-up runs on the GUI thread (tests)
+  // The program's private temporary folder (ends with "/"): scripts and
+  // subtitle copies of the run go there; empty: items needing one are listed.
+  QString TempFolder, ProgramFolder;
 };
 
 struct TRunSummary {
@@ -111,11 +115,14 @@ class TEncoderPool : public QObject {
   void ReSetTaskNode();
   void AddError(const QString& file, const QString& message);
   void JoinPickers();
+  void SetUpScripts();  // the script context and numbering of a new run
 
   TTaskList* list_;
   TEncoderFactory* factory_;
   TPoolSettings settings_;
   TSetupContext ctx_;
+  TScriptNames names_;  // shared by the pickers; locks itself
+  std::unique_ptr<TSubtitleCopies> copies_;  // the run's subtitle copies; locks itself
   std::vector<Slot> slots_;
   std::deque<int> waiting_;  // slots waiting for the busy flag, in order
   bool busy_ = false;  // PickerBusy: a pick is being set up

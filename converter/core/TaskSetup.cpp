@@ -12,6 +12,7 @@ TSetupItem TSetupItem::From(const TMyRec& r) {
   s.Trimed = r.Trimed;
   s.TaskID = r.TaskID;
   s.Caption = r.Caption;
+  s.InputFileName = r.InputFileName;
   s.InputFileNameList = r.InputFileNameList;
   if (r.OutFileSet) s.Set = *r.OutFileSet;
   return s;
@@ -52,16 +53,17 @@ bool BuildOptions(TSetupItem& item, const TSetupContext& ctx, nv::TInputOptions*
   return true;
 }
 
-TSetupResult AddVideoFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx) {
+// `input` is what the engine opens: the item's file or its script.
+TSetupResult AddVideoFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx, const QString& input,
+                          const QString& shown) {
   TSetupResult r;
   TOutFileSet& o = item.Set;
-  const QString input = o.FileName;
   nv::TInputOptions io;
   nv::TOutputOptions oo;
   if (!BuildOptions(item, ctx, &io, &oo, &r) || Stopped(ctx)) return r;
   const int idx = e.AddTask(input, io);
   if (idx < 0) {
-    r.Errors.push_back({o.FileName, "File open error! " + EngineMessage(e, input, o.FileName)});
+    r.Errors.push_back({shown, "File open error! " + EngineMessage(e, input, shown)});
     return r;
   }
   if (Stopped(ctx)) {
@@ -69,9 +71,9 @@ TSetupResult AddVideoFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
     return r;
   }
   if (e.SetOutput(idx, oo.FileName, oo) < 0) {
-    const QString m = EngineMessage(e, input, o.FileName);
+    const QString m = EngineMessage(e, input, shown);
     e.RemoveTask(idx);
-    r.Errors.push_back({o.FileName, "Cannot convert, error: " + m});
+    r.Errors.push_back({shown, "Cannot convert, error: " + m});
     return r;
   }
   FillTaskObject(e, idx, oo);
@@ -116,6 +118,38 @@ TSetupResult AddMergeFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
   return r;
 }
 
+// Writes the script the item needs and answers its path; "" with *error.
+QString WriteScript(TSetupItem& item, const TSetupContext& ctx, QString* error) {
+  TMyRec rec;
+  rec.ImageIndex = item.ImageIndex;
+  rec.Merged = item.Merged;
+  rec.MergedUseInCore = item.MergedUseInCore;
+  rec.Trimed = item.Trimed;
+  rec.Caption = item.Caption;
+  rec.InputFileName = item.InputFileName;
+  rec.OutFileSet = std::make_unique<TOutFileSet>(item.Set);
+  QString path;
+  if (item.ImageIndex == nkTrimmed) {
+    std::vector<const TMyRec*> kept;
+    for (const auto& c : item.Children) kept.push_back(c.get());
+    path = WriteTrimScript(rec, kept, ctx.Script, *ctx.Names, error);
+  } else if (item.Merged && !item.MergedUseInCore) {
+    std::vector<TMyRec*> parts;
+    for (const auto& c : item.Children) parts.push_back(c.get());
+    path = WriteMergeScript(rec, parts, ctx.Script, *ctx.Names, error);
+  } else {
+    path = WriteItemScript(*rec.OutFileSet, ctx.Script, *ctx.Names, error);
+  }
+  // The writers change the settings as the script implies; the task's input
+  // is the script, while the item keeps naming its own file.
+  if (!path.isEmpty()) {
+    const QString own = item.Set.FileName;
+    item.Set = *rec.OutFileSet;
+    item.Set.FileName = own;
+  }
+  return path;
+}
+
 }  // namespace
 
 TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx) {
@@ -124,18 +158,20 @@ TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& c
   probe.Merged = item.Merged;
   probe.MergedUseInCore = item.MergedUseInCore;
   probe.Trimed = item.Trimed;
+  const QString shown = item.Set.FileName.isEmpty() ? item.Caption : item.Set.FileName;
   const QString why = ScriptReason(probe, item.Set, ctx.HideOwnSubtitle);
-  if (!why.isEmpty()) {
+  if (why.isEmpty()) {
+    if (item.ImageIndex == nkMerged) return AddMergeFile(e, item, ctx);
+    return AddVideoFile(e, item, ctx, item.Set.FileName, shown);
+  }
+  QString err = QStringLiteral("no script folder for this run");
+  const QString script = ctx.Names ? WriteScript(item, ctx, &err) : QString();
+  if (script.isEmpty()) {
     TSetupResult r;
-    const QString name = item.Set.FileName.isEmpty() ? item.Caption : item.Set.FileName;
-    r.Errors.push_back(
-        {name, QStringLiteral("Cannot convert, error: %1 needs a frame-server script, which this version "
-                              "does not write yet")
-                   .arg(why)});
+    r.Errors.push_back({shown, QStringLiteral("Cannot convert, error: %1").arg(err)});
     return r;
   }
-  if (item.ImageIndex == nkMerged) return AddMergeFile(e, item, ctx);
-  return AddVideoFile(e, item, ctx);
+  return AddVideoFile(e, item, ctx, script, shown);
 }
 
 }  // namespace zentor

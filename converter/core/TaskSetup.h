@@ -11,6 +11,8 @@
 
 #include "converter/core/OptionStrings.h"
 #include "converter/core/OutFileSet.h"
+#include "converter/core/ScriptWriter.h"
+#include <memory>
 
 namespace zentor {
 
@@ -22,7 +24,10 @@ struct TSetupItem {
   bool Merged = false, MergedUseInCore = true, Trimed = false;
   int TaskID = 0;
   QString Caption;
+  QString InputFileName;
   QStringList InputFileNameList;
+  // Copies of the children: a merge's parts or a trimmed item's kept clips.
+  std::vector<std::shared_ptr<TMyRec>> Children;
   TOutFileSet Set;  // the item's settings; the set-up changes them as the run needs
   static TSetupItem From(const TMyRec& r);
 };
@@ -31,6 +36,8 @@ struct TSetupContext {
   TOptionContext Options;  // RunCall is set by the set-up
   bool HideOwnSubtitle = false;
   const std::atomic<bool>* StoppedAll = nullptr;  // the user stopped the run meanwhile
+  TScriptContext Script;  // folders, memory figure and subtitle copies of the run
+  TScriptNames* Names = nullptr;  // the run's script numbering (locks itself)
 };
 
 struct TSetupError {
@@ -46,8 +53,9 @@ struct TSetupResult {
 
 // AddVideoFileToTaskList and AddMergeFileToTaskList in one: a merge the
 // encoder joins itself goes the merge way, everything else the file way.
-// Items that need a frame-server script of their own are refused with a
-// message saying why.
+// Items that need a frame-server script get one written (merge, trim or
+// per-item script) and the script becomes the task's input; a script that
+// cannot be written is an error-list entry.
 TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx);
 
 }  // namespace zentor

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
 #include "converter/main/AddFileFrm.h"
@@ -108,6 +109,11 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   if (Profiles.Categories.isEmpty() && Profiles.Error.isEmpty())
     StartupError +=
         QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);
+  // The codec environment: each missing part is reported with its message.
+  QStringList cells;
+  for (const TProfileCategory& c : Profiles.Categories)
+    for (const TProfileItem& p : c.Profiles) cells << p.Cell;
+  for (const QString& line : CheckCodecEnvironment(cells)) StartupError += line + "\n";
   LoadProfileCombos();
   ConnectList();
   ConnectRun();

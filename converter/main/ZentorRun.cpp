@@ -188,6 +188,8 @@ void TfrmMain::StartConvertList() {
   s.Options.CPUThreadsCount = CPUThreadsCount;
   s.Options.MultiThreadingEncoding = Options.MTE;
   s.Options.AacEncoder = PickAacEncoder();
+  s.TempFolder = TempFolder.isEmpty() || TempFolder.endsWith('/') ? TempFolder : TempFolder + '/';
+  s.ProgramFolder = ProgramFolder;
   Converting = true;
   btnPauseResume->Tag = 0;
   if (!Pool->Start(s)) {

@@ -99,6 +99,7 @@ const QString kMp4 = "C||K||T||mp4||0&MP4@Original&h264&Original&1000&44100&aac&
 
 struct PoolFixture : ::testing::Test {
   QTemporaryDir out;
+  const QString temp = out.path() + "/tmp/";
   TTaskList list;
   FakeFactory factory;
   TEncoderPool pool{&list, &factory};
@@ -118,6 +119,7 @@ struct PoolFixture : ::testing::Test {
     s.Options.OutputFolder = list.OutputFolder;
     s.Options.MultiThreadingEncoding = true;
     s.SetupOnWorker = false;
+    s.TempFolder = temp;
     ASSERT_TRUE(pool.Start(s));
     Drain();
   }
@@ -238,7 +240,7 @@ TEST_F(PoolFixture, ItemsThatCannotBeSetUpAreListedAndSkipped) {
   Add("bad");
   TTaskNode* merged = Add("m");
   merged->Rec.ImageIndex = nkMerged;
-  merged->Rec.MergedUseInCore = false;  // a merge only a script can join
+  merged->Rec.MergedUseInCore = false;  // a merge only a script can join, here of no parts
   merged->Rec.Merged = true;
   Add("good");
   factory.badInputs << "/in/bad.avi";
@@ -251,11 +253,41 @@ TEST_F(PoolFixture, ItemsThatCannotBeSetUpAreListedAndSkipped) {
   EXPECT_EQ(lines[1],
             "    File open error! Cannot open /in/bad.avi: Invalid data found when processing input");
   EXPECT_EQ(lines[2], "2. /in/m.avi");
-  EXPECT_TRUE(lines[3].contains("frame-server script")) << lines[3].toStdString();
+  EXPECT_EQ(lines[3], "    Cannot convert, error: The merged item has no parts.");
   FinishAll(1);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].Failures, 2);
   EXPECT_EQ(ends[0].ErrorLines, lines);
+}
+
+TEST_F(PoolFixture, AScriptItemRunsItsScriptAndTheRunLeavesNoScriptBehind) {
+  TTaskNode* merged = Add("m");
+  merged->Rec.ImageIndex = nkMerged;
+  merged->Rec.MergedUseInCore = false;
+  merged->Rec.Merged = true;
+  merged->Rec.OutFileSet->IFP_AudioSampleRate = 44100;
+  for (const char* part : {"p1", "p2"}) {
+    TTaskNode* p = Add(part);
+    auto child = std::make_unique<TTaskNode>();
+    child->Rec.InputFileName = p->Rec.InputFileName;
+    child->Rec.OutFileSet = std::make_unique<TOutFileSet>(*p->Rec.OutFileSet);
+    child->Parent = merged;
+    merged->Children.push_back(std::move(child));
+    p->Rec.Checked = false;
+  }
+  Start(1);
+  ASSERT_EQ(factory.Running().size(), 1u) << pool.ErrorLines().join('\n').toStdString();
+  const QString script = factory.Running()[0]->inputs[0][0];
+  EXPECT_EQ(script, temp + "~temp0.avs");
+  QFile f(script);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.contains("/in/p1.avi") && text.contains("/in/p2.avi")) << text.toStdString();
+  EXPECT_EQ(merged->Rec.OutFileSet->FileName, "/in/m.avi");  // the item keeps naming its file
+  FinishAll(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_TRUE(pool.ErrorLines().isEmpty()) << pool.ErrorLines().join('\n').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(script));
 }
 
 TEST_F(PoolFixture, StopSelectedStopsOneTaskAndTheSlotGoesOn) {

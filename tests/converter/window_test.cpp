@@ -42,6 +42,8 @@ TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
   TfrmMain& w = *win.w;
   EXPECT_EQ(w.pos(), QPoint(0, 0));
   EXPECT_TRUE(w.Profiles.Error.isEmpty()) << w.Profiles.Error.toStdString();
+  // This build has every codec the shipped profiles name.
+  EXPECT_FALSE(w.StartupError.contains("Register Server Failed")) << w.StartupError.toStdString();
   EXPECT_GE(w.cbxProfile1->count(), 5);
   EXPECT_GT(w.cbxProfile2->count(), 0);
   EXPECT_FALSE(w.SelectedProfileCell().isEmpty());
