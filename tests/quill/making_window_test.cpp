@@ -22,6 +22,7 @@
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/SlideArea.h"
 #include "Quill/QuillFrmMaking.h"
+#include "quill_media_util.h"
 #include "Quill/core/Languages.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/ProgressFrm.h"
@@ -257,7 +258,8 @@ TEST(MakingWindow, ShorteningToTheMusicShowsTheNewPictureTime) {
   Env env;
   TfrmQuill& w = *env.w;
   TMyRec music;
-  music.ImageFileName = env.album.Trailer.File;  // any file that is there
+  music.ImageFileName = env.media.filePath("tone.mp3");
+  MakeTone(music.ImageFileName, 8);
   music.MusicDuration = 8000000;
   AppendNode(w.MusicList->vsttree1, music);
   w.Making()->OutputSource = [] { return Mp4(); };
