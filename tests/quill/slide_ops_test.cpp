@@ -91,8 +91,10 @@ TEST(QuillSlideOps, SizeTextsAndNewSlides) {
     EXPECT_EQ(r.TransitionDelay, 1600000);
     ASSERT_GE(r.PushPullLen, 1);
     ASSERT_LE(r.PushPullLen, 3);
-    EXPECT_LE(r.LenDirection, r.PushPullLen == 3 ? 8 : 8);
-    if (r.PushPullLen == 3) EXPECT_GE(r.LenDirection, 1);
+    EXPECT_LE(r.LenDirection, 8);
+    if (r.PushPullLen == 3) {
+      EXPECT_GE(r.LenDirection, 1);
+    }
   }
   EXPECT_EQ(BuildSlideRec(d, ids, 14, 0, rng).TransitionID, 0);  // no template
 }
