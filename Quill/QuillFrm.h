@@ -137,7 +137,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // or the music list (1); LoadMode 1 finds the files beside fn. Answers 1
   // when a picture list is refused for its version (QuillFrmListFiles.cpp).
   int AutoLoadLastImage(const QString& fn, int imageAudio, int loadMode);
-  TListReadContext ListReadContext(bool pictures, int loadMode) const;
+  TListReadContext ListReadContext(bool pictures, int loadMode);
   int ShowListRead(const TListReadResult& r, bool pictures);
   static QString ReportText(const QStringList& reports);
   // The records of a list, in list order.

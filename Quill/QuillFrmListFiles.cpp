@@ -23,12 +23,12 @@
 namespace quill {
 using nv::Format;
 
-TListReadContext TfrmQuill::ListReadContext(bool pictures, int loadMode) const {
+TListReadContext TfrmQuill::ListReadContext(bool pictures, int loadMode) {
   TListReadContext cx;
   cx.Kind = pictures ? TListKind::Pictures : TListKind::Music;
   cx.LoadMode = loadMode;
-  cx.PictureIds = const_cast<TIdCounter*>(&picIds_);
-  cx.MusicIds = const_cast<TIdCounter*>(&musicIds_);
+  cx.PictureIds = &picIds_;
+  cx.MusicIds = &musicIds_;
   cx.OutputWidthText = OutputWidthText();
   cx.InstalledFonts = InstalledFontNames().join(QLatin1Char('\n'));
   cx.Album = Album;
