@@ -1,5 +1,6 @@
 #include "Quill/QuillFrm.h"
 
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -236,11 +237,23 @@ qint64 TfrmQuill::WMActivateMe() {
   return 1;
 }
 
+// A document can replace the lists only while nothing else holds them: no
+// box or dialog waiting for an answer (the request arrives inside its event
+// loop), no batch being added, no open, save or run going on.
+bool TfrmQuill::ListsCanBeReplaced() const {
+  return !QApplication::activeModalWidget() && !Opening && !documentBusy_ && !Converting;
+}
+
 qint64 TfrmQuill::WMOpenDocument(const QString& path) {
   qint64 opened = 0;
   if (state_.NoModalWindow) {
     state_.PendingDocumentName = path;
     if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
+    if (!ListsCanBeReplaced()) {
+      // Taken now, opened as soon as the box is answered or the batch is in.
+      DeferDocument(path);
+      return 1;
+    }
     emit DocumentHandedOver(path);
     state_.OpenedFromInstance = true;
     const bool ok = menuOpenDocClick(nullptr);
@@ -251,6 +264,21 @@ qint64 TfrmQuill::WMOpenDocument(const QString& path) {
   raise();
   activateWindow();
   return opened;
+}
+
+void TfrmQuill::DeferDocument(const QString& path) {
+  deferredDocument_ = path;
+  if (!deferTimer_) {
+    deferTimer_ = new QTimer(this);
+    deferTimer_->setInterval(200);
+    connect(deferTimer_, &QTimer::timeout, this, [this] {
+      if (!ListsCanBeReplaced()) return;
+      deferTimer_->stop();
+      // A run started meanwhile refuses it as any other request would be.
+      WMOpenDocument(std::exchange(deferredDocument_, QString()));
+    });
+  }
+  deferTimer_->start();
 }
 
 void TfrmQuill::WMEditMusicNode(int row) {
@@ -421,6 +449,8 @@ bool TfrmQuill::FormCloseQuery() {
 
 void TfrmQuill::FormClose() {
   const QString data = state_.DataFolder;
+  // An autosave still writing would put the files back after they are removed.
+  TAutoSaveList::WaitAll();
   // 5. A normal end: the automatic files are no longer needed.
   SaveOptionsToINI("NonNormalExit", "0");
   SaveOptionsToINI("LastFileName", QString());

@@ -336,6 +336,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;
   bool documentBusy_ = false;  // an open or save runs and processes events
+  bool ListsCanBeReplaced() const;
+  void DeferDocument(const QString& path);
+  QString deferredDocument_;  // handed over while a box was waiting
+  QTimer* deferTimer_ = nullptr;
   QString unpackFolder_;  // files of the open complete document
   TMakingControl* making_ = nullptr;  // a child of the window
   std::shared_ptr<IPowerActions> power_;

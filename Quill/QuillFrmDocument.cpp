@@ -212,7 +212,7 @@ bool TfrmQuill::AskToSaveBeforeOpen() {
 }
 
 bool TfrmQuill::menuOpenDocClick(QObject* sender) {
-  if (documentBusy_) return false;
+  if (!ListsCanBeReplaced()) return false;
   // Unsaved work is asked about only when the user or a second instance asked.
   if ((sender || state_.OpenedFromInstance) && !AskToSaveBeforeOpen()) return false;
   const QString path = sender ? AskDocumentName(false, false) : state_.PendingDocumentName;

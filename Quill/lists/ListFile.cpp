@@ -1,5 +1,6 @@
 #include "Quill/lists/ListFile.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int64_t kDefaultPictureDelay = 3000000;
 constexpr int64_t kDefaultTransitionDelay = 1000000;
+constexpr int64_t kLongestItem = INT64_C(86400000000);  // a day in µs
 constexpr double kDefaultAspect = 16.0 / 9.0;
 
 bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -128,11 +130,14 @@ bool ReadItem(const nv::IniFile& ini, const QString& s, const TPathRule& rule, c
     r.PictureDelay *= 1000000;
     r.TransitionDelay *= 1000000;
   }
+  // No slide or song lasts a day; larger values come from a damaged file.
+  r.PictureDelay = std::clamp<int64_t>(r.PictureDelay, 0, kLongestItem);
+  r.TransitionDelay = std::clamp<int64_t>(r.TransitionDelay, 0, kLongestItem);
   r.TransitionID = ini.ReadInteger(s, "9", 1);
   if (r.TransitionID == 0) r.TransitionID = 1;
   r.ImageSizeW = ini.ReadInteger(s, "10", 1);
   r.ImageSizeH = ini.ReadInteger(s, "11", 1);
-  r.MusicDuration = ini.ReadInt64(s, "12", 0);
+  r.MusicDuration = std::clamp<int64_t>(ini.ReadInt64(s, "12", 0), 0, kLongestItem);
   r.ImageFormat = ini.ReadString(s, "13");
   r.MusicFormat = ini.ReadString(s, "14");
   r.LrcFileName = ReadListFileKey(ini, s, "15", rule, reports);

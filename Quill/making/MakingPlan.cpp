@@ -86,6 +86,8 @@ int OutFrameRate(const QString& lFrameRate, int makingFrameRate) {
 namespace {
 
 constexpr int64_t kStep = 200000;
+// More repeats than this only come from lengths no real file has.
+constexpr int64_t kMaxRepeats = 1000000;
 
 // One kind of delay of every picture slide, walked in passes of one step each.
 template <typename Pred, typename Act>
@@ -157,14 +159,21 @@ TPlanResult PlanTimeLine(int mode, const TSlideScan& scan, int64_t audio, const 
       case omLoopPictures:
         // Slides of no length would never reach the music's end.
         if (video <= 0) return {false, QStringLiteral("The pictures have no length to repeat.")};
-        if (video < audio)
-          while (video * t.VRTimes <= audio) ++t.VRTimes;
+        // The smallest count whose length passes the music's end.
+        if (video < audio) {
+          if (audio / video >= kMaxRepeats)
+            return {false, QStringLiteral("The pictures are too short to repeat over the whole music.")};
+          t.VRTimes = int(audio / video + 1);
+        }
         t.FOutputDuration = t.TimeLength = audio;
         break;
       case omLoopMusic:
         t.LoopMusic = true;
-        if (audio < video)
-          while (audio * t.ARTimes <= video) ++t.ARTimes;
+        if (audio < video) {
+          if (video / audio >= kMaxRepeats)
+            return {false, QStringLiteral("The music is too short to repeat over all the pictures.")};
+          t.ARTimes = int(video / audio + 1);
+        }
         t.FOutputDuration = t.TimeLength = video;
         break;
       case omStopAtMusicEnd: t.FOutputDuration = t.TimeLength = audio; break;

@@ -152,6 +152,9 @@ bool TPregressFrm::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+// Escape asks like the close box does, instead of hiding a running run's window.
+void TPregressFrm::reject() { close(); }
+
 void TPregressFrm::closeEvent(QCloseEvent* e) {
   if (!UseCloseWindow) {
     e->accept();

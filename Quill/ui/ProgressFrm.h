@@ -57,6 +57,7 @@ class TPregressFrm : public QDialog {
 
   void btnPauseClick();
   void btnOKClick();
+  void reject() override;
 
  protected:
   bool event(QEvent* e) override;

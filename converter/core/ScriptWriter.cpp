@@ -103,20 +103,27 @@ QString Ext(const QString& file) {
   return dot < 0 ? QString() : file.mid(dot);
 }
 
-// The subtitle line for a clip variable; empty when the extension is not one
-// the filter reads (compared exactly, lower case).
-QString SubtitleLine(const TOutFileSet& o, const TScriptContext& ctx, const QString& var) {
-  const QString ext = Ext(o.SubtitleFile);
+// The subtitle line for a clip variable. An item that asks for a subtitle
+// which cannot be drawn gets no script at all (empty, with the reason): it
+// must not convert as if it had none.
+QString SubtitleLine(const TOutFileSet& o, const TScriptContext& ctx, const QString& var, QString* error) {
+  const QString ext = Ext(o.SubtitleFile).toLower();
+  const QString name = QFileInfo(o.SubtitleFile).fileName();
   QString path;
   if (ext == u".srt" || ext == u".ssa") {
     path = ctx.SetStyleFile ? ctx.SetStyleFile(o, ext == u".srt" ? 0 : 1) : QString();
-    if (path.isEmpty()) return {};
+    if (path.isEmpty()) {
+      *error = QStringLiteral("The subtitle file %1 cannot be read.").arg(name);
+      return {};
+    }
   } else if (ext == u".ass") {
     path = o.SubtitleFile;
   } else if (ext == u".sub" || ext == u".idx") {
     return QStringLiteral("%1=VobSub(%1,%2)")
         .arg(var, Lit(o.SubtitleFile.left(o.SubtitleFile.size() - ext.size())));
   } else {
+    *error =
+        QStringLiteral("%1 is no subtitle file that can be drawn (.srt, .ssa, .ass, .idx/.sub).").arg(name);
     return {};
   }
   return QStringLiteral("%1=TextSub(%1,%2)").arg(var, Lit(path));
@@ -133,8 +140,8 @@ QString IndexPath(const TScriptContext& ctx, const QString& source) {
 
 // Clip n of a merge (merge true) or trim script: rows C1 to C11, with the
 // 40:17 borders; *darChanged follows the 40:17 rule.
-void SourceClipLines(int n, const TOutFileSet& s, const TScriptContext& ctx, bool merge, bool* darChanged,
-                     QStringList* l) {
+bool SourceClipLines(int n, const TOutFileSet& s, const TScriptContext& ctx, bool merge, bool* darChanged,
+                     QStringList* l, QString* error) {
   const QString src = Lit(s.FileName), idx = Lit(IndexPath(ctx, s.FileName));
   const int ch = s.IFP_InputChannels, track = s.IFP_AudioTrackIndex;
   const QString fps = F3(s.IFP_VideoFrameRate);
@@ -185,9 +192,11 @@ void SourceClipLines(int n, const TOutFileSet& s, const TScriptContext& ctx, boo
   if (track == -1) *l << Mod4Clip(n, "return ", "") << QStringLiteral("\"\"\")");
   else *l << Mod4Clip(n, QStringLiteral("clip%1 = ").arg(n), "");
   if (s.SubtitleEnabled) {
-    const QString sub = SubtitleLine(s, ctx, QStringLiteral("clip%1").arg(n));
-    if (!sub.isEmpty()) *l << sub;
+    const QString sub = SubtitleLine(s, ctx, QStringLiteral("clip%1").arg(n), error);
+    if (sub.isEmpty()) return false;
+    *l << sub;
   }
+  return true;
 }
 
 QStringList HeaderLines(const TScriptContext& ctx) {
@@ -280,8 +289,9 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
     }
   }
   if (o.SubtitleEnabled) {
-    const QString sub = SubtitleLine(o, ctx, QStringLiteral("clip"));
-    if (!sub.isEmpty()) l << sub;
+    const QString sub = SubtitleLine(o, ctx, QStringLiteral("clip"), error);
+    if (sub.isEmpty()) return {};
+    l << sub;
   }
   if (o.hasAutoPadBlackBar && o.AutoPadBlackBarOrCropLeftRight == 1 && H > 0)
     l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(F3(double(W) / H));
@@ -336,7 +346,7 @@ QStringList MergeScriptLines(TOutFileSet& m, const std::vector<TOutFileSet*>& cl
   for (size_t i = 0; i < clips.size(); ++i) {
     const int n = int(i) + 1;
     const TOutFileSet& s = *clips[i];
-    SourceClipLines(n, s, ctx, true, &m.DARChanged, &l);
+    if (!SourceClipLines(n, s, ctx, true, &m.DARChanged, &l, error)) return {};
     if (s.chkCutClipChecked) {
       const int64_t a = TrimFrame(s.trcPreviewSelStart, s.IFP_VideoFrameRate);
       const int64_t b = TrimFrame(s.trcPreviewSelEnd, s.IFP_VideoFrameRate);
@@ -357,7 +367,6 @@ QStringList MergeScriptLines(TOutFileSet& m, const std::vector<TOutFileSet*>& cl
 QStringList TrimScriptLines(TOutFileSet& s, const QString& source,
                             const std::vector<const TOutFileSet*>& kept, const TScriptContext& ctx,
                             QString* error) {
-  (void)error;
   QStringList l;
   l << QStringLiteral("try{SetMemoryMax(%1)").arg(ctx.AVSMemoryMax) << HeaderLines(ctx)
     << PluginLine(ctx, "ffms2.dll");
@@ -371,7 +380,7 @@ QStringList TrimScriptLines(TOutFileSet& s, const QString& source,
   src.IFP_VideoFrameRate = s.IFP_VideoFrameRate;
   src.IFP_InputChannels = s.IFP_InputChannels;
   src.IFP_AudioTrackIndex = s.IFP_AudioTrackIndex;
-  SourceClipLines(1, src, ctx, false, &s.DARChanged, &l);
+  if (!SourceClipLines(1, src, ctx, false, &s.DARChanged, &l, error)) return {};
   int last = 1;
   for (const TOutFileSet* k : kept) {
     const int64_t a = TrimFrame(k->trcPreviewSelStart, k->IFP_VideoFrameRate);
@@ -383,6 +392,11 @@ QStringList TrimScriptLines(TOutFileSet& s, const QString& source,
               ? QStringLiteral("clip2=Trim(clip1,%1,%2)").arg(a).arg(b)
               : QStringLiteral("clip%1=clip%2 + Trim(clip1,%3,%4)").arg(last + 1).arg(last).arg(a).arg(b));
     ++last;
+  }
+  if (last == 1 && !kept.empty()) {
+    // Every part rounds to nothing: the whole file is not what was asked for.
+    *error = QStringLiteral("The trimmed parts keep no frame of the file.");
+    return {};
   }
   l << Mod4Clip(last, QStringLiteral("clip%1 = ").arg(last), "");
   return l;

@@ -2,6 +2,7 @@
 // file naming, the clean-up, and every script read back by the reader.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -147,8 +148,8 @@ TEST(ScriptWriter, ItemScriptRows) {
        {}},
       {"upper-case extension",
        [](TOutFileSet& o) { o.SubtitleEnabled = true, o.SubtitleFile = "/subs/a.SRT"; },
-       {},
-       {"TextSub"}},
+       {"clip=TextSub(clip,\"/subs/a.SRT.copy\")"},
+       {}},
   };
   for (const Case& c : cases) {
     TOutFileSet o = Item();
@@ -161,7 +162,7 @@ TEST(ScriptWriter, ItemScriptRows) {
       EXPECT_FALSE(l.join('\n').contains(s)) << c.name << ": " << s.toStdString();
     // (The faked source is 1920x1080: the side crop of a wider frame is not read back.)
     if (QString(c.name) != "vobsub" && QString(c.name) != "srt subtitle" &&
-        QString(c.name) != "automatic side crop")
+        QString(c.name) != "upper-case extension" && QString(c.name) != "automatic side crop")
       ReadBack(l);
   }
   // Values the writer leaves for the output options.
@@ -263,6 +264,28 @@ TEST(ScriptWriter, TrimScriptKeepsSegmentsInOrder) {
   QFile g(none);
   ASSERT_TRUE(g.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(g.readAll()).contains("\nreturn clip1\n"));
+  // Parts that all round to nothing keep nothing, not the whole file.
+  err.clear();
+  EXPECT_TRUE(WriteTrimScript(item, {kids[2].get()}, e.ctx, names, &err).isEmpty());
+  EXPECT_FALSE(err.isEmpty());
+}
+
+TEST(ScriptWriter, ASubtitleThatCannotBeDrawnFailsTheItem) {
+  Env e;
+  struct Case {
+    const char* file;
+    bool copyFails;
+  } cases[] = {{"/subs/a.txt", false}, {"/subs/moved.srt", true}, {"/subs/moved.SSA", true}};
+  for (const Case& c : cases) {
+    TScriptContext ctx = e.ctx;
+    if (c.copyFails) ctx.SetStyleFile = [](const TOutFileSet&, int) { return QString(); };
+    TOutFileSet o = Item();
+    o.SubtitleEnabled = true;
+    o.SubtitleFile = c.file;
+    QString err;
+    EXPECT_TRUE(ItemScriptLines(o, ctx, &err).isEmpty()) << c.file;
+    EXPECT_TRUE(err.contains(QFileInfo(c.file).fileName())) << err.toStdString();
+  }
 }
 
 TEST(ScriptWriter, NamesCountSkipTakenAndCleanUpOnlyOurs) {

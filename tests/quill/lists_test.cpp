@@ -269,6 +269,19 @@ TEST_F(QuillListFile, ReadsAListWrittenTheWindowsWay) {
   EXPECT_EQ(r.Album.Header.Duration, 5);
 }
 
+TEST_F(QuillListFile, LengthsOfADamagedListStayWithinADay) {
+  const QString a = Make("a.jpg");
+  const QByteArray text =
+      "[0]\n3=Pictrues1\n5=" + a.toUtf8() + "\n7=8999999999999999\n8=-7000000\n12=9223372036854775807\n";
+  const TListReadResult r = ReadListBytes(text, Folder(), Context(TListKind::Pictures));
+  ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+  ASSERT_EQ(r.Items.size(), 1);
+  const int64_t day = INT64_C(86400000000);
+  EXPECT_EQ(r.Items[0].PictureDelay, day);
+  EXPECT_EQ(r.Items[0].TransitionDelay, 0);
+  EXPECT_EQ(r.Items[0].MusicDuration, day);
+}
+
 TEST_F(QuillListFile, RefusedAndUnreadableFilesAddNothing) {
   const QString a = Make("a.jpg");
   struct Case {

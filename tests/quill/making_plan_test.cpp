@@ -102,6 +102,8 @@ TEST(MakingPlan, TimeLineOfTheOutputModes) {
       {2, 10000000, 22000000, 10000000, 1, 1, false},  // + music offset
       {5, 10000000, 22000000, 12000000, 1, 1, false},  // pictures + 10 s
       {6, 25000000, 37000000, 25000000, 3, 1, false},  // pictures loop 3 times
+      {6, 24000000, 36000000, 24000000, 3, 1, false},  // an exact multiple passes the end too
+      {1, 4000000, 22000000, 12000000, 1, 4, true},  // music 4 s: played 4 times
       {4, 10000000, 22000000, 10000000, 1, 1, false},  // length from the pictures
       {5, 0, 22000000, 12000000, 1, 1, false},  // no music
   };
@@ -122,6 +124,11 @@ TEST(MakingPlan, TimeLineOfTheOutputModes) {
   // Pictures of no length cannot loop up to the music.
   scan.VideoDuration = 0;
   EXPECT_FALSE(PlanTimeLine(6, scan, 10000000, album, t).Ok);
+  // Lengths out of a damaged list are refused instead of counting for ever.
+  scan.VideoDuration = 1;
+  EXPECT_FALSE(PlanTimeLine(6, scan, INT64_C(9000000000000000000), album, t).Ok);
+  scan.VideoDuration = INT64_C(9000000000000000000);
+  EXPECT_FALSE(PlanTimeLine(1, scan, 1, album, t).Ok);
 }
 
 TEST(MakingPlan, PictureTimesFittedToTheMusicOnACopy) {

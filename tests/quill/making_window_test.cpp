@@ -308,6 +308,11 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   EXPECT_FALSE(win.Making()->Run()->Paused());
   ASSERT_EQ(fresh.prompts.asked.size(), 1);
   EXPECT_EQ(fresh.prompts.asked[0], lang::Dialog_StopCurConver);
+  // Escape is the same request: it never hides the window of a running run.
+  fresh.prompts.answers = {TAnswer::No};
+  p->reject();
+  EXPECT_TRUE(p->isVisible());
+  EXPECT_EQ(fresh.prompts.asked.size(), 2);
   // The progress window's Stop asks again; Yes ends the run.
   fresh.prompts.answers = {TAnswer::Yes};
   p->btnOK->click();

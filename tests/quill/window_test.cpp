@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -349,6 +350,22 @@ TEST(QuillWindow, SecondInstanceDocumentMessage) {
   EXPECT_EQ(w.WMOpenDocument(doc), 0);
   w.State().NoModalWindow = true;
   EXPECT_EQ(handed.size(), 1);
+  // A box waiting for an answer holds the lists: a document that arrives
+  // inside its event loop is taken, and opened once the box is answered.
+  {
+    QDialog box(&w);
+    qint64 answer = -1;
+    QTimer::singleShot(0, &box, [&] {
+      answer = w.WMOpenDocument(doc);
+      QTimer::singleShot(500, &box, [&] {
+        EXPECT_EQ(handed.size(), 1);  // nothing replaced the lists under the box
+        box.reject();
+      });
+    });
+    box.exec();
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(WaitFor([&] { return handed.size() == 2; }, 5000));
+  }
   EXPECT_EQ(w.WMActivateMe(), 1);
 }
 
