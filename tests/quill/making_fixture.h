@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "Quill/making/MakingPlan.h"
+#include "platform/media/decoder.h"
 
 namespace makingtest {
 
@@ -40,6 +41,27 @@ inline Probe ProbeVideo(const QString& file) {
   r.codec = s["codec_name"].toString();
   r.duration = s["nb_read_packets"].toString().toDouble() / 25.0;
   return r;
+}
+
+// A sine tone of the given kind, made with the ffmpeg tool.
+inline void MakeTone(const QString& file, int freq, int rate, int channels, double seconds) {
+  QProcess ff;
+  ff.start("ffmpeg",
+           {"-v", "error", "-y", "-f", "lavfi", "-i",
+            QString("sine=frequency=%1:sample_rate=%2:duration=%3").arg(freq).arg(rate).arg(seconds), "-ac",
+            QString::number(channels), file});
+  ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << file.toStdString();
+}
+
+// Every frame of a file's video, in order.
+inline std::vector<QImage> DecodeAll(const QString& file) {
+  std::vector<QImage> frames;
+  nv::TFFDecoder d;
+  if (!d.LoadFile(file)) return frames;
+  QImage img;
+  int64_t ts = 0;
+  while (d.DecodeVideo(img, ts)) frames.push_back(img.convertToFormat(QImage::Format_RGB32));
+  return frames;
 }
 
 // Fills slides and album with the shared slideshow, its files in dir.

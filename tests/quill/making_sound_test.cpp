@@ -21,15 +21,6 @@ using namespace makingtest;
 
 namespace {
 
-void MakeTone(const QString& file, int freq, int rate, int channels, double seconds) {
-  QProcess ff;
-  ff.start("ffmpeg",
-           {"-v", "error", "-y", "-f", "lavfi", "-i",
-            QString("sine=frequency=%1:sample_rate=%2:duration=%3").arg(freq).arg(rate).arg(seconds), "-ac",
-            QString::number(channels), file});
-  ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << file.toStdString();
-}
-
 QJsonObject Stream(const QString& file, const char* which) {
   QProcess p;
   p.start("ffprobe",
