@@ -14,7 +14,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "Quill/making/MakingPlan.h"
+#include "Quill/making/MakingRun.h"
 #include "platform/media/decoder.h"
 
 namespace makingtest {
@@ -51,6 +55,25 @@ inline void MakeTone(const QString& file, int freq, int rate, int channels, doub
             QString("sine=frequency=%1:sample_rate=%2:duration=%3").arg(freq).arg(rate).arg(seconds), "-ac",
             QString::number(channels), file});
   ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << file.toStdString();
+}
+
+// Starts a prepared run and waits for its end; true when it finished, else
+// false with the reason in message.
+inline bool RunToEnd(TMakingRun& run, QString* message, int timeoutMs = 180000) {
+  QEventLoop loop;
+  bool finished = false;
+  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
+    finished = f;
+    *message = m;
+    loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (!run.Start()) {
+    *message = QStringLiteral("The run did not start.");
+    return false;
+  }
+  loop.exec();
+  return finished;
 }
 
 // Every frame of a file's video, in order.

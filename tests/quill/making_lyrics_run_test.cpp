@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "Quill/making/MakingRun.h"
 #include "Quill/making/OutputOverlays.h"
@@ -116,18 +114,8 @@ TEST(MakingLyricsRun, GbkLyricsAppearInTheVideoAndNotInTheTrailer) {
   const TPlanResult r = run.Prepare(setup);
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   ASSERT_EQ(run.Plan().Time.TimeLength, 5000000);
-  QEventLoop loop;
-  bool finished = false;
   QString message;
-  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
-    finished = f;
-    message = m;
-    loop.quit();
-  });
-  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-  ASSERT_TRUE(run.Start());
-  loop.exec();
-  ASSERT_TRUE(finished) << message.toStdString();
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
   EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
 
   const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);

@@ -3,13 +3,11 @@
 // one slide that pauses the music; measured on the decoded samples.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cmath>
 
 #include "Quill/making/MakingRun.h"
@@ -63,18 +61,8 @@ TEST(MakingSound, LoopedMusicWithAPauseLastsAsLongAsTheVideo) {
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   ASSERT_TRUE(run.Plan().Time.LoopMusic);
   ASSERT_EQ(run.Plan().Time.TimeLength, 12000000);
-  QEventLoop loop;
-  bool finished = false;
   QString message;
-  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
-    finished = f;
-    message = m;
-    loop.quit();
-  });
-  QTimer::singleShot(180000, &loop, &QEventLoop::quit);
-  ASSERT_TRUE(run.Start());
-  loop.exec();
-  ASSERT_TRUE(finished) << message.toStdString();
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
   EXPECT_GE(run.AudioFeed()->MusicIndex(), 2) << "the list played again from its first file";
 
   const QJsonObject a = Stream(setup.Plan.OutputFile, "a:0"), v = Stream(setup.Plan.OutputFile, "v:0");
