@@ -333,6 +333,10 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
   MakeTone(music.ImageFileName, 440, 44100, 2, 1);
   music.MusicDuration = 1000000;
   music.LrcFileName = env.media.filePath("song.lrc");
+  QFile lrc(music.LrcFileName);
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:00.50]Hello\n");
+  lrc.close();
   music.LrcFrameWidth = "1";  // set up for an output one pixel wide
   AppendNode(w.MusicList->vsttree1, music);
   struct Case {
@@ -350,4 +354,11 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
     if (c.asked > 1) EXPECT_TRUE(env.prompts.asked[1].contains("相册水印"));
   }
   EXPECT_FALSE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
+  // Going on makes the video with the song's lyrics.
+  env.prompts.answers = {TAnswer::Yes, TAnswer::Yes};
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  EXPECT_TRUE(w.Making()->Run()->Lyrics().HasLines());
+  ASSERT_TRUE(WaitForEnd(w));
+  EXPECT_TRUE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
 }
