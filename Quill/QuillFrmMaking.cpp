@@ -14,6 +14,7 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
+#include "Quill/lyrics/Lyrics.h"
 #include "Quill/profiles/ProfileString.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/MusicList.h"
@@ -133,7 +134,10 @@ bool TMakingControl::SetUp() {
     ++in.MusicCount;
     in.AudioDuration += r->MusicDuration;
     setup.MusicFiles << r->ImageFileName;
+    setup.MusicItems.push_back(*r);
   }
+  setup.LrcStyle = settings.LrcStyle;
+  setup.LyricsToSimplified = settings.LRCBig2GB;
   if (in.Slides.empty()) return false;
   // 4. No music: a hint the user may switch off.
   if (in.MusicCount == 0)
@@ -182,6 +186,15 @@ bool TMakingControl::SetUp() {
     return false;
   }
   const QString resolution = plan.OutFrameSize;
+  QVector<const TMyRec*> musicItems;
+  for (const TMyRec& r : setup.MusicItems) musicItems << &r;
+  if (NeetToResetLrc(musicItems, w_->OutputWidthText()) &&
+      prompts.Ask(
+          nv::Format(QStringLiteral("您已修改了输出视频分辨率，之前设置好的歌词参数需要调整才能适合当前的"
+                                    "输出分辨率。%s您是否还要继续？"),
+                     kBreaks),
+          false) != TAnswer::Yes)
+    return false;
   if (!in.Album.LogoResolution.isEmpty() && in.Album.LogoResolution != resolution &&
       prompts.Ask(
           nv::Format(QStringLiteral(

@@ -317,6 +317,13 @@ void TLyricBoard::Publish(const TLyricTimeline& timeline) {
   ++snapshot_.Generation;
 }
 
+void TLyricBoard::Publish(const TLyricTimeline& timeline, int64_t musicStart) {
+  QMutexLocker g(&lock_);
+  snapshot_.Timeline = timeline;
+  snapshot_.MusicStart = musicStart;
+  ++snapshot_.Generation;
+}
+
 void TLyricBoard::SetStyle(const TLrcStyle& style) {
   QMutexLocker g(&lock_);
   snapshot_.Style = style;

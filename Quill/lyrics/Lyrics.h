@@ -82,11 +82,15 @@ bool NeetToResetLrc(const QVector<const TMyRec*>& musicItems, const QString& out
 class TLyricBoard {
  public:
   void Publish(const TLyricTimeline& timeline);
+  // The same, for the song that started at musicStart (output time, µs):
+  // the reader changes over once its frames reach that time.
+  void Publish(const TLyricTimeline& timeline, int64_t musicStart);
   void SetStyle(const TLrcStyle& style);
   struct TSnapshot {
     TLyricTimeline Timeline;
     TLrcStyle Style;
     uint64_t Generation = 0;  // counts the timelines published
+    int64_t MusicStart = 0;  // when the timeline's song started
   };
   TSnapshot Snapshot() const;
 

@@ -30,6 +30,8 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   userStop_ = false;
   lastPercent_ = 0;
   clock_.Reset();
+  lyricsOn_ = false;
+  lyricOrigin_ = 0;
   TPlanResult r = MakePlan(setup.Plan, plan_);
   if (!r.Ok) return r;
   const int w = plan_.FFrameWidth, h = plan_.FFrameHeight;
@@ -107,6 +109,14 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
       return {false, QStringLiteral("Error : ") + msg};
     }
     feed_->OpenAudioFiles(setup.MusicFiles);
+    // The lyrics of every music item, read now; the feed says which one
+    // plays. The clock of a song counts from where the music starts.
+    lyrics_.SetUp(ReadLyricItems(setup.MusicItems, setup.LyricsToSimplified, &reports_), setup.LrcStyle);
+    lyricsOn_ = lyrics_.HasLines();
+    lyricOrigin_ = feed_->HeaderEnd();
+    feed_->OnMusicChanged = [this](int item, bool rewound) {
+      lyrics_.MusicChanged(item, rewound, feed_->MusicStartTime());
+    };
     feed_->OnMusicError = [this](const QString& logLine, const QString& message) {
       // The window shows it; the worker does not wait for that.
       QMetaObject::invokeMethod(
@@ -185,20 +195,19 @@ void TMakingRun::FlushReports() {
 }
 
 // Worker thread: the album frame over the encoded frame, then the watermark
-// on top of it.
+// on top of it, then the lyric line.
 void TMakingRun::OutputHook(nv::THookInfo* h) {
   if (!h) return;
+  h->Update = false;
   const bool frame = !frameImage_.isNull(), logos = logoImagesOn_ || logoTextsOn_;
-  if (!h->Bitmap || !composer_ || (!frame && !logos)) {
-    h->Update = false;
-    return;
-  }
+  if (!h->Bitmap || !composer_ || (!frame && !logos && !lyricsOn_)) return;
   const TFrameFlags f = composer_->FlagsAt(h->PTS);
   const bool drawFrame = frame && f.FrameShownNow, drawLogos = logos && f.LogoShownNow;
   if (drawFrame) DrawFrameImage(*h->Bitmap, frameImage_, h->Bitmap->width(), h->Bitmap->height());
   if (drawLogos)
     DrawLogos(*h->Bitmap, logoTextsOn_, logoImagesOn_, logoTexts_, logoImageItems_, logoImages_, hookWarn_);
-  h->Update = drawFrame || drawLogos;
+  const bool drawLyric = lyricsOn_ && lyrics_.Draw(*h->Bitmap, h->PTS, lyricOrigin_, f.InTrailer);
+  h->Update = drawFrame || drawLogos || drawLyric;
 }
 
 void TMakingRun::OnProgress(const nv::TProgressInfo& p) {
@@ -222,6 +231,7 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   logoImageItems_.clear();
   logoTexts_.clear();
   logoImagesOn_ = logoTextsOn_ = false;
+  lyricsOn_ = false;
   const bool stopped = userStop_ || t.ErrorKind == nv::TErrorKind::Stopped;
   const bool finished = t.Finished && !t.Exception && !stopped;
   QString message;

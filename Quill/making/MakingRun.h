@@ -2,12 +2,13 @@
 // The making run: turns a plan into a video file. Prepare() does the set-up
 // that needs no window (the plan, the header, trailer, background, album
 // frame and watermark pictures, the composer and the encoder task with its
-// frame-input adapter, and the wave-input adapter when there is sound);
+// frame-input adapter, and the wave-input adapter and the lyric timelines
+// when there is sound);
 // Start() starts the encoder. From then on the encoder pulls frames from the
 // composer through the adapter (on this object's thread while the worker
-// waits, a hand-off that a stop breaks), the output hook draws the album frame
-// and the watermark on the worker, and progress and the end come back as signals on this
-// object's thread.
+// waits, a hand-off that a stop breaks), the output hook draws the album frame,
+// the watermark and the lyric line on the worker, and progress and the end
+// come back as signals on this object's thread.
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,7 @@
 
 #include "Quill/making/AudioFeed.h"
 #include "Quill/making/FrameComposer.h"
+#include "Quill/making/LyricTrack.h"
 #include "Quill/making/MakingPlan.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/making/RunProgress.h"
@@ -31,6 +33,11 @@ struct TRunSetup {
   bool EnlargeSmallPictures = true;
   THeaderOverlays HeaderOverlays;  // header and trailer picture overlays, when the renderers are linked in
   QStringList MusicFiles;  // the music list in order (Plan.MusicCount files)
+  // The music items behind MusicFiles, in the same order: their lyric files,
+  // delays and styles. Empty: a video without lyrics.
+  std::vector<TMyRec> MusicItems;
+  TLrcStyle LrcStyle;  // the one-line lyric style before the first item's own
+  bool LyricsToSimplified = false;  // traditional Chinese lyrics shown simplified
 };
 
 class TMakingRun : public QObject {
@@ -60,6 +67,8 @@ class TMakingRun : public QObject {
   TFrameComposer* Composer() { return composer_.get(); }
   // The sound of the run; null when the video has none.
   TAudioFeed* AudioFeed() { return feed_.get(); }
+  // The lyric line of the run (drawn only when some music item has lyrics).
+  const TLyricTrack& Lyrics() const { return lyrics_; }
   // The page control that receives the encoder's preview; set before Start.
   void SetPreviewTarget(QObject* pageControl);
   // The language's progress line format.
@@ -93,6 +102,9 @@ class TMakingRun : public QObject {
   std::vector<QImage> logoImages_;  // the watermark pictures of this run
   QString logoImageItems_, logoTexts_;  // picture i belongs to drawn item i
   bool logoImagesOn_ = false, logoTextsOn_ = false;
+  TLyricTrack lyrics_;
+  bool lyricsOn_ = false;
+  int64_t lyricOrigin_ = 0;  // output time at which the music starts
   TRenderWarn hookWarn_;  // each distinct message of the hook once
   bool running_ = false;
   bool userStop_ = false;

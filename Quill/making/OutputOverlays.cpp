@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "Quill/lyrics/LyricLine.h"
 #include "Quill/render/overlaystrings.h"
 #include "Quill/render/picoverlay.h"
 #include "Quill/render/textoverlay.h"
@@ -62,6 +63,27 @@ void DrawLogos(QImage& target, bool textsOn, bool imagesOn, const QString& texts
     DrawTextOverlays(p, texts, 1.0, -1, false, nullptr, warn);
     p.restore();
   }
+}
+
+void DrawLyricOnFrame(QImage& target, const QString& text, const TLrcStyle& style, int fade) {
+  if (target.isNull() || text.isEmpty()) return;
+  MakeFrameOpaque(target);
+  TLyricLineStyle st;
+  st.FontName = style.Name;
+  st.FontSize = style.Size;
+  st.FontStyle = style.Style;
+  st.StrokeMode = style.ShadowMode;
+  st.StrokeWidth = style.Shadow;
+  st.Position = style.Position;
+  st.FromColor = style.fColor;
+  st.ToColor = style.tColor;
+  st.ShadowColor = style.ShadowColor;
+  st.Direction = style.Direction;
+  st.AlphaValue = style.AlphaValue;
+  st.FadeIn = style.FadeIn == 1;
+  st.FadeAlpha = fade;
+  QPainter p(&target);
+  DrawLyricLine(p, text, target.width(), target.height(), st);
 }
 
 }  // namespace quill

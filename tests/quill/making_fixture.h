@@ -14,7 +14,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "Quill/making/MakingPlan.h"
+#include "Quill/making/MakingRun.h"
+#include "platform/media/decoder.h"
 
 namespace makingtest {
 
@@ -40,6 +45,46 @@ inline Probe ProbeVideo(const QString& file) {
   r.codec = s["codec_name"].toString();
   r.duration = s["nb_read_packets"].toString().toDouble() / 25.0;
   return r;
+}
+
+// A sine tone of the given kind, made with the ffmpeg tool.
+inline void MakeTone(const QString& file, int freq, int rate, int channels, double seconds) {
+  QProcess ff;
+  ff.start("ffmpeg",
+           {"-v", "error", "-y", "-f", "lavfi", "-i",
+            QString("sine=frequency=%1:sample_rate=%2:duration=%3").arg(freq).arg(rate).arg(seconds), "-ac",
+            QString::number(channels), file});
+  ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << file.toStdString();
+}
+
+// Starts a prepared run and waits for its end; true when it finished, else
+// false with the reason in message.
+inline bool RunToEnd(TMakingRun& run, QString* message, int timeoutMs = 180000) {
+  QEventLoop loop;
+  bool finished = false;
+  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
+    finished = f;
+    *message = m;
+    loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (!run.Start()) {
+    *message = QStringLiteral("The run did not start.");
+    return false;
+  }
+  loop.exec();
+  return finished;
+}
+
+// Every frame of a file's video, in order.
+inline std::vector<QImage> DecodeAll(const QString& file) {
+  std::vector<QImage> frames;
+  nv::TFFDecoder d;
+  if (!d.LoadFile(file)) return frames;
+  QImage img;
+  int64_t ts = 0;
+  while (d.DecodeVideo(img, ts)) frames.push_back(img.convertToFormat(QImage::Format_RGB32));
+  return frames;
 }
 
 // Fills slides and album with the shared slideshow, its files in dir.

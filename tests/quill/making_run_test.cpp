@@ -66,17 +66,6 @@ class MakingRunTest : public ::testing::Test {
   }
 };
 
-// Every frame of a file's video, in order.
-std::vector<QImage> DecodeAll(const QString& file) {
-  std::vector<QImage> frames;
-  nv::TFFDecoder d;
-  if (!d.LoadFile(file)) return frames;
-  QImage img;
-  int64_t ts = 0;
-  while (d.DecodeVideo(img, ts)) frames.push_back(img.convertToFormat(QImage::Format_RGB32));
-  return frames;
-}
-
 void WriteContactSheet(const std::vector<QImage>& frames, const std::vector<int>& picks) {
   const int tw = 320, th = 180, cols = 4;
   const int rows = int(picks.size() + cols - 1) / cols;

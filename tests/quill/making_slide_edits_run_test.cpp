@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "Quill/core/MyRec.h"
 #include "Quill/making/MakingRun.h"
@@ -82,16 +80,6 @@ PictureOverlayItem Picture(const QString& file, int left, int top) {
   return p;
 }
 
-std::vector<QImage> DecodeAll(const QString& file) {
-  std::vector<QImage> frames;
-  nv::TFFDecoder d;
-  if (!d.LoadFile(file)) return frames;
-  QImage img;
-  int64_t ts = 0;
-  while (d.DecodeVideo(img, ts)) frames.push_back(img.convertToFormat(QImage::Format_RGB32));
-  return frames;
-}
-
 }  // namespace
 
 TEST(SlideEditsRun, EveryEditWatermarkAndFrameReachTheVideo) {
@@ -152,18 +140,8 @@ TEST(SlideEditsRun, EveryEditWatermarkAndFrameReachTheVideo) {
   TMakingRun run;
   const TPlanResult plan = run.Prepare(setup);
   ASSERT_TRUE(plan.Ok) << plan.Error.toStdString();
-  QEventLoop loop;
-  bool finished = false;
   QString message;
-  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
-    finished = f;
-    message = m;
-    loop.quit();
-  });
-  QTimer::singleShot(180000, &loop, &QEventLoop::quit);
-  ASSERT_TRUE(run.Start());
-  loop.exec();
-  ASSERT_TRUE(finished) << message.toStdString();
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
   EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
 
   const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);

@@ -3,13 +3,11 @@
 // one slide that pauses the music; measured on the decoded samples.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cmath>
 
 #include "Quill/making/MakingRun.h"
@@ -20,15 +18,6 @@ using namespace quill;
 using namespace makingtest;
 
 namespace {
-
-void MakeTone(const QString& file, int freq, int rate, int channels, double seconds) {
-  QProcess ff;
-  ff.start("ffmpeg",
-           {"-v", "error", "-y", "-f", "lavfi", "-i",
-            QString("sine=frequency=%1:sample_rate=%2:duration=%3").arg(freq).arg(rate).arg(seconds), "-ac",
-            QString::number(channels), file});
-  ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0) << file.toStdString();
-}
 
 QJsonObject Stream(const QString& file, const char* which) {
   QProcess p;
@@ -72,18 +61,8 @@ TEST(MakingSound, LoopedMusicWithAPauseLastsAsLongAsTheVideo) {
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   ASSERT_TRUE(run.Plan().Time.LoopMusic);
   ASSERT_EQ(run.Plan().Time.TimeLength, 12000000);
-  QEventLoop loop;
-  bool finished = false;
   QString message;
-  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool, const QString& m) {
-    finished = f;
-    message = m;
-    loop.quit();
-  });
-  QTimer::singleShot(180000, &loop, &QEventLoop::quit);
-  ASSERT_TRUE(run.Start());
-  loop.exec();
-  ASSERT_TRUE(finished) << message.toStdString();
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
   EXPECT_GE(run.AudioFeed()->MusicIndex(), 2) << "the list played again from its first file";
 
   const QJsonObject a = Stream(setup.Plan.OutputFile, "a:0"), v = Stream(setup.Plan.OutputFile, "v:0");

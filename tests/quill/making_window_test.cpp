@@ -326,3 +326,44 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   EXPECT_EQ(RunThreads(), threadsBefore);
   EXPECT_GT(ProbeVideo(fresh.media.filePath("stopped.mp4")).duration, 0);
 }
+
+TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  env.Choose(Mp4(), "lyrics.mp4");
+  env.album.LogoResolution = "1*1";  // the watermark question comes next
+  TMyRec music;
+  music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
+  music.ImageFileName = env.media.filePath("song.mp3");
+  MakeTone(music.ImageFileName, 440, 44100, 2, 1);
+  music.MusicDuration = 1000000;
+  music.LrcFileName = env.media.filePath("song.lrc");
+  QFile lrc(music.LrcFileName);
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:00.50]Hello\n");
+  lrc.close();
+  music.LrcFrameWidth = "1";  // set up for an output one pixel wide
+  AppendNode(w.MusicList->vsttree1, music);
+  struct Case {
+    QList<TAnswer> answers;
+    int asked;
+  } cases[] = {{{TAnswer::No}, 1}, {{TAnswer::Yes, TAnswer::No}, 2}};
+  for (const Case& c : cases) {
+    env.prompts.asked.clear();
+    env.prompts.answers = c.answers;
+    w.Panel2->btnStartConvert->click();
+    EXPECT_FALSE(w.Making()->Running());
+    ASSERT_EQ(env.prompts.asked.size(), c.asked);
+    EXPECT_TRUE(env.prompts.asked[0].startsWith("您已修改了输出视频分辨率，之前设置好的歌词参数"))
+        << env.prompts.asked[0].toStdString();
+    if (c.asked > 1) EXPECT_TRUE(env.prompts.asked[1].contains("相册水印"));
+  }
+  EXPECT_FALSE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
+  // Going on makes the video with the song's lyrics.
+  env.prompts.answers = {TAnswer::Yes, TAnswer::Yes};
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  EXPECT_TRUE(w.Making()->Run()->Lyrics().HasLines());
+  ASSERT_TRUE(WaitForEnd(w));
+  EXPECT_TRUE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
+}
