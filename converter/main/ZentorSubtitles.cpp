@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,12 +30,6 @@ QString SubtitleFilter(const QString& title, const QStringList& exts) {
 void SystemError(TfrmMain* w, const QString& title, const QString& text) {
   if (w->MessageHook) w->MessageHook(text);
   else QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, w).exec();
-}
-
-bool HasNonAscii(const QString& path) {
-  for (QChar c : path)
-    if (c.unicode() > 127) return true;
-  return false;
 }
 
 }  // namespace
@@ -93,12 +86,8 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick() {
   const QString file = d.selectedFiles().first();
   // The list may have changed while the dialog was open.
   if (n != FocusedFileNode() || Converting) return;
-  if (QLocale::system().language() != QLocale::Chinese && HasNonAscii(file)) {
-    SystemError(this, QString::fromUtf8("文件名错误"),
-                QString::fromUtf8("非中文操作系统中，字幕文件名或其所在的目录名均不能含有中文！\n\r\n\r"
-                                  "请把字幕文件名或其所在目录名改为英文或数字。"));
-    return;
-  }
+  // Any file name is taken: the subtitle is copied or named in UTF-8 scripts,
+  // so the Windows code-page limit on non-ASCII names does not apply here.
   TOutFileSet& o = *n->Rec.OutFileSet;
   o.SubtitleEnabled = true;
   o.SubtitleFile = file;

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 
@@ -150,7 +149,8 @@ TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
   const QString blue =
       Clip("blue.mp4", "color=c=blue:size=320x240:rate=25", 2,
            {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-  const QString srt = WriteText("hello.srt", "1\n00:00:00,000 --> 00:00:02,000\nHELLO WORLD\n");
+  const QString srt =
+      WriteText(QString::fromUtf8("字幕 hello.srt"), "1\n00:00:00,000 --> 00:00:02,000\nHELLO WORLD\n");
   Window win;
   TfrmMain& w = *win.w;
   win.Add({blue});
@@ -160,26 +160,17 @@ TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
   ASSERT_TRUE(w.btnAddSubtitieFile->isEnabled());
   EXPECT_EQ(w.btnAddSubtitieFile->menu(), w.popupmenuAddSubtitle);
 
+  // A name beyond ASCII is taken: the conversion reads it in UTF-8.
   int shown = 0;
-  if (QLocale::system().language() != QLocale::Chinese) {
-    // The subtitle filter of the Windows version took no other characters.
-    const QString wide = WriteText(QString::fromUtf8("字幕.srt"), "1\n00:00:00,000 --> 00:00:01,000\nX\n");
-    w.DialogHook = Choose(wide, &shown);
-    w.PopUpMenuAddSubtitleFile->trigger();
-    EXPECT_EQ(shown, 1);
-    ASSERT_EQ(win.messages.size(), 1);
-    EXPECT_TRUE(win.messages[0].contains(QString::fromUtf8("请把字幕文件名")));
-    EXPECT_FALSE(n->Rec.OutFileSet->SubtitleEnabled);
-  }
-  win.messages.clear();
   n->Rec.OutFileSet->MyExtOptions = " -map 0";
   w.DialogHook = Choose(srt, &shown);
   w.PopUpMenuAddSubtitleFile->trigger();
+  EXPECT_EQ(shown, 1);
   const TOutFileSet& o = *n->Rec.OutFileSet;
   EXPECT_TRUE(o.SubtitleEnabled);
   EXPECT_EQ(o.SubtitleFile, srt);
   EXPECT_TRUE(o.MyExtOptions.isEmpty());
-  EXPECT_EQ(w.List->CellText(n, colSubtitle), "hello.srt");
+  EXPECT_EQ(w.List->CellText(n, colSubtitle), QString::fromUtf8("字幕 hello.srt"));
 
   SetProfile(w, n, kMp4);
   Convert(win);
