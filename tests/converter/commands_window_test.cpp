@@ -86,10 +86,8 @@ std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
 }  // namespace
 
 TEST(ZentorCommands, MergeRefusesWithItsWarningsThenJoinsTwoSizesIntoOneOutput) {
-  const QString a =
-      Clip("wide.mkv", "testsrc=size=480x270:rate=25", 2, {"-c:v", "mpeg4", "-c:a", "pcm_s16le"});
-  const QString b =
-      Clip("small.mkv", "testsrc=size=320x240:rate=25", 1, {"-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+  const QString a = Clip("wide.mp4", "testsrc=size=480x270:rate=25", 2, {"-c:v", "mpeg4", "-c:a", "aac"});
+  const QString b = Clip("small.mp4", "testsrc=size=320x240:rate=25", 1, {"-c:v", "mpeg4", "-c:a", "aac"});
   Window win;
   TfrmMain& w = *win.w;
   EXPECT_FALSE(w.btnMerge->isEnabled());
