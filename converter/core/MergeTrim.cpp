@@ -98,6 +98,13 @@ TTaskNode* MergeItems(TTaskList& list, const std::vector<TTaskNode*>& parts, con
   o.cbxProfile1ItemIndex = profile.Index1;
   o.cbxProfile2ItemIndex = profile.Index2;
   o.FileName = parts.front()->Rec.InputFileName;
+  // The joined streams are those of the first part: without them the output
+  // would be written as if the merge had no picture (no frame size at all).
+  if (const TOutFileSet* first = parts.front()->Rec.OutFileSet.get()) {
+    o.IFP_FirstVideoStreamIndex = first->IFP_FirstVideoStreamIndex;
+    o.IFP_FirstAudioStreamIndex = first->IFP_FirstAudioStreamIndex;
+    o.IFP_InputChannels = first->IFP_InputChannels;
+  }
   o.OutputFileName = m.OutputFileName;
   if (parts.back()->Rec.OutFileSet)
     o.IFP_DisplayAspectRatio = parts.back()->Rec.OutFileSet->IFP_DisplayAspectRatio;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "converter/core/Languages.h"
+#include "converter/core/MergeTrim.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
 #include "platform/base/paths.h"
@@ -319,12 +320,17 @@ void TTaskList::RemoveNodes(const std::vector<TTaskNode*>& nodes) {
     const auto all = AllNodes();
     return std::find(all.begin(), all.end(), n) != all.end();
   };
+  // A reset item is a file item again, its output named from its input.
+  auto reset = [this](TTaskNode* p) {
+    if (p->Rec.OutFileSet) ResetTrimItem(*this, p);
+    else ResetTrimNode(p);
+  };
   for (TTaskNode* n : nodes) {
     if (!alive(n)) continue;  // gone with its parent
     TTaskNode* p = n->Parent;
     if (p && (n->Rec.Merged || n->Rec.Trimed)) {
       if ((n->Rec.Merged || p->Rec.CheckType == TCheckType::CheckBox) && p->Children.size() == 2) {
-        if (n->Rec.Trimed) ResetTrimNode(p);
+        if (n->Rec.Trimed) reset(p);
         else DeleteNode(p);
         continue;
       }
@@ -336,7 +342,7 @@ void TTaskList::RemoveNodes(const std::vector<TTaskNode*>& nodes) {
       p->Rec.InputLength -= n->Rec.InputLength;
       if (n->Rec.Merged) p->Rec.Length -= n->Rec.Length;
       list.removeAt(i);
-      if (p->Children.size() == 1) ResetTrimNode(p);
+      if (p->Children.size() == 1) reset(p);
       else DeleteNode(n);
       if (p->Rec.OutFileSet)
         p->Rec.OutputSize = OutputSizeText(p->Rec.OutFileSet->ProfileStr, p->Rec.InputLength);

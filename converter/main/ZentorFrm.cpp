@@ -117,6 +117,8 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   LoadProfileCombos();
   ConnectList();
   ConnectRun();
+  ConnectMerge();
+  ConnectSubtitles();
   // 19.
   QApplication::setApplicationName(kApplicationTitle);
   setWindowTitle(kApplicationTitle + QString::fromUtf8("  -  视频转换"));

@@ -110,6 +110,28 @@ class TfrmMain : public QWidget {
           *popupAutoCrop = nullptr, *menuOpenfolder = nullptr, *popmenuFileinformation = nullptr;
   QAction *pupmenuAddfiles1 = nullptr, *pupmenuAddfolder4 = nullptr, *pupmenuAddfolder3 = nullptr;
   QList<QAction*> menuAfterDoneItems;
+  // Merging (ZentorMerge.cpp): the items of popupMenuMerge and of the list's
+  // merge sub-menu.
+  QAction *popupMenuMergeTheSeletedFiles = nullptr, *popupMenuMergeAllFiles = nullptr,
+          *popupMenuMergetheseletedfiles1 = nullptr, *popupMenuMergeallfiles1 = nullptr;
+  int MergeCount = 0;  // merges of this program run
+  bool CanMerge = false;
+  void popupMenuMergeTheSeletedFilesClick();
+  void popupMenuMergeAllFilesClick();
+  // Subtitles and audio tracks (ZentorSubtitles.cpp).
+  QMenu* popupmenuAddSubtitle = nullptr;
+  QAction *PopUpMenuAddSubtitleFile = nullptr, *PopUpMenuDeleteSubtitle = nullptr,
+          *popupMenuDisableIntSub = nullptr, *popupmenuUseInternalDecoder = nullptr;
+  // Hide the subtitles embedded in Matroska inputs (kept in the settings file).
+  bool HideOwnSubtitle = false;
+  void PopUpMenuAddSubtitleFileClick();
+  void PopUpMenuDeleteSubtitleClick();
+  void btnAddSubtitieFileShowTrackMenu();
+  void popupMenuDisableIntSubClick();
+  void FillAudioTrackCombo(const QStringList& tracks, int index);
+  // The box's entry applied to the selected file items (the user's choice, or
+  // again by a command after an item's subtitle changed).
+  void cboAudioChange();
 
   // The adding pass (ZentorAdd.cpp): files are probed and checked off the
   // GUI thread while the add-file window shows the progress; the files that
@@ -210,6 +232,13 @@ class TfrmMain : public QWidget {
   void AddFolderDialog(bool recursive);
   int RunDialog(QDialog& dialog);
   void UpdateListVisibility();
+  // Merging, subtitles and audio tracks (ZentorMerge.cpp, ZentorSubtitles.cpp).
+  void ConnectMerge();
+  void ConnectSubtitles();
+  void UpdateMergeSubtitleCommands();
+  TTaskNode* FocusedFileNode() const;
+  // The warning box of these commands; the list gets the focus afterwards.
+  void MergeWarning(const QString& text);
   // The run (ZentorRun.cpp).
   void ConnectRun();
   void UpdateRunCommands();

@@ -119,10 +119,8 @@ void TfrmMain::vsttreeSelectionChanged() {
     }
   }
   cboAudio->clear();
-  if (sel.size() == 1 && sel[0]->Rec.ImageIndex == nkFile && !sel[0]->Rec.Merged) {
-    cboAudio->addItems(sel[0]->Rec.AudioList);
-    cboAudio->setCurrentIndex(sel[0]->Rec.AudioIndex <= 0 ? 0 : sel[0]->Rec.AudioIndex);
-  }
+  if (sel.size() == 1 && sel[0]->Rec.ImageIndex == nkFile && !sel[0]->Rec.Merged)
+    FillAudioTrackCombo(sel[0]->Rec.AudioList, sel[0]->Rec.AudioIndex);
   UpdateCommands();
 }
 
@@ -153,6 +151,7 @@ void TfrmMain::UpdateCommands() {
   pupmenuClear->setEnabled(clear);
   if (!chkAll->hasFocus()) chkAll->setChecked(List->isCheckedAllRootNode());
   UpdateRunCommands();
+  UpdateMergeSubtitleCommands();
 }
 
 void TfrmMain::UpdateListVisibility() {

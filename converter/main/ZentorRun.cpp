@@ -190,6 +190,7 @@ void TfrmMain::StartConvertList() {
   s.Options.AacEncoder = PickAacEncoder();
   s.TempFolder = TempFolder.isEmpty() || TempFolder.endsWith('/') ? TempFolder : TempFolder + '/';
   s.ProgramFolder = ProgramFolder;
+  s.HideOwnSubtitle = HideOwnSubtitle;
   Converting = true;
   btnPauseResume->Tag = 0;
   if (!Pool->Start(s)) {

@@ -22,6 +22,7 @@ TTaskNode* AddFile(TTaskList& list, const QString& path, int w, int h, double fp
   o.IFP_FileIndex = nkFile;
   o.IFP_VideoWidth = w, o.IFP_VideoHeight = h, o.IFP_VideoFrameRate = fps;
   o.IFP_VideoBitRate = 1000000, o.IFP_AudioBitRate = 128000, o.IFP_AudioSampleRate = 48000;
+  o.IFP_FirstVideoStreamIndex = 0, o.IFP_FirstAudioStreamIndex = 1, o.IFP_InputChannels = 2;
   o.ProfileStr = kProfile;
   return list.AddNode(std::move(r));
 }
@@ -41,6 +42,10 @@ TEST(MergeTrim, MergeTakesTheSmallestValues) {
   // 60 and 50 fps parts are held at the starting 29.97, not below 30 by a fraction.
   EXPECT_DOUBLE_EQ(o.IFP_VideoFrameRate, 29.97);
   EXPECT_EQ(o.IFP_AudioSampleRate, 44100);
+  // The streams are the first part's.
+  EXPECT_EQ(o.IFP_FirstVideoStreamIndex, 0);
+  EXPECT_EQ(o.IFP_FirstAudioStreamIndex, 1);
+  EXPECT_EQ(o.IFP_InputChannels, 2);
   EXPECT_EQ(m->Rec.Caption, "Merge1");
   EXPECT_EQ(m->Rec.OutputFileName, "/out/Merge1.mp4");
   EXPECT_EQ(m->Rec.InputFileNameList, QStringList({"/m/a.mp4", "/m/b.mp4"}));

@@ -192,7 +192,10 @@ TEST(ZentorTaskList, RemovingMergePartsFollowsTheRules) {
 
 TEST(ZentorTaskList, RemovingAClipOfTwoResetsTheTrimmedItem) {
   TTaskList list;
+  list.OutputFolder = "/out/";
   TMyRec t = FileRec("/in/long.avi", 100e6);
+  t.FileExt = ".mp4";
+  t.OutputFileName = t.OutFileSet->OutputFileName = "/out/Merge Clips - long.mp4";
   t.ImageIndex = nkTrimmed;
   t.InputFileNameList << "00:00:01.000-00:00:05.000"
                       << "00:00:10.000-00:00:20.000";
@@ -210,6 +213,8 @@ TEST(ZentorTaskList, RemovingAClipOfTwoResetsTheTrimmedItem) {
   EXPECT_TRUE(p->Children.empty());
   EXPECT_EQ(p->Rec.ImageIndex, nkFile);
   EXPECT_DOUBLE_EQ(p->Rec.InputLength, 100e6);
+  EXPECT_EQ(p->Rec.OutputFileName, "/out/long.mp4");
+  EXPECT_EQ(p->Rec.OutFileSet->OutputFileName, "/out/long.mp4");
   list.Clear();
   EXPECT_EQ(list.TopCount(), 0);
 }

@@ -59,16 +59,18 @@ TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
   EXPECT_FALSE(w.btnRemove->isEnabled());
   EXPECT_FALSE(w.menuMainClear->isEnabled());
   EXPECT_FALSE(w.menuMainFileinformation->isEnabled());
-  for (QAction* a : {w.menuEdit, w.pupmenuMerge, w.menuCheckforupdates}) {
+  for (QAction* a : {w.menuEdit, w.menuCheckforupdates}) {
     EXPECT_FALSE(a->isEnabled());
     EXPECT_EQ(a->toolTip(), QString::fromUtf8(kLaterFeature));
   }
-  // Nothing to start, pause or stop yet.
+  // Nothing to merge, start, pause or stop yet.
+  EXPECT_FALSE(w.btnMerge->isEnabled());
+  EXPECT_FALSE(w.pupmenuMerge->isEnabled());
   for (QAction* a : {w.menuStart, w.menuPause, w.menuMailnStopAll, w.menuMainStopSelected})
     EXPECT_FALSE(a->isEnabled());
   EXPECT_FALSE(w.btnStart->isEnabled());
-  for (QWidget* b : std::initializer_list<QWidget*>{w.btnEdit, w.btnOptions, w.btnMerge,
-                                                    static_cast<QWidget*>(w.btnSettings)}) {
+  for (QWidget* b :
+       std::initializer_list<QWidget*>{w.btnEdit, w.btnOptions, static_cast<QWidget*>(w.btnSettings)}) {
     EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(b->toolTip().contains(QString::fromUtf8(kLaterFeature)));
   }

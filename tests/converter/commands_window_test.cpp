@@ -1,0 +1,309 @@
+// The main window's merge, subtitle and audio-track commands, offscreen,
+// with generated media: the commands' refusals and enabling, and real runs
+// of a merged item, a subtitled item and an item with its second track.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+
+#include "converter/core/CodecEnvironment.h"
+#include "converter/core/Languages.h"
+#include "converter/main/TaskListView.h"
+#include "converter/main/ZentorFrm.h"
+#include "platform/ui/pngimageview.h"
+#include "tests/converter/zentor_window.h"
+#include "tests/media/encoder_support_test.h"
+
+using namespace zentor;
+using zentortest::F;
+using zentortest::WaitFor;
+using zentortest::Window;
+
+namespace {
+
+const QString kMp4 = "C||K||T||mp4||0&MP4@320*240&h264&25&800&44100&aac&2&128+";
+const QString kAvi = "C||K||T||avi||1&AVI@Original&mpeg4&Original&1000&44100&mp3&2&128+";
+const QString kMp3 = "C||K||T||mp3||0&MP3@&&&0&44100&mp3&2&128+";
+
+QString Clip(const QString& name, const QString& source, double seconds, const QStringList& codec) {
+  return F().Make(
+      name, QStringList{"-f", "lavfi", "-i", QStringLiteral("%1:duration=%2").arg(source).arg(seconds), "-f",
+                        "lavfi", "-i",
+                        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+                        "-shortest"} +
+                codec);
+}
+
+QString WriteText(const QString& name, const QByteArray& text) {
+  const QString file = F().dir.path() + "/" + name;
+  QFile f(file);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+  return file;
+}
+
+void Select(TfrmMain& w, const std::vector<TTaskNode*>& nodes) {
+  QItemSelectionModel* m = w.vsttree->selectionModel();
+  m->clearSelection();
+  for (TTaskNode* n : nodes)
+    m->select(w.List->IndexOf(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (!nodes.empty()) m->setCurrentIndex(w.List->IndexOf(nodes.back()), QItemSelectionModel::NoUpdate);
+}
+
+void SetProfile(TfrmMain& w, TTaskNode* n, const QString& cell) {
+  n->Rec.OutFileSet->ProfileStr = cell;
+  w.List->ApplyProfile(n);
+}
+
+// Converts the checked items and waits for the run's end.
+void Convert(Window& win) {
+  TfrmMain& w = *win.w;
+  w.Options.AutoOpt = false;
+  w.QuestionHook = [](const QString&) { return true; };
+  w.SetAfterConverterDone(0);
+  w.btnStartClick();
+  ASSERT_TRUE(w.Converting);
+  ASSERT_TRUE(WaitFor([&] { return !w.Converting; }, 240000));
+}
+
+// The open dialog answers with `file`, and records that it was shown.
+std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
+  return [file, shown](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    EXPECT_EQ(f.windowTitle(), lang::OutputSettings_OpenSubtitleFile);
+    EXPECT_TRUE(f.nameFilters().value(0).contains("*.srt *.SRT *.ssa *.SSA *.ass *.ASS *.sub *.SUB"));
+    EXPECT_EQ(f.nameFilters().size(), 6);
+    f.setDirectory(QFileInfo(file).absolutePath());
+    f.selectFile(file);
+    ++*shown;
+    return int(QDialog::Accepted);
+  };
+}
+
+}  // namespace
+
+TEST(ZentorCommands, MergeRefusesWithItsWarningsThenJoinsTwoSizesIntoOneOutput) {
+  const QString a = Clip("wide.mp4", "testsrc=size=480x270:rate=25", 2, {"-c:v", "mpeg4", "-c:a", "aac"});
+  const QString b = Clip("small.mp4", "testsrc=size=320x240:rate=25", 1, {"-c:v", "mpeg4", "-c:a", "aac"});
+  Window win;
+  TfrmMain& w = *win.w;
+  EXPECT_FALSE(w.btnMerge->isEnabled());
+  win.Add({a});
+  EXPECT_FALSE(w.btnMerge->isEnabled());
+  w.popupMenuMergeAllFiles->trigger();
+  EXPECT_EQ(win.messages, QStringList{lang::Dialog_MergeLess2});
+  win.Add({b});
+  ASSERT_EQ(w.List->TopCount(), 2) << w.FailedFiles().join('\n').toStdString();
+  EXPECT_TRUE(w.btnMerge->isEnabled());
+  EXPECT_TRUE(w.btnMergeDown->isEnabled());
+  EXPECT_TRUE(w.pupmenuMerge->isEnabled());
+
+  win.messages.clear();
+  Select(w, {w.List->Top(0)});
+  EXPECT_TRUE(w.btnAddSubtitieFile->isEnabled());
+  w.popupMenuMergetheseletedfiles1->trigger();
+  EXPECT_EQ(win.messages, QStringList{lang::Dialog_MergeMore1});
+  Select(w, {w.List->Top(0), w.List->Top(1)});
+  EXPECT_FALSE(w.btnAddSubtitieFile->isEnabled());
+  emit w.btnMerge->Click();
+  ASSERT_EQ(w.List->TopCount(), 3);
+  TTaskNode* merged = w.List->Top(2);
+  const TMyRec& m = merged->Rec;
+  EXPECT_EQ(m.ImageIndex, nkMerged);
+  EXPECT_EQ(m.Caption, lang::Main_MergeTitle + "1");
+  ASSERT_EQ(merged->Children.size(), 2u);
+  EXPECT_EQ(m.InputFileNameList, (QStringList{a, b}));
+  EXPECT_FALSE(w.List->Top(0)->Rec.Checked);
+  EXPECT_FALSE(w.List->Top(1)->Rec.Checked);
+  EXPECT_EQ(QSize(m.OutFileSet->IFP_VideoWidth, m.OutFileSet->IFP_VideoHeight), QSize(320, 240));
+  EXPECT_NEAR(m.InputLength, 3e6, 0.1e6);
+  EXPECT_EQ(w.SelectedNodes(), std::vector<TTaskNode*>{merged});
+  EXPECT_FALSE(w.btnAddSubtitieFile->isEnabled());
+  zentortest::Shot(&w, "zentor_merged_item.png");
+
+  // A merged item is not merged again.
+  win.messages.clear();
+  Select(w, {w.List->Top(0), merged});
+  w.popupMenuMergeTheSeletedFiles->trigger();
+  EXPECT_EQ(win.messages, QStringList{lang::Dialog_CannotMerge});
+  EXPECT_EQ(w.List->TopCount(), 3);
+
+  SetProfile(w, merged, kMp4);
+  win.messages.clear();
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QJsonObject p = enctest::Probe(m.OutputFileName);
+  const QJsonObject v = enctest::ProbeStream(p, "video");
+  EXPECT_EQ(QSize(v["width"].toInt(), v["height"].toInt()), QSize(320, 240));
+  EXPECT_NEAR(v["duration"].toString().toDouble(), 3.0, 0.041);
+  // The parts were not converted on their own.
+  EXPECT_FALSE(QFileInfo::exists(w.List->Top(0)->Rec.OutputFileName));
+}
+
+TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
+  const QString blue =
+      Clip("blue.mp4", "color=c=blue:size=320x240:rate=25", 2,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const QString srt =
+      WriteText(QString::fromUtf8("字幕 hello.srt"), "1\n00:00:00,000 --> 00:00:02,000\nHELLO WORLD\n");
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({blue});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  Select(w, {n});
+  ASSERT_TRUE(w.btnAddSubtitieFile->isEnabled());
+  EXPECT_EQ(w.btnAddSubtitieFile->menu(), w.popupmenuAddSubtitle);
+
+  // A name beyond ASCII is taken: the conversion reads it in UTF-8.
+  int shown = 0;
+  n->Rec.OutFileSet->MyExtOptions = " -map 0";
+  w.DialogHook = Choose(srt, &shown);
+  w.PopUpMenuAddSubtitleFile->trigger();
+  EXPECT_EQ(shown, 1);
+  const TOutFileSet& o = *n->Rec.OutFileSet;
+  EXPECT_TRUE(o.SubtitleEnabled);
+  EXPECT_EQ(o.SubtitleFile, srt);
+  EXPECT_TRUE(o.MyExtOptions.isEmpty());
+  EXPECT_EQ(w.List->CellText(n, colSubtitle), QString::fromUtf8("字幕 hello.srt"));
+
+  SetProfile(w, n, kMp4);
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QImage frame = enctest::DecodeFrame(n->Rec.OutputFileName, 10);
+  ASSERT_FALSE(frame.isNull());
+  int text = 0;
+  for (int y = frame.height() / 2; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      if (qRed(frame.pixel(x, y)) > 150) ++text;
+  EXPECT_GT(text, 100);
+
+  Select(w, {n});
+  w.PopUpMenuDeleteSubtitle->trigger();
+  EXPECT_FALSE(o.SubtitleEnabled);
+  EXPECT_TRUE(o.SubtitleFile.isEmpty());
+  EXPECT_TRUE(w.List->CellText(n, colSubtitle).isEmpty());
+}
+
+TEST(ZentorCommands, AudioBoxChoosesTheSecondTrackWithItsRefusals) {
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({F().video});  // two tracks: 440 Hz, then 880 Hz
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  TOutFileSet& o = *n->Rec.OutFileSet;
+  SetProfile(w, n, kMp4);
+  Select(w, {n});
+  ASSERT_EQ(w.cboAudio->count(), 4);
+  EXPECT_TRUE(w.cboAudio->isEnabled());
+  EXPECT_EQ(w.cboAudio->itemText(0), n->Rec.AudioList[0]);
+  EXPECT_EQ(w.cboAudio->itemText(1), n->Rec.AudioList[1]);
+  EXPECT_EQ(w.cboAudio->itemText(2), lang::Main_KeepOriginal);
+  EXPECT_EQ(w.cboAudio->itemText(3), lang::Main_DisableAudio);
+  auto choose = [&](int entry) {
+    w.cboAudio->setCurrentIndex(entry);
+    emit w.cboAudio->activated(entry);
+  };
+  int shown = 0;
+  const QString srt = WriteText("two.srt", "1\n00:00:00,000 --> 00:00:01,000\nHI\n");
+  w.DialogHook = Choose(srt, &shown);
+
+  // Every track kept: no subtitle can be added.
+  choose(2);
+  EXPECT_EQ(o.MyExtOptions, " -map 0");
+  w.PopUpMenuAddSubtitleFile->trigger();
+  EXPECT_EQ(win.messages, QStringList{lang::Dialog_KeepMulAudio});
+  EXPECT_EQ(shown, 0);
+  EXPECT_FALSE(o.SubtitleEnabled);
+
+  // With a subtitle, keeping every track is refused; a track is chosen
+  // through the script, without a map option.
+  choose(1);
+  w.PopUpMenuAddSubtitleFile->trigger();
+  ASSERT_TRUE(o.SubtitleEnabled);
+  win.messages.clear();
+  choose(2);
+  EXPECT_EQ(win.messages, QStringList{lang::Dialog_KeepMulAudio1});
+  EXPECT_EQ(w.cboAudio->currentIndex(), 0);
+  EXPECT_EQ(n->Rec.AudioIndex, 0);
+  choose(1);
+  EXPECT_TRUE(o.MyExtOptions.isEmpty());
+  EXPECT_EQ(o.IFP_AudioTrackIndex, 2);
+  // Deleting the subtitle applies the choice again, now as a map option.
+  w.PopUpMenuDeleteSubtitle->trigger();
+  EXPECT_FALSE(o.SubtitleEnabled);
+  EXPECT_EQ(o.MyExtOptions, " -map 0:v -map 0:a:1");
+
+  // An audio-only output cannot drop its audio.
+  SetProfile(w, n, kMp3);
+  win.messages.clear();
+  choose(3);
+  EXPECT_EQ(win.messages, QStringList{lang::Dialog_CanNotDisAudio});
+  EXPECT_EQ(w.cboAudio->currentIndex(), 0);
+  SetProfile(w, n, kMp4);
+  choose(1);
+  EXPECT_EQ(n->Rec.AudioIndex, 1);
+
+  // The item shows its choice again when it gets the focus back.
+  Select(w, {});
+  EXPECT_EQ(w.cboAudio->count(), 0);
+  EXPECT_FALSE(w.cboAudio->isEnabled());
+  Select(w, {n});
+  EXPECT_EQ(w.cboAudio->currentIndex(), 1);
+
+  win.messages.clear();
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  int channels = 0, rate = 0;
+  const std::vector<int16_t> s = enctest::DecodeAudio(n->Rec.OutputFileName, channels, rate);
+  ASSERT_GT(channels, 0);
+  ASSERT_GT(rate, 0);
+  int crossings = 0;
+  for (size_t i = size_t(channels); i < s.size(); i += size_t(channels))
+    if ((s[i - size_t(channels)] < 0) != (s[i] < 0)) ++crossings;
+  const double seconds = double(s.size() / size_t(channels)) / rate;
+  EXPECT_NEAR(crossings / 2.0 / seconds, 880, 60);
+}
+
+TEST(ZentorCommands, HideOwnSubtitleItemOnlyForMatroskaWithSubtitlesAndKept) {
+  const QString srt = WriteText("own.srt", "1\n00:00:00,000 --> 00:00:01,000\nOWN\n");
+  const QString own = F().Make("own.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+                                           "-i", srt, "-c:v", "mpeg4", "-c:s", "srt"});
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({own, F().video});
+  ASSERT_EQ(w.List->TopCount(), 2);
+  EXPECT_FALSE(w.HideOwnSubtitle);
+  struct Case {
+    int row;
+    bool visible;
+  };
+  for (const Case c : {Case{1, false}, Case{0, true}}) {
+    Select(w, {w.List->Top(c.row)});
+    emit w.popupmenuAddSubtitle->aboutToShow();
+    EXPECT_EQ(w.popupMenuDisableIntSub->isVisible(), c.visible) << c.row;
+    EXPECT_FALSE(w.popupMenuDisableIntSub->isChecked());
+  }
+  w.popupMenuDisableIntSub->trigger();
+  EXPECT_TRUE(w.HideOwnSubtitle);
+  EXPECT_TRUE(isDisableMKVInterSub(w.OptionsFile));
+  EXPECT_FALSE(w.popupmenuUseInternalDecoder->isVisible());
+
+  // Read again at the next start.
+  TZentorStartup s;
+  s.ProgramFolder = zentortest::kBin;
+  s.ConfigFolder = s.DataFolder = win.data.path() + "/";
+  s.ExecutablePath = zentortest::kBin + "Zentor";
+  s.ServeWindowClass = false;
+  s.DocumentsFolder = win.docs.path();
+  TfrmMain again(s);
+  EXPECT_TRUE(again.HideOwnSubtitle);
+  emit again.popupmenuAddSubtitle->aboutToShow();
+  EXPECT_TRUE(again.popupMenuDisableIntSub->isChecked());
+
+  w.popupMenuDisableIntSub->trigger();
+  EXPECT_FALSE(isDisableMKVInterSub(w.OptionsFile));
+}
