@@ -303,11 +303,16 @@ Clip VobSub(Evaluator& ev, const Clip& c, const Args& a) {
                        OptionList({{"filename", QStringLiteral("file:") + o.path},
                                    {"format_opts", QStringLiteral("protocol_whitelist=file")}}),
                        {}, true);
-  subs = AddFilter(QStringLiteral("scale"), QStringLiteral("w=%1:h=%2").arg(c.width).arg(c.height), {subs},
-                   true);
+  // The part of the canvas with bitmaps, at its place on the stretched canvas.
+  const auto at = [](int v, int clip, int canvas) { return int(int64_t(v) * clip / canvas); };
+  const int x0 = at(o.x, c.width, o.width), y0 = at(o.y, c.height, o.height);
+  const int w = std::max(1, at(o.x + o.w, c.width, o.width) - x0);
+  const int h = std::max(1, at(o.y + o.h, c.height, o.height) - y0);
+  subs = AddFilter(QStringLiteral("scale"), QStringLiteral("w=%1:h=%2").arg(w).arg(h), {subs}, true);
   Clip r = c;
   r.v =
-      AddFilter(QStringLiteral("overlay"), QStringLiteral("eof_action=pass:format=auto"), {*c.v, subs}, true);
+      AddFilter(QStringLiteral("overlay"),
+                QStringLiteral("x=%1:y=%2:eof_action=pass:format=auto").arg(x0).arg(y0), {*c.v, subs}, true);
   return r;
 }
 

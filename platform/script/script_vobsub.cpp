@@ -36,14 +36,17 @@ QString AvText(int code) {
   return QString::fromUtf8(text);
 }
 
-// One subtitle: its bitmaps as 0xAARRGGBB pixels in canvas coordinates.
-struct Bitmap {
-  int x = 0, y = 0, w = 0, h = 0;
-  std::vector<uint32_t> argb;
+struct PacketCloser {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
+
+// One subtitle: its times, and its packet, decoded again when it is drawn
+// (a few hundred bytes each, where the bitmaps of a film would take
+// hundreds of megabytes).
 struct Event {
   int64_t startMs = 0, endMs = kOpenEnd;
-  std::vector<Bitmap> bitmaps;  // none: the screen is cleared
+  bool shows = false;  // false: the screen is cleared
+  std::shared_ptr<AVPacket> packet;
 };
 
 // The overlay files this process made, by the subtitle files they show.
@@ -74,9 +77,6 @@ struct FormatCloser {
 };
 struct CodecCloser {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 struct FrameCloser {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -124,7 +124,14 @@ IndexFacts ReadIndexFacts(const QString& idx) {
   return facts;
 }
 
-bool DecodeEvents(const QString& idx, std::vector<Event>* events, int* width, int* height, QString* err) {
+// A drawable bitmap of a decoded subtitle.
+bool Drawable(const AVSubtitleRect* rc) {
+  return rc->type == SUBTITLE_BITMAP && rc->w > 0 && rc->h > 0 && rc->x >= 0 && rc->y >= 0 &&
+         rc->x + rc->w <= kMaxCanvas && rc->y + rc->h <= kMaxCanvas && rc->data[0] && rc->data[1];
+}
+
+bool DecodeEvents(const QString& idx, std::unique_ptr<AVCodecContext, CodecCloser>* decoder,
+                  std::vector<Event>* events, VobSubOverlay* o, QString* err) {
   const QString sub = SubPathFor(idx);
   if (!QFileInfo(sub).isFile()) {
     *err = QStringLiteral("%1: the picture subtitles are missing (no %2 beside it)")
@@ -164,7 +171,7 @@ bool DecodeEvents(const QString& idx, std::vector<Event>* events, int* width, in
     return false;
   }
   std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
-  int right = 0, bottom = 0, read = 0;
+  int left = kMaxCanvas, top = kMaxCanvas, right = 0, bottom = 0, read = 0;
   for (;;) {
     r = av_read_frame(fmt.get(), pkt.get());
     if (r == AVERROR_EOF) break;
@@ -183,33 +190,27 @@ bool DecodeEvents(const QString& idx, std::vector<Event>* events, int* width, in
     int got = 0;
     r = avcodec_decode_subtitle2(dec.get(), &s, &got, pkt.get());
     const int64_t pos = pkt->pos;
+    Event e;
+    e.packet.reset(av_packet_alloc(), PacketCloser());
+    if (e.packet) av_packet_move_ref(e.packet.get(), pkt.get());
     av_packet_unref(pkt.get());
-    if (r < 0 || !got) {
+    if (r < 0 || !got || !e.packet) {
       if (got) avsubtitle_free(&s);
       *err = QStringLiteral("%1: damaged (the subtitle at byte %2 cannot be decoded)").arg(sub).arg(pos);
       return false;
     }
-    Event e;
     e.startMs = ms + s.start_display_time;
     if (s.end_display_time > s.start_display_time && s.end_display_time != UINT32_MAX)
       e.endMs = ms + s.end_display_time;
     else if (durationMs > 0) e.endMs = ms + durationMs;
     for (unsigned i = 0; i < s.num_rects; ++i) {
       const AVSubtitleRect* rc = s.rects[i];
-      if (rc->type != SUBTITLE_BITMAP || rc->w <= 0 || rc->h <= 0 || rc->x < 0 || rc->y < 0 ||
-          rc->x + rc->w > kMaxCanvas || rc->y + rc->h > kMaxCanvas || !rc->data[0] || !rc->data[1])
-        continue;
-      Bitmap b{rc->x, rc->y, rc->w, rc->h, {}};
-      b.argb.resize(size_t(rc->w) * rc->h);
-      const auto* palette = reinterpret_cast<const uint32_t*>(rc->data[1]);
-      for (int y = 0; y < rc->h; ++y)
-        for (int x = 0; x < rc->w; ++x) {
-          const uint8_t index = rc->data[0][size_t(y) * rc->linesize[0] + x];
-          b.argb[size_t(y) * rc->w + x] = index < rc->nb_colors ? palette[index] : 0;
-        }
+      if (!Drawable(rc)) continue;
+      e.shows = true;
+      left = std::min(left, rc->x);
+      top = std::min(top, rc->y);
       right = std::max(right, rc->x + rc->w);
       bottom = std::max(bottom, rc->y + rc->h);
-      e.bitmaps.push_back(std::move(b));
     }
     avsubtitle_free(&s);
     events->push_back(std::move(e));
@@ -227,16 +228,25 @@ bool DecodeEvents(const QString& idx, std::vector<Event>* events, int* width, in
   std::stable_sort(events->begin(), events->end(),
                    [](const Event& a, const Event& b) { return a.startMs < b.startMs; });
   // The canvas of the "size:" line; without one, the DVD picture the bitmaps fit in.
-  *width = dec->width;
-  *height = dec->height;
-  if (*width <= 0 || *height <= 0) {
-    *width = std::max(720, right);
-    *height = std::max(bottom <= 480 ? 480 : 576, bottom);
+  o->width = dec->width;
+  o->height = dec->height;
+  if (o->width <= 0 || o->height <= 0) {
+    o->width = std::max(720, right);
+    o->height = std::max(bottom <= 480 ? 480 : 576, bottom);
   }
-  if (*width > kMaxCanvas || *height > kMaxCanvas) {
-    *err = QStringLiteral("%1: a subtitle canvas of %2x%3 is too large").arg(idx).arg(*width).arg(*height);
+  if (o->width > kMaxCanvas || o->height > kMaxCanvas) {
+    *err =
+        QStringLiteral("%1: a subtitle canvas of %2x%3 is too large").arg(idx).arg(o->width).arg(o->height);
     return false;
   }
+  // What lies outside the canvas is not shown.
+  left = std::min(left, o->width);
+  top = std::min(top, o->height);
+  o->x = left;
+  o->y = top;
+  o->w = std::max(0, std::min(right, o->width) - left);
+  o->h = std::max(0, std::min(bottom, o->height) - top);
+  *decoder = std::move(dec);
   return true;
 }
 
@@ -255,34 +265,44 @@ std::vector<std::pair<int64_t, int>> Timeline(const std::vector<Event>& events) 
     int64_t end = e.endMs;
     if (i + 1 < events.size()) end = std::min(end, events[i + 1].startMs);
     if (end <= 0 || end <= e.startMs) continue;
-    put(e.startMs, e.bitmaps.empty() ? -1 : int(i));
+    put(e.startMs, e.shows ? int(i) : -1);
     if (end != kOpenEnd) put(end, -1);
   }
   if (frames.front().first != 0) frames.insert(frames.begin(), {0, -1});
   return frames;
 }
 
-void Compose(AVFrame* f, const Event* e) {
+// Draws an event on a frame that shows the canvas from (x0, y0) on.
+void Compose(AVFrame* f, AVCodecContext* dec, const Event* e, int x0, int y0) {
   for (int y = 0; y < f->height; ++y)
     std::memset(f->data[0] + size_t(y) * f->linesize[0], 0, size_t(f->width) * 4);
-  if (!e) return;
-  for (const Bitmap& b : e->bitmaps)
-    for (int y = 0; y < b.h && b.y + y < f->height; ++y)
-      for (int x = 0; x < b.w && b.x + x < f->width; ++x) {
-        const uint32_t p = b.argb[size_t(y) * b.w + x];
+  AVSubtitle s{};
+  int got = 0;
+  if (!e || avcodec_decode_subtitle2(dec, &s, &got, e->packet.get()) < 0 || !got) return;
+  for (unsigned i = 0; i < s.num_rects; ++i) {
+    const AVSubtitleRect* rc = s.rects[i];
+    if (!Drawable(rc)) continue;
+    const auto* palette = reinterpret_cast<const uint32_t*>(rc->data[1]);
+    for (int y = std::max(0, y0 - rc->y); y < rc->h && rc->y - y0 + y < f->height; ++y)
+      for (int x = std::max(0, x0 - rc->x); x < rc->w && rc->x - x0 + x < f->width; ++x) {
+        const uint8_t index = rc->data[0][size_t(y) * rc->linesize[0] + x];
+        const uint32_t p = index < rc->nb_colors ? palette[index] : 0;
         if (!(p >> 24)) continue;
-        uint8_t* d = f->data[0] + size_t(b.y + y) * f->linesize[0] + size_t(b.x + x) * 4;
+        uint8_t* d = f->data[0] + size_t(rc->y - y0 + y) * f->linesize[0] + size_t(rc->x - x0 + x) * 4;
         d[0] = uint8_t(p >> 16);
         d[1] = uint8_t(p >> 8);
         d[2] = uint8_t(p);
         d[3] = uint8_t(p >> 24);
       }
+  }
+  avsubtitle_free(&s);
 }
 
 // Writes the overlay clip: PNG pictures with alpha in NUT, milliseconds as
 // time stamps.
-bool WriteOverlay(const QString& path, const std::vector<Event>& events, int width, int height,
-                  QString* err) {
+bool WriteOverlay(const QString& path, AVCodecContext* dec, const std::vector<Event>& events,
+                  const VobSubOverlay& o, QString* err) {
+  const int width = o.w, height = o.h;
   const QByteArray file = path.toUtf8();
   AVFormatContext* raw = nullptr;
   int r = avformat_alloc_output_context2(&raw, nullptr, "nut", file.constData());
@@ -333,7 +353,7 @@ bool WriteOverlay(const QString& path, const std::vector<Event>& events, int wid
   };
   for (const auto& [ms, what] : Timeline(events)) {
     if ((r = av_frame_make_writable(frame.get())) < 0) return fail(r);
-    Compose(frame.get(), what >= 0 ? &events[size_t(what)] : nullptr);
+    Compose(frame.get(), dec, what >= 0 ? &events[size_t(what)] : nullptr, o.x, o.y);
     frame->pts = ms;
     if ((r = avcodec_send_frame(enc.get(), frame.get())) < 0 || (r = drain()) < 0) return fail(r);
   }
@@ -377,11 +397,12 @@ bool MakeVobSubOverlay(const QString& idxPath, VobSubOverlay* out, QString* err)
     *out = it->second;
     return true;
   }
+  std::unique_ptr<AVCodecContext, CodecCloser> dec;
   std::vector<Event> events;
   VobSubOverlay o;
-  if (!DecodeEvents(idxPath, &events, &o.width, &o.height, err)) return false;
-  for (const Event& e : events) o.events += e.bitmaps.empty() ? 0 : 1;
-  if (o.events > 0) {
+  if (!DecodeEvents(idxPath, &dec, &events, &o, err)) return false;
+  for (const Event& e : events) o.events += e.shows ? 1 : 0;
+  if (o.events > 0 && o.w > 0 && o.h > 0) {
     QString why;
     const QString folder = store.Folder(&why);
     if (folder.isEmpty()) {
@@ -390,7 +411,7 @@ bool MakeVobSubOverlay(const QString& idxPath, VobSubOverlay* out, QString* err)
     }
     o.path = folder + key + QStringLiteral(".nut");
     const QString part = o.path + QStringLiteral(".part");
-    if (!WriteOverlay(part, events, o.width, o.height, err) || !QFile::rename(part, o.path)) {
+    if (!WriteOverlay(part, dec.get(), events, o, err) || !QFile::rename(part, o.path)) {
       QFile::remove(part);
       if (err->isEmpty()) *err = QStringLiteral("the subtitle pictures cannot be kept in ") + folder;
       return false;

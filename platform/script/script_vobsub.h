@@ -2,9 +2,10 @@
 // Picture subtitles of a VobSub pair (.idx with its .sub beside it) made into
 // a clip the filter graph can lay over the picture: libavfilter carries no
 // subtitle frames, so the bitmaps are decoded here and written as a short
-// video with alpha. It has a frame at each subtitle's start, a transparent
-// frame where it ends, and the size of the subtitle canvas (the "size:" line
-// of the .idx); the graph scales it to the clip.
+// video with alpha. It has a frame at each subtitle's start and a
+// transparent frame where it ends, and covers the part of the subtitle canvas
+// (the "size:" line of the .idx) where bitmaps are; the graph scales that
+// part with the canvas to the clip.
 //
 // Overlay files live in a private work folder of this process, are reused
 // while the subtitle files stay unchanged, and are removed when the process
@@ -16,6 +17,7 @@ namespace nv::script {
 struct VobSubOverlay {
   QString path;  // empty when the subtitles hold no event at all
   int width = 0, height = 0;  // the subtitle canvas
+  int x = 0, y = 0, w = 0, h = 0;  // the part of the canvas the clip covers: where bitmaps are
   int events = 0;
 };
 
