@@ -375,13 +375,13 @@ QString FilesKey(const QString& idx) {
 }  // namespace
 
 QString VobSubIndexPath(const QString& name) {
-  if (QFileInfo(name + QStringLiteral(".idx")).isFile()) return name + QStringLiteral(".idx");
+  if (name.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive)) return name;
   if (name.endsWith(QLatin1String(".sub"), Qt::CaseInsensitive)) {
     const QString base = name.left(name.size() - 4);
     const QString upper = base + QStringLiteral(".IDX");
     return QFileInfo(upper).isFile() && !QFileInfo(base + ".idx").isFile() ? upper : base + ".idx";
   }
-  return name;
+  return name + QStringLiteral(".idx");
 }
 
 bool MakeVobSubOverlay(const QString& idxPath, VobSubOverlay* out, QString* err) {

@@ -21,9 +21,9 @@ struct VobSubOverlay {
   int events = 0;
 };
 
-// The .idx a VobSub name stands for: the name with ".idx" added when such a
-// file exists (the form scripts write: the pair's common name), else the name
-// itself for an .idx, or the .idx beside a named .sub.
+// The .idx a VobSub name stands for: the pair's common name (the form
+// scripts write) with ".idx" added, an .idx as it is, or the .idx beside a
+// named .sub.
 QString VobSubIndexPath(const QString& name);
 
 // Decodes the subtitles of the .idx's chosen stream (its "langidx:", else
