@@ -18,7 +18,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 }
 
 namespace nv::script {
@@ -57,12 +56,12 @@ class Store {
     return s;
   }
   ~Store() {
-    for (const auto& [key, o] : made_)
+    for (const auto& [key, o] : made)
       if (!o.path.isEmpty()) QFile::remove(o.path);
     if (!folder_.isEmpty()) RemovePrivateWorkFolder(folder_);
   }
   std::mutex lock;
-  std::map<QString, VobSubOverlay> made_;
+  std::map<QString, VobSubOverlay> made;
   QString Folder(QString* err) {
     if (folder_.isEmpty()) folder_ = MakePrivateWorkFolder(QStringLiteral("norvane-subpictures"), err);
     return folder_;
@@ -392,8 +391,8 @@ bool MakeVobSubOverlay(const QString& idxPath, VobSubOverlay* out, QString* err)
   Store& store = Store::Get();
   const std::lock_guard<std::mutex> hold(store.lock);
   const QString key = FilesKey(idxPath);
-  auto it = store.made_.find(key);
-  if (it != store.made_.end() && (it->second.path.isEmpty() || QFileInfo(it->second.path).isFile())) {
+  auto it = store.made.find(key);
+  if (it != store.made.end() && (it->second.path.isEmpty() || QFileInfo(it->second.path).isFile())) {
     *out = it->second;
     return true;
   }
@@ -417,7 +416,7 @@ bool MakeVobSubOverlay(const QString& idxPath, VobSubOverlay* out, QString* err)
       return false;
     }
   }
-  store.made_[key] = o;
+  store.made[key] = o;
   *out = o;
   return true;
 }

@@ -1,26 +1,13 @@
 // Picture subtitles (VobSub .idx/.sub pairs) burnt in by a script: drawn
 // where and when the chosen track says, stretched from their canvas to the
 // clip, and a missing or damaged pair fails the script with a message.
-#include <QFile>
-
-#include "platform/script/script.h"
-#include "tests/media/encoder_support_test.h"
+#include "tests/script/script_suite.h"
 #include "tests/script/vobsub_fixture.h"
 
 namespace {
 
-using enctest::ClipSuite;
-
-class VobSubScript : public ClipSuite {
+class VobSubScript : public scripttest::ScriptSuite {
  protected:
-  static QString WriteScript(const QString& name, const QString& text) {
-    const QString path = Out(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    return path;
-  }
-  static QString Lit(const QString& s) { return nv::ScriptStringLiteral(s); }
   // A faked 160x120 source: the subtitle pair itself is read for real.
   static bool FakeProbe(const QString&, nv::ScriptSourceInfo* info, QString*) {
     *info = {};
