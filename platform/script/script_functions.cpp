@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/script/script_eval.h"
+#include "platform/script/script_vobsub.h"
 
 // The built-in functions of the script language, each turned into filters of
 // the graph. Sources are read through movie/amovie with their time stamps
@@ -289,6 +290,32 @@ Clip TextSub(Evaluator& ev, const Clip& c, const Args& a) {
   return VideoStep(c, a, QStringLiteral("subtitles"), OptionList(opts));
 }
 
+// Picture subtitles laid over the clip: their canvas is stretched over the
+// whole picture, as a DVD player shows them.
+Clip VobSub(Evaluator& ev, const Clip& c, const Args& a) {
+  const QString idx = VobSubIndexPath(ev.SourcePath(a.StrArg(1, "file"), a.fn));
+  if (!c.v) a.Fail(QStringLiteral("the clip has no picture"));
+  VobSubOverlay o;
+  QString err;
+  if (!MakeVobSubOverlay(idx, &o, &err)) a.Fail(err);
+  if (o.path.isEmpty()) return c;
+  Pad subs = AddFilter(QStringLiteral("movie"),
+                       OptionList({{"filename", QStringLiteral("file:") + o.path},
+                                   {"format_opts", QStringLiteral("protocol_whitelist=file")}}),
+                       {}, true);
+  // The part of the canvas with bitmaps, at its place on the stretched canvas.
+  const auto at = [](int v, int clip, int canvas) { return int(int64_t(v) * clip / canvas); };
+  const int x0 = at(o.x, c.width, o.width), y0 = at(o.y, c.height, o.height);
+  const int w = std::max(1, at(o.x + o.w, c.width, o.width) - x0);
+  const int h = std::max(1, at(o.y + o.h, c.height, o.height) - y0);
+  subs = AddFilter(QStringLiteral("scale"), QStringLiteral("w=%1:h=%2").arg(w).arg(h), {subs}, true);
+  Clip r = c;
+  r.v =
+      AddFilter(QStringLiteral("overlay"),
+                QStringLiteral("x=%1:y=%2:eof_action=pass:format=auto").arg(x0).arg(y0), {*c.v, subs}, true);
+  return r;
+}
+
 double RatioArg(const Args& a) {
   const Value* v = a.Get(1, "ratio");
   double r = 0;
@@ -452,11 +479,7 @@ const std::map<QString, Builtin>& Table() {
       {"unalignedsplice", CLIP_FN(return Value::MakeClip(Splice(a));)},
       {"alignedsplice", CLIP_FN(return Value::MakeClip(Splice(a));)},
       {"textsub", CLIP_FN(return Value::MakeClip(TextSub(ev, *a.ClipArg(0, "clip"), a));)},
-      {"vobsub", CLIP_FN({
-         (void)a.ClipArg(0, "clip");
-         a.Fail(a.StrArg(1, "file") +
-                QStringLiteral(": picture subtitles (.idx/.sub) cannot be drawn by this build"));
-       })},
+      {"vobsub", CLIP_FN(return Value::MakeClip(VobSub(ev, *a.ClipArg(0, "clip"), a));)},
   };
   return table;
 }

@@ -6,6 +6,7 @@
 #include "converter/core/ScriptWriter.h"
 #include "converter/core/Subtitles.h"
 #include "tests/media/encoder_support_test.h"
+#include "tests/script/vobsub_fixture.h"
 
 namespace {
 
@@ -174,6 +175,38 @@ TEST_F(ScriptConvert, BurntInSubtitleShowsItsText) {
       if (qRed(p) > 180 && qBlue(p) < 90) ++red;
     }
   EXPECT_GT(red, 100);
+}
+
+TEST_F(ScriptConvert, BurntInPictureSubtitleShowsItsBitmap) {
+  // A VobSub pair beside the source, found as the item's subtitle: a white
+  // box over the left half of a 720x576 canvas from 0.2 s to 1.0 s.
+  const QString source = Out("vob.mp4");
+  ASSERT_TRUE(QFile::copy(blue, source));
+  vobtest::Pair pair;
+  pair.height = 576;
+  pair.boxes = {{200, 1000, QRect(0, 0, 360, 576), 0}};
+  ASSERT_TRUE(vobtest::WritePair(Out("vob"), pair));
+  TOutFileSet o = Item(source, 320, 240, 25, 0);
+  o.IFP_AudioTrackIndex = -2;
+  o.SubtitleEnabled = true;
+  o.SubtitleFile = FindSubtitleBesideFile(source);
+  ASSERT_EQ(o.SubtitleFile, Out("vob.sub"));
+  QString err;
+  const QString out = Out("vobsubbed.mp4");
+  Convert(WriteItemScript(o, Ctx(), names, &err), out);
+  for (const auto& [index, shown] : std::vector<std::pair<int, bool>>{{2, false}, {12, true}, {40, false}}) {
+    const QImage frame = enctest::DecodeFrame(out, index);
+    ASSERT_FALSE(frame.isNull());
+    int white = 0, blueRight = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x) {
+        const QRgb p = frame.pixel(x, y);
+        if (x < 150) white += qGray(p) > 220;
+        if (x > 170) blueRight += qBlue(p) > 180 && qRed(p) < 60;
+      }
+    EXPECT_EQ(white > 150 * 240 * 9 / 10, shown) << "frame " << index << ": " << white;
+    EXPECT_GT(blueRight, 150 * 240 * 9 / 10) << "frame " << index;
+  }
 }
 
 TEST_F(ScriptConvert, ChosenTrackAndSurroundDownMix) {

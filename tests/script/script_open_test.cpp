@@ -7,21 +7,12 @@
 #include "platform/media/input_open.h"
 #include "platform/script/script.h"
 #include "tests/media/encoder_support_test.h"
+#include "tests/script/script_suite.h"
 
 namespace {
 
-using enctest::ClipSuite;
-
-class ScriptOpen : public ClipSuite {
+class ScriptOpen : public scripttest::ScriptSuite {
  protected:
-  static QString WriteScript(const QString& name, const QString& text) {
-    const QString path = Out(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    return path;
-  }
-  static QString Lit(const QString& s) { return nv::ScriptStringLiteral(s); }
   static double Seconds(const QString& file) { return enctest::ProbeDuration(enctest::Probe(file)); }
 };
 

@@ -152,7 +152,7 @@ TEST(ScriptTranslate, RefusesWithAMessage) {
     {"function F(x) {return F(x)}\nF(1)", "too deeply"},
     {"s = \"Eval(s)\"\nEval(s)", "too deeply"},
     {"x = 1 / 0", "division by zero"},
-    {"c = FFVideoSource(\"a.mp4\")\nVobSub(c, \"/media/subs\")", "cannot be drawn"},
+    {"c = FFVideoSource(\"a.mp4\")\nVobSub(c, \"/media/subs\")", "/media/subs.idx: no such subtitle file"},
     {"c = FFVideoSource(\"a.mp4\")\nTextSub(c, \"/nowhere/x.srt\")", "no such subtitle file"},
   };
   // clang-format on
