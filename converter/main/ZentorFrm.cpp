@@ -376,7 +376,10 @@ void TfrmMain::btnOpenFolderClick() {
     ShowError(lang::Dialog_InvalidDir);
     return;
   }
-  if (!nv::desktop::ShellOpen(QUrl::fromLocalFile(folder))) ShowError(lang::Dialog_InvalidDir);
+  // The folder is fine; what is missing is a program of the desktop to show it.
+  if (!nv::desktop::ShellOpen(QUrl::fromLocalFile(folder)))
+    ShowError(QStringLiteral("No program of this desktop opens folders; the output is in:\n") +
+              QDir::toNativeSeparators(folder));
 }
 
 void TfrmMain::edOutPathButtonClick() {
