@@ -24,26 +24,18 @@ class PoolScripts : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new QTemporaryDir();
-    clip = Make("clip.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4", "-f", "lavfi",
-                             "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "libx264",
-                             "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    blue =
-        Make("blue.mp4", {"-f", "lavfi", "-i", "color=c=blue:size=320x240:rate=25:duration=2", "-f", "lavfi",
-                          "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264",
-                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    clip = Make("clip.mp4", enctest::PictureAndTone("testsrc=size=320x240:rate=25:duration=4",
+                                                    "sine=frequency=440:sample_rate=44100:duration=4"));
+    blue = Make("blue.mp4", enctest::PictureAndTone("color=c=blue:size=320x240:rate=25:duration=2",
+                                                    "sine=frequency=440:sample_rate=44100:duration=2"));
     Write(dir->path() + "/blue.srt", "1\n00:00:00,000 --> 00:00:02,000\nHELLO\n");
     broken = dir->path() + "/broken.mp4";
     Write(broken, QByteArray("no movie here ").repeated(40));
     Write(dir->path() + "/broken.srt", "1\n00:00:00,000 --> 00:00:02,000\nHELLO\n");
   }
   static void TearDownTestSuite() { delete dir; }
-  static QString Make(const QString& name, QStringList args) {
-    const QString out = dir->path() + "/" + name;
-    QProcess p;
-    p.start("ffmpeg", QStringList{"-loglevel", "error", "-y"} + args + QStringList{out});
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return out;
+  static QString Make(const QString& name, const QStringList& args) {
+    return enctest::FfmpegMake(dir->path() + "/" + name, args);
   }
   static void Write(const QString& file, const QByteArray& text) {
     QFile f(file);

@@ -18,12 +18,10 @@ class ScriptConvert : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new QTemporaryDir();
-    clip = Make("clip.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4", "-f", "lavfi",
-                             "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "libx264",
-                             "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    big = Make("big.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=30:duration=1", "-f", "lavfi",
-                           "-i", "sine=frequency=660:sample_rate=48000:duration=1", "-c:v", "libx264",
-                           "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    clip = Make("clip.mp4", enctest::PictureAndTone("testsrc=size=320x240:rate=25:duration=4",
+                                                    "sine=frequency=440:sample_rate=44100:duration=4"));
+    big = Make("big.mp4", enctest::PictureAndTone("testsrc=size=640x480:rate=30:duration=1",
+                                                  "sine=frequency=660:sample_rate=48000:duration=1"));
     blue = Make("blue.mp4", {"-f", "lavfi", "-i", "color=c=blue:size=320x240:rate=25:duration=2", "-c:v",
                              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
     twoTracks = Make("two.mkv",
@@ -41,13 +39,8 @@ class ScriptConvert : public ::testing::Test {
                               "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
   }
   static void TearDownTestSuite() { delete dir; }
-  static QString Make(const QString& name, QStringList args) {
-    const QString out = dir->path() + "/" + name;
-    QProcess p;
-    p.start("ffmpeg", QStringList{"-loglevel", "error", "-y"} + args + QStringList{out});
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return out;
+  static QString Make(const QString& name, const QStringList& args) {
+    return enctest::FfmpegMake(dir->path() + "/" + name, args);
   }
   static TOutFileSet Item(const QString& file, int w, int h, double fps, int channels, int rate = 44100) {
     TOutFileSet o;

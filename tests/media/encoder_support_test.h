@@ -137,6 +137,21 @@ inline QString MakeClip(const QString& dir, const QString& name, int w, int h, d
   return out;
 }
 
+// A file made by the ffmpeg tool from the given arguments; answers its path.
+inline QString FfmpegMake(const QString& out, const QStringList& args) {
+  QProcess p;
+  p.start("ffmpeg", QStringList{"-loglevel", "error", "-y"} + args + QStringList{out});
+  p.waitForFinished(60000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return out;
+}
+
+// Arguments of a picture source and a sine tone, H.264 and AAC, as long as the shorter.
+inline QStringList PictureAndTone(const QString& picture, const QString& tone) {
+  return {"-f",      "lavfi",   "-i",        picture,    "-f",      "lavfi", "-i",  tone,       "-c:v",
+          "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",  "aac", "-shortest"};
+}
+
 // The tests of a suite share a temporary folder and one generated clip
 // (160 x 120, 2 s, with sound).
 class ClipSuite : public ::testing::Test {
