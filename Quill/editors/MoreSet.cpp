@@ -79,7 +79,9 @@ QPixmap PreviewOf(const QString& file) {
   QStringList reports;
   const QImage img = ReadPicture(file, &reports);
   if (img.isNull()) return {};
-  return QPixmap::fromImage(img.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  // Palette pictures are scaled in colour, not as one-bit masks.
+  return QPixmap::fromImage(img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                .scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 QLabel* PreviewLabel(QWidget* parent) {
@@ -314,9 +316,11 @@ void TfrmMoreSet::GetLanguage() {
     c.edit->setText(lang::Selectfrm_Edit);
     c.remove->setText(lang::Selectfrm_RemoveFrame);
   }
-  for (QPushButton* b : {btnSelectHeaderFile, btnSelectTrailerFile, btnSelectBG})
-    b->setText(lang::Selectfrm_SelectFrame);
-  btnRemoveBG->setText(lang::Selectfrm_RemoveFrame);
+  btnSelectHeaderFile->setText(lang::Selectfrm_SelectFrame);
+  btnSelectTrailerFile->setText(lang::Selectfrm_SelectFrame);
+  // The background's own buttons: the frame captions would name the wrong thing.
+  btnSelectBG->setText(Text("浏览..."));
+  btnRemoveBG->setText(Text("移除"));
   btnOK->setText(lang::Main_OK);
   btnCancel->setText(lang::Main_Cancel);
 }

@@ -24,6 +24,7 @@
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
+#include "Quill/ui/SelectFrm.h"
 #include "Quill/ui/SlideArea.h"
 #include "making_fixture.h"
 #include "platform/desktop/taskbar.h"
@@ -45,7 +46,11 @@ struct Media {
   Media() {
     picture = dir.filePath("head.png");
     other = dir.filePath("bg.jpg");
-    MakePicture(picture, 320, 240);
+    // A two-colour palette picture, as drawing programs save a plain header.
+    QImage mono(320, 240, QImage::Format_Mono);
+    mono.setColorTable({QColor(255, 165, 0).rgb(), qRgb(0, 0, 0)});
+    mono.fill(0);
+    mono.save(picture);
     MakePicture(other, 160, 120, QColor(200, 40, 40));
     silent = dir.filePath("silent.mp4");
     sound = dir.filePath("sound.mkv");
@@ -211,7 +216,9 @@ TEST(MoreSetDialog, LoadsChangesAndWritesOnlyOnOk) {
     EXPECT_TRUE(dlg.gbAddHeader->isChecked());
     EXPECT_EQ(dlg.sedtHeader->value(), 6);
     EXPECT_TRUE(dlg.chkHeaderMute->isChecked());
-    EXPECT_FALSE(dlg.ImageHeader->pixmap().isNull()) << "the header picture is previewed";
+    const QImage preview = dlg.ImageHeader->pixmap().toImage();
+    ASSERT_FALSE(preview.isNull()) << "the header picture is previewed";
+    EXPECT_EQ(preview.pixelColor(preview.rect().center()), QColor(255, 165, 0)) << "in its colours";
     EXPECT_TRUE(dlg.sedtTrailer->isHidden()) << "a video clip has no duration spin";
     EXPECT_FALSE(env.modified) << "loading is no change";
 
@@ -298,6 +305,23 @@ struct ExtrasWindow {
     w->SetTaskbar(std::make_unique<nv::desktop::TTaskbarProgress>(
         "norvane-quillet.desktop", std::make_unique<desktoptest::FakeLauncher>(launcher)));
   }
+  // Two small picture slides, made in dir, which also takes the output.
+  void AddSlides(const QTemporaryDir& dir) {
+    for (int i = 0; i < 2; ++i) {
+      TMyRec r;
+      r.ImageFileName = dir.filePath(QString("p%1.png").arg(i));
+      MakePicture(r.ImageFileName, 320, 240, QColor(30 + 100 * i, 90, 160));
+      r.ImageSizeW = 320;
+      r.ImageSizeH = 240;
+      r.PictureDelay = kSecond;
+      r.TransitionDelay = 500000;
+      r.TransitionID = 1;
+      r.Id = kPictureIdPrefix + QString::number(i + 1);
+      AppendNode(w->PanelList->vsttree, r);
+    }
+    w->MutableSettings().OutputPath = dir.path() + "/";
+    w->MutableSettings().TensileID = 100;
+  }
 };
 
 // Answers the album extras dialog as soon as it is up.
@@ -354,23 +378,35 @@ TEST(MoreSetWindow, ProgressStatesReachTheLauncher) {
   }
 }
 
+TEST(MoreSetWindow, OutputChoiceStaysOpenAroundTheExtras) {
+  ExtrasWindow env;
+  QTemporaryDir media;
+  env.AddSlides(media);
+  QStringList seen;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    // Clicked from the event loop: a click that opens a dialog returns only when it closes.
+    QPushButton* next = nullptr;
+    if (auto* select = qobject_cast<TfrmSelect*>(top))
+      next = seen.isEmpty() ? select->btnMore : select->btnCancel;
+    else if (auto* more = qobject_cast<TfrmMoreSet*>(top)) next = more->btnCancel;
+    if (!next || next->property("clicking").toBool()) return;
+    seen << (qobject_cast<TfrmSelect*>(top) ? "select" : "more");
+    next->setProperty("clicking", true);
+    QTimer::singleShot(0, next, &QPushButton::click);
+  });
+  poll->start(20);
+  env.w->btnStartConvertClick();
+  delete poll;
+  EXPECT_EQ(seen.join(' '), "select more select");
+  EXPECT_FALSE(env.w->Making()->Running());
+}
+
 TEST(MoreSetWindow, ARunShowsItsProgressOnTheTaskbar) {
   ExtrasWindow env;
   QTemporaryDir media;
-  for (int i = 0; i < 2; ++i) {
-    TMyRec r;
-    r.ImageFileName = media.filePath(QString("p%1.png").arg(i));
-    MakePicture(r.ImageFileName, 320, 240, QColor(30 + 100 * i, 90, 160));
-    r.ImageSizeW = 320;
-    r.ImageSizeH = 240;
-    r.PictureDelay = kSecond;
-    r.TransitionDelay = 500000;
-    r.TransitionID = 1;
-    r.Id = kPictureIdPrefix + QString::number(i + 1);
-    AppendNode(env.w->PanelList->vsttree, r);
-  }
-  env.w->MutableSettings().OutputPath = media.path();
-  env.w->MutableSettings().TensileID = 100;
+  env.AddSlides(media);
   env.w->Making()->OutputSource = [] { return makingtest::Mp4(); };
   env.w->Making()->ChooseOutput = [](const TOutputChoiceRequest&) {
     return TOutputChoice{omEndWithPictures, "out.mp4"};
