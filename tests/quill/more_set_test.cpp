@@ -27,6 +27,7 @@
 #include "Quill/ui/SelectFrm.h"
 #include "Quill/ui/SlideArea.h"
 #include "making_fixture.h"
+#include "platform/base/color.h"
 #include "platform/desktop/taskbar.h"
 #include "quill_media_util.h"
 #include "quill_test_util.h"
@@ -403,10 +404,14 @@ TEST(MoreSetWindow, OutputChoiceStaysOpenAroundTheExtras) {
   EXPECT_FALSE(env.w->Making()->Running());
 }
 
-TEST(MoreSetWindow, ARunShowsItsProgressOnTheTaskbar) {
+// The run of the window: the taskbar follows it, and the album colour the
+// dialog stores (a TColor) fills the frame around the letterboxed slides.
+TEST(MoreSetWindow, ARunShowsItsProgressOnTheTaskbarAndTheAlbumColour) {
   ExtrasWindow env;
   QTemporaryDir media;
   env.AddSlides(media);
+  env.w->MutableSettings().EnlargeSmallPictures = false;
+  env.w->Album.BGColor = nv::RGBColor(230, 20, 20);
   env.w->Making()->OutputSource = [] { return makingtest::Mp4(); };
   env.w->Making()->ChooseOutput = [](const TOutputChoiceRequest&) {
     return TOutputChoice{omEndWithPictures, "out.mp4"};
@@ -431,4 +436,13 @@ TEST(MoreSetWindow, ARunShowsItsProgressOnTheTaskbar) {
       last = p.value("progress").toDouble();
     }
   EXPECT_GT(last, 0.5);
+
+  const QString frame = media.filePath("frame.png");
+  QProcess ff;
+  ff.start("ffmpeg",
+           {"-v", "error", "-y", "-ss", "0.5", "-i", media.filePath("out.mp4"), "-frames:v", "1", frame});
+  ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+  const QColor corner = QImage(frame).pixelColor(4, 4);
+  EXPECT_GT(corner.red(), 200) << corner.name().toStdString();
+  EXPECT_LT(corner.blue(), 60) << corner.name().toStdString();
 }
