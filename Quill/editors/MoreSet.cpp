@@ -132,9 +132,15 @@ TfrmMoreSet::TfrmMoreSet(TMoreSetHost& host, QWidget* owner) : QDialog(owner), h
   spSkinPageControl1 = new QTabWidget(this);
   spSkinPageControl1->addTab(MakeClipPage(0), QString());
   spSkinPageControl1->addTab(MakeClipPage(1), QString());
-  spSkinPageControl1->addTab(MakeFramePage(), QString());
+  spSkinPageControl1->addTab(
+      MakeLayerPage(kFrameDescription, "设置相册相框", "片头显示相册相框", "片尾显示相册相框",
+                    btnSetVideoEdge, chbShowEdgeInHeader, chbShowEdgeInTrailer),
+      QString());
   spSkinPageControl1->addTab(MakeBGPage(), QString());
-  spSkinPageControl1->addTab(MakeLogoPage(), QString());
+  spSkinPageControl1->addTab(
+      MakeLayerPage(kLogoDescription, "设置相册水印", "片头显示相册水印", "片尾显示相册水印", btnSetWaterMark,
+                    chbShowLogoInHeader, chbShowLogoInTrailer),
+      QString());
 
   btnOK = new QPushButton(this);
   btnCancel = new QPushButton(this);
@@ -239,16 +245,20 @@ QWidget* TfrmMoreSet::MakeClipPage(int which) {
   return page;
 }
 
-QWidget* TfrmMoreSet::MakeFramePage() {
+// The album frame and watermark pages: a description, the button that
+// starts the slide editor, and whether the layer covers header and trailer.
+QWidget* TfrmMoreSet::MakeLayerPage(const char* description, const char* button, const char* inHeader,
+                                    const char* inTrailer, QPushButton*& b, QCheckBox*& header,
+                                    QCheckBox*& trailer) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(Description(kFrameDescription, page));
-  btnSetVideoEdge = new QPushButton(Text("设置相册相框"), page);
-  chbShowEdgeInHeader = new QCheckBox(Text("片头显示相册相框"), page);
-  chbShowEdgeInTrailer = new QCheckBox(Text("片尾显示相册相框"), page);
-  layout->addLayout(Row({btnSetVideoEdge}));
-  layout->addWidget(chbShowEdgeInHeader);
-  layout->addWidget(chbShowEdgeInTrailer);
+  layout->addWidget(Description(description, page));
+  b = new QPushButton(Text(button), page);
+  header = new QCheckBox(Text(inHeader), page);
+  trailer = new QCheckBox(Text(inTrailer), page);
+  layout->addLayout(Row({b}));
+  layout->addWidget(header);
+  layout->addWidget(trailer);
   layout->addStretch(1);
   return page;
 }
@@ -281,20 +291,6 @@ QWidget* TfrmMoreSet::MakeBGPage() {
   c->addWidget(btnColor);
   c->addStretch(1);
   layout->addWidget(colorGroup);
-  layout->addStretch(1);
-  return page;
-}
-
-QWidget* TfrmMoreSet::MakeLogoPage() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(Description(kLogoDescription, page));
-  btnSetWaterMark = new QPushButton(Text("设置相册水印"), page);
-  chbShowLogoInHeader = new QCheckBox(Text("片头显示相册水印"), page);
-  chbShowLogoInTrailer = new QCheckBox(Text("片尾显示相册水印"), page);
-  layout->addLayout(Row({btnSetWaterMark}));
-  layout->addWidget(chbShowLogoInHeader);
-  layout->addWidget(chbShowLogoInTrailer);
   layout->addStretch(1);
   return page;
 }

@@ -140,9 +140,9 @@ class TfrmMoreSet : public QDialog {
   struct ClipControls;
   ClipControls Clip(int which) const;
   QWidget* MakeClipPage(int which);
-  QWidget* MakeFramePage();
+  QWidget* MakeLayerPage(const char* description, const char* button, const char* inHeader,
+                         const char* inTrailer, QPushButton*& b, QCheckBox*& header, QCheckBox*& trailer);
   QWidget* MakeBGPage();
-  QWidget* MakeLogoPage();
   void LoadControls(const TMoreSetValues& v);
   void SelectClipFile(int which);
   void SetClipFile(int which, const QString& path);

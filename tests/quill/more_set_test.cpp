@@ -285,23 +285,11 @@ TEST(MoreSetDialog, EditorButtonsSayWhatIsMissingFirst) {
 
 namespace {
 
-struct ExtrasWindow {
-  QTemporaryDir runtime, data, home;
-  FakeDialogs dialogs;
-  FakePrompts prompts;
+struct ExtrasWindow : WindowEnv {
   std::shared_ptr<desktoptest::LauncherLog> launcher = std::make_shared<desktoptest::LauncherLog>();
   std::unique_ptr<TfrmQuill> w;
   ExtrasWindow() {
-    qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    TQuillStartup s;
-    s.ProgramFolder = BinFolder();
-    s.ConfigFolder = data.path() + "/";
-    s.DataFolder = data.path() + "/";
-    s.Dialogs = &dialogs;
-    s.ServeWindowClass = false;
-    w = std::make_unique<TfrmQuill>(s);
+    w = std::make_unique<TfrmQuill>(Startup());
     w->SetPrompts(&prompts);
     w->SetTaskbar(std::make_unique<nv::desktop::TTaskbarProgress>(
         "norvane-quillet.desktop", std::make_unique<desktoptest::FakeLauncher>(launcher)));
