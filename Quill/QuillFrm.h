@@ -32,6 +32,9 @@ class QToolButton;
 namespace nv::ui {
 class PngImageList;
 }
+namespace nv::desktop {
+class TTaskbarProgress;
+}
 
 namespace quill {
 
@@ -175,6 +178,17 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void StopConverter();
   void Preview() {}  // the output choice dialog's hidden button
   TMakingControl* Making() const { return making_; }
+  // The album extras dialog and the taskbar progress (QuillFrmExtras.cpp).
+  void btnStartPreviewClick();
+  // Shows the album extras dialog modally on a page (-1: the first).
+  void ShowAlbumExtras(int page);
+  // Taskbar progress: usable when the desktop has a launcher to tell.
+  bool TaskbarUsable() const;
+  // Id 1 indeterminate, 2 normal, 3 error, 4 paused, other none; answers
+  // the taskbar state passed.
+  int SetProgressState(int id);
+  void SetTaskbarProgress(int percent);
+  void SetTaskbar(std::unique_ptr<nv::desktop::TTaskbarProgress> taskbar);
 
   // State read by tests and by the other parts of the program.
   const TQuillSettings& Settings() const { return settings_; }
@@ -264,6 +278,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void RegisterDocumentTypes();
   void ConnectMaking();
   void ConnectAfterDone();
+  void ConnectExtras();
   friend class TMakingControl;
 
   // Timers.
@@ -343,6 +358,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   QString unpackFolder_;  // files of the open complete document
   TMakingControl* making_ = nullptr;  // a child of the window
   std::shared_ptr<IPowerActions> power_;
+  std::shared_ptr<nv::desktop::TTaskbarProgress> taskbar_;  // shared: its type stays out of this header
 };
 
 }  // namespace quill

@@ -108,7 +108,6 @@ void TfrmQuill::ConnectControls() {
   later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
   later({m.menuAddLRCFile, m.popUpmenuLRC}, "lyrics");
   later(m.menuTemplates, "template");
-  later({m.menuStartPreview}, "preview");
   later({m.menuCheckforupdates}, "check for updates");
   on(m.popmenuLyricsMaker, [this] { StartLyricsMaker(nv::ProgramFolder(), this); });
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
@@ -122,11 +121,10 @@ void TfrmQuill::ConnectControls() {
   connect(band.btnShare, &QToolButton::clicked, this, [this] { NotYetAvailable("share"); });
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 
-  connect(Panel2->btnStartPreview, &QToolButton::clicked, this, [this] { NotYetAvailable("preview"); });
-
   ConnectListCommands();
   ConnectMaking();
   ConnectAfterDone();
+  ConnectExtras();
   connect(TimerWelcome, &QTimer::timeout, this, &TfrmQuill::TimerWelcomeTimer);
   // The hub is gone: end without questions; the automatic lists stay.
   // The hub is gone: close as the user would, asking about unsaved work; a

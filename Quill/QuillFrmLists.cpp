@@ -78,7 +78,7 @@ void TfrmQuill::CreateImageList() {
   });
   connect(g, &TfrmImageList::ItemMoved, this, &TfrmQuill::ChangeListItem);
   connect(g, &TfrmImageList::EditRequested, this, [this] { NotYetAvailable("edit picture"); });
-  connect(g, &TfrmImageList::SettingsRequested, this, [this] { NotYetAvailable("output settings"); });
+  connect(g, &TfrmImageList::SettingsRequested, this, [this] { btnSettingsClick(nullptr); });
   connect(g, &TfrmImageList::StatusText, StatusBar->Status1, &QLabel::setText);
   connect(g, &TfrmImageList::ProgressStep, this,
           [this] { PanelList->spSkinGauge2->setValue(PanelList->spSkinGauge2->value() + 1); });

@@ -253,6 +253,7 @@ bool TMakingControl::SetUp() {
   connect(run_.get(), &TMakingRun::ProgressChanged, this, [this](double percent, const QString& line) {
     w_->Converting = true;
     if (progress_) progress_->SetProgress(percent, line);
+    if (w_->TaskbarUsable()) w_->SetTaskbarProgress(int(percent));
   });
   connect(run_.get(), &TMakingRun::Reported, this, [this](const QString& text) {
     // Shown after the run: a box now would hold up the encoder.
@@ -280,7 +281,9 @@ bool TMakingControl::SetUp() {
     if (!run_) return;
     if (pause) run_->Pause();
     else run_->Resume();
+    if (w_->TaskbarUsable()) w_->SetProgressState(pause ? 4 : 2);
   };
+  if (w_->TaskbarUsable()) w_->SetProgressState(2);
   w_->State().NoModalWindow = false;
   w_->setEnabled(false);
   p->setEnabled(true);
@@ -359,6 +362,7 @@ void TMakingControl::Ended(bool finished, bool stopped, const QString& message) 
     progress_->deleteLater();
     progress_ = nullptr;
   }
+  if (w_->TaskbarUsable()) w_->SetProgressState(0);
   w_->State().NoModalWindow = true;
   w_->setEnabled(true);
   if (!message.isEmpty()) {

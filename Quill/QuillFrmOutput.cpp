@@ -75,6 +75,7 @@ TOutputSession TfrmQuill::OutputSession() {
   s.SettingsNotSaved = [this](const QString& error) { SettingsNotSaved(error); };
   s.UpdateOutputSize = [this] { UpdateOutputSize(); };
   s.ShowFormatLabels = [this](const QString& title, const QString& size) { ShowFormatLabels(title, size); };
+  s.ShowAlbumExtras = [this](int page) { ShowAlbumExtras(page); };
   return s;
 }
 

@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   quill::UseFontAliases(nv::ProgramFolder());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(quill::kApplicationTitle));
+  // The launcher entry and the window belong to the desktop file the program registers.
+  QGuiApplication::setDesktopFileName(QStringLiteral("norvane-quillet"));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::QuillPicture("ICOimage"))));
   nv::ui::ApplySuiteSkin(app);
 

@@ -8,6 +8,7 @@
 #include "Quill/making/MakingPlan.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/effects.h"
+#include "platform/base/color.h"
 #include "platform/base/numbers.h"
 #include "platform/media/adapters.h"
 #include "platform/media/decoder.h"
@@ -217,8 +218,9 @@ void TFrameComposer::PaintBackground(QImage& canvas, Period period) const {
       std::memcpy(canvas.scanLine(y), S.BGBitmap.ScanLine(y), size_t(std::min(W, S.BGBitmap.Width())) * 4);
     return;
   }
-  const uint32_t c = S.Album.BGEnabled && period == Period::Slides ? 0 : S.Album.BGColor;
-  canvas.fill(QColor::fromRgb(0xFF000000u | (c & 0xFFFFFF)));
+  // The album keeps the colour as a TColor (0x00BBGGRR).
+  const auto c = nv::TColor(S.Album.BGEnabled && period == Period::Slides ? 0 : S.Album.BGColor);
+  canvas.fill(QColor(nv::GetRValue(c), nv::GetGValue(c), nv::GetBValue(c)));
 }
 
 void TFrameComposer::PrepareNextSlide(int64_t t) {

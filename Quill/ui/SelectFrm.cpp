@@ -251,10 +251,12 @@ void TfrmSelect::showEvent(QShowEvent* e) {
 
 void TfrmSelect::OpenAlbumExtras(int page) {
   if (s_.ShowAlbumExtras) {
+    // Out of sight meanwhile, but still running: QDialog's own hide would
+    // end this dialog's exec as a Cancel.
     const bool shown = isVisible();
-    hide();
+    QWidget::setVisible(false);
     s_.ShowAlbumExtras(page);
-    if (shown) show();
+    if (shown) QWidget::setVisible(true);
   }
   // The boxes show the album settings, not the click.
   FormShow();
