@@ -174,6 +174,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void menuResumeClick();
   void StopConverter();
   void Preview() {}  // the output choice dialog's hidden button
+  // The lyric-settings command (QuillFrmLyrics.cpp).
+  void menuAddLRCFileClick();
   TMakingControl* Making() const { return making_; }
 
   // State read by tests and by the other parts of the program.
@@ -265,6 +267,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void ConnectMaking();
   void ConnectAfterDone();
   friend class TMakingControl;
+  friend class TLyricsHost;
 
   // Timers.
   void TimerWelcomeTimer();
