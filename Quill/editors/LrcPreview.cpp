@@ -189,7 +189,7 @@ bool TLrcSamplePainter::Draw(const QString& text, const TLrcSampleStyle& st, con
   busy_ = true;
   TLyricLineStyle ls;
   QString line;
-  bool draw = true;
+  bool draw = true, idle = false;
   if (!text.isEmpty() || gStyleTouched) {
     if (text != lastText_) {
       lastText_ = text;
@@ -212,7 +212,7 @@ bool TLrcSamplePainter::Draw(const QString& text, const TLrcSampleStyle& st, con
     draw = !lastText_.isEmpty();
     line.clear();
   } else {
-    idleDrawn_ = true;
+    idleDrawn_ = idle = true;
     line = exampleText;
     ls.FontName = st.FontName;
     ls.FontSize = 25;
@@ -223,7 +223,8 @@ bool TLrcSamplePainter::Draw(const QString& text, const TLrcSampleStyle& st, con
   }
   if (draw) {
     ls.Position = 9;  // the sample is always centred
-    ls.FadeIn = st.FadeIn;
+    // The idle example is shown whole: no line has started to fade in.
+    ls.FadeIn = st.FadeIn && !idle;
     ls.FadeAlpha = FadeAlpha;
     Canvas = background_;
     QPainter p(&Canvas);
