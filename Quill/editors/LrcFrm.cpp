@@ -46,6 +46,9 @@ QString PositionText(int position) {
 
 int Rounded(double v) { return int(std::trunc(v + 0.5)); }
 
+// The user holds the slider (dragging it or pressing on its groove).
+bool PrimaryButtonDown() { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+
 // A preset picture: the gradient of the two colours in a stroke frame.
 QIcon PresetIcon(const TLrcPreset& p) {
   QImage img(36, 20, QImage::Format_ARGB32_Premultiplied);
@@ -249,11 +252,6 @@ void TLRCFrm::CreateControls() {
   });
   connect(Player, &nv::TAudioPlayer::StateChanged, this, &TLRCFrm::PlayerState);
   connect(Player, &nv::TAudioPlayer::PositionChanged, this, [this](qint64 p) { PlayerPosition(p); });
-  connect(trcPreview, &QSlider::sliderPressed, this, [this] { sliderDown_ = true; });
-  connect(trcPreview, &QSlider::sliderReleased, this, [this] {
-    trcPreviewChange(trcPreview->value());
-    sliderDown_ = false;
-  });
   connect(trcPreview, &QSlider::valueChanged, this, &TLRCFrm::trcPreviewChange);
 }
 
@@ -437,18 +435,20 @@ void TLRCFrm::StyleEdited() {
 bool TLRCFrm::Playing() const { return playTag_ == 1; }
 
 TLrcSampleStyle TLRCFrm::SampleStyle() const {
+  TLrcStyle s;
+  StoreStyleControls(s);
   TLrcSampleStyle st;
-  st.FontName = comboFontName->currentText();
-  st.Size = int(std::trunc(edtSize->value()));
-  st.Style = cboStyle->currentIndex();
-  st.ShadowMode = cmbTextStrokeMode1->currentIndex();
-  st.Pixels = edtPixels->value();
-  st.fColor = spSkinColorButton1->Color();
-  st.tColor = spSkinColorButton2->Color();
-  st.ShadowColor = spSkinColorButton9->Color();
-  st.Direction = cboDirection->currentIndex();
-  st.Alpha = sEAlphaBlendValue0->value();
-  st.FadeIn = chbFadeIn->isChecked();
+  st.FontName = s.Name;
+  st.Size = int(std::trunc(edtSize->value()));  // the sample is drawn in sample pixels
+  st.Style = s.Style;
+  st.ShadowMode = s.ShadowMode;
+  st.Pixels = s.Shadow;
+  st.fColor = s.fColor;
+  st.tColor = s.tColor;
+  st.ShadowColor = s.ShadowColor;
+  st.Direction = s.Direction;
+  st.Alpha = s.AlphaValue;
+  st.FadeIn = s.FadeIn != 0;
   return st;
 }
 
@@ -507,7 +507,7 @@ void TLRCFrm::PlayerState(int state) {
 }
 
 void TLRCFrm::PlayerPosition(int64_t pos) {
-  if (!FTrackChanging && !sliderDown_) {
+  if (!FTrackChanging && !PrimaryButtonDown()) {
     const QSignalBlocker b(trcPreview);
     trcPreview->setValue(int(CurPTS / 1000));
   }
@@ -520,7 +520,7 @@ void TLRCFrm::PlayerPosition(int64_t pos) {
 }
 
 void TLRCFrm::trcPreviewChange(int value) {
-  if (!sliderDown_ || FTrackChanging) return;
+  if (!PrimaryButtonDown() || FTrackChanging) return;
   painter_.ForgetLastText();
   Player->Seek(int64_t(value) * 1000);
 }

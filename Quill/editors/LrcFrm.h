@@ -154,7 +154,6 @@ class TLRCFrm : public QDialog {
   int okTag_ = 0;
   int playTag_ = 0;
   bool activated_ = false;
-  bool sliderDown_ = false;
   TLyricTimeline timeline_;
   int cursor_ = 0;
   TLrcSamplePainter painter_;
