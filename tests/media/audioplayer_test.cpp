@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
+#include <QDataStream>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 #include <functional>
 
 #include "platform/media/audioplayer.h"
@@ -22,12 +23,30 @@ bool WaitFor(const std::function<bool()>& cond, int ms = 15000) {
   return true;
 }
 
+// A 440 Hz tone as a 16-bit stereo WAV file, written here (no tool runs, so
+// the test also runs clean under the thread sanitizer, which a fork upsets).
 QString Tone(const QTemporaryDir& dir, double seconds) {
-  const QString path = dir.filePath(QStringLiteral("tone.mp3"));
-  QProcess p;
-  p.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), path});
-  EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+  const QString path = dir.filePath(QStringLiteral("tone.wav"));
+  const int rate = 22050, frames = int(seconds * rate);
+  QByteArray pcm;
+  QDataStream out(&pcm, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  for (int i = 0; i < frames; ++i) {
+    const auto v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    out << v << v;
+  }
+  QByteArray wav;
+  QDataStream w(&wav, QIODevice::WriteOnly);
+  w.setByteOrder(QDataStream::LittleEndian);
+  w.writeRawData("RIFF", 4);
+  w << quint32(36 + pcm.size());
+  w.writeRawData("WAVEfmt ", 8);
+  w << quint32(16) << quint16(1) << quint16(2) << quint32(rate) << quint32(rate * 4) << quint16(4)
+    << quint16(16);
+  w.writeRawData("data", 4);
+  w << quint32(pcm.size());
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(wav + pcm) == wav.size() + pcm.size());
   return path;
 }
 
