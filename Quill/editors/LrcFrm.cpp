@@ -196,6 +196,8 @@ void TLRCFrm::CreateControls() {
   auto* playRow = new QHBoxLayout;
   btnPlay = new QPushButton(gbSample);
   trcPreview = new QSlider(Qt::Horizontal, gbSample);
+  trcPreview->setSingleStep(1000);  // milliseconds
+  trcPreview->setPageStep(5000);
   lblAudioTimeStr = new QLabel(QStringLiteral("00:00 / 00:00"), gbSample);
   playRow->addWidget(btnPlay);
   playRow->addWidget(trcPreview, 1);
@@ -468,7 +470,7 @@ void TLRCFrm::btnPlayClick() {
     }
     LRCPreviewed = true;
     if (!Player->Open(AudioFileName)) {
-      host_.Warning(Player->LastErrMsg());
+      host_.Warning(AudioFileName + QStringLiteral("\n") + Player->LastErrMsg());
       return;
     }
     playTag_ = 1;
