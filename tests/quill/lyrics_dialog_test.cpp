@@ -4,7 +4,9 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "Quill/core/Languages.h"
@@ -288,9 +290,10 @@ TEST_F(LyricsDialog, BrowseRemembersTheFolderAndResetTakesEffectAtOnce) {
 
 TEST_F(LyricsDialog, PreviewShowsEachLineAgainstTheMusic) {
   const QString music = dir_.filePath("tone.mp3");
-  MakeTone(music, 3);
+  MakeTone(music, 10);
   auto f = Open();
   f->AudioFileName = music;
+  f->AudioFileDuration = 10 * kSec;
   f->SetLrcFile(lrcFile_);
   f->show();
   const QImage idle = f->SampleImage();
@@ -302,6 +305,11 @@ TEST_F(LyricsDialog, PreviewShowsEachLineAgainstTheMusic) {
   EXPECT_NE(first, idle);
   ASSERT_TRUE(WaitFor([&] { return f->CurPTS >= 2000000; }, 10000));
   EXPECT_NE(f->SampleImage(), first);
+  // A click on the slider's groove right of the knob moves the music on.
+  const int64_t before = f->CurPTS;
+  QTest::mouseClick(f->trcPreview, Qt::LeftButton, {},
+                    QPoint(f->trcPreview->width() - 2, f->trcPreview->height() / 2));
+  ASSERT_TRUE(WaitFor([&] { return f->CurPTS >= before + 3000000; }, 1500));
   // The music ends: the preview goes back to idle.
   ASSERT_TRUE(WaitFor([&] { return !f->Playing(); }, 10000));
   EXPECT_EQ(f->btnPlay->text(), lang::LRC_Preview);
