@@ -177,6 +177,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void menuResumeClick();
   void StopConverter();
   void Preview() {}  // the output choice dialog's hidden button
+  // The lyric-settings command (QuillFrmLyrics.cpp).
+  void menuAddLRCFileClick();
   TMakingControl* Making() const { return making_; }
   // The album extras dialog and the taskbar progress (QuillFrmExtras.cpp).
   void btnStartPreviewClick();
@@ -280,6 +282,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void ConnectAfterDone();
   void ConnectExtras();
   friend class TMakingControl;
+  friend class TLyricsHost;
 
   // Timers.
   void TimerWelcomeTimer();

@@ -106,7 +106,8 @@ void TfrmQuill::ConnectControls() {
   on(m.menuHomepage, [this] { menuHomepageClick(); });
   on(m.menuAbout, [this] { menuAboutClick(); });
   later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
-  later({m.menuAddLRCFile, m.popUpmenuLRC}, "lyrics");
+  on(m.menuAddLRCFile, [this] { menuAddLRCFileClick(); });
+  on(m.popUpmenuLRC, [this] { menuAddLRCFileClick(); });
   later(m.menuTemplates, "template");
   later({m.menuCheckforupdates}, "check for updates");
   on(m.popmenuLyricsMaker, [this] { StartLyricsMaker(nv::ProgramFolder(), this); });
@@ -119,6 +120,7 @@ void TfrmQuill::ConnectControls() {
   connect(band.btnTemplate, &QToolButton::clicked, this,
           [this, popupBelow] { popupBelow(Menus->menuTemplate, ToolBand->btnTemplate); });
   connect(band.btnShare, &QToolButton::clicked, this, [this] { NotYetAvailable("share"); });
+  connect(band.btnLRCSet, &QToolButton::clicked, this, &TfrmQuill::menuAddLRCFileClick);
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 
   ConnectListCommands();

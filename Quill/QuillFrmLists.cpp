@@ -187,7 +187,8 @@ void TfrmQuill::vsttree1CommandClick(QTreeWidgetItem* node, int column) {
   const PMyRec r = NodeData(node);
   if (!r) return;
   if (column == TMusicList::kLyricColumn) {
-    NotYetAvailable("lyrics");
+    MusicList->vsttree1->setCurrentItem(node);  // the command works on the clicked song
+    menuAddLRCFileClick();
     return;
   }
   const QString question =

@@ -1,0 +1,269 @@
+#include "platform/media/audioplayer.h"
+
+#include <SDL/SDL.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/media/avlib.h"
+#include "platform/media/decoder.h"
+
+namespace nv {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kSampleFormatS16 = 1;  // AV_SAMPLE_FMT_S16
+constexpr size_t kBufferSamples = size_t(kRate) * kChannels;  // one second ahead
+
+using TClock = std::chrono::steady_clock;
+
+}  // namespace
+
+// One playing file: the decoder thread fills Samples, the sound device (or
+// the clock) takes them.
+struct TAudioPlayer::TSource {
+  std::mutex M;  // guards everything below except Decoder and Worker
+  std::condition_variable Cv;
+  std::deque<int16_t> Samples;  // interleaved stereo
+  bool Quit = false, Eof = false, SeekPending = false;
+  int64_t SeekTarget = 0;
+  int64_t Base = 0;  // µs of the first sample after the last seek
+  int64_t Played = 0;  // frames taken since Base
+  bool Silent = false;
+  TClock::time_point SilentStart;
+
+  TFFDecoder Decoder;  // worker thread only once it runs
+  std::thread Worker;
+
+  void Run();
+  // Adds up to `frames` frames into out; device thread.
+  void Mix(int16_t* out, int frames);
+  int64_t Position();
+  bool Ended();
+};
+
+namespace {
+
+// The process's one sound device, open while some source plays.
+struct TDevice {
+  std::mutex M;  // guards Sources and Open
+  std::vector<TAudioPlayer::TSource*> Sources;
+  bool Open = false;
+};
+
+TDevice& Device() {
+  static TDevice d;
+  return d;
+}
+
+void DeviceCallback(void*, Uint8* stream, int len) {
+  std::fill(stream, stream + len, Uint8(0));
+  TDevice& d = Device();
+  std::lock_guard<std::mutex> g(d.M);
+  for (TAudioPlayer::TSource* s : d.Sources)
+    s->Mix(reinterpret_cast<int16_t*>(stream), len / int(sizeof(int16_t) * kChannels));
+}
+
+// Adds the source to the device, opening it on first use. False when there
+// is no sound device.
+bool Attach(TAudioPlayer::TSource* s) {
+  TDevice& d = Device();
+  std::unique_lock<std::mutex> g(d.M);
+  if (!d.Open) {
+    g.unlock();
+    if (!LoadSDLLib()) return false;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = 1024;
+    want.callback = DeviceCallback;
+    if (SDL_OpenAudio(&want, &have) != 0) return false;
+    if (have.freq != kRate || have.format != AUDIO_S16SYS || have.channels != kChannels) {
+      SDL_CloseAudio();
+      return false;
+    }
+    g.lock();
+    d.Open = true;
+    SDL_PauseAudio(0);
+  }
+  d.Sources.push_back(s);
+  return true;
+}
+
+void Detach(TAudioPlayer::TSource* s) {
+  TDevice& d = Device();
+  bool close = false;
+  {
+    std::lock_guard<std::mutex> g(d.M);
+    d.Sources.erase(std::remove(d.Sources.begin(), d.Sources.end(), s), d.Sources.end());
+    close = d.Open && d.Sources.empty();
+    if (close) d.Open = false;
+  }
+  // Waits for the device thread, which takes d.M: not under the lock.
+  if (close) SDL_CloseAudio();
+}
+
+}  // namespace
+
+void TAudioPlayer::TSource::Run() {
+  for (;;) {
+    int64_t target = -1;
+    {
+      std::unique_lock<std::mutex> l(M);
+      Cv.wait(l, [&] { return Quit || SeekPending || (!Eof && Samples.size() < kBufferSamples); });
+      if (Quit) return;
+      if (SeekPending) {
+        target = SeekTarget;
+        SeekPending = false;
+      }
+    }
+    if (target >= 0) Decoder.Seek(target);
+    TWaveInfo w;
+    const bool ok = Decoder.DecodeAudio(w);
+    std::lock_guard<std::mutex> g(M);
+    if (SeekPending) continue;  // a block from before the seek
+    if (!ok) {
+      Eof = true;
+      continue;
+    }
+    const auto* p = reinterpret_cast<const int16_t*>(w.Buffer);
+    Samples.insert(Samples.end(), p, p + size_t(w.Samples) * kChannels);
+  }
+}
+
+void TAudioPlayer::TSource::Mix(int16_t* out, int frames) {
+  std::lock_guard<std::mutex> g(M);
+  const int take = std::min<int>(frames, int(Samples.size() / kChannels));
+  for (int i = 0; i < take * kChannels; ++i) {
+    const int v = out[i] + Samples.front();
+    Samples.pop_front();
+    out[i] = int16_t(std::clamp(v, -32768, 32767));
+  }
+  Played += take;
+  if (take > 0) Cv.notify_one();
+}
+
+int64_t TAudioPlayer::TSource::Position() {
+  std::lock_guard<std::mutex> g(M);
+  if (Silent)
+    return Base + std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - SilentStart).count();
+  return Base + Played * 1000000 / kRate;
+}
+
+bool TAudioPlayer::TSource::Ended() {
+  std::lock_guard<std::mutex> g(M);
+  if (SeekPending) return false;
+  if (Silent) {
+    const int64_t d = Decoder.Duration();  // set at open, read-only since
+    return d > 0 && Base + std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - SilentStart)
+                                .count() >=
+                        d;
+  }
+  return Eof && Samples.empty();
+}
+
+TAudioPlayer::TAudioPlayer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
+  timer_->setInterval(25);
+  connect(timer_, &QTimer::timeout, this, &TAudioPlayer::Tick);
+}
+
+TAudioPlayer::~TAudioPlayer() { Stop(); }
+
+void TAudioPlayer::SetPositionInterval(int ms) { timer_->setInterval(std::max(1, ms)); }
+
+bool TAudioPlayer::Open(const QString& fileName) {
+  Stop();
+  err_.clear();
+  if (!LoadAVLib()) {
+    err_ = AVLibErrMsg();
+    return false;
+  }
+  auto s = std::make_shared<TSource>();
+  s->Decoder.DesireAudioChannels = kChannels;
+  s->Decoder.DesireAudioSampleRate = kRate;
+  s->Decoder.DesireAudioSampleFormat = kSampleFormatS16;
+  if (!s->Decoder.LoadFile(fileName)) {
+    err_ = s->Decoder.LastErrMsg();
+    return false;
+  }
+  if (s->Decoder.AudioStreamCount() == 0) {
+    err_ = QStringLiteral("The file has no sound: ") + fileName;
+    return false;
+  }
+  emit FileOpened();
+  s->Silent = !Attach(s.get());
+  s->SilentStart = TClock::now();
+  // The clock has nothing to take the samples: the worker only decodes what
+  // the device would have played, so it stays idle once the buffer is full.
+  s->Worker = std::thread([p = s.get()] { p->Run(); });
+  src_ = std::move(s);
+  state_ = psPlaying;
+  timer_->start();
+  emit StateChanged(state_);
+  return true;
+}
+
+void TAudioPlayer::Stop() {
+  timer_->stop();
+  if (src_) {
+    if (!src_->Silent) Detach(src_.get());
+    {
+      std::lock_guard<std::mutex> g(src_->M);
+      src_->Quit = true;
+    }
+    src_->Cv.notify_all();
+    if (src_->Worker.joinable()) src_->Worker.join();
+    src_.reset();
+  }
+  if (state_ != psStopped) {
+    state_ = psStopped;
+    emit StateChanged(state_);
+  }
+}
+
+bool TAudioPlayer::Seek(int64_t us) {
+  if (!src_) return false;
+  us = std::max<int64_t>(us, 0);
+  {
+    std::lock_guard<std::mutex> g(src_->M);
+    src_->Samples.clear();
+    src_->Eof = false;
+    src_->SeekPending = true;
+    src_->SeekTarget = us;
+    src_->Base = us;
+    src_->Played = 0;
+    src_->SilentStart = TClock::now();
+  }
+  src_->Cv.notify_all();
+  return true;
+}
+
+int64_t TAudioPlayer::Position() const { return src_ ? src_->Position() : 0; }
+
+int64_t TAudioPlayer::Duration() const { return src_ ? src_->Decoder.Duration() : -1; }
+
+bool TAudioPlayer::Silent() const { return src_ && src_->Silent; }
+
+void TAudioPlayer::Tick() {
+  if (!src_) return;
+  if (src_->Ended()) {
+    timer_->stop();
+    state_ = psEnded;
+    emit PositionChanged(src_->Position());
+    emit StateChanged(state_);
+    return;
+  }
+  emit PositionChanged(src_->Position());
+}
+
+}  // namespace nv
