@@ -356,7 +356,9 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
     ASSERT_EQ(env.prompts.asked.size(), c.asked);
     EXPECT_TRUE(env.prompts.asked[0].startsWith("您已修改了输出视频分辨率，之前设置好的歌词参数"))
         << env.prompts.asked[0].toStdString();
-    if (c.asked > 1) EXPECT_TRUE(env.prompts.asked[1].contains("相册水印"));
+    if (c.asked > 1) {
+      EXPECT_TRUE(env.prompts.asked[1].contains("相册水印"));
+    }
   }
   EXPECT_FALSE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
   // Going on makes the video with the song's lyrics.
