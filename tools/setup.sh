@@ -50,6 +50,15 @@ cmake -S "$top" -B "$build" -G Ninja "$@" >"$build/configure.log" 2>&1 || {
   exit 1
 }
 
+# Qt's moc rescans only the files it saw last time: after a pull that adds or
+# removes source files its generated code is started afresh, or new classes
+# would miss their meta-object code at link time.
+sources="$(cd "$top" && find . -path ./build -prune -o -path './build-*' -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | LC_ALL=C sort | md5sum)"
+if [ -f "$build/.sources" ] && [ "$(cat "$build/.sources")" != "$sources" ]; then
+  find "$build" -type d -name '*_autogen' -prune -exec rm -rf {} +
+fi
+printf '%s\n' "$sources" >"$build/.sources"
+
 target=()
 what="the programs and the tests"
 if [ "$programs_only" -eq 1 ]; then
