@@ -339,6 +339,7 @@ void TfrmQuill::spSkinPopupMenu1Popup() {
 
 bool TfrmQuill::eventFilter(QObject* watched, QEvent* e) {
   if (watched == Menus->spSkinMainMenuBar1 && e->type() == QEvent::Enter) spSkinMainMenuBar1MouseEnter();
+  if (watched == PanelList->PanelAddProgress) AddPanelShownOrHidden(e->type());
   return QWidget::eventFilter(watched, e);
 }
 

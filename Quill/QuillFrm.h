@@ -3,6 +3,7 @@
 // window's command and message handlers, which hand their work to the units
 // that do it. Start-up order, first activation, closing and the suite
 // messages stay here because they tie the units together.
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -281,6 +282,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void ConnectMaking();
   void ConnectAfterDone();
   void ConnectExtras();
+  void AddPanelShownOrHidden(QEvent::Type type);
   friend class TMakingControl;
   friend class TLyricsHost;
 

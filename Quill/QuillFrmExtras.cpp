@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -24,6 +25,20 @@ void TfrmQuill::ConnectExtras() {
     sink = nv::desktop::MakeSessionBusLauncher();
   SetTaskbar(std::make_unique<nv::desktop::TTaskbarProgress>(QStringLiteral("norvane-quillet.desktop"),
                                                              std::move(sink)));
+  // While files are being added the taskbar shows the adding gauge: on while
+  // the panel shows, off when it goes, the gauge's value in between.
+  QWidget* panel = PanelList->PanelAddProgress;
+  panel->installEventFilter(this);
+  QProgressBar* gauge = PanelList->spSkinGauge2;
+  connect(gauge, &QProgressBar::valueChanged, this, [this, panel, gauge](int value) {
+    if (TaskbarUsable() && panel->isVisible() && gauge->maximum() > 0)
+      taskbar_->SetValue(value, gauge->maximum());
+  });
+}
+
+void TfrmQuill::AddPanelShownOrHidden(QEvent::Type type) {
+  if (TaskbarUsable() && (type == QEvent::Show || type == QEvent::Hide))
+    SetProgressState(type == QEvent::Show ? 2 : 0);
 }
 
 void TfrmQuill::btnStartPreviewClick() { ShowAlbumExtras(-1); }

@@ -367,6 +367,30 @@ TEST(MoreSetWindow, ProgressStatesReachTheLauncher) {
   }
 }
 
+TEST(MoreSetWindow, AddingFilesShowsTheGaugeOnTheTaskbar) {
+  ExtrasWindow env;
+  env.w->show();
+  env.launcher->updates.clear();
+  TListReadResult r;
+  r.Ok = true;
+  for (int i = 0; i < 2; ++i) {
+    TMyRec song;
+    song.ImageFileName = song.OriginalImageFileName = QString("/music/song%1.mp3").arg(i);
+    song.Text = QString("song%1.mp3").arg(i);
+    song.ValueType = TMyValueType::vtButton;
+    r.Items.push_back(song);
+  }
+  env.w->ShowListRead(r, false);
+  const auto& u = env.launcher->updates;
+  ASSERT_GE(u.size(), 4);
+  EXPECT_TRUE(u.front().second.value("progress-visible").toBool());
+  QList<double> values;
+  for (const auto& update : u)
+    if (update.second.contains("progress")) values << update.second.value("progress").toDouble();
+  EXPECT_TRUE(values.contains(0.25) && values.contains(0.5)) << values.size();
+  EXPECT_FALSE(u.back().second.value("progress-visible").toBool()) << "off when the panel goes";
+}
+
 TEST(MoreSetWindow, OutputChoiceStaysOpenAroundTheExtras) {
   ExtrasWindow env;
   QTemporaryDir media;
