@@ -35,7 +35,11 @@ mapfile -t tests < <(cmake --build "$build" --target help | grep -oE '^[^ :]+' |
 [ ${#tests[@]} -gt 0 ] || { echo "no test programs found" >&2; exit 1; }
 NORVANE_TARGETS="${tests[*]}" "$top/tools/setup.sh" "$build" "${extra[@]}" >/dev/null
 # die_after_fork=0: the tests start ffprobe through QProcess, which forks a threaded process.
-export TSAN_OPTIONS="suppressions=$top/tools/tsan.supp halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ${TSAN_OPTIONS:-}"
+# ignore_noninstrumented_modules=1: allocations and frees made inside Qt and the other
+# libraries built without the sanitizer are not checked (Qt's raster engine splits large
+# pictures over its own thread pool and joins the parts in code the sanitizer cannot see);
+# every access of our own code still is.
+export TSAN_OPTIONS="suppressions=$top/tools/tsan.supp halt_on_error=0 exitcode=66 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 ${TSAN_OPTIONS:-}"
 logs="$build/tsan-logs"
 rm -rf "$logs" && mkdir -p "$logs"
 run_one() {
