@@ -11,13 +11,6 @@
 
 namespace quill {
 
-namespace {
-
-// Width of the lyrics dialog's sample picture.
-constexpr double kSampleWidth = 632;
-
-}  // namespace
-
 class TLyricsHost : public ILyricSettingsHost, public ILrcFrmHost {
  public:
   explicit TLyricsHost(TfrmQuill& w) : w_(w) {}
@@ -45,7 +38,7 @@ class TLyricsHost : public ILyricSettingsHost, public ILrcFrmHost {
   double LyricsPreviewRate() const override {
     int width = w_.state_.OutputWidthText.toInt();
     if (width <= 0) width = w_.OutputWidthText().toInt();
-    return width > 0 ? width / kSampleWidth : 1;
+    return width > 0 ? width / double(TLrcSamplePainter::kWidth) : 1;
   }
   void RunLyricsDialog(TLyricsDialogData& d, bool chooseFileFirst, TLrcStyle& lrc, TKscStyle& ksc) override {
     TLRCFrm frm(*this, lrc, ksc, d.LrcWidthRate, &w_);

@@ -170,7 +170,7 @@ TAudioMap GetAudioMapOptions(const QString& profileStr, bool hasSubtitle, int en
   const int count = int(entries.size());
   const bool audioOnly = IsAudioOnlyProfile(profileStr);
   const QString ext = GetProfileFileExt(profileStr);
-  if (entry == count - 2 && count > 3) {
+  if (IsKeepAllAudioEntry(entry, count)) {
     if (audioOnly && !QStringList({".m4a", ".wma", ".mka", ".ogg"}).contains(ext)) {
       m.refusal = QStringLiteral("NotSupMulAudio");
       return m;

@@ -51,6 +51,10 @@ QString FindSubtitleBesideFile(const QString& input);
 QStringList AudioTrackEntries(const QStringList& tracks, const QString& noAudio, const QString& keepOriginal,
                               const QString& disableAudio);
 
+// Entry `entry` of a box of `count` entries is the one that keeps every track
+// (there is one only when the input has two tracks or more).
+inline bool IsKeepAllAudioEntry(int entry, int count) { return count > 3 && entry == count - 2; }
+
 // The map options of entry `entry` of a box of `count` entries.
 struct TAudioMap {
   QString options;  // the item's MyExtOptions

@@ -70,7 +70,7 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick() {
   TTaskNode* n = FocusedFileNode();
   if (!n || Converting) return;
   // Every track kept: the burnt-in subtitle cannot go with them.
-  if (cboAudio->count() > 3 && cboAudio->currentIndex() == cboAudio->count() - 2) {
+  if (IsKeepAllAudioEntry(cboAudio->currentIndex(), cboAudio->count())) {
     SystemError(this, kApplicationTitle, lang::Dialog_KeepMulAudio);
     return;
   }
@@ -144,7 +144,7 @@ void TfrmMain::cboAudioChange() {
     if (n->Rec.ImageIndex != nkFile || n->Rec.Merged || !n->Rec.OutFileSet) continue;
     TMyRec& r = n->Rec;
     TOutFileSet& o = *r.OutFileSet;
-    if (o.SubtitleEnabled && entries.size() > 2 && entry == entries.size() - 2) {
+    if (o.SubtitleEnabled && IsKeepAllAudioEntry(entry, int(entries.size()))) {
       SystemError(this, kApplicationTitle, lang::Dialog_KeepMulAudio1);
       r.AudioIndex = 0;
       o.MyExtOptions.clear();
