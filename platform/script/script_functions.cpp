@@ -310,9 +310,11 @@ Clip VobSub(Evaluator& ev, const Clip& c, const Args& a) {
   const int h = std::max(1, at(o.y + o.h, c.height, o.height) - y0);
   subs = AddFilter(QStringLiteral("scale"), QStringLiteral("w=%1:h=%2").arg(w).arg(h), {subs}, true);
   Clip r = c;
-  r.v =
-      AddFilter(QStringLiteral("overlay"),
-                QStringLiteral("x=%1:y=%2:eof_action=pass:format=auto").arg(x0).arg(y0), {*c.v, subs}, true);
+  // The overlay clip's last frame stays: it is clear after a timed subtitle,
+  // and a last subtitle without an end time stays up to the end.
+  r.v = AddFilter(QStringLiteral("overlay"),
+                  QStringLiteral("x=%1:y=%2:eof_action=repeat:format=auto").arg(x0).arg(y0), {*c.v, subs},
+                  true);
   return r;
 }
 

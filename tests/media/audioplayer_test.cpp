@@ -90,8 +90,18 @@ TEST(AudioPlayer, FileWithoutSoundIsRefusedWithAMessage) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("not a sound at all\n");
   f.close();
+  // A sound stream of a kind nothing here decodes (wave format tag 0x9999).
+  const QString odd = dir.filePath(QStringLiteral("odd.wav"));
+  QFile w(odd);
+  ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+  QByteArray wav(
+      "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x99\x99\x02\x00\x44\xac\x00\x00"
+      "\x10\xb1\x02\x00\x04\x00\x10\x00data\x00\x10\x00\x00",
+      44);
+  w.write(wav + QByteArray(4096, '\x11'));
+  w.close();
   nv::TAudioPlayer player;
-  for (const QString& file : {text, dir.filePath(QStringLiteral("missing.mp3"))}) {
+  for (const QString& file : {text, dir.filePath(QStringLiteral("missing.mp3")), odd}) {
     EXPECT_FALSE(player.Open(file));
     EXPECT_FALSE(player.LastErrMsg().isEmpty());
     EXPECT_EQ(player.State(), nv::TAudioPlayer::psStopped);
