@@ -461,10 +461,7 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   return true;
 }
 
-QString ScriptReason(const TMyRec& d, const TOutFileSet& o, bool hideOwnSubtitle) {
-  if (d.ImageIndex == nkTrimmed || d.Trimed) return QStringLiteral("a trimmed item");
-  if (d.Merged && !d.MergedUseInCore)
-    return QStringLiteral("a merge of files the encoder cannot join itself");
+QString ItemScriptReason(const TOutFileSet& o, bool hideOwnSubtitle) {
   if (o.MyExtOptions == " -map 0") return {};
   if (o.chbUseExternaDecoderChecked) return QStringLiteral("decoding by an external decoder");
   if (o.AutoPadBlackBarOrCropLeftRight != 0) return QStringLiteral("automatic black bars or side crop");

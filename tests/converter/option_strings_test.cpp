@@ -308,64 +308,49 @@ TEST(ZentorOptionStrings, BadValuesRefuseTheItem) {
 TEST(ZentorTaskSetUp, ItemsThatNeedTheirOwnScriptAreNamed) {
   struct Row {
     const char* name;
-    std::function<void(TMyRec&, TOutFileSet&)> edit;
+    std::function<void(TOutFileSet&)> edit;
     bool hideOwnSubtitle;
     QString reason;
   };
   const std::vector<Row> rows = {
       {"plain file", nullptr, false, ""},
-      {"trimmed", [](TMyRec& d, TOutFileSet&) { d.ImageIndex = nkTrimmed; }, false, "a trimmed item"},
-      {"merge joined by the encoder",
-       [](TMyRec& d, TOutFileSet&) {
-         d.Merged = true;
-         d.ImageIndex = nkMerged;
-       },
-       false, ""},
-      {"merge by script",
-       [](TMyRec& d, TOutFileSet&) {
-         d.Merged = true;
-         d.MergedUseInCore = false;
-       },
-       false, "a merge of files the encoder cannot join itself"},
-      {"external decoder", [](TMyRec&, TOutFileSet& o) { o.chbUseExternaDecoderChecked = true; }, false,
+      {"external decoder", [](TOutFileSet& o) { o.chbUseExternaDecoderChecked = true; }, false,
        "decoding by an external decoder"},
       {"every stream kept wins over the decoder",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.chbUseExternaDecoderChecked = true;
          o.MyExtOptions = " -map 0";
        },
        false, ""},
-      {"automatic pad", [](TMyRec&, TOutFileSet& o) { o.AutoPadBlackBarOrCropLeftRight = 1; }, false,
+      {"automatic pad", [](TOutFileSet& o) { o.AutoPadBlackBarOrCropLeftRight = 1; }, false,
        "automatic black bars or side crop"},
       {"mkv with own subtitles",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.IFP_IsMKVVideo = true;
          o.AVSFile.SubTitleCount = 1;
        },
        false, "subtitles"},
       {"mkv with own subtitles hidden",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.IFP_IsMKVVideo = true;
          o.AVSFile.SubTitleCount = 1;
        },
        true, ""},
       {"mkv with an audio track chosen",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.IFP_IsMKVVideo = true;
          o.AVSFile.SubTitleCount = 1;
          o.MyExtOptions = " -map 0:v:0 -map 0:a:1";
        },
        false, ""},
-      {"subtitle file", [](TMyRec&, TOutFileSet& o) { o.SubtitleEnabled = true; }, false, "subtitles"},
-      {"wmv image stream", [](TMyRec&, TOutFileSet& o) { o.IFP_IsAsfWVP2Video = true; }, false,
-       "a WMV image stream"},
+      {"subtitle file", [](TOutFileSet& o) { o.SubtitleEnabled = true; }, false, "subtitles"},
+      {"wmv image stream", [](TOutFileSet& o) { o.IFP_IsAsfWVP2Video = true; }, false, "a WMV image stream"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    TMyRec d;
     TOutFileSet o = Item(kMp4);
-    if (r.edit) r.edit(d, o);
-    EXPECT_EQ(ScriptReason(d, o, r.hideOwnSubtitle), r.reason);
+    if (r.edit) r.edit(o);
+    EXPECT_EQ(ItemScriptReason(o, r.hideOwnSubtitle), r.reason);
   }
 }
 
