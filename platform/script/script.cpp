@@ -7,6 +7,7 @@
 #include "platform/script/script_eval.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavcodec/codec_desc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
@@ -81,9 +82,10 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->ch_layout.nb_channels > 0) {
       info->audio.push_back({int(i), par->ch_layout.nb_channels, par->sample_rate});
     } else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+      // Drawn only when text and decodable: the subtitle renderer takes no other.
       const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id);
-      info->subtitles.push_back({subtitles++, d && (d->props & AV_CODEC_PROP_TEXT_SUB),
-                                 (st->disposition & AV_DISPOSITION_DEFAULT) != 0});
+      const bool text = d && (d->props & AV_CODEC_PROP_TEXT_SUB) && avcodec_find_decoder(par->codec_id);
+      info->subtitles.push_back({subtitles++, text, (st->disposition & AV_DISPOSITION_DEFAULT) != 0});
     }
   }
   avformat_close_input(&fmt);
