@@ -396,7 +396,11 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   if (o.chkHoriFlipChecked) addFilter("hflip");
   if (o.chkNegateChecked) addFilter("negate");
   if (o.RotateDegree > 0) addFilter(QString::asprintf("transpose=%d", o.RotateDegree));
-  add("-filter:v yadif");
+  // The deinterlacer and the picture filters form one chain, deinterlacer
+  // first: a second video filter option would replace the first.
+  const QString deinterlace = QStringLiteral(" -filter:v yadif");
+  const qsizetype deinterlaceAt = oo.Options.size();
+  oo.Options += deinterlace;
   const int b = o.trbBrightnessPosition, s = o.trbSaturationPosition, h = o.trbHuePosition;
   if (b != 0 || s != 0 || h != 0) {
     QString t;
@@ -417,7 +421,10 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   if (!acodec.isEmpty()) add("-c:a " + acodec);
   if (acodec == "aac") add("-astrict experimental");
   if (!vcodec.isEmpty()) add("-c:v " + vcodec);
-  if (!chain.isEmpty()) add("-vf \"" + chain + "\"");
+  if (!chain.isEmpty()) {
+    oo.Options.remove(deinterlaceAt, deinterlace.size());
+    add("-vf \"yadif," + chain + "\"");
+  }
   if (!oo.Join && ctx.CPUThreadsCount > 1 && ctx.MultiThreadingEncoding && vcodec == "libx264")
     add(QString::asprintf("-threads %d", ctx.CPUThreadsCount));
   oo.Options += " " + o.MyExtOptions;
@@ -454,10 +461,7 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   return true;
 }
 
-QString ScriptReason(const TMyRec& d, const TOutFileSet& o, bool hideOwnSubtitle) {
-  if (d.ImageIndex == nkTrimmed || d.Trimed) return QStringLiteral("a trimmed item");
-  if (d.Merged && !d.MergedUseInCore)
-    return QStringLiteral("a merge of files the encoder cannot join itself");
+QString ItemScriptReason(const TOutFileSet& o, bool hideOwnSubtitle) {
   if (o.MyExtOptions == " -map 0") return {};
   if (o.chbUseExternaDecoderChecked) return QStringLiteral("decoding by an external decoder");
   if (o.AutoPadBlackBarOrCropLeftRight != 0) return QStringLiteral("automatic black bars or side crop");

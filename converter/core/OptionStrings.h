@@ -32,12 +32,12 @@ bool SetInputOptions(nv::TInputOptions& io, const TOutFileSet& o, QString* error
 bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionContext& ctx,
                       QString* error = nullptr);
 
-// What makes an item go through a frame-server script of its own before the
-// engine converts it (a trim, a merge the engine does not join, external
-// decoding, automatic pad or crop, subtitles); empty when the engine opens
-// the input directly. hideOwnSubtitle: the program option that keeps a
-// Matroska file's own subtitles out of the output.
-QString ScriptReason(const TMyRec& d, const TOutFileSet& o, bool hideOwnSubtitle);
+// What makes a file item, or a merged item over its merge script, go
+// through a frame-server script of its own before the engine converts it
+// (external decoding, automatic pad or crop, subtitles); empty when the
+// engine opens the input directly. hideOwnSubtitle: the program option that
+// keeps a Matroska file's own subtitles out of the output.
+QString ItemScriptReason(const TOutFileSet& o, bool hideOwnSubtitle);
 
 // The two error-list lines of a failed item: "n. file" (n counts the items
 // already listed, two lines each) and the indented message.

@@ -41,12 +41,16 @@ void FillTaskObject(TPoolEncoder& e, int idx, const nv::TOutputOptions& oo) {
 bool BuildOptions(TSetupItem& item, const TSetupContext& ctx, nv::TInputOptions* io, nv::TOutputOptions* oo,
                   TSetupResult* r) {
   TOutFileSet& o = item.Set;
-  o.hasAutoPadBlackBar = o.hasAutoCropLeftRight = false;
-  o.ChangeToDisplayAspectRatio = o.IFP_DisplayAspectRatio;
   TOptionContext oc = ctx.Options;
   oc.RunCall = true;
+  // A script gives one picture and one sound (the chosen track): a map of
+  // the file's streams would find none. The item keeps its choice.
+  const QString ownMap = o.MyExtOptions;
+  if (!o.toAVSFileName.isEmpty() && o.MyExtOptions.contains(QLatin1String("-map"))) o.MyExtOptions.clear();
   QString err;
-  if (!SetInputOptions(*io, o, &err) || !SetOutputOptions(*oo, o, oc, &err)) {
+  const bool ok = SetInputOptions(*io, o, &err) && SetOutputOptions(*oo, o, oc, &err);
+  o.MyExtOptions = ownMap;
+  if (!ok) {
     r->Errors.push_back({o.FileName, QStringLiteral("Cannot convert, error: %1").arg(err)});
     return false;
   }
@@ -118,13 +122,22 @@ TSetupResult AddMergeFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
   return r;
 }
 
-// Writes the script the item needs and answers its path; "" with *error.
-QString WriteScript(TSetupItem& item, const TSetupContext& ctx, QString* error) {
+bool PartsShareFrameSize(const TSetupItem& item) {
+  for (const auto& c : item.Children) {
+    const TOutFileSet* a = c->OutFileSet.get();
+    const TOutFileSet* b = item.Children.front()->OutFileSet.get();
+    if (!a || !b || a->IFP_VideoWidth != b->IFP_VideoWidth || a->IFP_VideoHeight != b->IFP_VideoHeight)
+      return false;
+  }
+  return true;
+}
+
+// The merge or trim script of a merged or trimmed item ("" with *error):
+// the merged item's settings take what the merge script implies (its frame
+// size and display marks); its FileName keeps naming the item's own file.
+QString WriteJoinScript(TSetupItem& item, const TSetupContext& ctx, QString* error) {
   TMyRec rec;
   rec.ImageIndex = item.ImageIndex;
-  rec.Merged = item.Merged;
-  rec.MergedUseInCore = item.MergedUseInCore;
-  rec.Trimed = item.Trimed;
   rec.Caption = item.Caption;
   rec.InputFileName = item.InputFileName;
   rec.OutFileSet = std::make_unique<TOutFileSet>(item.Set);
@@ -133,15 +146,11 @@ QString WriteScript(TSetupItem& item, const TSetupContext& ctx, QString* error) 
     std::vector<const TMyRec*> kept;
     for (const auto& c : item.Children) kept.push_back(c.get());
     path = WriteTrimScript(rec, kept, ctx.Script, *ctx.Names, error);
-  } else if (item.Merged && !item.MergedUseInCore) {
+  } else {
     std::vector<TMyRec*> parts;
     for (const auto& c : item.Children) parts.push_back(c.get());
     path = WriteMergeScript(rec, parts, ctx.Script, *ctx.Names, error);
-  } else {
-    path = WriteItemScript(*rec.OutFileSet, ctx.Script, *ctx.Names, error);
   }
-  // The writers change the settings as the script implies; the task's input
-  // is the script, while the item keeps naming its own file.
   if (!path.isEmpty()) {
     const QString own = item.Set.FileName;
     item.Set = *rec.OutFileSet;
@@ -150,28 +159,55 @@ QString WriteScript(TSetupItem& item, const TSetupContext& ctx, QString* error) 
   return path;
 }
 
+// The item's own script over `source` (its file, or its merge script).
+QString WriteOwnScript(TSetupItem& item, const TSetupContext& ctx, const QString& source, QString* error) {
+  TOutFileSet o = item.Set;
+  o.FileName = source;
+  const QString path = WriteItemScript(o, ctx.Script, *ctx.Names, error);
+  if (!path.isEmpty()) {
+    o.FileName = item.Set.FileName;
+    item.Set = o;
+  }
+  return path;
+}
+
 }  // namespace
 
 TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx) {
-  TMyRec probe;  // ScriptReason reads the kind fields of a record
-  probe.ImageIndex = item.ImageIndex;
-  probe.Merged = item.Merged;
-  probe.MergedUseInCore = item.MergedUseInCore;
-  probe.Trimed = item.Trimed;
-  const QString shown = item.Set.FileName.isEmpty() ? item.Caption : item.Set.FileName;
-  const QString why = ScriptReason(probe, item.Set, ctx.HideOwnSubtitle);
-  if (why.isEmpty()) {
-    if (item.ImageIndex == nkMerged) return AddMergeFile(e, item, ctx);
-    return AddVideoFile(e, item, ctx, item.Set.FileName, shown);
-  }
-  QString err = QStringLiteral("no script folder for this run");
-  const QString script = ctx.Names ? WriteScript(item, ctx, &err) : QString();
-  if (script.isEmpty()) {
+  TOutFileSet& o = item.Set;
+  // What a script of an earlier run drew is forgotten before this run's.
+  o.hasAutoPadBlackBar = o.hasAutoCropLeftRight = false;
+  o.ChangeToDisplayAspectRatio = o.IFP_DisplayAspectRatio;
+  o.toAVSFileName.clear();
+  const QString shown = o.FileName.isEmpty() ? item.Caption : o.FileName;
+  // A merge the encoder joins takes every part, whatever else it needs;
+  // only the encoder's bars and crop, of one size for the whole output, need
+  // parts of one frame size: others are joined by a script.
+  if (item.ImageIndex == nkMerged && item.MergedUseInCore &&
+      (PartsShareFrameSize(item) || ItemScriptReason(o, ctx.HideOwnSubtitle).isEmpty()))
+    return AddMergeFile(e, item, ctx);
+
+  auto failed = [&](const QString& err) {
     TSetupResult r;
     r.Errors.push_back({shown, QStringLiteral("Cannot convert, error: %1").arg(err)});
     return r;
+  };
+  QString err = QStringLiteral("no script folder for this run");
+  QString input = o.FileName;
+  bool scripted = false;
+  if (item.ImageIndex == nkMerged || item.ImageIndex == nkTrimmed) {
+    input = ctx.Names ? WriteJoinScript(item, ctx, &err) : QString();
+    if (input.isEmpty()) return failed(err);
+    scripted = true;
   }
-  return AddVideoFile(e, item, ctx, script, shown);
+  // The merged item's own needs apply over its merge script.
+  if (item.ImageIndex != nkTrimmed && !ItemScriptReason(o, ctx.HideOwnSubtitle).isEmpty()) {
+    input = ctx.Names ? WriteOwnScript(item, ctx, input, &err) : QString();
+    if (input.isEmpty()) return failed(err);
+    scripted = true;
+  }
+  if (scripted) o.toAVSFileName = input;
+  return AddVideoFile(e, item, ctx, input, shown);
 }
 
 }  // namespace zentor

@@ -13,6 +13,7 @@
 #include "converter/core/Subtitles.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/script/script.h"
 
 namespace zentor {
 
@@ -58,6 +59,7 @@ void TfrmMain::ConnectSubtitles() {
     w->setToolTip(QString());
   }
   HideOwnSubtitle = isDisableMKVInterSub(OptionsFile);
+  nv::SetScriptDrawsOwnSubtitles(!HideOwnSubtitle);
 }
 
 TTaskNode* TfrmMain::FocusedFileNode() const {
@@ -122,6 +124,7 @@ void TfrmMain::popupMenuDisableIntSubClick() {
     return;
   }
   HideOwnSubtitle = popupMenuDisableIntSub->isChecked();
+  nv::SetScriptDrawsOwnSubtitles(!HideOwnSubtitle);
   if (!DisableMKVInterSub(OptionsFile, HideOwnSubtitle))
     ShowError(QStringLiteral("The setting cannot be kept in %1.").arg(OptionsFile));
 }

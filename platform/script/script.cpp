@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 
 #include "platform/script/script_eval.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavcodec/codec_desc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 }
@@ -15,7 +18,11 @@ namespace nv {
 namespace {
 // A script is a short text; anything far larger is no script of ours.
 constexpr qint64 kMaxScriptBytes = 1 << 20;
+std::atomic<bool> drawOwnSubtitles{true};
 }  // namespace
+
+void SetScriptDrawsOwnSubtitles(bool draw) { drawOwnSubtitles = draw; }
+bool ScriptDrawsOwnSubtitles() { return drawOwnSubtitles; }
 
 QString ScriptStringLiteral(const QString& text) {
   bool plain = true;
@@ -60,6 +67,7 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
   }
   if (fmt->duration > 0) info->seconds = fmt->duration / double(AV_TIME_BASE);
   const int best = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  int subtitles = 0;
   for (unsigned i = 0; i < fmt->nb_streams; ++i) {
     const AVStream* st = fmt->streams[i];
     const AVCodecParameters* par = st->codecpar;
@@ -73,6 +81,11 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
       info->yv12 = pf == AV_PIX_FMT_YUV420P || pf == AV_PIX_FMT_YUVJ420P;
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->ch_layout.nb_channels > 0) {
       info->audio.push_back({int(i), par->ch_layout.nb_channels, par->sample_rate});
+    } else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+      // Drawn only when text and decodable: the subtitle renderer takes no other.
+      const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id);
+      const bool text = d && (d->props & AV_CODEC_PROP_TEXT_SUB) && avcodec_find_decoder(par->codec_id);
+      info->subtitles.push_back({subtitles++, text, (st->disposition & AV_DISPOSITION_DEFAULT) != 0});
     }
   }
   avformat_close_input(&fmt);
@@ -104,7 +117,7 @@ bool TranslateScript(const QString& text, const QString& scriptDir, const Script
   }
 }
 
-bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err) {
+bool ReadScriptText(const QString& scriptPath, QString* text, QString* err) {
   QFile f(scriptPath);
   if (!f.open(QIODevice::ReadOnly)) {
     *err = scriptPath + QStringLiteral(": ") + f.errorString();
@@ -114,10 +127,20 @@ bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err) {
     *err = scriptPath + QStringLiteral(": too large for a script");
     return false;
   }
-  QByteArray bytes = f.readAll();
+  QByteArray bytes = f.read(kMaxScriptBytes + 1);
+  if (bytes.size() > kMaxScriptBytes) {
+    *err = scriptPath + QStringLiteral(": too large for a script");
+    return false;
+  }
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  return TranslateScript(QString::fromUtf8(bytes), QFileInfo(scriptPath).absolutePath(), ProbeScriptSource,
-                         graph, err);
+  *text = QString::fromUtf8(bytes);
+  return true;
+}
+
+bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err) {
+  QString text;
+  if (!ReadScriptText(scriptPath, &text, err)) return false;
+  return TranslateScript(text, QFileInfo(scriptPath).absolutePath(), ProbeScriptSource, graph, err);
 }
 
 }  // namespace nv

@@ -22,6 +22,12 @@ struct ScriptAudioTrack {
   int sampleRate = 0;
 };
 
+struct ScriptSubtitleTrack {
+  int number = 0;  // among the file's subtitle streams, from 0
+  bool text = false;  // text subtitles (drawn); picture ones are not
+  bool isDefault = false;  // marked as the track to show
+};
+
 // What a source file holds, as the script functions see it.
 struct ScriptSourceInfo {
   bool hasVideo = false;
@@ -30,7 +36,20 @@ struct ScriptSourceInfo {
   bool yv12 = false;  // planar 4:2:0
   double seconds = 0;  // 0 when unknown
   std::vector<ScriptAudioTrack> audio;
+  std::vector<ScriptSubtitleTrack> subtitles;
 };
+
+// The most media sources (files and tracks opened by the graph) one
+// script, with the scripts it reads, may open: each costs decoder threads
+// and memory while the graph runs.
+inline constexpr int kMaxScriptSources = 128;
+
+// Whether DirectShowSource draws the subtitle track a file carries inside
+// (its marked track, else its first text track), as the desktop's subtitle
+// filter does unless the user hid such subtitles. One setting for the whole
+// process; drawn by default.
+void SetScriptDrawsOwnSubtitles(bool draw);
+bool ScriptDrawsOwnSubtitles();
 
 // Probes one source; false with *err when it cannot be opened.
 using ScriptProbe = std::function<bool(const QString& path, ScriptSourceInfo* info, QString* err)>;
@@ -47,7 +66,8 @@ QString ScriptStringLiteral(const QString& text);
 // True for a name ending in ".avs" (any letter case).
 bool IsScriptFileName(const QString& name);
 
-// Translates script text. Relative source names are taken from scriptDir.
+// Translates script text. Relative source names are taken from scriptDir;
+// a source that is itself a script is read (and translated) in place.
 // On success *graph is the filter graph text (outputs out0, out1).
 bool TranslateScript(const QString& text, const QString& scriptDir, const ScriptProbe& probe, QString* graph,
                      QString* err);
@@ -55,5 +75,9 @@ bool TranslateScript(const QString& text, const QString& scriptDir, const Script
 // Reads a script file (UTF-8, a byte-order mark allowed) and translates it
 // with ProbeScriptSource.
 bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err);
+
+// The text of a script file; false with *err when it cannot be read or is
+// far too large for a script.
+bool ReadScriptText(const QString& scriptPath, QString* text, QString* err);
 
 }  // namespace nv

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace nv::script {
@@ -9,8 +10,14 @@ namespace nv::script {
 namespace {
 constexpr int kMaxDepth = 64;  // nested calls and evaluated texts
 constexpr int kMaxText = 1 << 20;  // longest text a script may build
+constexpr int kMaxScriptNesting = 8;  // scripts reading scripts
 
 QString Lower(const QString& s) { return s.toLower(); }
+
+[[noreturn]] void TooManySources() {
+  throw ScriptError{QStringLiteral("the script opens more than %1 media sources; join fewer files at a time")
+                        .arg(kMaxScriptSources)};
+}
 
 [[noreturn]] void Throw(int line, const QString& what) {
   throw ScriptError{line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(what) : what};
@@ -95,13 +102,47 @@ QString Evaluator::SourcePath(const QString& name, const QString& fn) const {
 }
 
 const ScriptSourceInfo& Evaluator::Source(const QString& path) {
-  auto it = sources_.find(path);
-  if (it != sources_.end()) return it->second;
+  std::map<QString, ScriptSourceInfo>& probed = shared_->probed;
+  auto it = probed.find(path);
+  if (it != probed.end()) return it->second;
+  if (probed.size() >= size_t(kMaxScriptSources)) TooManySources();
   ScriptSourceInfo info;
   QString err;
   if (!probe_ || !probe_(path, &info, &err))
     throw ScriptError{err.isEmpty() ? path + ": cannot be opened" : err};
-  return sources_.emplace(path, info).first->second;
+  return probed.emplace(path, info).first->second;
+}
+
+void Evaluator::CountSource() {
+  if (++shared_->sources > kMaxScriptSources) TooManySources();
+}
+
+std::shared_ptr<const Clip> Evaluator::ScriptSource(const QString& path) {
+  auto done = shared_->scripts.find(path);
+  if (done != shared_->scripts.end()) return done->second.clip;
+  std::vector<QString>& reading = shared_->reading;
+  if (std::find(reading.begin(), reading.end(), path) != reading.end())
+    throw ScriptError{path + QStringLiteral(": the script reads itself")};
+  if (reading.size() >= size_t(kMaxScriptNesting))
+    throw ScriptError{path + QStringLiteral(": scripts read each other too deeply")};
+  QString text, err;
+  if (!ReadScriptText(path, &text, &err)) throw ScriptError{err};
+  NodeP tree = Parse(text, &err);
+  if (!tree) throw ScriptError{path + QStringLiteral(": ") + err};
+  reading.push_back(path);
+  Value v;
+  try {
+    Evaluator inner(QFileInfo(path).absolutePath(), probe_, shared_);
+    v = inner.Run(tree);
+  } catch (const ScriptError& e) {
+    reading.pop_back();
+    throw ScriptError{path + QStringLiteral(": ") + e.message};
+  }
+  reading.pop_back();
+  if (v.type != Value::ClipT || (!v.clip->v && !v.clip->a))
+    throw ScriptError{path + QStringLiteral(": the script gives no clip")};
+  shared_->scripts[path] = v;
+  return v.clip;
 }
 
 void Evaluator::Declare(const NodeP& b) {

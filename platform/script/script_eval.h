@@ -4,6 +4,7 @@
 // ScriptError and end the run.
 #include <QString>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/script/script.h"
@@ -30,7 +31,17 @@ struct Args {
 
 class Evaluator {
  public:
-  Evaluator(const QString& scriptDir, const ScriptProbe& probe) : dir_(scriptDir), probe_(probe) {}
+  // What a script shares with the scripts it reads.
+  struct Shared {
+    int sources = 0;  // media sources the graph opens
+    std::map<QString, ScriptSourceInfo> probed;  // what each source file holds
+    std::vector<QString> reading;  // the scripts being read, outermost first
+    std::map<QString, Value> scripts;  // the clips of scripts read already
+  };
+
+  Evaluator(const QString& scriptDir, const ScriptProbe& probe,
+            std::shared_ptr<Shared> shared = std::make_shared<Shared>())
+      : dir_(scriptDir), probe_(probe), shared_(std::move(shared)) {}
 
   // Runs a whole script and returns its result (the returned value, else the
   // last clip made).
@@ -39,6 +50,10 @@ class Evaluator {
   // A source file name made absolute, and what it holds (probed once).
   QString SourcePath(const QString& name, const QString& fn) const;
   const ScriptSourceInfo& Source(const QString& path);
+  // The clip a source that is itself a script gives (read once).
+  std::shared_ptr<const Clip> ScriptSource(const QString& path);
+  // Counts one more source the graph opens; fails past the limit.
+  void CountSource();
 
  private:
   Value Expr(const NodeP& n);
@@ -59,7 +74,7 @@ class Evaluator {
   ScriptProbe probe_;
   std::map<QString, NodeP> functions_;  // by lower-case name
   std::vector<std::map<QString, Value>> frames_{1};  // global frame first
-  std::map<QString, ScriptSourceInfo> sources_;
+  std::shared_ptr<Shared> shared_;
   int depth_ = 0;
 };
 

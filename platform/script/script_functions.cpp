@@ -42,18 +42,56 @@ Clip AudioStep(const Clip& c, const Args& a, const QString& name, const QString&
   return r;
 }
 
+// The subtitle track a file carries that a source draws: the marked text
+// track, else the first text track; none when picture tracks are all.
+const ScriptSubtitleTrack* OwnSubtitleTrack(const ScriptSourceInfo& info) {
+  const ScriptSubtitleTrack* first = nullptr;
+  for (const ScriptSubtitleTrack& t : info.subtitles) {
+    if (!t.text) continue;
+    if (t.isDefault) return &t;
+    if (!first) first = &t;
+  }
+  return first;
+}
+
+// A source that is itself a script: its clip, with the parts asked for.
+Clip ScriptSourceClip(Evaluator& ev, const QString& path, bool video, bool audio, double fps) {
+  Clip c = *ev.ScriptSource(path);
+  if (!video) c.v.reset();
+  if (!audio) c.a.reset();
+  if (c.v && fps > 0) {
+    c.v = AddFilter(QStringLiteral("fps"), OptionList({{"fps", Num(fps)}}), {*c.v}, true);
+    c.fps = fps;
+  }
+  return c;
+}
+
 // A source clip: picture and/or sound of one file. track: the stream index
-// of the sound, -1 for the first sound stream.
-Clip SourceClip(Evaluator& ev, const Args& a, bool video, bool audio, int track, double fps) {
+// of the sound, -1 for the first sound stream. ownSubtitles: the file's own
+// subtitle track is drawn on the picture (when the user has not hidden such
+// subtitles).
+Clip SourceClip(Evaluator& ev, const Args& a, bool video, bool audio, int track, double fps,
+                bool ownSubtitles = false) {
   const QString path = ev.SourcePath(a.StrArg(0, "source"), a.fn);
+  if (IsScriptFileName(path) && QFileInfo(path).isFile())
+    return ScriptSourceClip(ev, path, video, audio, fps);
   const ScriptSourceInfo& info = ev.Source(path);
   const QString url = QStringLiteral("file:") + path;
   const QString openOpts = QStringLiteral("protocol_whitelist=file");
   Clip c;
   c.seconds = info.seconds;
   if (video && info.hasVideo) {
+    ev.CountSource();
     Pad p = AddFilter(QStringLiteral("movie"),
                       OptionList({{"filename", url}, {"s", "dv"}, {"format_opts", openOpts}}), {}, true);
+    const ScriptSubtitleTrack* own =
+        ownSubtitles && ScriptDrawsOwnSubtitles() ? OwnSubtitleTrack(info) : nullptr;
+    if (own) {
+      // On the file's own time line, before it is made to start at zero.
+      ev.CountSource();
+      p = AddFilter(QStringLiteral("subtitles"),
+                    OptionList({{"filename", url}, {"si", QString::number(own->number)}}), {p}, true);
+    }
     p = AddFilter(QStringLiteral("setpts"), QStringLiteral("PTS-STARTPTS"), {p}, true);
     c.fps = info.fps;
     if (fps > 0) {
@@ -71,6 +109,7 @@ Clip SourceClip(Evaluator& ev, const Args& a, bool video, bool audio, int track,
       if (track < 0 ? !t : at.streamIndex == track) t = &at;
     if (track >= 0 && !t) a.Fail(QStringLiteral("%1 has no sound track %2").arg(path).arg(track));
     if (t) {
+      ev.CountSource();
       Pad p = AddFilter(
           QStringLiteral("amovie"),
           OptionList({{"filename", url}, {"s", QString::number(t->streamIndex)}, {"format_opts", openOpts}}),
@@ -284,6 +323,7 @@ Clip TextSub(Evaluator& ev, const Clip& c, const Args& a) {
       if (d.hasError()) charenc = QStringLiteral("CP936");
     }
   }
+  ev.CountSource();
   std::vector<std::pair<QString, QString>> opts{{"filename", QStringLiteral("file:") + path}};
   if (!style.isEmpty()) opts.push_back({"force_style", style});
   if (!charenc.isEmpty()) opts.push_back({"charenc", charenc});
@@ -299,6 +339,7 @@ Clip VobSub(Evaluator& ev, const Clip& c, const Args& a) {
   QString err;
   if (!MakeVobSubOverlay(idx, &o, &err)) a.Fail(err);
   if (o.path.isEmpty()) return c;
+  ev.CountSource();
   Pad subs = AddFilter(QStringLiteral("movie"),
                        OptionList({{"filename", QStringLiteral("file:") + o.path},
                                    {"format_opts", QStringLiteral("protocol_whitelist=file")}}),
@@ -349,10 +390,14 @@ const std::map<QString, Builtin>& Table() {
       {"setworkingdir", CLIP_FN((void)a.StrArg(0, "path"); return Value::MakeInt(0);)},
       {"loadplugin", CLIP_FN((void)a.StrArg(0, "path"); return Value::MakeBool(true);)},
       {"import", CLIP_FN((void)a.StrArg(0, "path"); return Value{};)},
-      {"ffindex", CLIP_FN(ev.Source(ev.SourcePath(a.StrArg(0, "source"), a.fn)); return Value{};)},
+      {"ffindex", CLIP_FN({
+         const QString path = ev.SourcePath(a.StrArg(0, "source"), a.fn);
+         if (!IsScriptFileName(path)) ev.Source(path);
+         return Value{};
+       })},
       {"directshowsource", CLIP_FN({
          const bool video = a.BoolArg(99, "video", true), audio = a.BoolArg(99, "audio", true);
-         Clip c = SourceClip(ev, a, video, audio, -1, a.NumArg(99, "fps", 0));
+         Clip c = SourceClip(ev, a, video, audio, -1, a.NumArg(99, "fps", 0), true);
          if (!c.v && !c.a) a.Fail(a.StrArg(0, "source") + QStringLiteral(" gives neither picture nor sound"));
          return Value::MakeClip(c);
        })},

@@ -58,11 +58,12 @@ void SetProfile(TfrmMain& w, TTaskNode* n, const QString& cell) {
   w.List->ApplyProfile(n);
 }
 
-// Converts the checked items and waits for the run's end.
-void Convert(Window& win) {
+// Converts the checked items and waits for the run's end; `yes` answers
+// the questions before the run (a smaller profile for a small input).
+void Convert(Window& win, bool yes = true) {
   TfrmMain& w = *win.w;
   w.Options.AutoOpt = false;
-  w.QuestionHook = [](const QString&) { return true; };
+  w.QuestionHook = [yes](const QString&) { return yes; };
   w.SetAfterConverterDone(0);
   w.btnStartClick();
   ASSERT_TRUE(w.Converting);
@@ -81,6 +82,23 @@ std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
     ++*shown;
     return int(QDialog::Accepted);
   };
+}
+
+// The length and pitch of a file's sound, from its zero crossings.
+struct Tone {
+  double seconds = 0, hertz = 0;
+};
+Tone MeasureTone(const QString& file) {
+  int channels = 0, rate = 0;
+  const std::vector<int16_t> s = enctest::DecodeAudio(file, channels, rate);
+  EXPECT_GT(channels, 0);
+  EXPECT_GT(rate, 0);
+  if (channels <= 0 || rate <= 0 || s.empty()) return {};
+  int crossings = 0;
+  for (size_t i = size_t(channels); i < s.size(); i += size_t(channels))
+    if ((s[i - size_t(channels)] < 0) != (s[i] < 0)) ++crossings;
+  const double seconds = double(s.size() / size_t(channels)) / rate;
+  return {seconds, crossings / 2.0 / seconds};
 }
 
 }  // namespace
@@ -257,15 +275,8 @@ TEST(ZentorCommands, AudioBoxChoosesTheSecondTrackWithItsRefusals) {
   win.messages.clear();
   Convert(win);
   EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
-  int channels = 0, rate = 0;
-  const std::vector<int16_t> s = enctest::DecodeAudio(n->Rec.OutputFileName, channels, rate);
-  ASSERT_GT(channels, 0);
-  ASSERT_GT(rate, 0);
-  int crossings = 0;
-  for (size_t i = size_t(channels); i < s.size(); i += size_t(channels))
-    if ((s[i - size_t(channels)] < 0) != (s[i] < 0)) ++crossings;
-  const double seconds = double(s.size() / size_t(channels)) / rate;
-  EXPECT_NEAR(crossings / 2.0 / seconds, 880, 60);
+  const Tone t = MeasureTone(n->Rec.OutputFileName);
+  EXPECT_NEAR(t.hertz, 880, 60);
 }
 
 TEST(ZentorCommands, HideOwnSubtitleItemOnlyForMatroskaWithSubtitlesAndKept) {
@@ -306,4 +317,163 @@ TEST(ZentorCommands, HideOwnSubtitleItemOnlyForMatroskaWithSubtitlesAndKept) {
 
   w.popupMenuDisableIntSub->trigger();
   EXPECT_FALSE(isDisableMKVInterSub(w.OptionsFile));
+}
+
+namespace {
+
+// Pixels of a frame's lower half bright in red: burnt-in text on a blue or
+// green picture.
+int RedTextPixels(const QImage& frame) {
+  int n = 0;
+  for (int y = frame.height() / 2; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      if (qRed(frame.pixel(x, y)) > 150) ++n;
+  return n;
+}
+
+// The pad command of the list's pop-up menu, for the item that has the focus.
+void ChoosePad(TfrmMain& w, TTaskNode* n) {
+  w.vsttree->setCurrentIndex(w.List->IndexOf(n));
+  w.popupAutoPad->trigger();
+  ASSERT_EQ(n->Rec.OutFileSet->AutoPadBlackBarOrCropLeftRight, 1);
+}
+
+}  // namespace
+
+TEST(ZentorCommands, MergeWithBlackBarsConvertsEveryPart) {
+  std::vector<QString> files;
+  for (const char* name : {"w1.mp4", "w2.mp4", "w3.mp4"})
+    files.push_back(Clip(name, "testsrc=size=320x180:rate=25", 2, {"-c:v", "mpeg4", "-c:a", "aac"}));
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({files[0], files[1], files[2]});
+  ASSERT_EQ(w.List->TopCount(), 3);
+  Select(w, {w.List->Top(0), w.List->Top(1), w.List->Top(2)});
+  emit w.btnMerge->Click();
+  ASSERT_EQ(w.List->TopCount(), 4);
+  TTaskNode* merged = w.List->Top(3);
+  SetProfile(w, merged, kMp4);
+  ChoosePad(w, merged);
+  Convert(win, false);  // the profile's 4:3 frame, not one of the parts' size
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QString out = merged->Rec.OutputFileName;
+  const QJsonObject v = enctest::ProbeStream(enctest::Probe(out), "video");
+  EXPECT_EQ(QSize(v["width"].toInt(), v["height"].toInt()), QSize(320, 240));
+  EXPECT_NEAR(v["duration"].toString().toDouble(), 6.0, 0.1);
+  // Bars above and below the 16:9 picture, in every part.
+  for (int frame : {25, 125}) {
+    const QImage f = enctest::DecodeFrame(out, frame);
+    ASSERT_FALSE(f.isNull()) << frame;
+    EXPECT_LT(qGray(f.pixel(160, 8)), 40) << frame;
+    EXPECT_LT(qGray(f.pixel(160, 232)), 40) << frame;
+  }
+
+  // Parts of different sizes: still joined whole.
+  const QString big = Clip("w4.mp4", "testsrc=size=480x270:rate=25", 2, {"-c:v", "mpeg4", "-c:a", "aac"});
+  win.Add({big});
+  ASSERT_EQ(w.List->TopCount(), 5);
+  Select(w, {w.List->Top(0), w.List->Top(4)});
+  emit w.btnMerge->Click();
+  ASSERT_EQ(w.List->TopCount(), 6);
+  TTaskNode* mixed = w.List->Top(5);
+  for (int i = 0; i < 5; ++i) w.List->SetChecked(w.List->Top(i), false);
+  SetProfile(w, mixed, kMp4);
+  ChoosePad(w, mixed);
+  Convert(win, false);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  EXPECT_NEAR(enctest::ProbeDuration(enctest::Probe(mixed->Rec.OutputFileName)), 4.0, 0.1);
+}
+
+// A part with a subtitle is joined by a script; black bars for the merged
+// item come on top of it.
+TEST(ZentorCommands, MergeWhosePartHasASubtitleShowsItInThatPart) {
+  const QString green =
+      Clip("green.mp4", "color=c=green:size=320x240:rate=25", 2,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const QString blue =
+      Clip("blue2.mp4", "color=c=blue:size=320x240:rate=25", 2,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const QString srt = WriteText("blue2.srt", "1\n00:00:00,000 --> 00:00:02,000\nSECOND PART\n");
+  Window win;
+  TfrmMain& w = *win.w;
+  w.Options.AutoLoadSubtitle = false;
+  win.Add({green, blue});
+  ASSERT_EQ(w.List->TopCount(), 2);
+  Select(w, {w.List->Top(1)});
+  int shown = 0;
+  w.DialogHook = Choose(srt, &shown);
+  w.PopUpMenuAddSubtitleFile->trigger();
+  ASSERT_TRUE(w.List->Top(1)->Rec.OutFileSet->SubtitleEnabled);
+  Select(w, {w.List->Top(0), w.List->Top(1)});
+  emit w.btnMerge->Click();
+  ASSERT_EQ(w.List->TopCount(), 3);
+  TTaskNode* merged = w.List->Top(2);
+  EXPECT_FALSE(merged->Rec.MergedUseInCore);
+  SetProfile(w, merged, kMp4);
+  ChoosePad(w, merged);
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QString out = merged->Rec.OutputFileName;
+  EXPECT_NEAR(enctest::ProbeDuration(enctest::Probe(out)), 4.0, 0.1);
+  const QImage first = enctest::DecodeFrame(out, 25), second = enctest::DecodeFrame(out, 75);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_LT(RedTextPixels(first), 20);
+  EXPECT_GT(RedTextPixels(second), 100);
+}
+
+TEST(ZentorCommands, SecondAudioTrackWithBlackBarsKeepsThatTrack) {
+  Window win;
+  TfrmMain& w = *win.w;
+  w.Options.AutoLoadSubtitle = false;  // another test leaves a subtitle beside the file
+  win.Add({F().video});  // two tracks: 440 Hz, then 880 Hz
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  SetProfile(w, n, kMp4);
+  Select(w, {n});
+  w.cboAudio->setCurrentIndex(1);
+  emit w.cboAudio->activated(1);
+  ASSERT_EQ(n->Rec.OutFileSet->MyExtOptions, " -map 0:v -map 0:a:1");
+  ChoosePad(w, n);
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  EXPECT_FALSE(enctest::ProbeStream(enctest::Probe(n->Rec.OutputFileName), "audio").isEmpty());
+  const Tone t = MeasureTone(n->Rec.OutputFileName);
+  EXPECT_NEAR(t.seconds, 2.0, 0.2);
+  EXPECT_NEAR(t.hertz, 880, 60);
+}
+
+// A Matroska file's own subtitle track is drawn when the item goes through a
+// script, unless the user hid such subtitles.
+TEST(ZentorCommands, MatroskaOwnSubtitleIsDrawnUnlessHidden) {
+  const QString srt = WriteText("inner.srt", "1\n00:00:00,000 --> 00:00:02,000\nINNER TEXT\n");
+  const QString mkv = F().Make(
+      "inner.mkv", {"-f",       "lavfi",   "-i",      "color=c=blue:size=320x240:rate=25:duration=2",
+                    "-f",       "lavfi",   "-i",      "sine=frequency=440:sample_rate=44100:duration=2",
+                    "-i",       srt,       "-map",    "0",
+                    "-map",     "1",       "-map",    "2",
+                    "-c:v",     "libx264", "-preset", "ultrafast",
+                    "-pix_fmt", "yuv420p", "-c:a",    "aac",
+                    "-c:s",     "srt"});
+  Window win;
+  TfrmMain& w = *win.w;
+  w.Options.AutoLoadSubtitle = false;
+  win.Add({mkv});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  SetProfile(w, n, kMp4);
+  ASSERT_EQ(n->Rec.OutFileSet->AVSFile.SubTitleCount, 1);
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  EXPECT_GT(RedTextPixels(enctest::DecodeFrame(n->Rec.OutputFileName, 25)), 100);
+
+  // Hidden: a script made for black bars draws none.
+  Select(w, {n});
+  emit w.popupmenuAddSubtitle->aboutToShow();
+  w.popupMenuDisableIntSub->trigger();
+  ASSERT_TRUE(w.HideOwnSubtitle);
+  ChoosePad(w, n);
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  EXPECT_LT(RedTextPixels(enctest::DecodeFrame(n->Rec.OutputFileName, 25)), 20);
 }

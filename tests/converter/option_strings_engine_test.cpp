@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -132,4 +133,57 @@ TEST(ZentorOptionStringsEngine, BuiltOptionsConvertAGeneratedClip) {
       EXPECT_EQ(r.Set.IFP_VideoHeight, c.height);
     }
   }
+}
+
+namespace {
+
+// The multi-frame verdicts of the ffmpeg tool's idet filter on a file:
+// {interlaced (top or bottom first), progressive}.
+std::pair<int, int> InterlaceCounts(const QString& file) {
+  QProcess p;
+  p.start("ffmpeg", {"-hide_banner", "-nostats", "-i", file, "-vf", "idet", "-an", "-f", "null", "-"});
+  p.waitForFinished(60000);
+  const QString log = QString::fromUtf8(p.readAllStandardError());
+  const QRegularExpression re(
+      "Multi frame detection: TFF:\\s*(\\d+)\\s+BFF:\\s*(\\d+)\\s+Progressive:\\s*(\\d+)");
+  const auto m = re.match(log);
+  if (!m.hasMatch()) return {-1, -1};
+  return {m.captured(1).toInt() + m.captured(2).toInt(), m.captured(3).toInt()};
+}
+
+}  // namespace
+
+// Every item is deinterlaced, also when its option text carries other
+// picture filters (the default saturation always adds one).
+TEST(ZentorOptionStringsEngine, InterlacedSourceComesOutProgressive) {
+  QTemporaryDir dir;
+  const QString src = dir.path() + "/interlaced.mpg";
+  QProcess p;
+  p.start("ffmpeg",
+          {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=50:duration=3", "-vf",
+           "interlace", "-c:v", "mpeg2video", "-q:v", "2", "-flags", "+ilme+ildct", "-top", "1", src});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const auto [srcInterlaced, srcProgressive] = InterlaceCounts(src);
+  ASSERT_GT(srcInterlaced, 50) << "the source is not interlaced";
+
+  const TProbeResult probe = ProbeFile(src);
+  ASSERT_TRUE(probe.Ok) << probe.Error.toStdString();
+  TOutFileSet o;
+  o.SetOutFileSet(probe.Set);
+  o.FileName = src;
+  o.ProfileStr = "C||K||T||mp4||0&MP4@Original&h264&Original&2000&44100&aac&2&96+";
+  o.OutputFileName = "progressive.mp4";
+  nv::TInputOptions io;
+  nv::TOutputOptions oo;
+  TOptionContext ctx;
+  ctx.OutputFolder = dir.path() + "/";
+  ctx.RunCall = true;
+  QString error;
+  ASSERT_TRUE(SetInputOptions(io, o, &error)) << error.toStdString();
+  ASSERT_TRUE(SetOutputOptions(oo, o, ctx, &error)) << error.toStdString();
+  const QString message = Convert(io, oo);
+  ASSERT_TRUE(message.isEmpty()) << oo.Options.toStdString() << ": " << message.toStdString();
+  const auto [interlaced, progressive] = InterlaceCounts(oo.FileName);
+  EXPECT_GT(progressive, 60) << oo.Options.toStdString();
+  EXPECT_LT(interlaced, 8) << oo.Options.toStdString();
 }

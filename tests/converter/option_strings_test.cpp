@@ -51,25 +51,25 @@ struct Case {
 }  // namespace
 
 TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
-  const QString tail = " -vf \"hue=s=1\"  -sn";
+  const QString tail = " -vf \"yadif,hue=s=1\"  -sn";
   const QString mp4 =
-      " -s 640x480 -filter:v yadif -f mp4 -ac 2 -ar 44100 -r 25.000 -c:a aac -astrict experimental"
+      " -s 640x480 -f mp4 -ac 2 -ar 44100 -r 25.000 -c:a aac -astrict experimental"
       " -c:v libx264";
   const std::vector<Case> cases = {
       {"plain item keeps the input's size and rate", kMp4, nullptr, "", " -b:v 1000k -b:a 128k" + mp4 + tail},
       {"ipod4 profile and level, format ipod", "C||K||T||ipod4||0&MP4@320*240&h264&25&768&44100&aac&2&128+",
        nullptr, "",
-       " -b:v 768k -b:a 128k -vprofile main  -level 31 -s 320x240 -filter:v yadif -f ipod -ac 2 -ar 44100 -r "
+       " -b:v 768k -b:a 128k -vprofile main  -level 31 -s 320x240 -f ipod -ac 2 -ar 44100 -r "
        "25"
        " -c:a aac -astrict experimental -c:v libx264" +
            tail},
       {"flv forces 22050 Hz", "C||K||T||flv||0&FLV@320*240&flv video&25&500&48000&mp3&2&64+", nullptr, "",
-       " -b:v 500k -b:a 64k -s 320x240 -filter:v yadif -f flv -ac 2 -ar 22050 -r 25 -c:a libmp3lame -c:v "
+       " -b:v 500k -b:a 64k -s 320x240 -f flv -ac 2 -ar 22050 -r 25 -c:a libmp3lame -c:v "
        "flv" +
            tail},
       {"vcd target by norm, no format", "C||K||T||vcd||0&MPG@352*240&mpeg1video&29.97&1150&44100&mp2&2&224+",
        [](TOutFileSet& o) { o.grpNormItemIndex = 2; }, "",
-       " -b:v 1150k -b:a 224k -target ntsc-vcd -s 352x240 -filter:v yadif -ac 2 -ar 44100 -r 29.97 -c:a mp2"
+       " -b:v 1150k -b:a 224k -target ntsc-vcd -s 352x240 -ac 2 -ar 44100 -r 29.97 -c:a mp2"
        " -c:v mpeg1video" +
            tail},
       {"trim", kMp4,
@@ -86,7 +86,8 @@ TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
          o.edtCropLeftText = o.edtCropRightText = "20";
        },
        "",
-       " -b:v 1000k -b:a 128k" + mp4 + " -vf \"crop=600:460:20:10,pad=640:480:20:10:black,hue=s=1\"  -sn"},
+       " -b:v 1000k -b:a 128k" + mp4 +
+           " -vf \"yadif,crop=600:460:20:10,pad=640:480:20:10:black,hue=s=1\"  -sn"},
       {"flips, negate, rotation and hue", kMp4,
        [](TOutFileSet& o) {
          o.chkVertFlipChecked = o.chkHoriFlipChecked = o.chkNegateChecked = true;
@@ -97,7 +98,11 @@ TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
        },
        "",
        " -b:v 1000k -b:a 128k" + mp4 +
-           " -vf \"vflip,hflip,negate,transpose=1,hue=b=0.5:H=1.5707963267949\"  -sn"},
+           " -vf \"yadif,vflip,hflip,negate,transpose=1,hue=b=0.5:H=1.5707963267949\"  -sn"},
+      {"no picture filter: the deinterlacer alone", kMp4, [](TOutFileSet& o) { o.trbSaturationPosition = 0; },
+       "",
+       " -b:v 1000k -b:a 128k -s 640x480 -filter:v yadif -f mp4 -ac 2 -ar 44100 -r 25.000 -c:a aac"
+       " -astrict experimental -c:v libx264  -sn"},
       {"volume, aspect, copied time stamps, rgb32", kMp4,
        [](TOutFileSet& o) {
          o.chkAudioVolumeChecked = true;
@@ -108,28 +113,28 @@ TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
        },
        "",
        " -vol 512 -b:v 1000k -b:a 128k -async 1 " + mp4 +
-           " -vf \"hue=s=1\"  -aspect 16:9 -sn  -pix_fmt rgb32"},
+           " -vf \"yadif,hue=s=1\"  -aspect 16:9 -sn  -pix_fmt rgb32"},
       {"display aspect turned with the picture", kMp4,
        [](TOutFileSet& o) {
          o.IFP_DisplayAspectRatio = o.ChangeToDisplayAspectRatio = "1.25";
          o.RotateDegree = 2;
        },
-       "", " -b:v 1000k -b:a 128k" + mp4 + " -vf \"transpose=2,hue=s=1\"  -aspect 0.8 -sn"},
+       "", " -b:v 1000k -b:a 128k" + mp4 + " -vf \"yadif,transpose=2,hue=s=1\"  -aspect 0.8 -sn"},
       {"audio track and right channel muted", kMp3,
        [](TOutFileSet& o) {
          o.MyExtOptions = "-map 0:a:1";
          o.AudioFilterChennls = 1;
        },
        "",
-       " -b:a 128k -s 640x480 -filter:v yadif -vn -f mp3 -ac 2 -ar 44100 -r 25.000 -c:a libmp3lame"
-       " -vf \"hue=s=1\" -map 0:a:1 -sn -sample_fmt s16p"},
+       " -b:a 128k -s 640x480 -vn -f mp3 -ac 2 -ar 44100 -r 25.000 -c:a libmp3lame"
+       " -vf \"yadif,hue=s=1\" -map 0:a:1 -sn -sample_fmt s16p"},
       {"no video in the input", kMp3,
        [](TOutFileSet& o) {
          o.IFP_FirstVideoStreamIndex = -1;
          o.IFP_VideoFrameRate = 0;
          o.IFP_InputChannels = 1;
        },
-       "", " -b:a 128k -filter:v yadif -vn -f mp3 -ar 44100 -c:a libmp3lame" + tail},
+       "", " -b:a 128k -vn -f mp3 -ar 44100 -c:a libmp3lame" + tail},
       {"forced input format and codec marks", "C||K||T||fix||0&AVI@Original&xvid&Original&800&44100&&2&0+",
        [](TOutFileSet& o) {
          o.IFP_ForceFormat = "mpegts";
@@ -137,7 +142,7 @@ TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
          o.EnabledCBR = true;
        },
        " -f mpegts -c:a aac -strict experimental",
-       " -b:v 800k -s 640x480 -filter:v yadif -ac 2 -ar 44100 -r 25.000 -c:v libxvid" + tail +
+       " -b:v 800k -s 640x480 -ac 2 -ar 44100 -r 25.000 -c:v libxvid" + tail +
            " -minrate 800k -maxrate 800k -bufsize 367k"},
   };
   for (const Case& c : cases) {
@@ -192,7 +197,7 @@ TEST(ZentorOptionStrings, DeviceLevelsContainersAndRecordFields) {
     c.MultiThreadingEncoding = true;
     nv::TOutputOptions oo;
     ASSERT_TRUE(SetOutputOptions(oo, o, c));
-    EXPECT_TRUE(oo.Options.contains(" -c:v libx264 -vf \"hue=s=1\" -threads 4 "));
+    EXPECT_TRUE(oo.Options.contains(" -c:v libx264 -vf \"yadif,hue=s=1\" -threads 4 "));
   }
   // Automatic black bars for a 640*360 profile on a wider 640x300 input.
   {
@@ -201,7 +206,8 @@ TEST(ZentorOptionStrings, DeviceLevelsContainersAndRecordFields) {
       s.IFP_VideoWidth = 640;
       s.IFP_VideoHeight = 300;
     });
-    EXPECT_TRUE(oo.Options.contains("-vf \"pad=640:360:0:30:black,hue=s=1\"")) << oo.Options.toStdString();
+    EXPECT_TRUE(oo.Options.contains("-vf \"yadif,pad=640:360:0:30:black,hue=s=1\""))
+        << oo.Options.toStdString();
     EXPECT_TRUE(oo.Options.contains(" -aspect 1.778")) << oo.Options.toStdString();
     EXPECT_EQ(o.edtPadTopText, "0");
   }
@@ -302,64 +308,49 @@ TEST(ZentorOptionStrings, BadValuesRefuseTheItem) {
 TEST(ZentorTaskSetUp, ItemsThatNeedTheirOwnScriptAreNamed) {
   struct Row {
     const char* name;
-    std::function<void(TMyRec&, TOutFileSet&)> edit;
+    std::function<void(TOutFileSet&)> edit;
     bool hideOwnSubtitle;
     QString reason;
   };
   const std::vector<Row> rows = {
       {"plain file", nullptr, false, ""},
-      {"trimmed", [](TMyRec& d, TOutFileSet&) { d.ImageIndex = nkTrimmed; }, false, "a trimmed item"},
-      {"merge joined by the encoder",
-       [](TMyRec& d, TOutFileSet&) {
-         d.Merged = true;
-         d.ImageIndex = nkMerged;
-       },
-       false, ""},
-      {"merge by script",
-       [](TMyRec& d, TOutFileSet&) {
-         d.Merged = true;
-         d.MergedUseInCore = false;
-       },
-       false, "a merge of files the encoder cannot join itself"},
-      {"external decoder", [](TMyRec&, TOutFileSet& o) { o.chbUseExternaDecoderChecked = true; }, false,
+      {"external decoder", [](TOutFileSet& o) { o.chbUseExternaDecoderChecked = true; }, false,
        "decoding by an external decoder"},
       {"every stream kept wins over the decoder",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.chbUseExternaDecoderChecked = true;
          o.MyExtOptions = " -map 0";
        },
        false, ""},
-      {"automatic pad", [](TMyRec&, TOutFileSet& o) { o.AutoPadBlackBarOrCropLeftRight = 1; }, false,
+      {"automatic pad", [](TOutFileSet& o) { o.AutoPadBlackBarOrCropLeftRight = 1; }, false,
        "automatic black bars or side crop"},
       {"mkv with own subtitles",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.IFP_IsMKVVideo = true;
          o.AVSFile.SubTitleCount = 1;
        },
        false, "subtitles"},
       {"mkv with own subtitles hidden",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.IFP_IsMKVVideo = true;
          o.AVSFile.SubTitleCount = 1;
        },
        true, ""},
       {"mkv with an audio track chosen",
-       [](TMyRec&, TOutFileSet& o) {
+       [](TOutFileSet& o) {
          o.IFP_IsMKVVideo = true;
          o.AVSFile.SubTitleCount = 1;
          o.MyExtOptions = " -map 0:v:0 -map 0:a:1";
        },
        false, ""},
-      {"subtitle file", [](TMyRec&, TOutFileSet& o) { o.SubtitleEnabled = true; }, false, "subtitles"},
-      {"wmv image stream", [](TMyRec&, TOutFileSet& o) { o.IFP_IsAsfWVP2Video = true; }, false,
-       "a WMV image stream"},
+      {"subtitle file", [](TOutFileSet& o) { o.SubtitleEnabled = true; }, false, "subtitles"},
+      {"wmv image stream", [](TOutFileSet& o) { o.IFP_IsAsfWVP2Video = true; }, false, "a WMV image stream"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    TMyRec d;
     TOutFileSet o = Item(kMp4);
-    if (r.edit) r.edit(d, o);
-    EXPECT_EQ(ScriptReason(d, o, r.hideOwnSubtitle), r.reason);
+    if (r.edit) r.edit(o);
+    EXPECT_EQ(ItemScriptReason(o, r.hideOwnSubtitle), r.reason);
   }
 }
 

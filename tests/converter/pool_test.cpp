@@ -8,6 +8,7 @@
 #include <map>
 
 #include "converter/core/EncoderPool.h"
+#include "converter/core/MergeTrim.h"
 #include "converter/core/RunTexts.h"
 #include "converter/core/TaskHooks.h"
 #include "converter/core/TaskList.h"
@@ -241,7 +242,6 @@ TEST_F(PoolFixture, ItemsThatCannotBeSetUpAreListedAndSkipped) {
   TTaskNode* merged = Add("m");
   merged->Rec.ImageIndex = nkMerged;
   merged->Rec.MergedUseInCore = false;  // a merge only a script can join, here of no parts
-  merged->Rec.Merged = true;
   Add("good");
   factory.badInputs << "/in/bad.avi";
   Start(1);
@@ -261,20 +261,14 @@ TEST_F(PoolFixture, ItemsThatCannotBeSetUpAreListedAndSkipped) {
 }
 
 TEST_F(PoolFixture, AScriptItemRunsItsScriptAndTheRunLeavesNoScriptBehind) {
-  TTaskNode* merged = Add("m");
-  merged->Rec.ImageIndex = nkMerged;
-  merged->Rec.MergedUseInCore = false;
-  merged->Rec.Merged = true;
-  merged->Rec.OutFileSet->IFP_AudioSampleRate = 44100;
-  for (const char* part : {"p1", "p2"}) {
-    TTaskNode* p = Add(part);
-    auto child = std::make_unique<TTaskNode>();
-    child->Rec.InputFileName = p->Rec.InputFileName;
-    child->Rec.OutFileSet = std::make_unique<TOutFileSet>(*p->Rec.OutFileSet);
-    child->Parent = merged;
-    merged->Children.push_back(std::move(child));
-    p->Rec.Checked = false;
-  }
+  // A part with a subtitle: the merge command leaves the join to a script.
+  TTaskNode* p1 = Add("p1");
+  TTaskNode* p2 = Add("p2");
+  for (TTaskNode* p : {p1, p2}) p->Rec.OutFileSet->IFP_AudioSampleRate = 44100;
+  p2->Rec.OutFileSet->SubtitleEnabled = true;
+  p2->Rec.OutFileSet->SubtitleFile = "/in/p2.ass";
+  TTaskNode* merged = MergeItems(list, {p1, p2}, {kMp4, 0, 0}, 1, "Merge");
+  ASSERT_FALSE(merged->Rec.MergedUseInCore);
   Start(1);
   ASSERT_EQ(factory.Running().size(), 1u) << pool.ErrorLines().join('\n').toStdString();
   const QString script = factory.Running()[0]->inputs[0][0];
@@ -283,11 +277,42 @@ TEST_F(PoolFixture, AScriptItemRunsItsScriptAndTheRunLeavesNoScriptBehind) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(text.contains("/in/p1.avi") && text.contains("/in/p2.avi")) << text.toStdString();
-  EXPECT_EQ(merged->Rec.OutFileSet->FileName, "/in/m.avi");  // the item keeps naming its file
+  EXPECT_TRUE(text.contains("clip2=TextSub(clip2,\"/in/p2.ass\")")) << text.toStdString();
+  EXPECT_EQ(merged->Rec.OutFileSet->FileName, "/in/p1.avi");  // the item keeps naming its file
   FinishAll(1);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_TRUE(pool.ErrorLines().isEmpty()) << pool.ErrorLines().join('\n').toStdString();
   EXPECT_FALSE(QFileInfo::exists(script));
+}
+
+// Automatic pad with the second audio track: the script draws the borders
+// and picks the track, so the option text has neither a pad nor a map,
+// while the item keeps its track choice for later runs.
+TEST_F(PoolFixture, AScriptPadsAndPicksTheTrackInsteadOfTheOptionText) {
+  TTaskNode* n = Add("wide");
+  TOutFileSet& o = *n->Rec.OutFileSet;
+  o.ProfileStr = "C||K||T||mp4||0&MP4@1280*720&h264&25&1000&44100&aac&2&128+";
+  list.ApplyProfile(n);
+  o.IFP_VideoWidth = 1920, o.IFP_VideoHeight = 800, o.IFP_DisplayAspectRatio = "2.400";
+  o.AutoPadBlackBarOrCropLeftRight = 1;
+  o.IFP_AudioTrackIndex = 2;
+  o.MyExtOptions = " -map 0:v -map 0:a:1";
+  Start(1);
+  ASSERT_EQ(factory.Running().size(), 1u) << pool.ErrorLines().join('\n').toStdString();
+  const FakeEncoder* e = factory.Running()[0];
+  const QString script = e->inputs[0][0];
+  QFile f(script);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << script.toStdString();
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.contains("clip=clip.AddBorders(0,140,0,140)")) << text.toStdString();
+  EXPECT_TRUE(text.contains("track=2")) << text.toStdString();
+  const QString options = e->outputs[0].Options;
+  EXPECT_FALSE(options.contains("pad=")) << options.toStdString();
+  EXPECT_FALSE(options.contains("-map")) << options.toStdString();
+  EXPECT_TRUE(options.contains("-aspect 1.778")) << options.toStdString();
+  EXPECT_EQ(o.toAVSFileName, script);
+  EXPECT_EQ(o.MyExtOptions, " -map 0:v -map 0:a:1");
+  FinishAll(1);
 }
 
 TEST_F(PoolFixture, StopSelectedStopsOneTaskAndTheSlotGoesOn) {
@@ -370,11 +395,14 @@ TEST_F(PoolFixture, SlotsShareTheCoresAndTasksCarryTheirOverlays) {
   EXPECT_TRUE(e->outputs[0].AudioOutputHook);
 }
 
+// Whatever else the merged item asks for (here black bars), the encoder
+// joins every part.
 TEST_F(PoolFixture, AMergeTheEncoderJoinsGetsEveryPart) {
-  TTaskNode* m = Add("m");
-  m->Rec.ImageIndex = nkMerged;
-  m->Rec.Merged = true;
-  m->Rec.InputFileNameList = {"/in/p1.avi", "/in/p2.avi", "/in/p3.avi"};
+  std::vector<TTaskNode*> parts;
+  for (const char* p : {"p1", "p2", "p3"}) parts.push_back(Add(p));
+  TTaskNode* m = MergeItems(list, parts, {kMp4, 0, 0}, 1, "Merge");
+  ASSERT_TRUE(m->Rec.MergedUseInCore);
+  m->Rec.OutFileSet->AutoPadBlackBarOrCropLeftRight = 1;
   Start(1);
   ASSERT_EQ(factory.Running().size(), 1u);
   FakeEncoder* e = factory.Running()[0];

@@ -2,6 +2,10 @@
 // text the evaluator makes from faked sources, and the scripts it refuses.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/script/script.h"
 #include "platform/script/script_graph.h"
 #include "platform/script/script_syntax.h"
@@ -22,6 +26,10 @@ bool FakeProbe(const QString& path, nv::ScriptSourceInfo* info, QString* err) {
   info->yv12 = true;
   info->seconds = 20;
   if (!path.contains("noaudio")) info->audio = {{1, path.contains("6ch") ? 6 : 2, 48000}, {2, 2, 44100}};
+  // "*subs*": a picture track, then two text tracks, the second marked;
+  // "*dvdsub*": picture subtitles only.
+  if (path.contains("subs")) info->subtitles = {{0, false, false}, {1, true, false}, {2, true, true}};
+  if (path.contains("dvdsub")) info->subtitles = {{0, false, true}};
   return true;
 }
 
@@ -161,6 +169,73 @@ TEST(ScriptTranslate, RefusesWithAMessage) {
     EXPECT_TRUE(Graph(c.script, &err).isEmpty()) << c.script;
     EXPECT_NE(err.indexOf(c.message), -1) << c.script << ": " << err.toStdString();
   }
+}
+
+// DirectShow draws the marked text track a file carries, on the file's own
+// time line; the sources that read files by their streams draw none, and
+// neither does DirectShow once the user hid such subtitles.
+TEST(ScriptTranslate, DirectShowDrawsTheFilesOwnSubtitles) {
+  const QString own = "subtitles=filename=file\\\\:/media/m.subs.mkv:si=2[";
+  const QString drawn = Graph("DirectShowSource(\"m.subs.mkv\")");
+  EXPECT_NE(drawn.indexOf(own), -1) << drawn.toStdString();
+  EXPECT_LT(drawn.indexOf("movie="), drawn.indexOf("subtitles="));
+  EXPECT_LT(drawn.indexOf("subtitles="), drawn.indexOf("setpts"));
+  EXPECT_EQ(Graph("FFVideoSource(\"m.subs.mkv\")").indexOf("subtitles="), -1);
+  EXPECT_EQ(Graph("DirectShowSource(\"m.dvdsub.mkv\")").indexOf("subtitles="), -1);
+  nv::SetScriptDrawsOwnSubtitles(false);
+  const QString hidden = Graph("DirectShowSource(\"m.subs.mkv\")");
+  nv::SetScriptDrawsOwnSubtitles(true);
+  EXPECT_EQ(hidden.indexOf("subtitles="), -1) << hidden.toStdString();
+}
+
+// A source that is a script is read in place: its filters join the graph.
+TEST(ScriptTranslate, ScriptSourcesAreReadInPlace) {
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const QString& text) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+  };
+  write("inner.avs", "c = DirectShowSource(\"/media/a.mp4\")\nreturn c.lanczosresize(640,360)");
+  write("self.avs", "DirectShowSource(\"self.avs\")");
+  const QString outer =
+      "clip=DirectShowSource(\"inner.avs\",fps=25.000,convertfps=true,timeout = 30000)\n"
+      "FFIndex(\"inner.avs\")\n"
+      "clip=(Height(clip)>0&&Width(clip)>0)? clip:Eval(\"\"\"\nreturn BlankClip\n\"\"\")\n"
+      "return clip.AddBorders(0,60,0,60)";
+  QString g, err;
+  ASSERT_TRUE(nv::TranslateScript(outer, dir.path(), FakeProbe, &g, &err)) << err.toStdString();
+  for (const char* part : {"movie=filename=file\\\\:/media/a.mp4", "scale=w=640:h=360", "pad=w=640:h=480"})
+    EXPECT_NE(g.indexOf(part), -1) << part << " missing in\n" << g.toStdString();
+  EXPECT_FALSE(nv::TranslateScript("DirectShowSource(\"self.avs\")", dir.path(), FakeProbe, &g, &err));
+  EXPECT_NE(err.indexOf("reads itself"), -1) << err.toStdString();
+}
+
+// A script of many sources is refused before its graph opens them all (or
+// its sources are all probed).
+TEST(ScriptTranslate, TooManySourcesAreRefused) {
+  int probes = 0;
+  auto counting = [&](const QString& path, nv::ScriptSourceInfo* info, QString* err) {
+    ++probes;
+    return FakeProbe(path, info, err);
+  };
+  for (const QString line :
+       {QStringLiteral("c = c + DirectShowSource(\"p%1.mp4\")"),
+        QStringLiteral("c = c + DirectShowSource(\"same.mp4\")"), QStringLiteral("FFIndex(\"p%1.mp4\")")}) {
+    SCOPED_TRACE(line.toStdString());
+    QString script = "c = DirectShowSource(\"p0.mp4\")\n";
+    for (int i = 1; i <= 300; ++i) script += line.arg(i) + "\n";
+    script += "return c";
+    probes = 0;
+    QString g, err;
+    EXPECT_FALSE(nv::TranslateScript(script, "/media", counting, &g, &err));
+    EXPECT_NE(err.indexOf("more than 128 media sources"), -1) << err.toStdString();
+    EXPECT_LE(probes, 128);
+  }
+  // As many parts as a merge of 60 files opens are fine.
+  QString script = "c = DirectShowSource(\"p0.mp4\")\n";
+  for (int i = 1; i < 60; ++i) script += QStringLiteral("c = c + DirectShowSource(\"p%1.mp4\")\n").arg(i);
+  EXPECT_FALSE(Graph(script + "return c").isEmpty());
 }
 
 }  // namespace
