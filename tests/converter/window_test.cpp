@@ -110,7 +110,7 @@ TEST(ZentorWindow, AddsGeneratedFilesListsFailuresAndRunsTheListCommands) {
   EXPECT_EQ(video->Rec.OutFileSet->ProfileStr, w.SelectedProfileCell());
   EXPECT_TRUE(video->Rec.OutputFileName.startsWith(w.edOutPath->text()));
   EXPECT_EQ(w.List->CellText(video, colInput), "1.two.mkv");
-  EXPECT_EQ(w.List->CellText(video, colDuration), "00:00:02");
+  EXPECT_EQ(w.List->CellText(video, colDuration), "00:02");
   EXPECT_EQ(w.List->Top(3)->Rec.OutFileSet->IFP_VideoHeight, 320);
   EXPECT_TRUE(w.chkAll->isChecked());
 
