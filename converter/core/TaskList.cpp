@@ -219,7 +219,7 @@ int TTaskList::AutoOptimizeList(int64_t memoryMB, bool* autoOpt,
   for (TTaskNode* n : AllNodes()) {
     if (!n->Rec.Checked) continue;
     if (goesThroughScript && goesThroughScript(n)) ++scripts;
-    if (n->Rec.OutFileSet && OptimizeProfileForFile(*n->Rec.OutFileSet, autoOpt, ask)) ApplyProfile(n);
+    if (n->Rec.OutFileSet) OptimizeProfileForFile(*n->Rec.OutFileSet, autoOpt, ask);
   }
   return AVSMemoryMax(memoryMB, std::max(1, scripts));
 }

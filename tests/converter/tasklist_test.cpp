@@ -286,7 +286,12 @@ TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
   EXPECT_FALSE(a->Rec.OutFileSet->SubtitleEnabled);
   EXPECT_EQ(a->Rec.OutFileSet->ProfileStr, mp3);
 
-  a->Rec.OutFileSet->ProfileStr = kProfile;
+  list.SettingsApplyToAll(kProfile, 0, 0);
+  EXPECT_EQ(a->Rec.FileType, 1);  // a video profile again
+  const QString out = a->Rec.OutputFileName;
+  QFile earlier(out);  // the run was told to overwrite it
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  earlier.close();
   a->Rec.OutFileSet->IFP_VideoBitRate = 500000;
   a->Rec.OutFileSet->IFP_AudioBitRate = 64000;
   a->Rec.OutFileSet->IFP_VideoWidth = 640;
@@ -295,6 +300,6 @@ TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
   EXPECT_EQ(list.AutoOptimizeList(2048, &autoOpt, nullptr, [](const TTaskNode*) { return true; }), 64);
   EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&504&"));
   EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&64+"));
-  EXPECT_EQ(a->Rec.OutputSize, OutputSizeText(a->Rec.OutFileSet->ProfileStr, 60e6));
-  EXPECT_EQ(a->Rec.FileType, 1);  // a video profile again
+  EXPECT_EQ(a->Rec.OutputFileName, out);
+  EXPECT_EQ(a->Rec.OutFileSet->OutputFileName, out);
 }
