@@ -208,6 +208,7 @@ class TfrmMain : public QWidget {
   qint64 WMActivateMe();
   void FormActivate();
   bool FormCloseQuery();
+  void FinishClose();  // the close after the run has stopped: work files, hub
   void SetPictureButton(nv::ui::PngImageView* b, nv::ui::PngImageList* list, int tag, const QString& hint);
   void ConnectTopButton(nv::ui::PngImageView* b);
   void ConnectRunButton(nv::ui::PngImageView* b, int down, int hover, int up);

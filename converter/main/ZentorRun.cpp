@@ -226,6 +226,16 @@ void TfrmMain::OnRunEnded(const TRunSummary& sum) {
     frmProgress->close();
     delete frmProgress.data();
   }
+  if (closeAfterRun_) {
+    // The window was closed during the run: no list, box or action follows;
+    // the rest of the close does.
+    delete frmFinished.data();
+    if (FFLogger1) FFLogger1->SetActive(false);
+    FinishClose();
+    closing_ = true;
+    close();
+    return;
+  }
   setEnabled(true);
   if (FFLogger1) FFLogger1->SetActive(false);
   btnPauseResume->Tag = 0;
