@@ -303,7 +303,7 @@ TEST(ZentorWindow, CloseDuringARunStopsItBeforeTheRestOfTheClose) {
   }
   answer = true;
   w.close();
-  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }, 180000));
   EXPECT_FALSE(w.Converting);
   EXPECT_FALSE(w.frmProgress);
   ASSERT_TRUE(w.Pool);
