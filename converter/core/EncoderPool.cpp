@@ -304,6 +304,7 @@ void TEncoderPool::OnTerminate(int slot, const nv::TTerminateInfo& t) {
     AddError(r.InputFileName.isEmpty() ? r.Caption : r.InputFileName, "Cannot convert, error: " + msg);
     r.Progress = -1;
     emit ErrorListChanged();
+    if (t.Exception) emit TaskException(t.ExceptionMsg);
   }
   list_->NodeChanged(n);
 }

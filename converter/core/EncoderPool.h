@@ -89,6 +89,8 @@ class TEncoderPool : public QObject {
  signals:
   void TaskStarted(int slot);
   void ErrorListChanged();
+  // A task ended with an exception (its message); it is in the error list too.
+  void TaskException(const QString& message);
   void RunEnded(const zentor::TRunSummary& summary);
 
  private:

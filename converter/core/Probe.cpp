@@ -30,13 +30,6 @@ QString FormatTimestamp(int64_t us) {
                            (long long)(ms / 60000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
 }
 
-QString GetTimeStr(int64_t us) {
-  if (us < 0) us = 0;
-  const int64_t s = us / 1000000;
-  return QString::asprintf("%.2lld:%.2lld:%.2lld", (long long)(s / 3600), (long long)(s / 60 % 60),
-                           (long long)(s % 60));
-}
-
 int64_t Gcd(int64_t a, int64_t b) {
   if (b <= 0) return std::min(a, b);
   while (b > 0) {

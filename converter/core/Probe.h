@@ -20,8 +20,6 @@ namespace zentor {
 bool TimeTextToTimestamp(const QString& text, int64_t* us);
 // "%.2d:%.2d:%.2d.%.3d" of µs.
 QString FormatTimestamp(int64_t us);
-// The duration column: "HH:MM:SS" of µs (negative counts as 0).
-QString GetTimeStr(int64_t us);
 
 // Greatest common divisor by the remainder method; when b is 0 or less, the
 // smaller of a and b.

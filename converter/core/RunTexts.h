@@ -11,8 +11,7 @@ namespace zentor {
 class TTaskList;
 
 // Duration text of µs: "MM:SS" below one hour, else "H:MM:SS"; mode 1 adds
-// the milliseconds (".005", ".050", ".500"). Not the list's duration column
-// (GetTimeStr(us) of Probe.h, always with hours).
+// the milliseconds (".005", ".050", ".500"). Also the list's duration column.
 QString GetTimeStr(int64_t us, uint8_t mode);
 // "elapsed / remaining" from the encoded and total µs and the elapsed
 // seconds; remaining is extrapolated from the share done so far.

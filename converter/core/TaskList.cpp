@@ -10,6 +10,7 @@
 #include "converter/core/MergeTrim.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
+#include "converter/core/RunTexts.h"
 #include "platform/base/paths.h"
 
 namespace zentor {
@@ -218,7 +219,7 @@ int TTaskList::AutoOptimizeList(int64_t memoryMB, bool* autoOpt,
   for (TTaskNode* n : AllNodes()) {
     if (!n->Rec.Checked) continue;
     if (goesThroughScript && goesThroughScript(n)) ++scripts;
-    if (n->Rec.OutFileSet && OptimizeProfileForFile(*n->Rec.OutFileSet, autoOpt, ask)) ApplyProfile(n);
+    if (n->Rec.OutFileSet) OptimizeProfileForFile(*n->Rec.OutFileSet, autoOpt, ask);
   }
   return AVSMemoryMax(memoryMB, std::max(1, scripts));
 }
@@ -402,7 +403,7 @@ QString TTaskList::CellText(const TTaskNode* n, int column) const {
         return QStringLiteral("%1.%2").arg(pos).arg(nv::ExtractFileName(r.InputFileName));
       return QStringLiteral("%1.%2").arg(pos).arg(r.Caption);
     case colDuration:
-      return box || r.Merged || (r.Trimed && !box) ? GetTimeStr(int64_t(std::llround(r.InputLength)))
+      return box || r.Merged || (r.Trimed && !box) ? GetTimeStr(int64_t(std::llround(r.InputLength)), 0)
                                                    : QString();
     case colOutput: return active ? nv::ExtractFileName(r.OutputFileName) : QStringLiteral("-");
     case colProgress:

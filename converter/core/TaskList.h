@@ -75,7 +75,8 @@ class TTaskList : public QAbstractItemModel {
   void EditApplyToAll(const TOutFileSet& from);
   // AutoOptimizeList at the start of a run: every checked item's profile is
   // lowered to its input (asking through `ask`, see OptimizeProfileForFile);
-  // answers the script memory budget in MB for memoryMB of memory.
+  // only the profile text changes, the item keeps its output name. Answers
+  // the script memory budget in MB for memoryMB of memory.
   int AutoOptimizeList(int64_t memoryMB, bool* autoOpt, const std::function<int(const QString&)>& ask,
                        const std::function<bool(const TTaskNode*)>& goesThroughScript = {});
 

@@ -338,27 +338,43 @@ bool TfrmMain::FormCloseQuery() {
     FFLogger1->SetLogFile(log);
   }
   // 2. A run in progress is asked about.
-  if (Converting) {
-    if (QMessageBox::question(this, lang::Dialog_Exit, lang::Dialog_BeforeExit) != QMessageBox::Yes)
-      return false;
-  }
+  if (Converting && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit)) return false;
   // 4. The remembered profile.
   if (cbxProfile1->currentIndex() >= 0 && cbxProfile2->currentIndex() >= 0) {
     WriteOptionInteger(OptionsFile, "profile1", cbxProfile1->currentIndex());
     WriteOptionInteger(OptionsFile, "profile2", cbxProfile2->currentIndex());
   }
-  // 5, 6. Workers stop; the work folder goes.
+  // 5. Workers stop.
   if (probeJob_) probeJob_->Cancel();
+  if (Converting && Pool) {
+    // Every encoder is stopped; the close goes on once the run has ended
+    // (OnRunEnded), when nothing uses the work files any more.
+    closeAfterRun_ = true;
+    UserStopedAll = true;
+    if (frmProgress) frmProgress->hide();
+    setEnabled(false);
+    Pool->StopAll();
+    return false;
+  }
+  FinishClose();
+  return true;
+}
+
+void TfrmMain::FinishClose() {
+  // 6. The work folder goes.
   if (!TempFolder.isEmpty()) QDir(TempFolder).removeRecursively();
   // 8. The hub comes back where this window was.
   if (HubWindow != 0)
     suite::SendMessage(suite::kHubWindowClass, HubWindow, suite::WM_SHOWWIN, x(), y(), nullptr, 2000);
-  return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {
   if (closing_) {
     e->accept();
+    return;
+  }
+  if (closeAfterRun_) {  // already waiting for the run to end
+    e->ignore();
     return;
   }
   if (!FormCloseQuery()) {

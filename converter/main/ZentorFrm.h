@@ -208,6 +208,7 @@ class TfrmMain : public QWidget {
   qint64 WMActivateMe();
   void FormActivate();
   bool FormCloseQuery();
+  void FinishClose();  // the close after the run has stopped: work files, hub
   void SetPictureButton(nv::ui::PngImageView* b, nv::ui::PngImageList* list, int tag, const QString& hint);
   void ConnectTopButton(nv::ui::PngImageView* b);
   void ConnectRunButton(nv::ui::PngImageView* b, int down, int hover, int up);
@@ -246,6 +247,8 @@ class TfrmMain : public QWidget {
   void RunAfterDone(TAfterDone action);
   void AddStoppedLine(const QString& name);
   bool Ask(const QString& text, const QString& caption);
+  QWidget* BoxOwner();  // the window a box or question of the run belongs to
+  void ShowTaskException(const QString& message);
   void ShowErrorList(const QStringList& lines, bool modal);
 
   TZentorStartup startup_;
@@ -265,6 +268,7 @@ class TfrmMain : public QWidget {
   bool dropPass_ = false;  // the running pass came from a drop
   bool activated_ = false;
   bool closing_ = false;
+  bool closeAfterRun_ = false;  // closed during a run: the close ends with the run
 };
 
 }  // namespace zentor

@@ -59,12 +59,29 @@ void TfrmMain::ConnectRun() {
     connect(a, &QAction::triggered, this, [this, a] { SetAfterConverterDone(a->data().toInt()); });
 }
 
+QWidget* TfrmMain::BoxOwner() {
+  // While the progress window shows, this window is disabled, and so would
+  // be a box it owned: the progress window owns it then.
+  return frmProgress && frmProgress->isVisible() ? static_cast<QWidget*>(frmProgress.data()) : this;
+}
+
 bool TfrmMain::Ask(const QString& text, const QString& caption) {
   if (QuestionHook) return QuestionHook(text);
-  // While the progress window shows, this window is disabled, and so would
-  // be a question it owned: the progress window owns it then.
-  QWidget* owner = frmProgress && frmProgress->isVisible() ? static_cast<QWidget*>(frmProgress.data()) : this;
-  return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(BoxOwner(), caption, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void TfrmMain::ShowTaskException(const QString& message) {
+  if (closeAfterRun_) return;
+  const QString text = "(ID:002) " + message;
+  if (MessageHook) {
+    MessageHook(text);
+    return;
+  }
+  // Not modal: the run goes on while it shows.
+  auto* box = new QMessageBox(QMessageBox::Warning, kApplicationTitle, text, QMessageBox::Ok, BoxOwner());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
 }
 
 void TfrmMain::UpdateRunCommands() {
@@ -146,6 +163,7 @@ void TfrmMain::StartConvertList() {
   if (Pool) Pool->deleteLater();
   Pool = new TEncoderPool(List, EncoderFactory.get(), this);
   connect(Pool, &TEncoderPool::RunEnded, this, &TfrmMain::OnRunEnded);
+  connect(Pool, &TEncoderPool::TaskException, this, &TfrmMain::ShowTaskException);
   connect(Pool, &TEncoderPool::TaskStarted, this, [this] {
     if (frmProgress) frmProgress->Showed = true;
     UpdateStopSelectedEnable();
@@ -207,6 +225,16 @@ void TfrmMain::OnRunEnded(const TRunSummary& sum) {
     frmProgress->hide();
     frmProgress->close();
     delete frmProgress.data();
+  }
+  if (closeAfterRun_) {
+    // The window was closed during the run: no list, box or action follows;
+    // the rest of the close does.
+    delete frmFinished.data();
+    if (FFLogger1) FFLogger1->SetActive(false);
+    FinishClose();
+    closing_ = true;
+    close();
+    return;
   }
   setEnabled(true);
   if (FFLogger1) FFLogger1->SetActive(false);

@@ -120,8 +120,6 @@ TEST(ZentorProbe, RatioGcdAndTimeTexts) {
   EXPECT_FALSE(TimeTextToTimestamp("", &us));
   EXPECT_FALSE(TimeTextToTimestamp("2 s", &us));
   EXPECT_EQ(FormatTimestamp(3723456000LL), "01:02:03.456");
-  EXPECT_EQ(GetTimeStr(61500000), "00:01:01");
-  EXPECT_EQ(GetTimeStr(-5), "00:00:00");
   EXPECT_EQ(CodecText("2000", "", "AC-3", "Audio Coding 3"), "AC-3 ( Audio Coding 3 )");
   EXPECT_EQ(CodecText("2000", "X", "AC-3", ""), "X ( AC-3 )");
   EXPECT_EQ(CodecText("A_VORBIS", "", "Vorbis", ""), "A_VORBIS ( Vorbis )");

@@ -213,9 +213,41 @@ TEST(ZentorRunWindow, AfterDonePowerActionFollowsOnlyACleanRun) {
   rw.FinishAll();
   ASSERT_FALSE(w.Converting);
   QCoreApplication::processEvents();
-  ASSERT_EQ(rw.messages.size(), 1);
-  EXPECT_EQ(rw.messages[0], lang::AddFile_Error + "\n1. /in/a.avi\n    Cannot convert, error: broken stream");
+  // The task's exception is said at once; the error list follows at the end.
+  ASSERT_EQ(rw.messages.size(), 2);
+  EXPECT_EQ(rw.messages[0], "(ID:002) broken stream");
+  EXPECT_EQ(rw.messages[1], lang::AddFile_Error + "\n1. /in/a.avi\n    Cannot convert, error: broken stream");
   EXPECT_TRUE(rw.power->asked.empty());
+}
+
+// Yes to overwriting and to lowering the profile to the input's values: the
+// item writes the file it showed, over the earlier one.
+TEST(ZentorRunWindow, AnOptimisedItemOverwritesItsOwnOutput) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  w.AddFiles({zentortest::F().video});  // 320x240 at 400 kbit/s; the profile asks for more
+  ASSERT_TRUE(WaitFor([&] { return !w.AddingFiles(); }));
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  const QString out = n->Rec.OutputFileName;
+  const QString profile = n->Rec.OutFileSet->ProfileStr;
+  QFile old(out);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an earlier output");
+  old.close();
+  w.btnStartClick();
+  rw.Settle();
+  ASSERT_EQ(rw.questions.size(), 2);
+  EXPECT_EQ(rw.questions[0], nv::Format(lang::Dialog_ReConConfirmatiom, QStringLiteral("\n\n")));
+  EXPECT_TRUE(rw.questions[1].contains(QFileInfo(zentortest::F().video).fileName()))
+      << rw.questions[1].toStdString();
+  EXPECT_NE(n->Rec.OutFileSet->ProfileStr, profile) << "the profile was lowered";
+  ASSERT_EQ(rw.factory->Running().size(), 1u);
+  EXPECT_EQ(rw.factory->Running()[0]->outputs[0].FileName, out);
+  EXPECT_EQ(n->Rec.OutputFileName, out);
+  EXPECT_EQ(w.List->CellText(n, colOutput), QFileInfo(out).fileName());
+  rw.FinishAll();
+  EXPECT_FALSE(w.Converting);
 }
 
 TEST(ZentorRunWindow, StopAllAsksThenEndsWithoutListOrAction) {

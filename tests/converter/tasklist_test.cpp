@@ -67,7 +67,6 @@ TEST(ZentorTaskList, NewNodesGetFreshValuesAndTexts) {
   EXPECT_EQ(a->Rec.OutputFileName, "/out/a.mp4");
   EXPECT_EQ(list.CellText(a, colInput), "1.a.avi");
   EXPECT_EQ(list.CellText(b, colInput), "2.b.avi");
-  EXPECT_EQ(list.CellText(a, colDuration), "00:01:01");
   EXPECT_EQ(list.CellText(a, colOutput), "a.mp4");
   EXPECT_EQ(list.CellText(a, colProgress), "Ready");
   a->Rec.Progress = -2;
@@ -80,6 +79,24 @@ TEST(ZentorTaskList, NewNodesGetFreshValuesAndTexts) {
   a->Rec.OutFileSet->chkCutClipChecked = true;
   EXPECT_EQ(list.CellText(a, colInput), "1.a");
   EXPECT_EQ(list.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "           Input File");
+}
+
+// The duration column: minutes and seconds below an hour, hours beyond,
+// for file items, merged items and their parts alike.
+TEST(ZentorTaskList, DurationColumnText) {
+  const struct {
+    double us;
+    const char* text;
+  } cases[] = {{0, "00:00"},        {999999.6, "00:01"}, {61.5e6, "01:01"},           {3599.9e6, "59:59"},
+               {3600e6, "1:00:00"}, {3725e6, "1:02:05"}, {36000e6 + 59e6, "10:00:59"}};
+  TTaskList list;
+  for (const auto& c : cases) {
+    TTaskNode* n = list.AddNode(FileRec("/in/a.avi", c.us));
+    EXPECT_EQ(list.CellText(n, colDuration), c.text) << c.us;
+  }
+  TTaskNode* m = AddMerge(list, 2);
+  EXPECT_EQ(list.CellText(m, colDuration), "00:20");
+  EXPECT_EQ(list.CellText(m->Children[1].get(), colDuration), "00:10");
 }
 
 TEST(ZentorTaskList, SizeEstimateAndUniqueNames) {
@@ -178,7 +195,7 @@ TEST(ZentorTaskList, RemovingMergePartsFollowsTheRules) {
     EXPECT_EQ(m->Rec.InputFileNameList, QStringList({"/in/part0.avi", "/in/part2.avi"}));
     EXPECT_DOUBLE_EQ(m->Rec.InputLength, 20e6);
     EXPECT_DOUBLE_EQ(m->Rec.Length, 20e6);
-    EXPECT_EQ(list.CellText(m, colDuration), "00:00:20");
+    EXPECT_EQ(list.CellText(m, colDuration), "00:20");
     EXPECT_EQ(list.CellText(m->Children[0].get(), colProgress), "-");
   }
   {
@@ -269,7 +286,12 @@ TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
   EXPECT_FALSE(a->Rec.OutFileSet->SubtitleEnabled);
   EXPECT_EQ(a->Rec.OutFileSet->ProfileStr, mp3);
 
-  a->Rec.OutFileSet->ProfileStr = kProfile;
+  list.SettingsApplyToAll(kProfile, 0, 0);
+  EXPECT_EQ(a->Rec.FileType, 1);  // a video profile again
+  const QString out = a->Rec.OutputFileName;
+  QFile earlier(out);  // the run was told to overwrite it
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  earlier.close();
   a->Rec.OutFileSet->IFP_VideoBitRate = 500000;
   a->Rec.OutFileSet->IFP_AudioBitRate = 64000;
   a->Rec.OutFileSet->IFP_VideoWidth = 640;
@@ -278,6 +300,6 @@ TEST(ZentorTaskList, ApplyToAllAndOptimizeTheList) {
   EXPECT_EQ(list.AutoOptimizeList(2048, &autoOpt, nullptr, [](const TTaskNode*) { return true; }), 64);
   EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&504&"));
   EXPECT_TRUE(a->Rec.OutFileSet->ProfileStr.contains("&64+"));
-  EXPECT_EQ(a->Rec.OutputSize, OutputSizeText(a->Rec.OutFileSet->ProfileStr, 60e6));
-  EXPECT_EQ(a->Rec.FileType, 1);  // a video profile again
+  EXPECT_EQ(a->Rec.OutputFileName, out);
+  EXPECT_EQ(a->Rec.OutFileSet->OutputFileName, out);
 }

@@ -21,6 +21,7 @@
 
 #include "converter/core/Languages.h"
 #include "converter/main/FileInfoFrm.h"
+#include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
@@ -110,7 +111,7 @@ TEST(ZentorWindow, AddsGeneratedFilesListsFailuresAndRunsTheListCommands) {
   EXPECT_EQ(video->Rec.OutFileSet->ProfileStr, w.SelectedProfileCell());
   EXPECT_TRUE(video->Rec.OutputFileName.startsWith(w.edOutPath->text()));
   EXPECT_EQ(w.List->CellText(video, colInput), "1.two.mkv");
-  EXPECT_EQ(w.List->CellText(video, colDuration), "00:00:02");
+  EXPECT_EQ(w.List->CellText(video, colDuration), "00:02");
   EXPECT_EQ(w.List->Top(3)->Rec.OutFileSet->IFP_VideoHeight, 320);
   EXPECT_TRUE(w.chkAll->isChecked());
 
@@ -190,61 +191,134 @@ TEST(ZentorWindow, ManyFilesAreProbedWhileTheWindowKeepsWorking) {
   win.w->close();
 }
 
-TEST(ZentorWindow, CloseExportsTheLogKeepsTheProfileAndTellsTheHub) {
-  IsolatedRuntime();
-  // A hub stand-in served on its own thread, so the window can wait for it.
-  QThread hubThread;
-  hubThread.start();
-  auto* hub = new nv::suite::WindowClass;
-  hub->moveToThread(&hubThread);
+namespace {
+
+// A hub stand-in served on its own thread, so the window can wait for it.
+// At WM_SHOWWIN it notes the size of each file of StatAtShow (-1: none).
+struct Hub {
+  QThread thread;
+  nv::suite::WindowClass* cls = new nv::suite::WindowClass;
+  QMutex lock;  // guards the three lists
   QList<nv::suite::WindowMessage> got;
-  QMutex lock;
-  QMetaObject::invokeMethod(
-      hub,
-      [&] {
-        for (int id : {nv::suite::WM_HIDEWIN, nv::suite::WM_SHOWWIN})
-          hub->SetHandler(id, [&](const nv::suite::WindowMessage& m) {
-            QMutexLocker l(&lock);
-            got << m;
-            return qint64(1);
-          });
-        hub->SetRectProvider([] { return QRect(120, 80, 786, 456); });
-        hub->Register(nv::suite::kHubWindowClass);
-      },
-      Qt::BlockingQueuedConnection);
+  QStringList StatAtShow;
+  QList<qint64> sizesAtShow;
+  Hub() {
+    IsolatedRuntime();
+    thread.start();
+    cls->moveToThread(&thread);
+    QMetaObject::invokeMethod(
+        cls,
+        [this] {
+          for (int id : {nv::suite::WM_HIDEWIN, nv::suite::WM_SHOWWIN})
+            cls->SetHandler(id, [this](const nv::suite::WindowMessage& m) {
+              QMutexLocker l(&lock);
+              got << m;
+              if (m.msg == nv::suite::WM_SHOWWIN)
+                for (const QString& f : StatAtShow)
+                  sizesAtShow << (QFileInfo::exists(f) ? QFileInfo(f).size() : -1);
+              return qint64(1);
+            });
+          cls->SetRectProvider([] { return QRect(120, 80, 786, 456); });
+          cls->Register(nv::suite::kHubWindowClass);
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  ~Hub() {
+    QMetaObject::invokeMethod(
+        cls, [this] { delete cls; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+  }
+  QList<nv::suite::WindowMessage> Got() {
+    QMutexLocker l(&lock);
+    return got;
+  }
+};
+
+}  // namespace
+
+TEST(ZentorWindow, CloseExportsTheLogKeepsTheProfileAndTellsTheHub) {
+  Hub hub;
+  Window win(kBin, {QString::number(QCoreApplication::applicationPid())});
+  TfrmMain& w = *win.w;
+  EXPECT_EQ(w.pos(), QPoint(120, 80));
+  ASSERT_TRUE(WaitFor([&] { return !hub.Got().isEmpty(); }, 20000));
+  EXPECT_EQ(hub.Got()[0].msg, nv::suite::WM_HIDEWIN);
+  const int last = w.cbxProfile1->count() - 1;
+  w.cbxProfile1->setCurrentIndex(last);
+  const QString temp = w.TempFolder;
+  const QString dataFolder = win.data.path() + "/";
+  w.move(200, 150);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  QFile log(dataFolder + "Converter.Log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  QByteArray plain;
+  ASSERT_TRUE(DescrambleConverterLog(log.readAll(), &plain));
+  EXPECT_TRUE(nv::IniFile::DecodeFileText(plain).contains(",Version: 20150509"));
+  EXPECT_EQ(nv::IniFile(dataFolder + "Options.nvs").ReadInteger("Options", "profile1", -1), last);
+  const QList<nv::suite::WindowMessage> got = hub.Got();
+  ASSERT_EQ(got.size(), 2);
+  EXPECT_EQ(got[1].msg, nv::suite::WM_SHOWWIN);
+  EXPECT_EQ(got[1].wParam, w.x());
+  EXPECT_EQ(got[1].lParam, w.y());
+}
+
+// Closing during a real run: No keeps it; Yes stops every encoder and waits
+// for the run's end, then the work folder goes, then the hub is told. No
+// box follows, and nothing writes any more.
+TEST(ZentorWindow, CloseDuringARunStopsItBeforeTheRestOfTheClose) {
+  const QString clip =
+      F().Make("long.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-f", "lavfi",
+                            "-i", "sine=duration=60", "-c:v", "mpeg4", "-q:v", "8", "-c:a", "aac"});
+  Hub hub;
+  Window win(kBin, {QString::number(QCoreApplication::applicationPid())});
+  TfrmMain& w = *win.w;
+  QStringList questions;
+  bool answer = true;
+  w.QuestionHook = [&](const QString& text) {
+    questions << text;
+    return answer;
+  };
+  win.Add({clip});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  w.btnStartClick();
+  ASSERT_TRUE(w.Converting);
+  ASSERT_TRUE(WaitFor([&] { return n->Rec.Progress > 0; }, 120000));
+  ASSERT_LT(n->Rec.Progress, 100);
+  const QString out = n->Rec.OutputFileName;
+  const QString temp = w.TempFolder;
+  EXPECT_TRUE(QFileInfo::exists(out));
+
+  answer = false;
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(questions.last(), lang::Dialog_BeforeExit);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Converting);
 
   {
-    Window win(kBin, {QString::number(QCoreApplication::applicationPid())});
-    TfrmMain& w = *win.w;
-    EXPECT_EQ(w.pos(), QPoint(120, 80));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          QMutexLocker l(&lock);
-          return !got.isEmpty();
-        },
-        20000));
-    EXPECT_EQ(got[0].msg, nv::suite::WM_HIDEWIN);
-    const int last = w.cbxProfile1->count() - 1;
-    w.cbxProfile1->setCurrentIndex(last);
-    const QString temp = w.TempFolder;
-    const QString dataFolder = win.data.path() + "/";
-    w.move(200, 150);
-    EXPECT_TRUE(w.close());
-    EXPECT_FALSE(QFileInfo::exists(temp));
-    QFile log(dataFolder + "Converter.Log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    QByteArray plain;
-    ASSERT_TRUE(DescrambleConverterLog(log.readAll(), &plain));
-    EXPECT_TRUE(nv::IniFile::DecodeFileText(plain).contains(",Version: 20150509"));
-    EXPECT_EQ(nv::IniFile(dataFolder + "Options.nvs").ReadInteger("Options", "profile1", -1), last);
-    QMutexLocker l(&lock);
-    ASSERT_EQ(got.size(), 2);
-    EXPECT_EQ(got[1].msg, nv::suite::WM_SHOWWIN);
-    EXPECT_EQ(got[1].wParam, w.x());
-    EXPECT_EQ(got[1].lParam, w.y());
+    QMutexLocker l(&hub.lock);
+    hub.StatAtShow = {temp, out};
   }
-  QMetaObject::invokeMethod(
-      hub, [&] { delete hub; }, Qt::BlockingQueuedConnection);
-  hubThread.quit();
-  hubThread.wait();
+  answer = true;
+  w.close();
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }, 180000));
+  EXPECT_FALSE(w.Converting);
+  EXPECT_FALSE(w.frmProgress);
+  ASSERT_TRUE(w.Pool);
+  for (int s = 0; s < w.Pool->SlotCount(); ++s) EXPECT_EQ(w.Pool->Encoder(s), nullptr) << s;
+  EXPECT_LT(n->Rec.Progress, 100);
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  const qint64 size = QFileInfo::exists(out) ? QFileInfo(out).size() : -1;
+  QThread::msleep(1500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QFileInfo::exists(out) ? QFileInfo(out).size() : -1, size)
+      << "nothing writes the output any more";
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QList<nv::suite::WindowMessage> got = hub.Got();
+  ASSERT_EQ(got.size(), 2);
+  EXPECT_EQ(got[1].msg, nv::suite::WM_SHOWWIN);
+  QMutexLocker l(&hub.lock);
+  EXPECT_EQ(hub.sizesAtShow, QList<qint64>({-1, size})) << "the hub is told last";
 }
