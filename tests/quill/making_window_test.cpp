@@ -461,3 +461,45 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
   EXPECT_TRUE(Near(f.pixel(400, 420), qRgb(0, 0, 255))) << std::hex << f.pixel(400, 420);
   EXPECT_TRUE(Near(f.pixel(60, 240), qRgb(0, 0, 0))) << std::hex << f.pixel(60, 240);
 }
+
+// Lyrics remember the width of the profile they were attached under; another
+// profile's width asks about them at Start, the same one does not.
+TEST(MakingWindow, LyricsFollowTheChosenProfilesWidth) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  w.Making()->AlbumSource = nullptr;
+  auto choose = [&](const char* title) {
+    const int index = w.Panel2->cbxProfile->findText(title);
+    ASSERT_GE(index, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(index);
+    w.cbxProfileChange(index);
+  };
+  choose("avi");
+  const QString song = env.media.filePath("song.mp3");
+  MakeTone(song, 440, 44100, 2, 1);
+  QFile lrc(env.media.filePath("song.lrc"));
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:00.50]Hello\n");
+  lrc.close();
+  w.AddAudioFiles({song});  // the lyric file beside the song comes with it
+  ASSERT_EQ(w.Musics().size(), 1);
+  EXPECT_EQ(w.Musics()[0]->LrcFileName, lrc.fileName());
+  EXPECT_EQ(w.Musics()[0]->LrcFrameWidth, "640");
+  const QString question = QString::fromUtf8("您已修改了输出视频分辨率，之前设置好的歌词参数");
+  choose("MP4");
+  env.prompts.answers = {TAnswer::No};
+  QString name;
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  EXPECT_FALSE(w.Making()->Running());
+  ASSERT_EQ(env.prompts.asked.size(), 1);
+  EXPECT_TRUE(env.prompts.asked[0].startsWith(question)) << env.prompts.asked[0].toStdString();
+  // Back to the width they were set for: no question, the video is made.
+  choose("avi");
+  env.prompts.asked.clear();
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  ASSERT_TRUE(WaitForEnd(w));
+  for (const QString& asked : env.prompts.asked) EXPECT_FALSE(asked.startsWith(question));
+}
