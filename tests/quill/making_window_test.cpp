@@ -401,6 +401,9 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     ASSERT_GT(avi, 0);
     w.Panel2->cbxProfile->setCurrentIndex(avi);
     w.cbxProfileChange(avi);
+    // The custom size as the parameter dialog's spin edits leave it.
+    w.MutableSettings().CustomWidth = 1000;
+    w.MutableSettings().CustomHeight = 600;
     // A still slide cut in, cropped to its left three quarters, then turned right.
     QTreeWidgetItem* node = w.PanelList->vsttree->topLevelItem(0);
     TMyRec* r = NodeData(node);
@@ -431,6 +434,7 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
   EXPECT_EQ(w.State().Profile, w.PicPram.Cell(TPicPram::colProfile, avi));
   EXPECT_TRUE(w.Panel2->lblFormat->text().endsWith("avi")) << w.Panel2->lblFormat->text().toStdString();
   EXPECT_EQ(w.State().OutputWidthText, "640");
+  EXPECT_EQ(QSize(w.Settings().CustomWidth, w.Settings().CustomHeight), QSize(1000, 600));
   ASSERT_EQ(w.Slides().size(), 1);
   const TMyRec* r = w.Slides()[0];
   EXPECT_TRUE(r->beEdited);
