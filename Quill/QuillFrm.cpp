@@ -185,8 +185,7 @@ void TfrmQuill::FormActivate() {
       if (menuOpenDocClick(nullptr)) state_.DocumentFileName = settings_.LastFileName;
       break;
     case TRestoreAction::RestoreLists:
-      AutoLoadLastImage(lastImage, 0, 0);
-      AutoLoadLastImage(lastMusic, 1, 0);
+      if (AutoLoadLastImage(lastImage, 0, 0) != 2) AutoLoadLastImage(lastMusic, 1, 0);
       break;
     case TRestoreAction::DeleteAutoFiles:
       for (const QString& f : {lastPad, lastImage, lastMusic}) QFile::remove(f);

@@ -129,6 +129,11 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void UpdateStatus(int mode);
   int GetPictruePara();
   int GetMusicPara(int mode);
+  // Renders a slide's edits into its work picture (or drops an old one when
+  // it has none); problems are added to *reports.
+  bool RenderSlideEdits(TMyRec& r, QStringList* reports);
+  // The same, said to the user, with the thumbnail at index reloaded.
+  bool showPreviewPic(TMyRec& r, int index);
   bool CheckSlideFiles(int index = -1);
   bool CheckMusicFiles(int index = -1);
   bool AutoChangeVideoDuration(bool add);
@@ -139,8 +144,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void vsttree1CommandClick(QTreeWidgetItem* node, int column);
   // Appends the items of list file fn to the picture list (imageAudio 0)
   // or the music list (1); LoadMode 1 finds the files beside fn. Answers 1
-  // when a picture list is refused for its version (QuillFrmListFiles.cpp).
+  // when a picture list is refused for its version, 2 when it names a file
+  // that is not a picture (both lists are then cleared; QuillFrmListFiles.cpp).
   int AutoLoadLastImage(const QString& fn, int imageAudio, int loadMode);
+  void RefuseNonPictureList();
   TListReadContext ListReadContext(bool pictures, int loadMode);
   int ShowListRead(const TListReadResult& r, bool pictures);
   static QString ReportText(const QStringList& reports);
@@ -241,6 +248,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // carries; the autosave the making run starts.
   void StartAutoSave();
   TDocumentContent CurrentContent() const;
+  TAlbumSettings AlbumWithOutputChoice() const;
   int64_t UnpackedBytes = 0;
   QTimer* TimerOpenFileProcess = nullptr;
   QProgressBar* gaugeSaving = nullptr;
@@ -314,6 +322,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void StartOutputProfiles();
   void ConnectOutput();
   void UpdateOutputSize();
+  void SelectStoredProfile(const TAlbumSettings& album);
   void ShowFormatLabels(const QString& title, const QString& sizeText);
   void NotYetAvailable(const QString& command);
 

@@ -59,7 +59,8 @@ void TfrmQuill::EnableAddCommands(bool on) {
     a->setEnabled(on);
 }
 
-QString TfrmQuill::OutputWidthText() const { return QString::number(settings_.CustomWidth); }
+// The width of the chosen profile's output, not the custom size setting.
+QString TfrmQuill::OutputWidthText() const { return state_.OutputWidthText; }
 
 void TfrmQuill::btnAddImageFileClick() {
   const QStringList files =

@@ -79,8 +79,19 @@ TDocumentContent TfrmQuill::CurrentContent() const {
   TDocumentContent c;
   c.Pictures = TreeRecords(PanelList->vsttree);
   c.Music = TreeRecords(MusicList->vsttree1);
-  c.Album = Album;
+  c.Album = AlbumWithOutputChoice();
   return c;
+}
+
+// The album settings with the output choice of this moment, which a list
+// stores with them.
+TAlbumSettings TfrmQuill::AlbumWithOutputChoice() const {
+  TAlbumSettings a = Album;
+  a.ProfileIndex = settings_.ProfileIndex;
+  a.ProfileString = PicPram.Cell(TPicPram::colProfile, settings_.ProfileIndex);
+  a.CustomWidth = settings_.CustomWidth;
+  a.CustomHeight = settings_.CustomHeight;
+  return a;
 }
 
 // ---------------------------------------------------------------- progress
@@ -248,8 +259,12 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
   documentBusy_ = false;
 
   if (!r.Ok) {
-    // The lists stay as they were.
     mmoLog->appendPlainText(r.Error);
+    if (r.Pictures.NotPicture) {
+      RefuseNonPictureList();
+      return false;
+    }
+    // The lists stay as they were.
     if (r.NoRoom) {
       QString where = QStorageInfo(rq.UnpackRoot).rootPath();
       if (where.isEmpty()) where = rq.UnpackRoot;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QComboBox>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
@@ -31,7 +30,7 @@ TListReadContext TfrmQuill::ListReadContext(bool pictures, int loadMode) {
   cx.MusicIds = &musicIds_;
   cx.OutputWidthText = OutputWidthText();
   cx.InstalledFonts = InstalledFontNames().join(QLatin1Char('\n'));
-  cx.Album = Album;
+  cx.Album = AlbumWithOutputChoice();  // a list without "Options" keeps the choice
   return cx;
 }
 
@@ -46,9 +45,21 @@ int TfrmQuill::AutoLoadLastImage(const QString& fn, int imageAudio, int loadMode
       return 1;
     }
     if (!r.Error.isEmpty()) mmoLog->appendPlainText(fn + ": " + r.Error);
+    if (r.NotPicture && pictures) {
+      RefuseNonPictureList();
+      return 2;
+    }
     return 0;
   }
   return ShowListRead(r, pictures);
+}
+
+// A picture list that names other files than pictures was made for a
+// program that makes videos from clips too: nothing of it is kept.
+void TfrmQuill::RefuseNonPictureList() {
+  ClearLists(nullptr);
+  Prompts().Error(
+      QStringLiteral("此文档包含视频文件信息，当前软件不支持！您需要下载安装《Lirova》来打开它。"));
 }
 
 // Puts the records of a list that was read into the window: pictures go to
@@ -60,8 +71,15 @@ int TfrmQuill::ShowListRead(const TListReadResult& r, bool pictures) {
   PanelList->spSkinGauge2->setValue(0);
   PanelList->PanelAddProgress->show();
   PanelList->PanelAddProgress->raise();
+  // Edited slides come back with their edits: the work pictures are made
+  // anew (they are named after the identifiers, which are new).
+  TRecList items = r.Items;
+  QStringList reports = r.Reports;
+  if (pictures)
+    for (TMyRec& rec : items)
+      if (rec.beEdited) RenderSlideEdits(rec, &reports);
   QStringList files;
-  for (const TMyRec& rec : r.Items) files << rec.ImageFileName;
+  for (const TMyRec& rec : items) files << rec.ImageFileName;
   if (pictures && !files.isEmpty() && frmImageList) {
     TfrmImageList& grid = *frmImageList;
     grid.RestoreMode = true;
@@ -70,7 +88,7 @@ int TfrmQuill::ShowListRead(const TListReadResult& r, bool pictures) {
     for (int i = 0; i < files.size(); ++i) grid.SizeList << QString();
     grid.ShowImage(grid.tempList, grid.ImageTotalCount() - int(files.size()), 1);
   }
-  for (const TMyRec& rec : r.Items) {
+  for (const TMyRec& rec : items) {
     PanelList->lblAddFiles->setText(lang::Main_AddCapton + QStringLiteral(" : ") + rec.Text);
     PanelFG->hide();
     if (pictures) AppendNode(PanelList->vsttree, rec);
@@ -79,10 +97,7 @@ int TfrmQuill::ShowListRead(const TListReadResult& r, bool pictures) {
   }
   if (pictures && r.HasAlbum) {
     Album = r.Album;
-    // The stored output choice is taken only when it names a profile row.
-    QComboBox* profiles = Panel2->cbxProfile;
-    if (Album.ProfileIndex >= 0 && Album.ProfileIndex < profiles->count())
-      profiles->setCurrentIndex(Album.ProfileIndex);
+    SelectStoredProfile(Album);
   }
   if (!r.Items.isEmpty()) state_.ProjectModified = true;
   // The picture list stays busy until its thumbnails are in.
@@ -96,9 +111,9 @@ int TfrmQuill::ShowListRead(const TListReadResult& r, bool pictures) {
   MusicList->RefreshNodes();
   UpdateStatus(0);
   if (pictures && !waiting) StatusBar->Status1->setText(QStringLiteral("文件载入完成。"));
-  if (!r.Reports.isEmpty()) {
-    mmoLog->appendPlainText(r.Reports.join(QLatin1Char('\n')));
-    Prompts().Error(ReportText(r.Reports));
+  if (!reports.isEmpty()) {
+    mmoLog->appendPlainText(reports.join(QLatin1Char('\n')));
+    Prompts().Error(ReportText(reports));
   }
   if (r.MissingFonts)
     Prompts().Warning(QStringLiteral("文档中某些文本图层包含的字体丢失。所有丢失字体已自动替换为默认字体。"));

@@ -286,6 +286,8 @@ void TfrmQuill::ReplaceSlidePicture(int index) {
     return;
   }
   r->OriginalImageFileName = r->ImageFileName = file;
+  // An edited slide keeps its edits on the new picture.
+  if (r->beEdited) showPreviewPic(*r, index);
   // Each number is kept when the size text does not give one.
   const QStringList size = frmImageList->SizeList.value(index).split(QLatin1Char('*'));
   bool okW = false, okH = false;
@@ -333,13 +335,25 @@ void TfrmQuill::btnHoriFlipClick(int tag) {
     default: return;
   }
   // The composer reads only the work picture: the turn must reach it.
-  QStringList failed;
-  if (!RenderWorkPicture(*r, state_.DataFolder, &failed,
-                         WarnOnce([&failed](const QString& m) { failed << m; })))
-    Prompts().Error(failed.join(QLatin1Char('\n')));
-  else if (!failed.isEmpty()) Prompts().Warning(failed.join(QLatin1Char('\n')));
-  PreviewPicId.clear();
+  showPreviewPic(*r, PanelList->vsttree->indexOfTopLevelItem(PanelList->vsttree->currentItem()));
   state_.ProjectModified = true;
+}
+
+bool TfrmQuill::RenderSlideEdits(TMyRec& r, QStringList* reports) {
+  return RenderWorkPicture(r, state_.DataFolder, reports,
+                           WarnOnce([reports](const QString& m) { reports->append(m); }));
+}
+
+bool TfrmQuill::showPreviewPic(TMyRec& r, int index) {
+  QStringList reports;
+  const bool ok = RenderSlideEdits(r, &reports);
+  if (!ok) Prompts().Error(reports.join(QLatin1Char('\n')));
+  else if (!reports.isEmpty()) Prompts().Warning(reports.join(QLatin1Char('\n')));
+  // The thumbnail shows what the video will show.
+  if (ok && frmImageList && index >= 0 && index < frmImageList->ImageTotalCount())
+    frmImageList->GetImageFile(r.ImageFileName, index);
+  PreviewPicId.clear();
+  return ok;
 }
 
 }  // namespace quill

@@ -147,6 +147,32 @@ void TfrmQuill::cbxProfileChange(int index) {
   UpdateOutputSize();
 }
 
+// The output choice a picture list carries, taken as the user's own choice:
+// the stored profile string goes to its row, and the combo, the labels, the
+// state and the settings all follow that row.
+void TfrmQuill::SelectStoredProfile(const TAlbumSettings& a) {
+  // The custom size only within what the parameter dialog offers.
+  if (a.CustomWidth >= 100 && a.CustomWidth <= 5120 && a.CustomHeight >= 100 && a.CustomHeight <= 5120) {
+    settings_.CustomWidth = a.CustomWidth;
+    settings_.CustomHeight = a.CustomHeight;
+  }
+  QComboBox* profiles = Panel2->cbxProfile;
+  const int row = a.ProfileIndex;
+  if (row < 0 || row >= profiles->count() || row >= std::max(1, state_.ProfileCount)) return;
+  if (!a.ProfileString.isEmpty()) {
+    QString error;
+    if (CheckProfile(a.ProfileString, &error)) {
+      PicPram.SetCell(TPicPram::colProfile, row, a.ProfileString);
+    } else {
+      // The row keeps its own profile; the list's is not fit to make a video.
+      mmoLog->appendPlainText(error);
+      Prompts().Warning(error);
+    }
+  }
+  profiles->setCurrentIndex(row);
+  cbxProfileChange(row);
+}
+
 void TfrmQuill::UpdateOutputSize() {
   TFrameSizeInputs in;
   QTreeWidget* slides = PanelList->vsttree;

@@ -65,11 +65,11 @@ bool TfrmQuill::CheckSlideFiles(int index) {
     gone.removeIf([index](int i) { return i != index; });
     repairs.removeIf([index](int i) { return i != index; });
   }
-  // A lost work picture is made again from the original: the slide's
-  // edits are rendered anew from there.
+  // A lost work picture is made again: the slide's edits are rendered anew
+  // from the original.
   for (int i : repairs) {
-    slides[i]->ImageFileName = slides[i]->OriginalImageFileName;
-    PreviewPicId.clear();
+    // When that fails (said) the slide shows its original for now.
+    if (!showPreviewPic(*slides[i], i)) slides[i]->ImageFileName = slides[i]->OriginalImageFileName;
   }
   for (int i : gone) Prompts().Error(Format(lang::fxFileNotFound, slides[i]->ImageFileName));
   for (int k = int(gone.size()) - 1; k >= 0; --k) {

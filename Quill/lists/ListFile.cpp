@@ -290,6 +290,7 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
       if (cx.Kind == TListKind::Pictures && !IsImageFile(r.OriginalImageFileName)) {
         // Slides are pictures only: a list naming anything else is not taken.
         result.Items.clear();
+        result.NotPicture = true;
         result.Error = QStringLiteral(
                            "the list names %1, which is not a picture; nothing was "
                            "read.")

@@ -42,6 +42,7 @@ bool SaveListFile(const QString& path, const TRecList& items, TListKind kind, co
 struct TListReadResult {
   bool Ok = false;
   bool RefusedVersion = false;  // written by a newer version
+  bool NotPicture = false;  // a picture list names a file that is not a picture
   QString Error;  // why nothing was read
   TRecList Items;  // the items read, in file order, to be appended
   bool HasAlbum = false;  // Album holds the file's album settings

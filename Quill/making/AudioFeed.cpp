@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Quill/core/Languages.h"
 #include "Quill/making/MakingPlan.h"
 #include "platform/media/adapters.h"
 #include "platform/media/decoder.h"
@@ -193,7 +194,7 @@ int TAudioFeed::ReadWaveData(uint8_t* data, int64_t t, int frameSize) {
         failed_ = true;
         FRemainsSize = 0;
         const QString err = music_->LastError();
-        error_ = QStringLiteral("Error : ") + err;
+        error_ = lang::Dialog_Error + QStringLiteral(" : ") + err;
         if (OnMusicError) OnMusicError(err, error_);
         return -1;
       }

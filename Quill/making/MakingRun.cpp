@@ -1,7 +1,9 @@
 #include "Quill/making/MakingRun.h"
 
+#include "Quill/core/Languages.h"
 #include "Quill/making/OutputOverlays.h"
 #include "Quill/render/overlaystrings.h"
+#include "Quill/render/slidecompose.h"
 #include "Quill/render/textoverlay.h"
 
 #include <QDateTime>
@@ -51,10 +53,16 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   if (!cs.Album.Header.Enabled) cs.Album.Header.Duration = 0;
   if (!cs.Album.Trailer.Enabled) cs.Album.Trailer.Duration = 0;
   cs.EnlargeSmallPictures = setup.EnlargeSmallPictures;
+  // A picture header or trailer carries its own texts, pictures and border.
+  const TRenderWarn clipWarn = WarnOnce([this](const QString& m) { reports_ << m; });
+  const THeaderOverlays clipOverlays = [&album, &clipWarn](QImage& picture, int which) {
+    const TAlbumClip& c = which == 0 ? album.Header : album.Trailer;
+    ComposeClipOverlays(picture, c.Images, c.Texts, c.EdgeImage, clipWarn);
+  };
   if (album.Header.Enabled && album.Header.Kind == 0)
-    cs.HeaderBitmap = LoadImage(album.Header.File, w, h, 0, setup.HeaderOverlays, &reports_);
+    cs.HeaderBitmap = LoadImage(album.Header.File, w, h, 0, clipOverlays, &reports_);
   if (album.Trailer.Enabled && album.Trailer.Kind == 0)
-    cs.TrailerBitmap = LoadImage(album.Trailer.File, w, h, 1, setup.HeaderOverlays, &reports_);
+    cs.TrailerBitmap = LoadImage(album.Trailer.File, w, h, 1, clipOverlays, &reports_);
   if (album.BGEnabled && !LoadBGImage(album.BGImageFile, w, h, cs.BGBitmap, &reports_))
     cs.Album.BGEnabled = false;
   frameImage_ = QImage();
@@ -88,7 +96,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   nv::TInputOptions io;
   io.Options = plan_.FrameInputOptions;
   task_ = e.AddTask(fia_->InputName(), io);
-  if (task_ < 0) return {false, QStringLiteral("File Error ! Please re-run the software and try again .")};
+  if (task_ < 0) return {false, lang::Dialog_FileError};
   log_ << e.InputFileInfo(task_, 0);
   if (plan_.HasAudioInput) {
     // The sound: the music list, the clips' own sound and the pauses, fed
@@ -102,11 +110,11 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     as.Pauses = PauseWindows(plan_.Slides, plan_.Time.VRTimes, plan_.OutFrameRate, album.Header);
     feed_ = std::make_unique<TAudioFeed>(std::move(as));
     if (!feed_->Open()) {
-      const QString msg = feed_->Error();
+      log_ << feed_->Error();
       feed_.reset();
       e.ClearTasks();
       task_ = -1;
-      return {false, QStringLiteral("Error : ") + msg};
+      return {false, lang::Dialog_Error + QStringLiteral(" : ") + lang::Dialog_NoAudioFile};
     }
     feed_->OpenAudioFiles(setup.MusicFiles);
     // The lyrics of every music item, read now; the feed says which one
@@ -141,7 +149,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
       const QString msg = e.LastErrMsg();
       e.ClearTasks();
       task_ = -1;
-      return {false, QStringLiteral("Error : ") + msg};
+      return {false, lang::Dialog_Error + QStringLiteral(" : ") + msg};
     }
   }
   nv::TOutputOptions oo;
@@ -154,7 +162,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     e.RemoveTask(task_);
     e.ClearTasks();
     task_ = -1;
-    return {false, QStringLiteral("Error : ") + msg};
+    return {false, lang::Dialog_Error + QStringLiteral(" : ") + msg};
   }
   log_ << QStringLiteral("***Can do convert.");
   return {true, {}};

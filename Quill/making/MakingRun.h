@@ -31,7 +31,6 @@ namespace quill {
 struct TRunSetup {
   TPlanInput Plan;
   bool EnlargeSmallPictures = true;
-  THeaderOverlays HeaderOverlays;  // header and trailer picture overlays, when the renderers are linked in
   QStringList MusicFiles;  // the music list in order (Plan.MusicCount files)
   // The music items behind MusicFiles, in the same order: their lyric files,
   // delays and styles. Empty: a video without lyrics.

@@ -1,5 +1,7 @@
 #include "Quill/render/slidecompose.h"
 
+#include <QFileInfo>
+
 #include "Quill/core/MyRec.h"
 #include "Quill/render/filters.h"
 
@@ -34,6 +36,13 @@ bool ApplySlideEdits(QImage& Dest, const QImage& Source, const TMyRec& Rec, cons
   }
   Dest = work;
   return edited;
+}
+
+void ComposeClipOverlays(QImage& Picture, const QString& Pictures, const QString& Texts,
+                         const QString& BorderFile, const TRenderWarn& warn) {
+  if (HasDrawnOverlay(Pictures)) DrawPictureOverlays(Picture, Pictures, 1.0, -1, false, nullptr, warn);
+  if (HasDrawnOverlay(Texts)) DrawTextOverlays(Picture, Texts, 1.0, -1, false, nullptr, warn);
+  if (!BorderFile.isEmpty() && QFileInfo::exists(BorderFile)) DrawEdgeImage(Picture, BorderFile, warn);
 }
 
 bool ComposeEditorOverlays(QImage& Dest, const QImage& Source, int Mode, const QString& BorderFile,

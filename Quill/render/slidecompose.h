@@ -22,6 +22,12 @@ struct TMyRec;
 // work picture of its own.
 bool ApplySlideEdits(QImage& Dest, const QImage& Source, const TMyRec& Rec, const TRenderWarn& warn = {});
 
+// A picture header's or trailer's layers on Picture, in this order: its
+// picture overlays and its text overlays (each when an item is drawn), then
+// its border picture when that names a file that exists.
+void ComposeClipOverlays(QImage& Picture, const QString& Pictures, const QString& Texts,
+                         const QString& BorderFile, const TRenderWarn& warn = {});
+
 // The editor's modes.
 enum TEditorMode { emPhoto = 0, emVideo = 1, emAlbumFrame = 2 };
 

@@ -187,3 +187,46 @@ TEST(QuillDocumentWindow, AutosaveIsRestoredAtTheNextStart) {
   EXPECT_TRUE(w.Album.BGEnabled);
   EXPECT_EQ(w.State().DocumentFileName, named);
 }
+
+TEST(QuillDocumentWindow, AListNamingAVideoIsRefusedOnEveryPath) {
+  const QString refusal =
+      QString::fromUtf8("此文档包含视频文件信息，当前软件不支持！您需要下载安装《Lirova》来打开它。");
+  enum Path { MenuOpen, AutosaveDocument, AutomaticLists };
+  for (Path path : {MenuOpen, AutosaveDocument, AutomaticLists}) {
+    SCOPED_TRACE(int(path));
+    Env env;
+    // The lists as the program writes them, with a clip among the slides.
+    TRecList pictures{NewSlideRec(env.Media("a.jpg"), {}), NewSlideRec(env.Media("clip.mp4"), {})};
+    pictures[0].Id = "Pictrues1";
+    pictures[1].Id = "Pictrues2";
+    const TRecList music{NewMusicRec(env.Media("song.mp3"), {})};
+    const QString lists = env.home.filePath("lists/");
+    QDir().mkpath(lists);
+    TAlbumSettings album;
+    ASSERT_TRUE(SaveListFile(lists + "image.lif", pictures, TListKind::Pictures, &album, nullptr, nullptr));
+    ASSERT_TRUE(SaveListFile(lists + "music.lif", music, TListKind::Music, nullptr, nullptr, nullptr));
+    if (path == AutomaticLists) {
+      QDir().mkpath(env.data.path());
+      ASSERT_TRUE(QFile::copy(lists + "image.lif", env.data.filePath("lastimage.lif")));
+      ASSERT_TRUE(QFile::copy(lists + "music.lif", env.data.filePath("lastMusic.lif")));
+    } else {
+      const QString doc =
+          path == MenuOpen ? env.home.filePath("clip.pad") : env.data.filePath("Temp/Last.pad");
+      ASSERT_TRUE(PackFolderToDocument(lists, doc));
+      env.dialogs.openName = doc;
+    }
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    if (path == MenuOpen) {
+      env.Fill(w);
+      env.prompts.answers = {TAnswer::No};  // the unsaved lists
+      w.Menus->menuOpenDoc->trigger();
+    } else {
+      w.FormActivate();
+    }
+    EXPECT_EQ(env.prompts.errors, QStringList{refusal});
+    EXPECT_EQ(w.PanelList->vsttree->topLevelItemCount(), 0);
+    EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 0);
+    EXPECT_TRUE(w.State().DocumentFileName.isEmpty());
+  }
+}

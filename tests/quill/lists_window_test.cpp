@@ -328,3 +328,31 @@ TEST_F(QuillListsWindow, Screenshot) {
 }
 
 }  // namespace
+
+TEST_F(QuillListsWindow, AnEditedSlideKeepsItsEditsWhenItsPictureIsReplacedOrItsWorkPictureLost) {
+  AddPictures({Picture("wide.png", 200, 100)}, 1);
+  TMyRec* r = w_->Slides()[0];
+  w_->PanelList->vsttree->setCurrentItem(w_->PanelList->vsttree->topLevelItem(0));
+  w_->btnHoriFlipClick(2);  // turned right
+  ASSERT_TRUE(r->beEdited);
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(100, 200));
+  TfrmImageList& grid = *w_->frmImageList;
+  EXPECT_EQ(grid.ImageFileList.value(0), r->ImageFileName);  // the thumbnail shows the turn
+
+  // Another picture in its place is turned the same way.
+  const QString other = Picture("other.png", 300, 120);
+  files_.answers << QStringList{other};
+  w_->ReplaceSlidePicture(0);
+  EXPECT_EQ(r->OriginalImageFileName, other);
+  ASSERT_NE(r->ImageFileName, other);
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(120, 300));
+  EXPECT_EQ(QSize(r->ImageSizeW, r->ImageSizeH), QSize(120, 300));
+  EXPECT_EQ(grid.ImageFileList.value(0), r->ImageFileName);
+
+  // A work picture that went missing is made again by the check.
+  ASSERT_TRUE(QFile::remove(r->ImageFileName));
+  EXPECT_TRUE(w_->CheckSlideFiles());
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(120, 300));
+  EXPECT_TRUE(r->beEdited);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Quill/core/Languages.h"
 #include "Quill/making/AudioFeed.h"
 #include "Quill/making/MakingPlan.h"
 
@@ -292,6 +293,7 @@ TEST_F(AudioFeedTest, WithoutMusicTheClipsPlayAndTheFeedNeverEnds) {
 }
 
 TEST_F(AudioFeedTest, MusicThatCannotBeReopenedIsReported) {
+  LoadLanguage(QString());  // the box starts with [Dialog] Error, here its English default
   world.Files["a.mp3"] = {1000, 4410};
   setup.MusicFiles = {"a.mp3", "gone.mp3"};
   setup.LoopMusic = true;

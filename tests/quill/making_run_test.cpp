@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "Quill/core/Languages.h"
 #include "Quill/making/MakingRun.h"
 #include "making_fixture.h"
+#include "platform/base/ini.h"
+#include "platform/base/savefile.h"
 #include "platform/media/decoder.h"
 
 using namespace quill;
@@ -172,6 +175,12 @@ TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {
 }
 
 TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
+  // The messages are those of the language file in use.
+  const QString language = QStringLiteral(NORVANE_SOURCE_DIR "/resources/quill/Languages/Quill_CHS.lang");
+  LoadLanguage(language);
+  const nv::IniFile texts(language);
+  const QString error = texts.ReadString("Dialog", "Error") + " : ";
+  ASSERT_NE(error, "Error : ");
   // Refused options: no run at all.
   setup.Plan.Output = Mp4();
   setup.Plan.Output.LVideoCodec = "nosuchcodec";
@@ -180,9 +189,25 @@ TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
     TMakingRun run;
     const TPlanResult r = run.Prepare(setup);
     EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.startsWith("Error : ")) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.startsWith(error)) << r.Error.toStdString();
     EXPECT_FALSE(run.Start());
   }
+  // A first song that cannot be opened.
+  setup.Plan.Output = Mp4();
+  ASSERT_TRUE(nv::SaveFileWhole(dir.filePath("noise.mp3"), QByteArray(4096, 'x'), nullptr));
+  setup.MusicFiles = {dir.filePath("noise.mp3")};
+  setup.Plan.MusicCount = 1;
+  setup.Plan.AudioDuration = 5000000;
+  {
+    TMakingRun run;
+    const TPlanResult r = run.Prepare(setup);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, error + texts.ReadString("Dialog", "NoAudioFile"));
+  }
+  setup.MusicFiles.clear();
+  setup.Plan.MusicCount = 0;
+  setup.Plan.AudioDuration = 0;
+  LoadLanguage(QString());
   EXPECT_FALSE(QFileInfo::exists(setup.Plan.OutputFile));
   // An output that cannot be written: the run ends with the engine's message.
   setup.Plan.Output = Mp4();

@@ -196,3 +196,49 @@ TEST(SlideEditsRun, EveryEditWatermarkAndFrameReachTheVideo) {
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
   sheet.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/slide_edits_frames.png"));
 }
+
+TEST(SlideEditsRun, HeaderAndTrailerPicturesCarryTheirLayers) {
+  QTemporaryDir dir;
+  TRunSetup setup;
+  TMyRec slide = NewSlideRec(Save(dir, "slide.png", Filled(kW, kH, QColor(40, 130, 150))), "Pictrues1");
+  slide.PictureDelay = 800000;
+  slide.TransitionDelay = 200000;
+  slide.TransitionID = 177;
+  setup.Plan.Slides = {slide};
+  setup.Plan.OutputMode = omEndWithPictures;
+  setup.Plan.CPUCount = 2;
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("clips.mp4");
+  TAlbumSettings& a = setup.Plan.Album;
+  const QString grey = Save(dir, "grey.png", Filled(kW, kH, QColor(60, 60, 60)));
+  a.Header.Enabled = a.Trailer.Enabled = true;
+  a.Header.File = a.Trailer.File = grey;
+  a.Header.Duration = a.Trailer.Duration = 1000000;
+  // The header: a picture, a text, and a border over both.
+  a.Header.Images =
+      WritePictureOverlays({Picture(Save(dir, "magenta.png", Filled(80, 80, Qt::magenta)), 420, 60)});
+  a.Header.Texts = WriteTextOverlays({Text("HI", 80, 200, nv::RGBColor(255, 255, 0), "DejaVu Sans")});
+  a.Header.EdgeImage = Save(dir, "border.png", Edged(kW, kH, 24, QColor(0, 200, 0)));
+  // The trailer: a text only; a text item that is not ticked stays off.
+  TextOverlayItem off = Text("NO", 80, 60, nv::RGBColor(255, 0, 0), "DejaVu Sans");
+  a.Trailer.Texts =
+      WriteTextOverlays({Text("END", 80, 200, nv::RGBColor(255, 255, 255), "DejaVu Sans"), off});
+  a.Trailer.Texts.replace(a.Trailer.Texts.indexOf("|%|1&"), 5, "|%|0&");  // stored last item first
+
+  TMakingRun run;
+  const TPlanResult plan = run.Prepare(setup);
+  ASSERT_TRUE(plan.Ok) << plan.Error.toStdString();
+  QString message;
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
+  EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
+  const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+  ASSERT_GE(frames.size(), size_t(70));
+  const QImage& header = frames[12];
+  EXPECT_TRUE(Near(header.pixel(16, 180), qRgb(0, 200, 0))) << std::hex << header.pixel(16, 180);
+  EXPECT_GT(Count(header, QRect(425, 65, 70, 70), qRgb(255, 0, 255)), 4000);
+  EXPECT_GT(Count(header, QRect(80, 200, 120, 70), qRgb(255, 255, 0), 60), 200);
+  const QImage& trailer = frames[frames.size() - 8];
+  EXPECT_TRUE(Near(trailer.pixel(16, 180), qRgb(60, 60, 60))) << std::hex << trailer.pixel(16, 180);
+  EXPECT_GT(Count(trailer, QRect(80, 200, 160, 70), qRgb(255, 255, 255), 40), 200);
+  EXPECT_EQ(Count(trailer, QRect(80, 60, 160, 70), qRgb(255, 0, 0), 60), 0);
+}

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/MusicList.h"
@@ -93,6 +94,11 @@ void AnswerOutputChoice(bool ok, QString* name) {
     (ok ? dlg->btnOK : dlg->btnCancel)->click();
   });
   poll->start(20);
+}
+
+bool Near(QRgb p, QRgb q, int tol = 60) {
+  return std::abs(qRed(p) - qRed(q)) <= tol && std::abs(qGreen(p) - qGreen(q)) <= tol &&
+         std::abs(qBlue(p) - qBlue(q)) <= tol;
 }
 
 bool WaitForEnd(TfrmQuill& w) {
@@ -368,4 +374,136 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
   EXPECT_TRUE(w.Making()->Run()->Lyrics().HasLines());
   ASSERT_TRUE(WaitForEnd(w));
   EXPECT_TRUE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
+}
+
+// A document keeps the output profile and the slide edits of the window that
+// saved it: a fresh window opens it and makes the video with both.
+TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
+  QTemporaryDir media;
+  // Left half red, right half blue.
+  QImage picture(320, 160, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  {
+    QPainter p(&picture);
+    p.fillRect(160, 0, 160, 160, Qt::blue);
+  }
+  const QString file = media.filePath("halves.png");
+  ASSERT_TRUE(picture.save(file));
+  const QString doc = media.filePath("album.pad");
+  int avi = -1;
+  {
+    WindowEnv env;
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    w.AddImageFiles({file});
+    ASSERT_TRUE(WaitFor([&] { return !w.Opening && w.Slides().size() == 1; }));
+    avi = w.Panel2->cbxProfile->findText("avi");
+    ASSERT_GT(avi, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(avi);
+    w.cbxProfileChange(avi);
+    // The custom size as the parameter dialog's spin edits leave it.
+    w.MutableSettings().CustomWidth = 1000;
+    w.MutableSettings().CustomHeight = 600;
+    // A still slide cut in, cropped to its left three quarters, then turned right.
+    QTreeWidgetItem* node = w.PanelList->vsttree->topLevelItem(0);
+    TMyRec* r = NodeData(node);
+    r->PushPullLen = 0;
+    r->TransitionID = 177;
+    r->CutImageMode = 3;
+    r->CutWidth = 240;
+    r->CutHeight = 160;
+    w.PanelList->vsttree->setCurrentItem(node);
+    w.btnHoriFlipClick(2);
+    ASSERT_TRUE(r->beEdited);
+    env.dialogs.saveAs = doc;
+    w.Menus->menuSaveDoc->trigger();
+    ASSERT_EQ(w.State().DocumentFileName, doc) << env.prompts.errors.join("\n").toStdString();
+  }
+
+  WindowEnv env;  // a new user's settings and work folders
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  ASSERT_EQ(w.Panel2->cbxProfile->currentIndex(), 0);
+  env.dialogs.openName = doc;
+  w.Menus->menuOpenDoc->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !w.Opening; }));
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  // The combo, the label, the state and the settings name the same profile.
+  EXPECT_EQ(w.Panel2->cbxProfile->currentIndex(), avi);
+  EXPECT_EQ(w.Settings().ProfileIndex, avi);
+  EXPECT_EQ(w.State().Profile, w.PicPram.Cell(TPicPram::colProfile, avi));
+  EXPECT_TRUE(w.Panel2->lblFormat->text().endsWith("avi")) << w.Panel2->lblFormat->text().toStdString();
+  EXPECT_EQ(w.State().OutputWidthText, "640");
+  EXPECT_EQ(QSize(w.Settings().CustomWidth, w.Settings().CustomHeight), QSize(1000, 600));
+  ASSERT_EQ(w.Slides().size(), 1);
+  const TMyRec* r = w.Slides()[0];
+  EXPECT_TRUE(r->beEdited);
+  EXPECT_NE(r->ImageFileName, r->OriginalImageFileName);
+  EXPECT_EQ(QSize(r->ImageSizeW, r->ImageSizeH), QSize(160, 240));
+  EXPECT_EQ(w.frmImageList->ImageFileList.value(0), r->ImageFileName);
+
+  w.MutableSettings().OutputPath = media.path();
+  w.MutableSettings().TensileID = 100;
+  w.MutableSettings().EnlargeSmallPictures = true;
+  QString name;
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  ASSERT_TRUE(WaitForEnd(w));
+  EXPECT_TRUE(name.endsWith(".avi")) << name.toStdString();
+  const Probe pr = ProbeVideo(media.filePath(name));
+  EXPECT_EQ(QSize(pr.width, pr.height), QSize(640, 480));
+  EXPECT_EQ(pr.codec, "mpeg4");
+  // The output choice dialog stored the same profile.
+  EXPECT_EQ(nv::IniFile(w.State().SettingsFileName).ReadString("options", "ProfileIndex"),
+            QString::number(avi));
+  // The portrait work picture fills the height: red above, blue below, black beside.
+  const std::vector<QImage> frames = DecodeAll(media.filePath(name));
+  ASSERT_GT(frames.size(), 10u);
+  const QImage& f = frames[frames.size() - 5];
+  EXPECT_TRUE(Near(f.pixel(400, 150), qRgb(255, 0, 0))) << std::hex << f.pixel(400, 150);
+  EXPECT_TRUE(Near(f.pixel(400, 420), qRgb(0, 0, 255))) << std::hex << f.pixel(400, 420);
+  EXPECT_TRUE(Near(f.pixel(60, 240), qRgb(0, 0, 0))) << std::hex << f.pixel(60, 240);
+}
+
+// Lyrics remember the width of the profile they were attached under; another
+// profile's width asks about them at Start, the same one does not.
+TEST(MakingWindow, LyricsFollowTheChosenProfilesWidth) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  w.Making()->AlbumSource = nullptr;
+  auto choose = [&](const char* title) {
+    const int index = w.Panel2->cbxProfile->findText(title);
+    ASSERT_GE(index, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(index);
+    w.cbxProfileChange(index);
+  };
+  choose("avi");
+  const QString song = env.media.filePath("song.mp3");
+  MakeTone(song, 440, 44100, 2, 1);
+  QFile lrc(env.media.filePath("song.lrc"));
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:00.50]Hello\n");
+  lrc.close();
+  w.AddAudioFiles({song});  // the lyric file beside the song comes with it
+  ASSERT_EQ(w.Musics().size(), 1);
+  EXPECT_EQ(w.Musics()[0]->LrcFileName, lrc.fileName());
+  EXPECT_EQ(w.Musics()[0]->LrcFrameWidth, "640");
+  const QString question = QString::fromUtf8("您已修改了输出视频分辨率，之前设置好的歌词参数");
+  choose("MP4");
+  env.prompts.answers = {TAnswer::No};
+  QString name;
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  EXPECT_FALSE(w.Making()->Running());
+  ASSERT_EQ(env.prompts.asked.size(), 1);
+  EXPECT_TRUE(env.prompts.asked[0].startsWith(question)) << env.prompts.asked[0].toStdString();
+  // Back to the width they were set for: no question, the video is made.
+  choose("avi");
+  env.prompts.asked.clear();
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  ASSERT_TRUE(WaitForEnd(w));
+  for (const QString& asked : env.prompts.asked) EXPECT_FALSE(asked.startsWith(question));
 }
