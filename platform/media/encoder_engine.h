@@ -255,7 +255,8 @@ struct EncRun {
   int index;
   AVFormatContext* oc = nullptr;
   std::vector<std::unique_ptr<OutStream>> outs;
-  AVPacket* pkt = nullptr;
+  AVPacket* pkt = nullptr;  // read from a file input; never touched by the encoders
+  AVPacket* outPkt = nullptr;  // what an encoder gives, until it is written
   AVFrame* frame = nullptr;
   AVFrame* filt = nullptr;
   int curInput = 0;  // joined tasks: input being read

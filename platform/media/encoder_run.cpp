@@ -14,6 +14,7 @@ namespace nv {
 EncRun::~EncRun() {
   outs.clear();
   av_packet_free(&pkt);
+  av_packet_free(&outPkt);
   av_frame_free(&frame);
   av_frame_free(&filt);
   if (oc) {

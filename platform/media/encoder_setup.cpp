@@ -18,6 +18,26 @@ void SetThreads(AVDictionary** d, int threads) {
   if (threads > 0) av_dict_set_int(d, "threads", threads, 0);
   else av_dict_set(d, "threads", "auto", 0);
 }
+
+// Codecs of files made for players and devices, most of which decode 8-bit 4:2:0 only.
+bool PlayersNeed420(AVCodecID id) {
+  switch (id) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_H263:
+    case AV_CODEC_ID_H263P:
+    case AV_CODEC_ID_VP8:
+    case AV_CODEC_ID_VP9:
+    case AV_CODEC_ID_AV1:
+    case AV_CODEC_ID_THEORA:
+    case AV_CODEC_ID_WMV2:
+    case AV_CODEC_ID_FLV1: return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
@@ -101,7 +121,11 @@ void EncRun::ChooseVideoOutput(OutStream& os) {
     return false;
   };
   int want = o.pixFmt >= 0 ? o.pixFmt : fmt;
-  if (!supported(want)) {
+  if (o.pixFmt < 0 && PlayersNeed420(c->id) && supported(AV_PIX_FMT_YUV420P)) {
+    // 10-bit or 4:2:2 H.264, MPEG-2 and the like play on few devices: unless the
+    // options name a pixel format, these codecs write 8-bit 4:2:0.
+    want = AV_PIX_FMT_YUV420P;
+  } else if (!supported(want)) {
     // Pictures drawn in RGB go out as 4:2:0, which every player reads.
     if (o.pixFmt < 0 && supported(AV_PIX_FMT_YUV420P)) want = AV_PIX_FMT_YUV420P;
     else want = avcodec_find_best_pix_fmt_of_list(list, AVPixelFormat(want), 0, nullptr);
@@ -221,6 +245,8 @@ void EncRun::OpenEncoder(OutStream& os) {
 
 void EncRun::Setup() {
   pkt = av_packet_alloc();
+  outPkt = av_packet_alloc();
+  if (!pkt || !outPkt) Fail("Out of memory");
   frame = av_frame_alloc();
   filt = av_frame_alloc();
   int r = avformat_alloc_output_context2(&oc, T.ofmt, nullptr, T.outFile.c_str());
