@@ -1,6 +1,7 @@
 // Set-up of a run: decoders, output formats of each stream, encoders, header.
 #include "platform/media/encoder_engine.h"
 
+#include <QFile>
 #include <cstdlib>
 
 extern "C" {
@@ -286,8 +287,24 @@ void EncRun::Setup() {
     outs.push_back(std::move(os));
   }
   if (!(oc->oformat->flags & AVFMT_NOFILE)) {
-    r = avio_open(&oc->pb, T.outFile.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
+    r = -1;
+    if (part.Begin(T.outFile)) {
+      const QByteArray hidden = QFile::encodeName(part.Path());
+      r = avio_open(&oc->pb, hidden.constData(), AVIO_FLAG_WRITE);
+      // The muxer reopens its file by this name (moving an index to the front).
+      if (r >= 0) {
+        av_freep(&oc->url);
+        oc->url = av_strdup(hidden.constData());
+        if (!oc->url) Fail("Out of memory");
+      } else {
+        part.Discard();  // a folder we may not add to: the file itself may still be writable
+      }
+    }
+    if (!part.Active()) {
+      r = avio_open(&oc->pb, T.outFile.c_str(), AVIO_FLAG_WRITE);
+      if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
+      wroteFinalName = true;
+    }
   }
   AVDictionary* d = nullptr;
   for (const auto& kv : T.out.formatOpts) av_dict_set(&d, kv.first.c_str(), kv.second.c_str(), 0);

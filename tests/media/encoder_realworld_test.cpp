@@ -259,8 +259,9 @@ TEST_F(EncoderRealWorld, DeliveryCodecsWriteEightBitFourTwoZeroUnlessAsked) {
     ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
     const QJsonObject v = ProbeStream(Probe(out), "video");
     EXPECT_EQ(v["pix_fmt"].toString().toStdString(), c.pixfmt);
-    if (QString(c.options).contains("libx264") && QString(c.pixfmt) == "yuv420p")
+    if (QString(c.options).contains("libx264") && QString(c.pixfmt) == "yuv420p") {
       EXPECT_EQ(v["profile"].toString().toStdString(), "High");
+    }
   }
 }
 
