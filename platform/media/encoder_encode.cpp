@@ -35,7 +35,7 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
 }  // namespace enc
 
 void EncRun::WritePackets(OutStream& os) {
-  while (true) {
+  while (drainUntil == 0 || NowMs() < drainUntil) {
     int r = avcodec_receive_packet(os.enc, outPkt);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
     Check(r, QString("Encoding with %1").arg(os.enc->codec->name));

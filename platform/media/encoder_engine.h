@@ -199,6 +199,9 @@ class TPartialOutput {
 
 // ---------------------------------------------------------------- the run
 
+// How long the encoders may go on giving the pictures they hold after a stop.
+constexpr int64_t kStopDrainMs = 500;
+
 // Damaged packets or frames in a row after which an input counts as
 // nothing but damage.
 constexpr int kMaxDamagedInRow = 500;
@@ -284,6 +287,7 @@ struct EncRun {
   TPartialOutput part;  // the file being written, until the task has ended
   bool wroteFinalName = false;  // written as named (no hidden file beside it)
   int64_t finalSize = -1;  // bytes of the finished file
+  int64_t drainUntil = 0;  // after a stop: when the encoders stop giving what they hold (ms)
   std::vector<std::unique_ptr<OutStream>> outs;
   AVPacket* pkt = nullptr;  // read from a file input; never touched by the encoders
   AVPacket* outPkt = nullptr;  // what an encoder gives, until it is written

@@ -105,13 +105,13 @@ void EncRun::Loop() {
 }
 
 void EncRun::Finish(bool stopped) {
-  // A stop ends the file with what was written: the pictures an encoder still
-  // holds (tens of them, looking ahead) would take seconds to encode.
-  if (!stopped) {
-    for (auto& os : outs) {
-      FlushGraph(*os);
-      if (!os->done) Encode(*os, nullptr);
-    }
+  // After a stop the pictures an encoder still holds (tens of them, looking
+  // ahead) are encoded for a moment only, not for seconds: the file ends
+  // with what was written by then.
+  if (stopped) drainUntil = NowMs() + kStopDrainMs;
+  for (auto& os : outs) {
+    if (!stopped) FlushGraph(*os);
+    if (!os->done) Encode(*os, nullptr);
   }
   // A file without a single picture or sound is no result (an empty or
   // encrypted source, a filter that let nothing through): the task fails and
