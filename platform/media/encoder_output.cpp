@@ -121,7 +121,9 @@ int TFFEncoder::RemoveLeftoverOutputs() {
     }
     char buf[8192];
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    const QString part = n > 0 ? QFile::decodeName(QByteArray(buf, int(n)).trimmed()) : QString();
+    QByteArray text = n > 0 ? QByteArray(buf, int(n)) : QByteArray();
+    if (text.endsWith('\n')) text.chop(1);
+    const QString part = QFile::decodeName(text);
     // Only a plain file of this user with the name we give is ours to remove.
     const QByteArray p = QFile::encodeName(part);
     struct stat st {};
