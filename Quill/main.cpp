@@ -6,6 +6,7 @@
 #include "Quill/ui/QuillFonts.h"
 #include "Quill/QuillFrm.h"
 #include "platform/base/paths.h"
+#include "platform/media/encoder.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/window.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   startup.ConfigFolder = folders.Config;
   startup.DataFolder = folders.Data;
   startup.FolderProblem = folders.Problem;
+  // Half-written outputs of a run that was killed.
+  nv::TFFEncoder::RemoveLeftoverOutputs();
   int rc = 0;
   {
     quill::TfrmQuill window(startup);

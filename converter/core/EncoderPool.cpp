@@ -389,6 +389,9 @@ void TEncoderPool::ResumeAll() {
 void TEncoderPool::StopAll() {
   if (!converting_) return;
   stoppedAll_ = true;
+  // Every encoder hears the stop at once; then each is waited for.
+  for (Slot& s : slots_)
+    if (s.Enc && s.Enc->Working() && !s.Enc->Terminated()) s.Enc->Stop(false);
   for (Slot& s : slots_)
     if (s.Enc && s.Enc->Working() && !s.Enc->Terminated()) s.Enc->Stop(true);
   // Slots waiting for the busy flag take nothing more.

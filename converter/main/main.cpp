@@ -7,6 +7,7 @@
 #include "converter/core/ZentorSettings.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/paths.h"
+#include "platform/media/encoder.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
 #include "platform/ui/skin.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   startup.ConfigFolder = folders.Config;
   startup.DataFolder = folders.Data;
   startup.FolderProblem = folders.Problem;
+  // Half-written outputs of a run that was killed.
+  nv::TFFEncoder::RemoveLeftoverOutputs();
   startup.ExecutablePath = QCoreApplication::applicationFilePath();
   int rc = 0;
   {

@@ -134,6 +134,11 @@ UserFolders MakeUserFolders(const QString& programName) {
   return f;
 }
 
+QString MakeSharedDataFolder(const QString& name) {
+  QString why;
+  return UserFolder("XDG_DATA_HOME", ".local/share", name, &why);
+}
+
 int RemoveStaleWorkFolders(const QString& prefix) {
   const uid_t uid = ::getuid();
   const QRegularExpression name(

@@ -23,6 +23,9 @@ struct UserFolders {
   QString Problem;
 };
 UserFolders MakeUserFolders(const QString& programName);
+// $XDG_DATA_HOME/norvane/<name>/ (mode 0700 where missing), for what the
+// programs of the suite keep together; empty when it cannot be made.
+QString MakeSharedDataFolder(const QString& name);
 
 // A new folder under the system temporary folder, mode 0700, named
 // <prefix>-<user id>-<random>, with a marker naming this process inside; its

@@ -200,6 +200,10 @@ bool TAudioPlayer::Open(const QString& fileName) {
     err_ = QStringLiteral("The file has no sound: ") + fileName;
     return false;
   }
+  if (!s->Decoder.SetAudioStream(s->Decoder.FirstAudioStreamIndex())) {
+    err_ = s->Decoder.LastErrMsg() + QStringLiteral(": ") + fileName;  // a sound nothing here decodes
+    return false;
+  }
   emit FileOpened();
   s->Silent = !Attach(s.get());
   s->SilentStart = TClock::now();

@@ -75,7 +75,7 @@ bool TFFDecoder::SetVideoStream(int streamIndex) {
   if (!F->Fmt || streamIndex < 0 || streamIndex >= FInfo.Streams.size() ||
       FInfo.Streams[streamIndex].Kind != TStreamKind::Video)
     return false;
-  if (streamIndex == F->V.Index) return true;
+  if (streamIndex == F->V.Index && F->V.Ctx) return true;  // (else its decoder failed: say why)
   F->FreeGraph();
   F->HaveFrame = false;
   F->HaveLast = false;
@@ -92,7 +92,7 @@ bool TFFDecoder::SetAudioStream(int streamIndex) {
   if (!F->Fmt || streamIndex < 0 || streamIndex >= FInfo.Streams.size() ||
       FInfo.Streams[streamIndex].Kind != TStreamKind::Audio)
     return false;
-  if (streamIndex == F->A.Index) return true;
+  if (streamIndex == F->A.Index && F->A.Ctx) return true;  // (else its decoder failed: say why)
   F->FreeSwr();
   F->OutChannels = 0;
   F->ABase = -1;

@@ -185,6 +185,12 @@ class TFFEncoder : public QObject {
   // FreeTabSheet run on the GUI thread).
   static void SetPreviewerFactory(TPreviewerFactory factory);
 
+  // A task writes its output under a hidden name in the output's folder and
+  // gives it its name when it ends (finished or stopped); a failed one leaves
+  // nothing. Removes what runs of processes that were killed left behind;
+  // answers how many files went. Called when a program starts.
+  static int RemoveLeftoverOutputs();
+
   // Frame-server scripts (".avs" inputs): the reader turns the script file into
   // a libavfilter graph text (outputs [out0] video, [out1] audio), which is
   // opened like a lavfi input. Answers "" with *err set when the script fails.

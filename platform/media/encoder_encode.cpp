@@ -35,18 +35,18 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
 }  // namespace enc
 
 void EncRun::WritePackets(OutStream& os) {
-  while (true) {
-    int r = avcodec_receive_packet(os.enc, pkt);
+  while (drainUntil == 0 || NowMs() < drainUntil) {
+    int r = avcodec_receive_packet(os.enc, outPkt);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
     Check(r, QString("Encoding with %1").arg(os.enc->codec->name));
     if (os.plan.video) {
       size_t sz = 0;
-      const uint8_t* q = av_packet_get_side_data(pkt, AV_PKT_DATA_QUALITY_STATS, &sz);
+      const uint8_t* q = av_packet_get_side_data(outPkt, AV_PKT_DATA_QUALITY_STATS, &sz);
       if (q && sz >= 4) quality = double(AV_RL32(q)) / FF_QP2LAMBDA;
     }
-    pkt->stream_index = os.st->index;
-    av_packet_rescale_ts(pkt, os.enc->time_base, os.st->time_base);
-    r = av_interleaved_write_frame(oc, pkt);
+    outPkt->stream_index = os.st->index;
+    av_packet_rescale_ts(outPkt, os.enc->time_base, os.st->time_base);
+    r = av_interleaved_write_frame(oc, outPkt);
     Check(r, TErrorKind::OutputFailure, Q(T.outFile) + ": writing");
   }
 }

@@ -170,7 +170,37 @@ bool PlanStreams(EncTask& t, QString& err);
 bool CheckCodecOptions(const AVCodec* c, const std::map<std::string, std::string>& opts, QString& err);
 bool CheckFilter(const std::string& vf, QString& err);
 
+// ---------------------------------------------------------------- the output file
+
+// A task's output written under a hidden name in its folder
+// (encoder_output.cpp): renamed over the final name when the task ends,
+// removed when it fails or when the object goes without a Commit.
+class TPartialOutput {
+ public:
+  TPartialOutput() = default;
+  TPartialOutput(const TPartialOutput&) = delete;
+  TPartialOutput& operator=(const TPartialOutput&) = delete;
+  ~TPartialOutput() { Discard(); }
+  // Chooses the hidden name for finalPath; false when the output is to be
+  // written as named (a device, pipe or link).
+  bool Begin(const std::string& finalPath);
+  const QString& Path() const { return path_; }
+  bool Active() const { return !path_.isEmpty(); }
+  // Renames the file over finalPath; false with err when that fails.
+  bool Commit(const std::string& finalPath, QString& err);
+  void Discard();
+
+ private:
+  void DropRecord();
+  QString path_;
+  int recordFd_ = -1;  // the lock on the record, held while the file is written
+  QByteArray record_;
+};
+
 // ---------------------------------------------------------------- the run
+
+// How long the encoders may go on giving the pictures they hold after a stop.
+constexpr int64_t kStopDrainMs = 500;
 
 // Damaged packets or frames in a row after which an input counts as
 // nothing but damage.
@@ -254,8 +284,13 @@ struct EncRun {
   EncTask& T;
   int index;
   AVFormatContext* oc = nullptr;
+  TPartialOutput part;  // the file being written, until the task has ended
+  bool wroteFinalName = false;  // written as named (no hidden file beside it)
+  int64_t finalSize = -1;  // bytes of the finished file
+  int64_t drainUntil = 0;  // after a stop: when the encoders stop giving what they hold (ms)
   std::vector<std::unique_ptr<OutStream>> outs;
-  AVPacket* pkt = nullptr;
+  AVPacket* pkt = nullptr;  // read from a file input; never touched by the encoders
+  AVPacket* outPkt = nullptr;  // what an encoder gives, until it is written
   AVFrame* frame = nullptr;
   AVFrame* filt = nullptr;
   int curInput = 0;  // joined tasks: input being read

@@ -14,6 +14,7 @@ namespace nv {
 EncRun::~EncRun() {
   outs.clear();
   av_packet_free(&pkt);
+  av_packet_free(&outPkt);
   av_frame_free(&frame);
   av_frame_free(&filt);
   if (oc) {
@@ -58,7 +59,7 @@ void EncRun::Progress(bool force) {
   }
   p.CurrentDuration = cur;
   p.TotalDuration = TotalDuration();
-  p.CurrentSize = oc && oc->pb ? avio_tell(oc->pb) : 0;
+  p.CurrentSize = finalSize >= 0 ? finalSize : oc && oc->pb ? avio_tell(oc->pb) : 0;
   double secs = (now - wallStart) / 1000.0;
   p.FPS = secs > 0 ? int(p.FrameNumber / secs + 0.5) : 0;
   p.Quality = quality;
@@ -104,6 +105,10 @@ void EncRun::Loop() {
 }
 
 void EncRun::Finish(bool stopped) {
+  // After a stop the pictures an encoder still holds (tens of them, looking
+  // ahead) are encoded for a moment only, not for seconds: the file ends
+  // with what was written by then.
+  if (stopped) drainUntil = NowMs() + kStopDrainMs;
   for (auto& os : outs) {
     if (!stopped) FlushGraph(*os);
     if (!os->done) Encode(*os, nullptr);
@@ -117,6 +122,14 @@ void EncRun::Finish(bool stopped) {
     Fail(TErrorKind::BadInput,
          Q(T.outFile) + ": nothing to write: the input gave no picture or sound that could be decoded");
   Check(av_write_trailer(oc), TErrorKind::OutputFailure, Q(T.outFile) + ": cannot finish the file");
+  if (!(oc->oformat->flags & AVFMT_NOFILE))
+    Check(avio_closep(&oc->pb), TErrorKind::OutputFailure, Q(T.outFile) + ": cannot finish the file");
+  QString err;
+  if (!part.Commit(T.outFile, err)) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + err);
+  // The size the file has: some muxers end at their header, which they went
+  // back to fill in.
+  const QFileInfo result(Q(T.outFile));
+  if (result.isFile()) finalSize = result.size();
   Progress(true);
 }
 
@@ -153,7 +166,7 @@ void TFFEncoder::RunAll() {
       PostTerminate(ti);
       continue;
     }
-    bool created = false;
+    bool created = false, wroteFinalName = false;
     {
       EncRun run(this, t, i);
       try {
@@ -176,13 +189,16 @@ void TFFEncoder::RunAll() {
         created = true;
       }
       run.CloseAdapters();
+      wroteFinalName = run.wroteFinalName;
     }
     if (ti.Exception) {
       SetError(ti.ExceptionMsg);
       // A broken output is no use to anyone; never leave it looking like a result.
+      // (A hidden file went with the run; a file under the final name was
+      // written only when it is no plain file, or its folder was closed to us.)
       // Only a plain file goes: a device or pipe named as the output is not ours.
       QString out = QString::fromStdString(t.outFile);
-      if (created && QFileInfo(out).isFile()) QFile::remove(out);
+      if (created && wroteFinalName && QFileInfo(out).isFile()) QFile::remove(out);
     }
     allFinished = allFinished && ti.Finished;
     if (ti.Exception && firstFailure == TErrorKind::None) firstFailure = ti.ErrorKind;

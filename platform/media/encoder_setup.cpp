@@ -1,6 +1,7 @@
 // Set-up of a run: decoders, output formats of each stream, encoders, header.
 #include "platform/media/encoder_engine.h"
 
+#include <QFile>
 #include <cstdlib>
 
 extern "C" {
@@ -17,6 +18,26 @@ namespace {
 void SetThreads(AVDictionary** d, int threads) {
   if (threads > 0) av_dict_set_int(d, "threads", threads, 0);
   else av_dict_set(d, "threads", "auto", 0);
+}
+
+// Codecs of files made for players and devices, most of which decode 8-bit 4:2:0 only.
+bool PlayersNeed420(AVCodecID id) {
+  switch (id) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_H263:
+    case AV_CODEC_ID_H263P:
+    case AV_CODEC_ID_VP8:
+    case AV_CODEC_ID_VP9:
+    case AV_CODEC_ID_AV1:
+    case AV_CODEC_ID_THEORA:
+    case AV_CODEC_ID_WMV2:
+    case AV_CODEC_ID_FLV1: return true;
+    default: return false;
+  }
 }
 }  // namespace
 
@@ -101,7 +122,11 @@ void EncRun::ChooseVideoOutput(OutStream& os) {
     return false;
   };
   int want = o.pixFmt >= 0 ? o.pixFmt : fmt;
-  if (!supported(want)) {
+  if (o.pixFmt < 0 && PlayersNeed420(c->id) && supported(AV_PIX_FMT_YUV420P)) {
+    // 10-bit or 4:2:2 H.264, MPEG-2 and the like play on few devices: unless the
+    // options name a pixel format, these codecs write 8-bit 4:2:0.
+    want = AV_PIX_FMT_YUV420P;
+  } else if (!supported(want)) {
     // Pictures drawn in RGB go out as 4:2:0, which every player reads.
     if (o.pixFmt < 0 && supported(AV_PIX_FMT_YUV420P)) want = AV_PIX_FMT_YUV420P;
     else want = avcodec_find_best_pix_fmt_of_list(list, AVPixelFormat(want), 0, nullptr);
@@ -221,6 +246,8 @@ void EncRun::OpenEncoder(OutStream& os) {
 
 void EncRun::Setup() {
   pkt = av_packet_alloc();
+  outPkt = av_packet_alloc();
+  if (!pkt || !outPkt) Fail("Out of memory");
   frame = av_frame_alloc();
   filt = av_frame_alloc();
   int r = avformat_alloc_output_context2(&oc, T.ofmt, nullptr, T.outFile.c_str());
@@ -260,8 +287,24 @@ void EncRun::Setup() {
     outs.push_back(std::move(os));
   }
   if (!(oc->oformat->flags & AVFMT_NOFILE)) {
-    r = avio_open(&oc->pb, T.outFile.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
+    r = -1;
+    if (part.Begin(T.outFile)) {
+      const QByteArray hidden = QFile::encodeName(part.Path());
+      r = avio_open(&oc->pb, hidden.constData(), AVIO_FLAG_WRITE);
+      // The muxer reopens its file by this name (moving an index to the front).
+      if (r >= 0) {
+        av_freep(&oc->url);
+        oc->url = av_strdup(hidden.constData());
+        if (!oc->url) Fail("Out of memory");
+      } else {
+        part.Discard();  // a folder we may not add to: the file itself may still be writable
+      }
+    }
+    if (!part.Active()) {
+      r = avio_open(&oc->pb, T.outFile.c_str(), AVIO_FLAG_WRITE);
+      if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
+      wroteFinalName = true;
+    }
   }
   AVDictionary* d = nullptr;
   for (const auto& kv : T.out.formatOpts) av_dict_set(&d, kv.first.c_str(), kv.second.c_str(), 0);

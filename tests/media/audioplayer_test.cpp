@@ -96,7 +96,8 @@ TEST(AudioPlayer, FileWithoutSoundIsRefusedWithAMessage) {
   ASSERT_TRUE(w.open(QIODevice::WriteOnly));
   QByteArray wav(
       "RIFF\x24\x10\x00\x00WAVEfmt \x10\x00\x00\x00\x99\x99\x02\x00\x44\xac\x00\x00"
-      "\x10\xb1\x02\x00\x04\x00\x10\x00data\x00\x10\x00\x00",
+      "\x10\xb1\x02\x00\x04\x00\x10\x00"
+      "data\x00\x10\x00\x00",
       44);
   w.write(wav + QByteArray(4096, '\x11'));
   w.close();

@@ -208,4 +208,61 @@ TEST_F(EncoderRealWorld, OddSizesAndPictureFormatsAreMadeAcceptable) {
   }
 }
 
+TEST_F(EncoderRealWorld, SoundIsKeptWhicheverStreamComesFirst) {
+  // The same clip with its sound stored before and after its pictures (as
+  // flv, wmv and remuxes often have it): as much sound as the ffmpeg tool converts.
+  const QStringList clip = Lavfi("testsrc=size=96x64:rate=25:duration=3") +
+                           Lavfi("sine=frequency=440:sample_rate=44100:duration=3") +
+                           QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+  const struct {
+    const char* name;
+    QStringList map;
+  } cases[] = {{"audio_first.mp4", {"-map", "1:a", "-map", "0:v"}},
+               {"video_first.mp4", {"-map", "0:v", "-map", "1:a"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString in = Path(c.name), ours = Path("ours.mkv"), ref = Path("ref.mkv");
+    MakeMedia(in, clip + c.map);
+    const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v libx264 -preset ultrafast -c:a pcm_s16le");
+    EXPECT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    MakeMedia(ref, {"-i", in, "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16le"});
+    const TProbeCounts got = ProbeCounts(ours), want = ProbeCounts(ref);
+    EXPECT_GT(want.Samples, 44100 * 2);
+    EXPECT_NEAR(double(got.Samples), double(want.Samples), 1024);
+    EXPECT_EQ(got.Frames, want.Frames);
+  }
+}
+
+TEST_F(EncoderRealWorld, DeliveryCodecsWriteEightBitFourTwoZeroUnlessAsked) {
+  // 10-bit and 4:2:2 sources; options that name no pixel format write what
+  // common players read, a named one is kept, and a lossless codec keeps the source's.
+  MakeMedia(Path("ten.mkv"), Lavfi("testsrc=size=96x64:rate=10:duration=0.5") +
+                                 QStringList{"-c:v", "ffv1", "-pix_fmt", "yuv420p10le"});
+  MakeMedia(Path("422.mkv"), Lavfi("testsrc=size=96x64:rate=10:duration=0.5") +
+                                 QStringList{"-c:v", "mpeg2video", "-pix_fmt", "yuv422p"});
+  const struct {
+    const char* input;
+    const char* options;
+    const char* pixfmt;
+  } cases[] = {
+      {"ten.mkv", "-c:v libx264", "yuv420p"},
+      {"422.mkv", "-c:v libx264", "yuv420p"},
+      {"422.mkv", "-c:v mpeg2video", "yuv420p"},
+      {"422.mkv", "-c:v mpeg4", "yuv420p"},
+      {"ten.mkv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le", "yuv420p10le"},
+      {"422.mkv", "-c:v ffv1", "yuv422p"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.input << " " << c.options);
+    const QString out = Path("out.mkv");
+    const nv::TTerminateInfo ti = ConvertOnce(Path(c.input), out, c.options);
+    ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    const QJsonObject v = ProbeStream(Probe(out), "video");
+    EXPECT_EQ(v["pix_fmt"].toString().toStdString(), c.pixfmt);
+    if (QString(c.options).contains("libx264") && QString(c.pixfmt) == "yuv420p") {
+      EXPECT_EQ(v["profile"].toString().toStdString(), "High");
+    }
+  }
+}
+
 }  // namespace

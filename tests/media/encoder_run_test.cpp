@@ -1,8 +1,13 @@
-// How a run ends (the kind of the end in the termination events), the
-// settings a run reads (copied when it starts), and the frame-input hand-off
-// running ahead of the encoder.
+// How a run ends (the kind of the end in the termination events, what a
+// stop, a failure or a killed process leaves of the output), the settings a
+// run reads (copied when it starts), and the frame-input hand-off running
+// ahead of the encoder.
 #include "encoder_support_test.h"
 #include "platform/media/adapters.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <cstdlib>
 
 using namespace enctest;
 
@@ -161,6 +166,132 @@ TEST_F(EncoderRun, TheNextFrameIsDrawnWhileThisOneIsEncoded) {
   // Each frame keeps its own picture although the next one is drawn meanwhile.
   ASSERT_EQ(reds.size(), 10u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(reds[i], i * 20) << "frame " << i;
+}
+
+// Hidden files a run writes beside its output, in `dir`.
+QStringList PartFiles(const QString& dir) {
+  return QDir(dir).entryList({".nvpart-*"}, QDir::Files | QDir::Hidden);
+}
+
+int CountFrames(const QString& file) {
+  int n = 0;
+  ForEachFrame(file, AVMEDIA_TYPE_VIDEO, [&](AVFrame*) { return ++n > 0; });
+  return n;
+}
+
+TEST_F(EncoderRun, TheLastSizeIsTheSizeOfTheFinishedFile) {
+  // Some muxers end at their header, which they go back to fill in.
+  const struct {
+    const char* name;
+    const char* options;
+  } cases[] = {{"size.avi", "-c:v mpeg4 -c:a libmp3lame"},
+               {"size.mp4", "-c:v libx264 -preset ultrafast -c:a aac"},
+               {"size.mkv", "-c:v mpeg4 -c:a pcm_s16le"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = Convert({src}, {""}, Out(c.name), c.options);
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_GT(r.progress.back().CurrentSize, 10000);
+    EXPECT_EQ(r.progress.back().CurrentSize, QFileInfo(Out(c.name)).size());
+  }
+  EXPECT_TRUE(PartFiles(dir->path()).isEmpty());
+}
+
+TEST_F(EncoderRun, AStopEndsTheFileSoonWithWhatWasWritten) {
+  // An encoder looking far ahead holds dozens of pictures, which take it
+  // seconds here; a stop does not wait for them all: it ends the file soon
+  // with what was written.
+  nv::TFFEncoder e;
+  nv::TInputOptions io;
+  io.Options = "-f lavfi";
+  ASSERT_GE(e.AddTask("testsrc=size=1280x720:rate=25:duration=60", io), 0);
+  nv::TOutputOptions oo;
+  oo.Options = "-c:v libx264 -preset veryslow";
+  oo.VideoOutputHook = true;
+  const QString out = Out("stop_ahead.mp4");
+  ASSERT_EQ(e.SetOutput(0, out, oo), 0) << e.LastErrMsg().toStdString();
+  std::atomic<int> hooked{0};
+  e.OnVideoOutputHook = [&](nv::TFFEncoder* enc, nv::THookInfo*) {
+    if (++hooked == 60) enc->Stop(false);  // on the worker: no waiting for itself
+  };
+  RunResult r;
+  CollectEnds(e, r);
+  ASSERT_TRUE(e.Start(1));
+  ASSERT_TRUE(WaitFor([&] { return r.ended; }, 300000));
+  ASSERT_TRUE(r.Task(0));
+  EXPECT_EQ(r.Task(0)->ErrorKind, nv::TErrorKind::Stopped);
+  EXPECT_LE(hooked, 62);
+  EXPECT_FALSE(Probe(out)["format"].toObject()["format_name"].toString().isEmpty()) << "a finished file";
+  const int frames = CountFrames(out);
+  EXPECT_LT(frames, hooked - 20) << "the encoder did not go on through all it held";
+  EXPECT_TRUE(PartFiles(dir->path()).isEmpty());
+}
+
+// The next test starts this program again with NV_TEST_KILLED_OUTPUT set:
+// before any test runs, it then converts a long source to that file until
+// it is killed.
+const bool kKilledChild = [] {
+  const QString out = qEnvironmentVariable("NV_TEST_KILLED_OUTPUT");
+  if (out.isEmpty()) return false;
+  auto* e = new nv::TFFEncoder;
+  nv::TInputOptions io;
+  io.Options = "-f lavfi -re";
+  nv::TOutputOptions oo;
+  oo.Options = "-c:v libx264 -preset ultrafast";
+  if (e->AddTask("testsrc=size=160x120:rate=25:duration=600", io) < 0 || e->SetOutput(0, out, oo) < 0 ||
+      !e->Start(1))
+    std::_Exit(2);
+  QThread::sleep(600);
+  std::_Exit(0);
+}();
+
+TEST_F(EncoderRun, AKilledRunLeavesNoFileUnderTheFinalNameAndTheNextStartRemovesItsFile) {
+  QTemporaryDir data, outDir;
+  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+  const QString out = outDir.filePath("killed.mp4");
+  // What is not ours stays: a look-alike without a record, and a file a
+  // record names that we never make.
+  const QString lookAlike = outDir.filePath(".nvpart-1-0123abcd-mine.mp4"),
+                named = outDir.filePath("keep.mp4");
+  for (const QString& f : {lookAlike, named}) {
+    QFile k(f);
+    ASSERT_TRUE(k.open(QIODevice::WriteOnly));
+    k.write("mine");
+  }
+  QDir().mkpath(data.filePath("norvane/outputs"));
+  QFile forged(data.filePath("norvane/outputs/1-0123abcd.rec"));
+  ASSERT_TRUE(forged.open(QIODevice::WriteOnly));
+  forged.write(QFile::encodeName(named) + "\n");
+  forged.close();
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("NV_TEST_KILLED_OUTPUT", out);
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+  ASSERT_TRUE(child.waitForStarted());
+  auto writing = [&] {
+    for (const QString& f : PartFiles(outDir.path()))
+      if (outDir.filePath(f) != lookAlike && QFileInfo(outDir.filePath(f)).size() > 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(writing, 120000)) << child.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFile::exists(out)) << "the final name appears only when the run ends";
+  EXPECT_EQ(nv::TFFEncoder::RemoveLeftoverOutputs(), 0) << "a running process keeps its file";
+  EXPECT_TRUE(writing());
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished(30000));
+
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(PartFiles(outDir.path()).size(), 2);
+  EXPECT_EQ(nv::TFFEncoder::RemoveLeftoverOutputs(), 1);
+  EXPECT_EQ(PartFiles(outDir.path()), QStringList{QFileInfo(lookAlike).fileName()});
+  EXPECT_TRUE(QFile::exists(named));
+  EXPECT_TRUE(QDir(data.filePath("norvane/outputs")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_FALSE(QFile::exists(out));
+  if (oldData.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", oldData);
 }
 
 }  // namespace

@@ -101,11 +101,20 @@ bool Near(QRgb p, QRgb q, int tol = 60) {
          std::abs(qBlue(p) - qBlue(q)) <= tol;
 }
 
+// The runs here make a few seconds of video; the cap on their end only
+// catches a run that never ends, also in a sanitizer build on a busy machine
+// (many times slower).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kRunEndCapMs = 1200000;
+#else
+constexpr int kRunEndCapMs = 300000;
+#endif
+
 bool WaitForEnd(TfrmQuill& w) {
   bool ended = false;
   QMetaObject::Connection conn = QObject::connect(w.Making(), &TMakingControl::RunEnded,
                                                   [&](bool, bool, const QString&) { ended = true; });
-  const bool r = WaitFor([&] { return ended; }, 120000);
+  const bool r = WaitFor([&] { return ended; }, kRunEndCapMs);
   QObject::disconnect(conn);
   return r;
 }
