@@ -6,9 +6,11 @@
 #include "platform/base/savefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <utility>
 
 namespace nv {
 
@@ -18,6 +20,30 @@ namespace {
 constexpr qint64 kMaxIniFileSize = 64 * 1024 * 1024;
 
 bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A hash that names equal under SameName share: every code point case-folded.
+size_t FoldedHash(QStringView s, size_t h = 14695981039346656037ULL) {
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
+      c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+    c = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 32 : c) : QChar::toCaseFolded(c);
+    h = (h ^ c) * 1099511628211ULL;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  return h ^ (h >> 33);
+}
+
+constexpr quint32 kNoEntry = 0xFFFFFFFFu;
+
+// A table size for n names: a power of two at least twice n.
+size_t SlotsFor(size_t n) {
+  size_t size = 16;
+  while (size < n * 2) size *= 2;
+  return size;
+}
 
 // Blanks and control characters (up to U+0020) are trimmed; wider spaces such
 // as the ideographic space of Chinese texts are part of the value.
@@ -111,6 +137,73 @@ void IniFile::Clear() {
   text_.clear();
   added_.clear();
   modified_ = false;
+  sectionSlots_.clear();
+  sectionSlots_.shrink_to_fit();
+  keySlots_.clear();
+  keySlots_.shrink_to_fit();
+  sectionCount_ = keyCount_ = 0;
+  lastIndexed_ = -1;
+}
+
+void IniFile::Reindex() {
+  size_t headers = 0, keys = 0;
+  for (const Entry& e : entries_) {
+    headers += e.kind == kHeader;
+    keys += e.kind == kKey;
+  }
+  sectionSlots_.assign(SlotsFor(headers), kNoEntry);
+  keySlots_.assign(SlotsFor(keys), KeySlot{kNoEntry, kNoEntry});
+  sectionCount_ = keyCount_ = 0;
+  lastIndexed_ = -1;
+  qsizetype header = -1;  // the section whose keys reads see; -1 in a hidden one
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.kind == kHeader) {
+      header = FindHeader(HeaderName(View(e))) < 0 ? qsizetype(i) : -1;
+      if (header >= 0) IndexHeader(header);
+    } else if (e.kind == kKey && header >= 0) {
+      QStringView k, v;
+      if (SplitKey(View(e), &k, &v) && FindKeyIn(header, k) < 0) IndexKey(qsizetype(i), header);
+    }
+  }
+}
+
+void IniFile::IndexHeader(qsizetype entry) {
+  auto put = [this](quint32 e) {
+    const size_t mask = sectionSlots_.size() - 1;
+    size_t at = FoldedHash(HeaderName(View(entries_[e]))) & mask;
+    while (sectionSlots_[at] != kNoEntry) at = (at + 1) & mask;
+    sectionSlots_[at] = e;
+  };
+  if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) {
+    const std::vector<quint32> old = std::exchange(sectionSlots_, {});
+    sectionSlots_.assign(SlotsFor(sectionCount_ + 1), kNoEntry);
+    for (quint32 e : old)
+      if (e != kNoEntry) put(e);
+  }
+  put(quint32(entry));
+  ++sectionCount_;
+  lastIndexed_ = std::max(lastIndexed_, entry);
+}
+
+void IniFile::IndexKey(qsizetype entry, qsizetype header) {
+  auto put = [this](KeySlot s) {
+    QStringView k, v;
+    SplitKey(View(entries_[s.entry]), &k, &v);
+    const size_t mask = keySlots_.size() - 1;
+    size_t at = FoldedHash(k, FoldedHash(HeaderName(View(entries_[s.header])))) & mask;
+    while (keySlots_[at].entry != kNoEntry) at = (at + 1) & mask;
+    keySlots_[at] = s;
+  };
+  if ((keyCount_ + 1) * 2 > keySlots_.size()) {
+    const std::vector<KeySlot> old = std::exchange(keySlots_, {});
+    keySlots_.assign(SlotsFor(keyCount_ + 1), KeySlot{kNoEntry, kNoEntry});
+    for (const KeySlot& s : old)
+      if (s.entry != kNoEntry) put(s);
+  }
+  put(KeySlot{quint32(entry), quint32(header)});
+  ++keyCount_;
+  lastIndexed_ = std::max(lastIndexed_, entry);
 }
 
 QString IniFile::DecodeFileText(const QByteArray& data) {
@@ -169,23 +262,31 @@ void IniFile::LoadText(QString text) {
   }
   endRun();
   entries_.shrink_to_fit();
+  Reindex();
 }
 
 bool IniFile::Load(const QString& path) {
   Clear();
   path_ = path;
   error_.clear();
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  // A device or a pipe would be read without end or would hold the start-up.
+  if (!info.isFile()) {
+    error_ = QStringLiteral("%1 is no file; it is not read as settings.").arg(path);
+    return false;
+  }
   QFile f(path);
-  if (!f.exists()) return true;
   if (!f.open(QIODevice::ReadOnly)) {
     error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
     return false;
   }
-  if (f.size() > kMaxIniFileSize) {
+  // One byte past the cap: the file may have grown since it was measured.
+  QByteArray data = f.size() > kMaxIniFileSize ? QByteArray() : f.read(kMaxIniFileSize + 1);
+  if (f.size() > kMaxIniFileSize || data.size() > kMaxIniFileSize) {
     error_ = QStringLiteral("%1 is too large to be a settings file.").arg(path);
     return false;
   }
-  QByteArray data = f.readAll();
   if (f.error() != QFileDevice::NoError) {
     error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
     return false;
@@ -194,6 +295,69 @@ bool IniFile::Load(const QString& path) {
   data = QByteArray();  // the bytes go before the lines are found
   LoadText(std::move(text));
   return true;
+}
+
+bool IniFile::LoadSettings(const QString& path) {
+  if (Load(path)) return true;
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() <= kMaxIniFileSize) return false;
+  QString aside = path + QStringLiteral(".too-large");
+  for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+    aside = path + QStringLiteral(".too-large-%1").arg(n);
+  if (!QFile::rename(path, aside)) {
+    error_ = QStringLiteral(
+                 "%1 is too large to be a settings file and cannot be set aside; the settings are "
+                 "not read.")
+                 .arg(path);
+    return false;
+  }
+  Clear();
+  error_ = QStringLiteral(
+               "%1 was too large to be a settings file. It was kept as %2, and the settings start "
+               "afresh.")
+               .arg(path, aside);
+  return false;
+}
+
+void IniFile::Tidy() {
+  QString out;
+  out.reserve(text_.size() + added_.size());
+  bool hidden = false, blank = false, dropped = false;
+  qsizetype header = -1;
+  auto line = [&](QStringView l) { out.append(l).append(u"\r\n"); };
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    const QStringView v = View(e);
+    if (e.kind == kHeader) {
+      header = qsizetype(i);
+      hidden = FindHeader(HeaderName(v)) != header;
+    }
+    dropped = dropped || hidden;
+    if (hidden) continue;
+    if (e.kind == kRun) {
+      ForEachLine(v, [&](QStringView l) {
+        const bool empty = Trim(l).isEmpty();
+        if (empty && blank) dropped = true;
+        else line(l);
+        blank = empty;
+      });
+      continue;
+    }
+    blank = false;
+    QStringView k, value;
+    if (e.kind == kKey && SplitKey(v, &k, &value)) {
+      if (header >= 0 && FindKeyIn(header, k) != qsizetype(i)) {
+        dropped = true;
+        continue;
+      }
+      out.append(k).append(u'=').append(value).append(u"\r\n");
+    } else {
+      line(v);
+    }
+  }
+  if (!dropped) return;
+  LoadText(std::move(out));
+  modified_ = true;
 }
 
 QStringView IniFile::View(const Entry& e) const {
@@ -286,10 +450,27 @@ bool IniFile::SaveAs(const QString& path) {
 
 bool IniFile::Save() { return SaveAs(path_); }
 
-qsizetype IniFile::FindHeader(const QString& name) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].kind == kHeader && SameName(HeaderName(View(entries_[i])), name)) return qsizetype(i);
-  return -1;
+qsizetype IniFile::FindHeader(QStringView name) const {
+  if (sectionSlots_.empty()) return -1;
+  const size_t mask = sectionSlots_.size() - 1;
+  for (size_t at = FoldedHash(name) & mask;; at = (at + 1) & mask) {
+    const quint32 e = sectionSlots_[at];
+    if (e == kNoEntry) return -1;
+    if (SameName(HeaderName(View(entries_[e])), name)) return qsizetype(e);
+  }
+}
+
+qsizetype IniFile::FindKeyIn(qsizetype header, QStringView key) const {
+  if (keySlots_.empty()) return -1;
+  const size_t mask = keySlots_.size() - 1;
+  for (size_t at = FoldedHash(key, FoldedHash(HeaderName(View(entries_[size_t(header)])))) & mask;;
+       at = (at + 1) & mask) {
+    const KeySlot s = keySlots_[at];
+    if (s.entry == kNoEntry) return -1;
+    QStringView k, v;
+    if (s.header == quint32(header) && SplitKey(View(entries_[s.entry]), &k, &v) && SameName(k, key))
+      return qsizetype(s.entry);
+  }
 }
 
 qsizetype IniFile::SectionEnd(qsizetype header) const {
@@ -300,14 +481,7 @@ qsizetype IniFile::SectionEnd(qsizetype header) const {
 
 qsizetype IniFile::FindKeyEntry(const QString& section, const QString& key) const {
   const qsizetype h = FindHeader(section);
-  if (h < 0) return -1;
-  const qsizetype end = SectionEnd(h);
-  for (qsizetype i = h + 1; i < end; ++i) {
-    QStringView k, v;
-    if (entries_[size_t(i)].kind == kKey && SplitKey(View(entries_[size_t(i)]), &k, &v) && SameName(k, key))
-      return i;
-  }
-  return -1;
+  return h < 0 ? -1 : FindKeyIn(h, key);
 }
 
 QStringList IniFile::Sections() const {
@@ -411,18 +585,20 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
       if (last.kind != kRun || !Trim(lv.sliced(lastBreak + 1)).isEmpty()) entries_.push_back(Add(kRun, {}));
     }
     entries_.push_back(Add(kHeader, QLatin1Char('[') + sec + QLatin1Char(']')));
+    IndexHeader(qsizetype(entries_.size()) - 1);
     entries_.push_back(Add(kKey, k + QLatin1Char('=') + v));
+    IndexKey(qsizetype(entries_.size()) - 1, qsizetype(entries_.size()) - 2);
+    return true;
+  }
+  if (const qsizetype i = FindKeyIn(h, k); i >= 0) {
+    // The same name as before, so the tables stay as they are.
+    Entry& e = entries_[size_t(i)];
+    QStringView ek, ev;
+    SplitKey(View(e), &ek, &ev);
+    e = Add(kKey, ek.toString() + QLatin1Char('=') + v);
     return true;
   }
   const qsizetype end = SectionEnd(h);
-  for (qsizetype i = h + 1; i < end; ++i) {
-    QStringView ek, ev;
-    Entry& e = entries_[size_t(i)];
-    if (e.kind == kKey && SplitKey(View(e), &ek, &ev) && SameName(ek, k)) {
-      e = Add(kKey, ek.toString() + QLatin1Char('=') + v);
-      return true;
-    }
-  }
   // New keys go after the section's last line that is not blank; a run that
   // ends in blank lines is split there.
   qsizetype at = end;
@@ -444,7 +620,11 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     break;
   }
+  const bool moves = at <= lastIndexed_;
   entries_.insert(entries_.begin() + at, Add(kKey, k + QLatin1Char('=') + v));
+  // Entries the tables name moved on: the tables are built again.
+  if (moves) Reindex();
+  else IndexKey(at, h);
   return true;
 }
 
@@ -472,6 +652,7 @@ void IniFile::DeleteKey(const QString& section, const QString& key) {
   if (kept == last) return;
   entries_.erase(kept, last);
   modified_ = true;
+  Reindex();
 }
 
 void IniFile::EraseSection(const QString& section) {
@@ -485,6 +666,7 @@ void IniFile::EraseSection(const QString& section) {
   if (out.size() == entries_.size()) return;
   entries_ = std::move(out);
   modified_ = true;
+  Reindex();
 }
 
 }  // namespace nv

@@ -33,6 +33,15 @@ class IniFile {
   // A missing file loads as empty (it is created by the first Save) and
   // answers true. An unreadable file answers false and leaves this empty.
   bool Load(const QString& path);
+  // Load for a settings file: one larger than a settings file may be is
+  // renamed aside (its name with ".too-large", numbered when taken), so it is
+  // neither read nor lost; this then loads empty and answers false with a
+  // LastError saying where the file went.
+  bool LoadSettings(const QString& path);
+  // Leaves out what no read sees and what only makes the file longer: later
+  // sections of a name already seen, later lines of a key already in its
+  // section, and blank lines after a blank line. Comments stay.
+  void Tidy();
   // Parses text in any of the accepted encodings; FileName() is left as is.
   void LoadFromBytes(const QByteArray& data);
   // The file's text, as Save writes it (UTF-16 LE with a byte-order mark).
@@ -96,13 +105,31 @@ class IniFile {
   Entry Add(Kind kind, const QString& line);
   void CompactWhenLarge();
   // Index of the first header of that name, -1 when there is none.
-  qsizetype FindHeader(const QString& name) const;
+  qsizetype FindHeader(QStringView name) const;
   // The entry after the section that starts at header.
   qsizetype SectionEnd(qsizetype header) const;
   qsizetype FindKeyEntry(const QString& section, const QString& key) const;
+  // The first line of key in the section whose header is entry header.
+  qsizetype FindKeyIn(qsizetype header, QStringView key) const;
   QString ValueAt(qsizetype entry) const;
   template <typename Out>
   void Emit(Out&& out) const;
+  // Reads find sections and keys through two open-addressed tables of entry
+  // numbers: the first header of each section name, and the first line of
+  // each key in those sections. Built with every load; a change that moves
+  // entries which the tables name builds them again.
+  struct KeySlot {
+    quint32 entry;
+    quint32 header;
+  };
+  void Reindex();
+  void IndexHeader(qsizetype entry);
+  void IndexKey(qsizetype entry, qsizetype header);
+
+  std::vector<quint32> sectionSlots_;
+  std::vector<KeySlot> keySlots_;
+  size_t sectionCount_ = 0, keyCount_ = 0;
+  qsizetype lastIndexed_ = -1;  // the highest entry number the tables hold
 
   QString path_;
   QString error_;
