@@ -85,7 +85,7 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
                   .arg(unpacked / kMiB);
     return r;
   }
-  if (complete ? !RoomToOpen(std::max<int64_t>(doc.size(), unpacked), free) : unpacked > free) {
+  if (complete ? !RoomToOpen(std::max<int64_t>(doc.size(), unpacked), free) : free >= 0 && unpacked > free) {
     r.NoRoom = true;
     r.Error = QStringLiteral("Not enough free space in %1 to open %2.").arg(request.UnpackRoot, request.Path);
     return r;
