@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <utility>
@@ -37,6 +36,8 @@ size_t FoldedHash(QStringView s, size_t h = 14695981039346656037ULL) {
 }
 
 constexpr quint32 kNoEntry = 0xFFFFFFFFu;
+
+quint32 Tag(size_t hash) { return quint32(hash >> 32); }
 
 // A table size for n names: a power of two at least twice n.
 size_t SlotsFor(size_t n) {
@@ -151,59 +152,78 @@ void IniFile::Reindex() {
     headers += e.kind == kHeader;
     keys += e.kind == kKey;
   }
-  sectionSlots_.assign(SlotsFor(headers), kNoEntry);
-  keySlots_.assign(SlotsFor(keys), KeySlot{kNoEntry, kNoEntry});
+  sectionSlots_.assign(SlotsFor(headers), HeaderSlot{kNoEntry, 0});
+  keySlots_.assign(SlotsFor(keys), KeySlot{kNoEntry, kNoEntry, 0});
   sectionCount_ = keyCount_ = 0;
   lastIndexed_ = -1;
+  // Each name is hashed once and put in the free slot its look-up ends at.
   qsizetype header = -1;  // the section whose keys reads see; -1 in a hidden one
+  size_t sectionHash = 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
     if (e.kind == kHeader) {
-      header = FindHeader(HeaderName(View(e))) < 0 ? qsizetype(i) : -1;
-      if (header >= 0) IndexHeader(header);
+      const QStringView name = HeaderName(View(e));
+      sectionHash = FoldedHash(name);
+      HeaderSlot& slot = sectionSlots_[HeaderSlotFor(name, sectionHash)];
+      header = slot.entry == kNoEntry ? qsizetype(i) : -1;
+      if (header < 0) continue;
+      slot = HeaderSlot{quint32(i), Tag(sectionHash)};
+      ++sectionCount_;
+      lastIndexed_ = qsizetype(i);
     } else if (e.kind == kKey && header >= 0) {
       QStringView k, v;
-      if (SplitKey(View(e), &k, &v) && FindKeyIn(header, k) < 0) IndexKey(qsizetype(i), header);
+      if (!SplitKey(View(e), &k, &v)) continue;
+      const size_t hash = FoldedHash(k, sectionHash);
+      KeySlot& slot = keySlots_[KeySlotFor(header, k, hash)];
+      if (slot.entry != kNoEntry) continue;
+      slot = KeySlot{quint32(i), quint32(header), Tag(hash)};
+      ++keyCount_;
+      lastIndexed_ = qsizetype(i);
     }
   }
 }
 
-void IniFile::IndexHeader(qsizetype entry) {
-  auto put = [this](quint32 e) {
-    const size_t mask = sectionSlots_.size() - 1;
-    size_t at = FoldedHash(HeaderName(View(entries_[e]))) & mask;
-    while (sectionSlots_[at] != kNoEntry) at = (at + 1) & mask;
-    sectionSlots_[at] = e;
-  };
-  if ((sectionCount_ + 1) * 2 > sectionSlots_.size()) {
-    const std::vector<quint32> old = std::exchange(sectionSlots_, {});
-    sectionSlots_.assign(SlotsFor(sectionCount_ + 1), kNoEntry);
-    for (quint32 e : old)
-      if (e != kNoEntry) put(e);
+size_t IniFile::HeaderSlotFor(QStringView name, size_t hash) const {
+  const size_t mask = sectionSlots_.size() - 1;
+  const quint32 tag = Tag(hash);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const HeaderSlot s = sectionSlots_[at];
+    if (s.entry == kNoEntry || (s.tag == tag && SameName(HeaderName(View(entries_[s.entry])), name)))
+      return at;
   }
-  put(quint32(entry));
-  ++sectionCount_;
-  lastIndexed_ = std::max(lastIndexed_, entry);
 }
 
-void IniFile::IndexKey(qsizetype entry, qsizetype header) {
-  auto put = [this](KeySlot s) {
+size_t IniFile::KeySlotFor(qsizetype header, QStringView key, size_t hash) const {
+  const size_t mask = keySlots_.size() - 1;
+  const quint32 tag = Tag(hash);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const KeySlot s = keySlots_[at];
+    if (s.entry == kNoEntry) return at;
     QStringView k, v;
-    SplitKey(View(entries_[s.entry]), &k, &v);
-    const size_t mask = keySlots_.size() - 1;
-    size_t at = FoldedHash(k, FoldedHash(HeaderName(View(entries_[s.header])))) & mask;
-    while (keySlots_[at].entry != kNoEntry) at = (at + 1) & mask;
-    keySlots_[at] = s;
-  };
-  if ((keyCount_ + 1) * 2 > keySlots_.size()) {
-    const std::vector<KeySlot> old = std::exchange(keySlots_, {});
-    keySlots_.assign(SlotsFor(keyCount_ + 1), KeySlot{kNoEntry, kNoEntry});
-    for (const KeySlot& s : old)
-      if (s.entry != kNoEntry) put(s);
+    if (s.tag == tag && s.header == quint32(header) && SplitKey(View(entries_[s.entry]), &k, &v) &&
+        SameName(k, key))
+      return at;
   }
-  put(KeySlot{quint32(entry), quint32(header)});
+}
+
+void IniFile::AddToIndex(qsizetype header, qsizetype key, size_t sectionHash) {
+  if ((sectionCount_ + 1) * 2 > sectionSlots_.size() || (keyCount_ + 1) * 2 > keySlots_.size()) {
+    Reindex();  // larger tables, with this line in them
+    return;
+  }
+  if (header == key - 1) {
+    HeaderSlot& slot = sectionSlots_[HeaderSlotFor(HeaderName(View(entries_[size_t(header)])), sectionHash)];
+    if (slot.entry == kNoEntry) {
+      slot = HeaderSlot{quint32(header), Tag(sectionHash)};
+      ++sectionCount_;
+    }
+  }
+  QStringView k, v;
+  SplitKey(View(entries_[size_t(key)]), &k, &v);
+  const size_t hash = FoldedHash(k, sectionHash);
+  keySlots_[KeySlotFor(header, k, hash)] = KeySlot{quint32(key), quint32(header), Tag(hash)};
   ++keyCount_;
-  lastIndexed_ = std::max(lastIndexed_, entry);
+  lastIndexed_ = std::max(lastIndexed_, key);
 }
 
 QString IniFile::DecodeFileText(const QByteArray& data) {
@@ -324,13 +344,14 @@ void IniFile::Tidy() {
   out.reserve(text_.size() + added_.size());
   bool hidden = false, blank = false, dropped = false;
   qsizetype header = -1;
+  size_t sectionHash = 0;
   auto line = [&](QStringView l) { out.append(l).append(u"\r\n"); };
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
     const QStringView v = View(e);
     if (e.kind == kHeader) {
       header = qsizetype(i);
-      hidden = FindHeader(HeaderName(v)) != header;
+      hidden = FindHeader(HeaderName(v), &sectionHash) != header;
     }
     dropped = dropped || hidden;
     if (hidden) continue;
@@ -346,7 +367,7 @@ void IniFile::Tidy() {
     blank = false;
     QStringView k, value;
     if (e.kind == kKey && SplitKey(v, &k, &value)) {
-      if (header >= 0 && FindKeyIn(header, k) != qsizetype(i)) {
+      if (header >= 0 && FindKeyIn(header, sectionHash, k) != qsizetype(i)) {
         dropped = true;
         continue;
       }
@@ -450,27 +471,18 @@ bool IniFile::SaveAs(const QString& path) {
 
 bool IniFile::Save() { return SaveAs(path_); }
 
-qsizetype IniFile::FindHeader(QStringView name) const {
+qsizetype IniFile::FindHeader(QStringView name, size_t* hash) const {
+  const size_t h = FoldedHash(name);
+  if (hash) *hash = h;
   if (sectionSlots_.empty()) return -1;
-  const size_t mask = sectionSlots_.size() - 1;
-  for (size_t at = FoldedHash(name) & mask;; at = (at + 1) & mask) {
-    const quint32 e = sectionSlots_[at];
-    if (e == kNoEntry) return -1;
-    if (SameName(HeaderName(View(entries_[e])), name)) return qsizetype(e);
-  }
+  const quint32 e = sectionSlots_[HeaderSlotFor(name, h)].entry;
+  return e == kNoEntry ? -1 : qsizetype(e);
 }
 
-qsizetype IniFile::FindKeyIn(qsizetype header, QStringView key) const {
+qsizetype IniFile::FindKeyIn(qsizetype header, size_t sectionHash, QStringView key) const {
   if (keySlots_.empty()) return -1;
-  const size_t mask = keySlots_.size() - 1;
-  for (size_t at = FoldedHash(key, FoldedHash(HeaderName(View(entries_[size_t(header)])))) & mask;;
-       at = (at + 1) & mask) {
-    const KeySlot s = keySlots_[at];
-    if (s.entry == kNoEntry) return -1;
-    QStringView k, v;
-    if (s.header == quint32(header) && SplitKey(View(entries_[s.entry]), &k, &v) && SameName(k, key))
-      return qsizetype(s.entry);
-  }
+  const quint32 e = keySlots_[KeySlotFor(header, key, FoldedHash(key, sectionHash))].entry;
+  return e == kNoEntry ? -1 : qsizetype(e);
 }
 
 qsizetype IniFile::SectionEnd(qsizetype header) const {
@@ -480,37 +492,32 @@ qsizetype IniFile::SectionEnd(qsizetype header) const {
 }
 
 qsizetype IniFile::FindKeyEntry(const QString& section, const QString& key) const {
-  const qsizetype h = FindHeader(section);
-  return h < 0 ? -1 : FindKeyIn(h, key);
+  size_t hash = 0;
+  const qsizetype h = FindHeader(section, &hash);
+  return h < 0 ? -1 : FindKeyIn(h, hash, key);
 }
 
 QStringList IniFile::Sections() const {
   QStringList out;
-  QSet<QString> seen;
-  for (const Entry& e : entries_) {
-    if (e.kind != kHeader) continue;
-    const QString name = HeaderName(View(e)).toString();
-    const QString folded = name.toCaseFolded();
-    if (seen.contains(folded)) continue;
-    seen.insert(folded);
-    out.append(name);
+  out.reserve(qsizetype(sectionCount_));
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].kind != kHeader) continue;
+    const QStringView name = HeaderName(View(entries_[i]));
+    if (FindHeader(name) == qsizetype(i)) out.append(name.toString());  // the first of its name
   }
   return out;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
   QStringList out;
-  const qsizetype h = FindHeader(section);
+  size_t hash = 0;
+  const qsizetype h = FindHeader(section, &hash);
   if (h < 0) return out;
-  QSet<QString> seen;
   const qsizetype end = SectionEnd(h);
   for (qsizetype i = h + 1; i < end; ++i) {
     QStringView k, v;
     if (entries_[size_t(i)].kind != kKey || !SplitKey(View(entries_[size_t(i)]), &k, &v)) continue;
-    const QString folded = k.toString().toCaseFolded();
-    if (seen.contains(folded)) continue;
-    seen.insert(folded);
-    out.append(k.toString());
+    if (FindKeyIn(h, hash, k) == i) out.append(k.toString());  // the first line of its name
   }
   return out;
 }
@@ -575,7 +582,8 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
   }
   CompactWhenLarge();
   modified_ = true;
-  const qsizetype h = FindHeader(sec);
+  size_t sectionHash = 0;
+  const qsizetype h = FindHeader(sec, &sectionHash);
   if (h < 0) {
     // A blank line before a new section, as the profile functions write it.
     if (!entries_.empty()) {
@@ -585,12 +593,11 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
       if (last.kind != kRun || !Trim(lv.sliced(lastBreak + 1)).isEmpty()) entries_.push_back(Add(kRun, {}));
     }
     entries_.push_back(Add(kHeader, QLatin1Char('[') + sec + QLatin1Char(']')));
-    IndexHeader(qsizetype(entries_.size()) - 1);
     entries_.push_back(Add(kKey, k + QLatin1Char('=') + v));
-    IndexKey(qsizetype(entries_.size()) - 1, qsizetype(entries_.size()) - 2);
+    AddToIndex(qsizetype(entries_.size()) - 2, qsizetype(entries_.size()) - 1, sectionHash);
     return true;
   }
-  if (const qsizetype i = FindKeyIn(h, k); i >= 0) {
+  if (const qsizetype i = FindKeyIn(h, sectionHash, k); i >= 0) {
     // The same name as before, so the tables stay as they are.
     Entry& e = entries_[size_t(i)];
     QStringView ek, ev;
@@ -624,7 +631,7 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
   entries_.insert(entries_.begin() + at, Add(kKey, k + QLatin1Char('=') + v));
   // Entries the tables name moved on: the tables are built again.
   if (moves) Reindex();
-  else IndexKey(at, h);
+  else AddToIndex(h, at, sectionHash);
   return true;
 }
 
