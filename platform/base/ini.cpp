@@ -463,6 +463,8 @@ bool IniFile::SaveAs(const QString& path) {
     error_ = QStringLiteral("No file name to save the settings to.");
     return false;
   }
+  // What no read sees is not written again, so rewrites never make the file grow.
+  Tidy();
   if (!SaveFileWhole(path, ToBytes(), &error_)) return false;
   path_ = path;
   modified_ = false;

@@ -49,7 +49,7 @@ class IniFile {
   QString ToText() const;
 
   // Atomic: a new file in the same folder, flushed and checked, then renamed
-  // over the old one. On failure the old file stays as it was.
+  // over the old one. On failure the old file stays as it was. Tidy() first.
   bool Save();
   bool SaveAs(const QString& path);
 

@@ -54,12 +54,7 @@ bool IniFileDirect::Change(F&& f) {
   IniFile ini;
   QString error;
   // A file that cannot be read is never replaced by one holding only this key.
-  bool ok = ini.Load(path_) && f(ini);
-  if (ok) {
-    // What no read sees is not written again, so rewrites do not make the file grow.
-    ini.Tidy();
-    ok = ini.Save();
-  }
+  const bool ok = ini.Load(path_) && f(ini) && ini.Save();
   if (!ok) error = ini.LastError();
   std::lock_guard<std::mutex> g(lock_);
   error_ = error;

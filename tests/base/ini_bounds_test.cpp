@@ -271,7 +271,7 @@ TEST(IniLarge, ChangesKeepEveryLookUpRight) {
   EXPECT_EQ(ini.ReadString("", "top", "-"), "-");
 }
 
-TEST(IniDirect, RewritesDoNotMultiplyBlankLinesOrDuplicates) {
+TEST(IniSave, RewritesDoNotMultiplyBlankLinesOrDuplicates) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Settings.nvs");
   // Plain UTF-8 with LF: written back as UTF-16 with CR LF, each line would take four times its bytes.
@@ -288,6 +288,12 @@ TEST(IniDirect, RewritesDoNotMultiplyBlankLinesOrDuplicates) {
   // Every read answers as before.
   const IniFile ini(path);
   EXPECT_EQ(ini.ToText(), "; kept\r\n[Options]\r\nA=1\r\n\r\nD=4\r\n[Other]\r\nC=3\r\nE=5\r\n\r\n");
+  // The same through a load, a change and a save.
+  ASSERT_TRUE(WriteFile(path, data));
+  IniFile memory(path);
+  memory.WriteString("Options", "D", "4");
+  ASSERT_TRUE(memory.Save());
+  EXPECT_EQ(QFileInfo(path).size(), once);
 }
 
 TEST(IniSettings, WhatIsNoFileIsNotReadAndNotReplaced) {
