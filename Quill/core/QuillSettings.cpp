@@ -44,7 +44,7 @@ TQuillSettings ReadQuillSettings(const QString& path, const TSettingsContext& ct
   QString createError;
   CreateSettingsFileIfMissing(path, &createError);
   nv::IniFile ini;
-  if (!ini.Load(path)) {
+  if (!ini.LoadSettings(path)) {
     s.ReadError = ini.LastError().isEmpty() ? createError : ini.LastError();
     ini.Clear();
   }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
 #include "Quill/document/DocumentFiles.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kSpareMiB = 50;
+// A document's streams each take sectors of their own, so what it unpacks to
+// is never more than the document; twice that is refused.
+constexpr int64_t kMostUnpackedPerByte = 2;
 // Folders of opened documents are named so; nothing else is ever removed.
 constexpr char kUnpackPrefix[] = "doc-";
 
@@ -68,15 +72,23 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
     r.Error = QStringLiteral("The folder %1 cannot be made.").arg(request.UnpackRoot);
     return r;
   }
-  if (complete) {
-    const int64_t free =
-        request.FreeBytes >= 0 ? request.FreeBytes : QStorageInfo(request.UnpackRoot).bytesAvailable();
-    if (!RoomToOpen(doc.size(), free)) {
-      r.NoRoom = true;
-      r.Error =
-          QStringLiteral("Not enough free space in %1 to open %2.").arg(request.UnpackRoot, request.Path);
-      return r;
-    }
+  // What the streams would unpack to is counted first: streams that share
+  // their sectors claim far more than the document holds, and would fill the
+  // disk.
+  const int64_t unpacked = DocumentUnpackedSize(request.Path);
+  const int64_t free =
+      request.FreeBytes >= 0 ? request.FreeBytes : QStorageInfo(request.UnpackRoot).bytesAvailable();
+  if (unpacked > kMostUnpackedPerByte * doc.size() + kMiB) {
+    r.NoRoom = true;
+    r.Error = QStringLiteral("%1 would unpack to %2 MB, far more than it holds; it is not opened.")
+                  .arg(request.Path)
+                  .arg(unpacked / kMiB);
+    return r;
+  }
+  if (complete ? !RoomToOpen(std::max<int64_t>(doc.size(), unpacked), free) : free >= 0 && unpacked > free) {
+    r.NoRoom = true;
+    r.Error = QStringLiteral("Not enough free space in %1 to open %2.").arg(request.UnpackRoot, request.Path);
+    return r;
   }
   // A fresh folder each time: an earlier document's files never mix in.
   QTemporaryDir unpack(nv::IncludeTrailingPathDelimiter(request.UnpackRoot) + kUnpackPrefix + "XXXXXX");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/base/paths.h"
 #include "platform/storage/compound.h"
@@ -80,6 +81,18 @@ bool PackFolderToDocument(const QString& folder, const QString& document, QStrin
     if (!writer->AddStream(f.fileName(), in, error)) return false;
   }
   return writer->Commit(error);
+}
+
+int64_t DocumentUnpackedSize(const QString& document) {
+  QString why;
+  const auto reader = nv::storage::CompoundReader::Open(document, &why);
+  if (!reader) return -1;
+  int64_t total = 0;
+  for (const nv::storage::CompoundEntry& e : reader->Entries()) {
+    if (e.IsStorage) break;
+    total += std::max<int64_t>(e.Size, 0);
+  }
+  return total;
 }
 
 bool UnpackDocumentToFolder(const QString& document, const QString& folder, QString* error,

@@ -36,6 +36,10 @@ bool PackFolderToDocument(const QString& folder, const QString& document, QStrin
 // names a file already there, refuses the document. False with *error when
 // the document is missing, damaged or refused, or a file cannot be written;
 // the files written so far stay for the caller to remove.
+// The bytes unpacking the document would write: the sizes its streams claim,
+// up to the first sub-storage. -1 when it cannot be opened as a document.
+int64_t DocumentUnpackedSize(const QString& document);
+
 bool UnpackDocumentToFolder(const QString& document, const QString& folder, QString* error = nullptr,
                             const std::function<void(int64_t)>& progress = {});
 

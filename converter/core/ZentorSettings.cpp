@@ -33,7 +33,7 @@ bool CreateOptionsFileIfMissing(const QString& path, QString* error) {
 TZentorOptions ReadOptions(const QString& path, const TOptionsContext& ctx) {
   TZentorOptions o;
   nv::IniFile ini;
-  ini.Load(path);
+  if (!ini.LoadSettings(path)) qWarning("%s", qPrintable(ini.LastError()));
   const QString s = kOptionsSection;
   o.ThreadCount = ClampThreadCount(ini.ReadInteger(s, "ThreadCount", ctx.CPUThreadsCount));
   o.ThreadPriority = std::clamp(ini.ReadInteger(s, "ThreadPriority", 3), 2, 4);

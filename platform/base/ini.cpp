@@ -6,9 +6,10 @@
 #include "platform/base/savefile.h"
 
 #include <QFile>
-#include <QSet>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <utility>
 
 namespace nv {
 
@@ -18,6 +19,32 @@ namespace {
 constexpr qint64 kMaxIniFileSize = 64 * 1024 * 1024;
 
 bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A hash that names equal under SameName share: every code point case-folded.
+size_t FoldedHash(QStringView s, size_t h = 14695981039346656037ULL) {
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
+      c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+    c = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 32 : c) : QChar::toCaseFolded(c);
+    h = (h ^ c) * 1099511628211ULL;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  return h ^ (h >> 33);
+}
+
+constexpr quint32 kNoEntry = 0xFFFFFFFFu;
+
+quint32 Tag(size_t hash) { return quint32(hash >> 32); }
+
+// A table size for n names: a power of two at least twice n.
+size_t SlotsFor(size_t n) {
+  size_t size = 16;
+  while (size < n * 2) size *= 2;
+  return size;
+}
 
 // Blanks and control characters (up to U+0020) are trimmed; wider spaces such
 // as the ideographic space of Chinese texts are part of the value.
@@ -111,6 +138,92 @@ void IniFile::Clear() {
   text_.clear();
   added_.clear();
   modified_ = false;
+  sectionSlots_.clear();
+  sectionSlots_.shrink_to_fit();
+  keySlots_.clear();
+  keySlots_.shrink_to_fit();
+  sectionCount_ = keyCount_ = 0;
+  lastIndexed_ = -1;
+}
+
+void IniFile::Reindex() {
+  size_t headers = 0, keys = 0;
+  for (const Entry& e : entries_) {
+    headers += e.kind == kHeader;
+    keys += e.kind == kKey;
+  }
+  sectionSlots_.assign(SlotsFor(headers), HeaderSlot{kNoEntry, 0});
+  keySlots_.assign(SlotsFor(keys), KeySlot{kNoEntry, kNoEntry, 0});
+  sectionCount_ = keyCount_ = 0;
+  lastIndexed_ = -1;
+  // Each name is hashed once and put in the free slot its look-up ends at.
+  qsizetype header = -1;  // the section whose keys reads see; -1 in a hidden one
+  size_t sectionHash = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.kind == kHeader) {
+      const QStringView name = HeaderName(View(e));
+      sectionHash = FoldedHash(name);
+      HeaderSlot& slot = sectionSlots_[HeaderSlotFor(name, sectionHash)];
+      header = slot.entry == kNoEntry ? qsizetype(i) : -1;
+      if (header < 0) continue;
+      slot = HeaderSlot{quint32(i), Tag(sectionHash)};
+      ++sectionCount_;
+      lastIndexed_ = qsizetype(i);
+    } else if (e.kind == kKey && header >= 0) {
+      QStringView k, v;
+      if (!SplitKey(View(e), &k, &v)) continue;
+      const size_t hash = FoldedHash(k, sectionHash);
+      KeySlot& slot = keySlots_[KeySlotFor(header, k, hash)];
+      if (slot.entry != kNoEntry) continue;
+      slot = KeySlot{quint32(i), quint32(header), Tag(hash)};
+      ++keyCount_;
+      lastIndexed_ = qsizetype(i);
+    }
+  }
+}
+
+size_t IniFile::HeaderSlotFor(QStringView name, size_t hash) const {
+  const size_t mask = sectionSlots_.size() - 1;
+  const quint32 tag = Tag(hash);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const HeaderSlot s = sectionSlots_[at];
+    if (s.entry == kNoEntry || (s.tag == tag && SameName(HeaderName(View(entries_[s.entry])), name)))
+      return at;
+  }
+}
+
+size_t IniFile::KeySlotFor(qsizetype header, QStringView key, size_t hash) const {
+  const size_t mask = keySlots_.size() - 1;
+  const quint32 tag = Tag(hash);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const KeySlot s = keySlots_[at];
+    if (s.entry == kNoEntry) return at;
+    QStringView k, v;
+    if (s.tag == tag && s.header == quint32(header) && SplitKey(View(entries_[s.entry]), &k, &v) &&
+        SameName(k, key))
+      return at;
+  }
+}
+
+void IniFile::AddToIndex(qsizetype header, qsizetype key, size_t sectionHash) {
+  if ((sectionCount_ + 1) * 2 > sectionSlots_.size() || (keyCount_ + 1) * 2 > keySlots_.size()) {
+    Reindex();  // larger tables, with this line in them
+    return;
+  }
+  if (header == key - 1) {
+    HeaderSlot& slot = sectionSlots_[HeaderSlotFor(HeaderName(View(entries_[size_t(header)])), sectionHash)];
+    if (slot.entry == kNoEntry) {
+      slot = HeaderSlot{quint32(header), Tag(sectionHash)};
+      ++sectionCount_;
+    }
+  }
+  QStringView k, v;
+  SplitKey(View(entries_[size_t(key)]), &k, &v);
+  const size_t hash = FoldedHash(k, sectionHash);
+  keySlots_[KeySlotFor(header, k, hash)] = KeySlot{quint32(key), quint32(header), Tag(hash)};
+  ++keyCount_;
+  lastIndexed_ = std::max(lastIndexed_, key);
 }
 
 QString IniFile::DecodeFileText(const QByteArray& data) {
@@ -169,23 +282,31 @@ void IniFile::LoadText(QString text) {
   }
   endRun();
   entries_.shrink_to_fit();
+  Reindex();
 }
 
 bool IniFile::Load(const QString& path) {
   Clear();
   path_ = path;
   error_.clear();
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  // A device or a pipe would be read without end or would hold the start-up.
+  if (!info.isFile()) {
+    error_ = QStringLiteral("%1 is no file; it is not read as settings.").arg(path);
+    return false;
+  }
   QFile f(path);
-  if (!f.exists()) return true;
   if (!f.open(QIODevice::ReadOnly)) {
     error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
     return false;
   }
-  if (f.size() > kMaxIniFileSize) {
+  // One byte past the cap: the file may have grown since it was measured.
+  QByteArray data = f.size() > kMaxIniFileSize ? QByteArray() : f.read(kMaxIniFileSize + 1);
+  if (f.size() > kMaxIniFileSize || data.size() > kMaxIniFileSize) {
     error_ = QStringLiteral("%1 is too large to be a settings file.").arg(path);
     return false;
   }
-  QByteArray data = f.readAll();
   if (f.error() != QFileDevice::NoError) {
     error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
     return false;
@@ -194,6 +315,70 @@ bool IniFile::Load(const QString& path) {
   data = QByteArray();  // the bytes go before the lines are found
   LoadText(std::move(text));
   return true;
+}
+
+bool IniFile::LoadSettings(const QString& path) {
+  if (Load(path)) return true;
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() <= kMaxIniFileSize) return false;
+  QString aside = path + QStringLiteral(".too-large");
+  for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+    aside = path + QStringLiteral(".too-large-%1").arg(n);
+  if (!QFile::rename(path, aside)) {
+    error_ = QStringLiteral(
+                 "%1 is too large to be a settings file and cannot be set aside; the settings are "
+                 "not read.")
+                 .arg(path);
+    return false;
+  }
+  Clear();
+  error_ = QStringLiteral(
+               "%1 was too large to be a settings file. It was kept as %2, and the settings start "
+               "afresh.")
+               .arg(path, aside);
+  return false;
+}
+
+void IniFile::Tidy() {
+  QString out;
+  out.reserve(text_.size() + added_.size());
+  bool hidden = false, blank = false, dropped = false;
+  qsizetype header = -1;
+  size_t sectionHash = 0;
+  auto line = [&](QStringView l) { out.append(l).append(u"\r\n"); };
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    const QStringView v = View(e);
+    if (e.kind == kHeader) {
+      header = qsizetype(i);
+      hidden = FindHeader(HeaderName(v), &sectionHash) != header;
+    }
+    dropped = dropped || hidden;
+    if (hidden) continue;
+    if (e.kind == kRun) {
+      ForEachLine(v, [&](QStringView l) {
+        const bool empty = Trim(l).isEmpty();
+        if (empty && blank) dropped = true;
+        else line(l);
+        blank = empty;
+      });
+      continue;
+    }
+    blank = false;
+    QStringView k, value;
+    if (e.kind == kKey && SplitKey(v, &k, &value)) {
+      if (header >= 0 && FindKeyIn(header, sectionHash, k) != qsizetype(i)) {
+        dropped = true;
+        continue;
+      }
+      out.append(k).append(u'=').append(value).append(u"\r\n");
+    } else {
+      line(v);
+    }
+  }
+  if (!dropped) return;
+  LoadText(std::move(out));
+  modified_ = true;
 }
 
 QStringView IniFile::View(const Entry& e) const {
@@ -278,6 +463,8 @@ bool IniFile::SaveAs(const QString& path) {
     error_ = QStringLiteral("No file name to save the settings to.");
     return false;
   }
+  // What no read sees is not written again, so rewrites never make the file grow.
+  Tidy();
   if (!SaveFileWhole(path, ToBytes(), &error_)) return false;
   path_ = path;
   modified_ = false;
@@ -286,10 +473,18 @@ bool IniFile::SaveAs(const QString& path) {
 
 bool IniFile::Save() { return SaveAs(path_); }
 
-qsizetype IniFile::FindHeader(const QString& name) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].kind == kHeader && SameName(HeaderName(View(entries_[i])), name)) return qsizetype(i);
-  return -1;
+qsizetype IniFile::FindHeader(QStringView name, size_t* hash) const {
+  const size_t h = FoldedHash(name);
+  if (hash) *hash = h;
+  if (sectionSlots_.empty()) return -1;
+  const quint32 e = sectionSlots_[HeaderSlotFor(name, h)].entry;
+  return e == kNoEntry ? -1 : qsizetype(e);
+}
+
+qsizetype IniFile::FindKeyIn(qsizetype header, size_t sectionHash, QStringView key) const {
+  if (keySlots_.empty()) return -1;
+  const quint32 e = keySlots_[KeySlotFor(header, key, FoldedHash(key, sectionHash))].entry;
+  return e == kNoEntry ? -1 : qsizetype(e);
 }
 
 qsizetype IniFile::SectionEnd(qsizetype header) const {
@@ -299,44 +494,32 @@ qsizetype IniFile::SectionEnd(qsizetype header) const {
 }
 
 qsizetype IniFile::FindKeyEntry(const QString& section, const QString& key) const {
-  const qsizetype h = FindHeader(section);
-  if (h < 0) return -1;
-  const qsizetype end = SectionEnd(h);
-  for (qsizetype i = h + 1; i < end; ++i) {
-    QStringView k, v;
-    if (entries_[size_t(i)].kind == kKey && SplitKey(View(entries_[size_t(i)]), &k, &v) && SameName(k, key))
-      return i;
-  }
-  return -1;
+  size_t hash = 0;
+  const qsizetype h = FindHeader(section, &hash);
+  return h < 0 ? -1 : FindKeyIn(h, hash, key);
 }
 
 QStringList IniFile::Sections() const {
   QStringList out;
-  QSet<QString> seen;
-  for (const Entry& e : entries_) {
-    if (e.kind != kHeader) continue;
-    const QString name = HeaderName(View(e)).toString();
-    const QString folded = name.toCaseFolded();
-    if (seen.contains(folded)) continue;
-    seen.insert(folded);
-    out.append(name);
+  out.reserve(qsizetype(sectionCount_));
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].kind != kHeader) continue;
+    const QStringView name = HeaderName(View(entries_[i]));
+    if (FindHeader(name) == qsizetype(i)) out.append(name.toString());  // the first of its name
   }
   return out;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
   QStringList out;
-  const qsizetype h = FindHeader(section);
+  size_t hash = 0;
+  const qsizetype h = FindHeader(section, &hash);
   if (h < 0) return out;
-  QSet<QString> seen;
   const qsizetype end = SectionEnd(h);
   for (qsizetype i = h + 1; i < end; ++i) {
     QStringView k, v;
     if (entries_[size_t(i)].kind != kKey || !SplitKey(View(entries_[size_t(i)]), &k, &v)) continue;
-    const QString folded = k.toString().toCaseFolded();
-    if (seen.contains(folded)) continue;
-    seen.insert(folded);
-    out.append(k.toString());
+    if (FindKeyIn(h, hash, k) == i) out.append(k.toString());  // the first line of its name
   }
   return out;
 }
@@ -401,7 +584,8 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
   }
   CompactWhenLarge();
   modified_ = true;
-  const qsizetype h = FindHeader(sec);
+  size_t sectionHash = 0;
+  const qsizetype h = FindHeader(sec, &sectionHash);
   if (h < 0) {
     // A blank line before a new section, as the profile functions write it.
     if (!entries_.empty()) {
@@ -412,17 +596,18 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     entries_.push_back(Add(kHeader, QLatin1Char('[') + sec + QLatin1Char(']')));
     entries_.push_back(Add(kKey, k + QLatin1Char('=') + v));
+    AddToIndex(qsizetype(entries_.size()) - 2, qsizetype(entries_.size()) - 1, sectionHash);
+    return true;
+  }
+  if (const qsizetype i = FindKeyIn(h, sectionHash, k); i >= 0) {
+    // The same name as before, so the tables stay as they are.
+    Entry& e = entries_[size_t(i)];
+    QStringView ek, ev;
+    SplitKey(View(e), &ek, &ev);
+    e = Add(kKey, ek.toString() + QLatin1Char('=') + v);
     return true;
   }
   const qsizetype end = SectionEnd(h);
-  for (qsizetype i = h + 1; i < end; ++i) {
-    QStringView ek, ev;
-    Entry& e = entries_[size_t(i)];
-    if (e.kind == kKey && SplitKey(View(e), &ek, &ev) && SameName(ek, k)) {
-      e = Add(kKey, ek.toString() + QLatin1Char('=') + v);
-      return true;
-    }
-  }
   // New keys go after the section's last line that is not blank; a run that
   // ends in blank lines is split there.
   qsizetype at = end;
@@ -444,7 +629,11 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     break;
   }
+  const bool moves = at <= lastIndexed_;
   entries_.insert(entries_.begin() + at, Add(kKey, k + QLatin1Char('=') + v));
+  // Entries the tables name moved on: the tables are built again.
+  if (moves) Reindex();
+  else AddToIndex(h, at, sectionHash);
   return true;
 }
 
@@ -472,6 +661,7 @@ void IniFile::DeleteKey(const QString& section, const QString& key) {
   if (kept == last) return;
   entries_.erase(kept, last);
   modified_ = true;
+  Reindex();
 }
 
 void IniFile::EraseSection(const QString& section) {
@@ -485,6 +675,7 @@ void IniFile::EraseSection(const QString& section) {
   if (out.size() == entries_.size()) return;
   entries_ = std::move(out);
   modified_ = true;
+  Reindex();
 }
 
 }  // namespace nv

@@ -33,6 +33,15 @@ class IniFile {
   // A missing file loads as empty (it is created by the first Save) and
   // answers true. An unreadable file answers false and leaves this empty.
   bool Load(const QString& path);
+  // Load for a settings file: one larger than a settings file may be is
+  // renamed aside (its name with ".too-large", numbered when taken), so it is
+  // neither read nor lost; this then loads empty and answers false with a
+  // LastError saying where the file went.
+  bool LoadSettings(const QString& path);
+  // Leaves out what no read sees and what only makes the file longer: later
+  // sections of a name already seen, later lines of a key already in its
+  // section, and blank lines after a blank line. Comments stay.
+  void Tidy();
   // Parses text in any of the accepted encodings; FileName() is left as is.
   void LoadFromBytes(const QByteArray& data);
   // The file's text, as Save writes it (UTF-16 LE with a byte-order mark).
@@ -40,7 +49,7 @@ class IniFile {
   QString ToText() const;
 
   // Atomic: a new file in the same folder, flushed and checked, then renamed
-  // over the old one. On failure the old file stays as it was.
+  // over the old one. On failure the old file stays as it was. Tidy() first.
   bool Save();
   bool SaveAs(const QString& path);
 
@@ -80,8 +89,9 @@ class IniFile {
 
  private:
   // The file is kept as its decoded text plus one small entry per key line,
-  // per section header and per run of other lines (comments, blank lines), so
-  // a loaded file costs about twice its size whatever it holds. Changed and
+  // per section header and per run of other lines (comments, blank lines),
+  // and the two look-up tables below (up to 16 bytes per section and 24 per
+  // key), so a loaded file costs two to four times its size. Changed and
   // added lines go to a second text; a write that finds that text larger than
   // the file's rebuilds both.
   enum Kind : quint32 { kRun = 0, kHeader = 1, kKey = 2 };
@@ -96,13 +106,43 @@ class IniFile {
   Entry Add(Kind kind, const QString& line);
   void CompactWhenLarge();
   // Index of the first header of that name, -1 when there is none.
-  qsizetype FindHeader(const QString& name) const;
+  // *hash (when given) gets the hash of name that key look-ups in that section start from.
+  qsizetype FindHeader(QStringView name, size_t* hash = nullptr) const;
   // The entry after the section that starts at header.
   qsizetype SectionEnd(qsizetype header) const;
   qsizetype FindKeyEntry(const QString& section, const QString& key) const;
+  // The first line of key in the section whose header is entry header.
+  qsizetype FindKeyIn(qsizetype header, size_t sectionHash, QStringView key) const;
   QString ValueAt(qsizetype entry) const;
   template <typename Out>
   void Emit(Out&& out) const;
+  // Reads find sections and keys through two open-addressed tables of entry
+  // numbers: the first header of each section name, and the first line of
+  // each key in those sections. Built with every load; a change that moves
+  // entries which the tables name builds them again.
+  // tag: the high half of the name's hash, so a look-up passes other names
+  // without reading their text.
+  struct HeaderSlot {
+    quint32 entry;
+    quint32 tag;
+  };
+  struct KeySlot {
+    quint32 entry;
+    quint32 header;
+    quint32 tag;
+  };
+  void Reindex();
+  // The slot that holds the name, or the free slot where it would go.
+  size_t HeaderSlotFor(QStringView name, size_t hash) const;
+  size_t KeySlotFor(qsizetype header, QStringView key, size_t hash) const;
+  // Adds the key line at entry key of the section at entry header: a new
+  // section too when the header is the entry before it and not yet indexed.
+  void AddToIndex(qsizetype header, qsizetype key, size_t sectionHash);
+
+  std::vector<HeaderSlot> sectionSlots_;
+  std::vector<KeySlot> keySlots_;
+  size_t sectionCount_ = 0, keyCount_ = 0;
+  qsizetype lastIndexed_ = -1;  // the highest entry number the tables hold
 
   QString path_;
   QString error_;

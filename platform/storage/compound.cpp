@@ -263,10 +263,21 @@ bool CompoundWriter::AddStream(const QString& name, QIODevice& in, QString* erro
     why = QStringLiteral("Cannot write the stream \"%1\"").arg(name);
   }
   g_object_unref(child);
-  // The sink remembers a failed write of the stream's big blocks.
+  // The sink remembers a failed write of the stream's big blocks. errno is
+  // long gone by now (the library's later calls reset it): the cause is the
+  // sink's own error, or what a flush of the file says again.
   if (ok && (gsf_output_error(impl_->sink) || std::ferror(impl_->file))) {
     ok = false;
-    why = QStringLiteral("Cannot write the stream \"%1\": %2").arg(name, ErrnoText(errno));
+    QString cause;
+    if (const GError* e = gsf_output_error(impl_->sink); e && e->message && *e->message) {
+      cause = QString::fromUtf8(e->message);
+    } else {
+      std::clearerr(impl_->file);
+      errno = 0;
+      const bool flushed = std::fflush(impl_->file) == 0;
+      cause = !flushed && errno != 0 ? ErrnoText(errno) : QStringLiteral("the data did not reach the disk");
+    }
+    why = QStringLiteral("Cannot write the stream \"%1\": %2").arg(name, cause);
   }
   return ok ? true : fail(why);
 }

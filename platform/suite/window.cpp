@@ -42,6 +42,11 @@ QHash<QString, WindowClass*>& Registry() {
 
 using Clock = std::chrono::steady_clock;
 
+// A sender writes its whole frame at once (it fits the socket's buffer), so a
+// frame not complete this long after the connection was taken never will be;
+// its place goes to the next sender.
+constexpr int kFrameDeadlineMs = 1000;
+
 int MsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : int(left);
@@ -369,6 +374,9 @@ void WindowClass::OnNewConnection(QLocalSocket* socket) {
   timer->setSingleShot(true);
   connect(timer, &QTimer::timeout, this, [this, socket] {
     if (socket->property("nvDone").toBool()) return;
+    // Bytes that came while this thread was busy are in time: they are read first.
+    QPointer<QLocalSocket> guard(socket);
+    if (socket->waitForReadyRead(0) && (!guard || socket->property("nvDone").toBool())) return;
     if (socket->property("nvBuffer").toByteArray().isEmpty()) {
       // A look-up that only connected: nothing to report.
       socket->abort();
@@ -377,7 +385,7 @@ void WindowClass::OnNewConnection(QLocalSocket* socket) {
     }
     Drop(socket, QStringLiteral("incomplete frame"));
   });
-  timer->start(kDefaultTimeoutMs);
+  timer->start(kFrameDeadlineMs);
   if (socket->bytesAvailable() > 0) OnReadyRead(socket);
 }
 

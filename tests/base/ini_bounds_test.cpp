@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -190,4 +191,142 @@ TEST(IniDirect, ReadsReuseTheLoadWhileTheFileIsUnchanged) {
   EXPECT_EQ(d.ReadInteger("O", "v", 0), 33);
   ASSERT_TRUE(d.WriteInteger("O", "w", 4));
   EXPECT_EQ(d.Keys("O"), QStringList({"v", "w"}));
+}
+
+namespace {
+
+// What a read of section/key answers, found the slow and plain way in the
+// file's text: the first header of the name, then the first line of the key
+// before the next header.
+QString PlainRead(const QString& text, const QString& section, const QString& key, bool* found) {
+  *found = false;
+  bool inSection = false, seen = false;
+  for (const QString& raw : text.split(QStringLiteral("\r\n"))) {
+    const QString t = raw.trimmed();
+    if (t.startsWith('[')) {
+      if (inSection) return {};
+      const QString name = t.mid(1).section(']', 0, 0).trimmed();
+      inSection = !seen && name.compare(section, Qt::CaseInsensitive) == 0;
+      seen = seen || inSection;
+      continue;
+    }
+    const qsizetype eq = t.indexOf('=');
+    if (!inSection || t.startsWith(';') || eq <= 0) continue;
+    if (t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+    *found = true;
+    return t.mid(eq + 1).trimmed();
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(IniLarge, ChangesKeepEveryLookUpRight) {
+  // Names that differ in case only, also outside ASCII (with a letter beyond
+  // the 16-bit range), and a file with hidden duplicates to start from.
+  const QStringList sections = {"Opt",
+                                "OPT",
+                                "Ärger",
+                                "äRGER",
+                                "Σίσυφος",
+                                "ΣΊΣΥΦΟΣ",
+                                QString::fromUtf8("\xF0\x90\x90\x80x"),
+                                QString::fromUtf8("\xF0\x90\x90\xA8X"),
+                                "Other"};
+  const QStringList keys = {"k",     "K",  "Größe", "GRÖSSE",
+                            "größe", "v1", "V1",    QString::fromUtf8("\xF0\x90\x90\x81")};
+  IniFile ini;
+  ini.LoadFromBytes(
+      "top=1\r\n[opt]\r\nk=first\r\nK=hidden\r\n\r\n[Ärger]\r\nv1=a\r\n[OPT]\r\nk=hidden too\r\nnew=x\r\n; "
+      "end\r\n\r\n");
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const QString s = sections[qsizetype(next(uint32_t(sections.size())))];
+    const QString k = keys[qsizetype(next(uint32_t(keys.size())))];
+    const uint32_t op = next(20);
+    if (op == 0) ini.EraseSection(s);
+    else if (op < 3) ini.DeleteKey(s, k);
+    else ini.WriteString(s, k, QString::number(step));
+    if (step % 50 == 49) {
+      // Read back through a new load as well.
+      IniFile back;
+      back.LoadFromBytes(ini.ToBytes());
+      ini = back;
+    }
+    const QString text = ini.ToText();
+    for (const QString& sec : sections) {
+      for (const QString& key : keys) {
+        bool found = false;
+        const QString want = PlainRead(text, sec, key, &found);
+        ASSERT_EQ(ini.ValueExists(sec, key), found)
+            << "step " << step << " [" << qPrintable(sec) << "] " << qPrintable(key);
+        ASSERT_EQ(ini.ReadString(sec, key, "-"), found ? want : QStringLiteral("-")) << "step " << step;
+      }
+    }
+  }
+  EXPECT_EQ(ini.ReadString("", "top", "-"), "-");
+}
+
+TEST(IniSave, RewritesDoNotMultiplyBlankLinesOrDuplicates) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Settings.nvs");
+  // Plain UTF-8 with LF: written back as UTF-16 with CR LF, each line would take four times its bytes.
+  QByteArray data = "; kept\n[Options]\nA=1\n" + QByteArray(200000, '\n');
+  for (int i = 0; i < 20000; ++i) data += "a=" + QByteArray::number(i) + "\n";
+  data += "[OPTIONS]\nB=hidden\n[Other]\nC=3\n\n\n";
+  ASSERT_TRUE(WriteFile(path, data));
+  QString error;
+  ASSERT_TRUE(IniFileDirect::WriteStringNow(path, "Options", "D", "4", &error)) << qPrintable(error);
+  const qint64 once = QFileInfo(path).size();
+  EXPECT_LT(once, 200);
+  ASSERT_TRUE(IniFileDirect::WriteStringNow(path, "Other", "E", "5", &error));
+  EXPECT_LT(QFileInfo(path).size(), once + 30);
+  // Every read answers as before.
+  const IniFile ini(path);
+  EXPECT_EQ(ini.ToText(), "; kept\r\n[Options]\r\nA=1\r\n\r\nD=4\r\n[Other]\r\nC=3\r\nE=5\r\n\r\n");
+  // The same through a load, a change and a save.
+  ASSERT_TRUE(WriteFile(path, data));
+  IniFile memory(path);
+  memory.WriteString("Options", "D", "4");
+  ASSERT_TRUE(memory.Save());
+  EXPECT_EQ(QFileInfo(path).size(), once);
+}
+
+TEST(IniSettings, WhatIsNoFileIsNotReadAndNotReplaced) {
+  QTemporaryDir dir;
+  const QString zero = dir.filePath("zero.nvs"), fifo = dir.filePath("fifo.nvs");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {zero, fifo}) {
+    IniFile ini;
+    EXPECT_FALSE(ini.Load(path)) << qPrintable(path);
+    EXPECT_FALSE(ini.LastError().isEmpty());
+    EXPECT_FALSE(IniFileDirect::WriteStringNow(path, "Options", "A", "1"));
+    EXPECT_FALSE(QFileInfo(path).isFile());
+  }
+  EXPECT_EQ(QFileInfo(zero).symLinkTarget(), "/dev/zero");
+}
+
+TEST(IniSettings, AFileOverTheCapIsSetAsideNotDropped) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Settings.nvs");
+  ASSERT_TRUE(WriteFile(path, "[Options]\r\nA=1\r\n"));
+  ASSERT_TRUE(QFile::resize(path, 65 * 1024 * 1024));  // sparse: no disk space taken
+  ASSERT_TRUE(WriteFile(path + ".too-large", "an earlier one"));
+  IniFile ini;
+  EXPECT_FALSE(ini.LoadSettings(path));
+  const QString aside = path + ".too-large-2";
+  EXPECT_TRUE(ini.LastError().contains(aside)) << qPrintable(ini.LastError());
+  EXPECT_EQ(QFileInfo(aside).size(), 65 * 1024 * 1024);
+  EXPECT_EQ(ReadFile(path + ".too-large"), "an earlier one");
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_TRUE(ini.Sections().isEmpty());
+  // The settings start afresh and can be written again.
+  EXPECT_TRUE(IniFileDirect::WriteStringNow(path, "Options", "B", "2"));
+  EXPECT_TRUE(ini.LoadSettings(path));
+  EXPECT_EQ(ini.ReadString("Options", "B"), "2");
 }

@@ -357,6 +357,22 @@ TEST_F(QuillDocument, CompleteDocumentWithoutRoomIsRefusedBeforeWriting) {
   EXPECT_TRUE(Open(doc, 51 * 1024 * 1024).Ok);
 }
 
+TEST_F(QuillDocument, StreamsSharingTheirSectorsAreRefusedBeforeWriting) {
+  // 40 streams over one 1 MB chain: 40 MB from a 1 MB document.
+  const QString bomb = dir_.filePath("bomb.padx");
+  QByteArray out;
+  ASSERT_TRUE(nv::test::RunCfbTool({"shared", bomb, "40", QString::number(1 << 20)}, &out))
+      << out.constData();
+  ASSERT_TRUE(QFile::copy(bomb, dir_.filePath("bomb.pad")));
+  for (const QString& path : {bomb, dir_.filePath("bomb.pad")}) {
+    const TDocumentOpenResult open = Open(path, int64_t(1) << 40);
+    EXPECT_FALSE(open.Ok) << qPrintable(path);
+    EXPECT_TRUE(open.NoRoom);
+    EXPECT_EQ(unpacked_, 0);
+    EXPECT_TRUE(QDir(UnpackRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  }
+}
+
 TEST_F(QuillDocument, AutosavesWriteLastPadOneAfterAnother) {
   const TDocumentContent c = FullContent();
   const QString data = dir_.filePath("data");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "Quill/core/QuillSettings.h"
@@ -157,6 +158,20 @@ TEST(QuillSettings, UnreadableFileStartsFromDefaultsAndSaysSo) {
   EXPECT_FALSE(s.ReadError.isEmpty());
   EXPECT_EQ(s.AfterDoneIndex, 1);
   EXPECT_TRUE(s.AutoSaveLoadList);
+}
+
+TEST(QuillSettings, AFileTooLargeIsSetAsideAndTheNextStartReadsAgain) {
+  Fixture fx;
+  ReadQuillSettings(fx.path, fx.ctx);
+  ASSERT_TRUE(SaveOption(fx.path, "ProfileIndex", "4", nullptr));
+  ASSERT_TRUE(QFile::resize(fx.path, 65 * 1024 * 1024));  // sparse
+  TQuillSettings s = ReadQuillSettings(fx.path, fx.ctx);
+  EXPECT_TRUE(s.ReadError.contains(fx.path + ".too-large")) << qPrintable(s.ReadError);
+  EXPECT_EQ(QFileInfo(fx.path + ".too-large").size(), 65 * 1024 * 1024);
+  EXPECT_TRUE(SaveOption(fx.path, "ProfileIndex", "2", nullptr));
+  s = ReadQuillSettings(fx.path, fx.ctx);
+  EXPECT_TRUE(s.ReadError.isEmpty()) << qPrintable(s.ReadError);
+  EXPECT_EQ(s.ProfileIndex, 2);
 }
 
 TEST(QuillSettings, HintIsShownUntilSilenced) {

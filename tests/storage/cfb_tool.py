@@ -3,6 +3,7 @@
 the program's own writer.
 
   cfb_tool.py write OUT ENTRY...   ENTRY is NAME=FILE (a stream) or NAME/ (a storage)
+  cfb_tool.py shared OUT COUNT SIZE  COUNT streams sharing one chain of SIZE bytes
   cfb_tool.py dump IN              prints the root's entries as JSON
 
 "write" lays out a version 3 compound file (512-byte sectors, small streams in
@@ -25,6 +26,30 @@ def ceil_div(a, b):
 def order_key(name):
     # Siblings are ordered by name length, then by the upper-cased names.
     return (len(name), name.upper())
+
+
+def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM):
+    raw = (name + "\0").encode("utf-16-le")
+    # A name longer than the field keeps its first 32 characters and
+    # claims its whole length, as a damaged or hostile file would.
+    return (raw[:64].ljust(64, b"\0") + struct.pack("<HBB", min(len(raw), 0xFFFF), kind, 1) +
+            struct.pack("<III", NOSTREAM, right, child) + b"\0" * 36 +
+            struct.pack("<IQ", start, size))
+
+
+def directory(dirs):
+    out = b"".join(dirs)
+    while len(out) % SECTOR:
+        out += dirent("", 0, 0, 0)
+    return out
+
+
+def header_sector(n_fat, dir_start, minifat_start, n_minifat):
+    difat = list(range(n_fat)) + [FREE] * (109 - n_fat)
+    return (b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16 +
+            struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6 +
+            struct.pack("<IIIIIIIII", 0, n_fat, dir_start, 0, CUTOFF, minifat_start,
+                        n_minifat, END, 0) + struct.pack("<109I", *difat))
 
 
 def write(out, specs):
@@ -73,14 +98,6 @@ def write(out, specs):
     big_start = {name: chain(ceil_div(len(d), SECTOR)) for name, _, d in big}
     fat += [FREE] * (n_fat * (SECTOR // 4) - len(fat))
 
-    def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM):
-        raw = (name + "\0").encode("utf-16-le")
-        # A name longer than the field keeps its first 32 characters and
-        # claims its whole length, as a damaged or hostile file would.
-        return (raw[:64].ljust(64, b"\0") + struct.pack("<HBB", min(len(raw), 0xFFFF), kind, 1) +
-                struct.pack("<III", NOSTREAM, right, child) + b"\0" * 36 +
-                struct.pack("<IQ", start, size))
-
     ordered = sorted(entries, key=lambda e: order_key(e[0]))
     dirs = [dirent("Root Entry", 5, ministream_start, mini_bytes, child=1 if ordered else NOSTREAM)]
     for i, (name, kind, data) in enumerate(ordered):
@@ -94,16 +111,8 @@ def write(out, specs):
         else:
             start, size = big_start[name], len(data)
         dirs.append(dirent(name, kind, start, size, right=right))
-    dir_bytes = b"".join(dirs)
-    while len(dir_bytes) % SECTOR:
-        dir_bytes += dirent("", 0, 0, 0)
-
-    difat = list(range(n_fat)) + [FREE] * (109 - n_fat)
-    header = (b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16 +
-              struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6 +
-              struct.pack("<IIIIIIIII", 0, n_fat, dir_start, 0, CUTOFF, minifat_start,
-                          n_minifat, END, 0) + struct.pack("<109I", *difat))
-    body = struct.pack("<%dI" % len(fat), *fat) + dir_bytes
+    header = header_sector(n_fat, dir_start, minifat_start, n_minifat)
+    body = struct.pack("<%dI" % len(fat), *fat) + directory(dirs)
     minifat_bytes = struct.pack("<%dI" % len(minifat), *minifat) if minifat else b""
     body += minifat_bytes.ljust(n_minifat * SECTOR, b"\xff")
     body += b"\0" * (n_ministream * SECTOR + n_big * SECTOR)
@@ -119,6 +128,30 @@ def write(out, specs):
             # it is not split at "/".
             ole.write_stream([kid.name], data)
     ole.close()
+
+
+def shared(out, count, size):
+    """COUNT streams that all claim one chain of SIZE bytes (at least 4096),
+    as a hostile file would: reading every stream gives COUNT times SIZE."""
+    n_data = ceil_div(size, SECTOR)
+    n_dir = ceil_div((count + 1) * 128, SECTOR)
+    n_fat = 1
+    while n_fat * (SECTOR // 4) < n_dir + n_data + n_fat:
+        n_fat += 1
+    assert n_fat <= 109 and size >= CUTOFF
+    fat = [FATSECT] * n_fat
+    fat += list(range(n_fat + 1, n_fat + n_dir)) + [END]
+    data_start = len(fat)
+    fat += list(range(data_start + 1, data_start + n_data)) + [END]
+    fat += [FREE] * (n_fat * (SECTOR // 4) - len(fat))
+
+    names = ["s%04d.jpg" % i for i in range(count)]
+    dirs = [dirent("Root Entry", 5, END, 0, child=1)]
+    for i, name in enumerate(names):
+        dirs.append(dirent(name, 2, data_start, size, right=i + 2 if i + 1 < count else NOSTREAM))
+    with open(out, "wb") as f:
+        f.write(header_sector(n_fat, n_fat, END, 0) + struct.pack("<%dI" % len(fat), *fat) + directory(dirs) +
+                b"\xAB" * (n_data * SECTOR))
 
 
 def dump(path):
@@ -137,5 +170,7 @@ def dump(path):
 if __name__ == "__main__":
     if sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "shared":
+        shared(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         dump(sys.argv[2])

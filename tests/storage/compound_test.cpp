@@ -3,6 +3,9 @@
 // fails half-way leaves the old file as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -131,7 +134,8 @@ TEST(Compound, FailedWriteLeavesTheOldFileAndNoLeftovers) {
     ASSERT_TRUE(limit.Active());
     EXPECT_FALSE(WriteDoc(path, {{"image.lif", "new"}, {"big.jpg", RandomBytes(256 * 1024)}}, &error));
   }
-  EXPECT_FALSE(error.isEmpty());
+  // The cause is named, not the errno a later call left behind.
+  EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
   EXPECT_EQ(FileBytes(path), before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.padx"});
 }

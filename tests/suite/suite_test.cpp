@@ -13,6 +13,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <vector>
+#include <chrono>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -219,6 +221,37 @@ TEST_F(SuiteWindowTest, MalformedFramesAreDroppedAndTheWindowGoesOn) {
   EXPECT_EQ(got.count, 0);
   EXPECT_TRUE(OffThread([] { return SendMessage(kClass, Self(), 0x869, 7, 8); }));
   EXPECT_EQ(got.count, 1);
+}
+
+TEST_F(SuiteWindowTest, HalfSentFramesDoNotHoldOffAProperRequest) {
+  // More senders than the window takes at once, each stopping mid-header and
+  // keeping its connection open.
+  const QByteArray path = RuntimePath(kClass, QStringLiteral(".sock")).toLocal8Bit();
+  const QByteArray half = wire::EncodeRequest(wire::kSendMessage, Self(), 0x869, 1, 1, {}).left(10);
+  std::vector<int> flood;
+  for (int i = 0; i < 100; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::send(fd, half.constData(), size_t(half.size()), MSG_NOSIGNAL);
+    flood.push_back(fd);
+  }
+  QSignalSpy dropped(&window, &WindowClass::MessageDropped);
+  // A proper sender tries again until it is answered; it gets in long before
+  // its own time-out would have run out.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(OffThread([] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDefaultTimeoutMs);
+    while (std::chrono::steady_clock::now() < until)
+      if (SendMessage(kClass, Self(), 0x869, 3, 4, nullptr, 500)) return true;
+    return false;
+  }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kDefaultTimeoutMs / 2));
+  EXPECT_EQ(got.count, 1);
+  EXPECT_GT(dropped.count(), 0);  // the half-sent frames, each reported
+  for (int fd : flood) ::close(fd);
 }
 
 TEST(SuiteWire, FramesRoundTripAndPrefixesWait) {
