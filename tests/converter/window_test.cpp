@@ -289,7 +289,12 @@ TEST(ZentorWindow, CloseDuringARunStopsItBeforeTheRestOfTheClose) {
   ASSERT_LT(n->Rec.Progress, 100);
   const QString out = n->Rec.OutputFileName;
   const QString temp = w.TempFolder;
-  EXPECT_TRUE(QFileInfo::exists(out));
+  // While it is written the output has a hidden name beside its own.
+  const QFileInfo outInfo(out);
+  EXPECT_FALSE(outInfo.exists());
+  EXPECT_EQ(
+      QDir(outInfo.path()).entryList({".nvpart-*-" + outInfo.fileName()}, QDir::Files | QDir::Hidden).size(),
+      1);
 
   answer = false;
   EXPECT_FALSE(w.close());
