@@ -245,25 +245,33 @@ bool TfrmQuill::ListsCanBeReplaced() const {
 }
 
 qint64 TfrmQuill::WMOpenDocument(const QString& path) {
-  qint64 opened = 0;
+  qint64 taken = 0;
   if (state_.NoModalWindow) {
     state_.PendingDocumentName = path;
     if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
-    if (!ListsCanBeReplaced()) {
-      // Taken now, opened as soon as the box is answered or the batch is in.
-      DeferDocument(path);
-      return 1;
-    }
-    emit DocumentHandedOver(path);
-    state_.OpenedFromInstance = true;
-    const bool ok = menuOpenDocClick(nullptr);
-    state_.OpenedFromInstance = false;
-    if (ok) state_.DocumentFileName = path;
-    opened = 1;
+    // Answered now and opened from the event loop: opening may ask about
+    // unsaved work and show dialogs, which never run inside the message.
+    QTimer::singleShot(0, this, [this, path] { OpenHandedDocument(path); });
+    taken = 1;
   }
   raise();
   activateWindow();
-  return opened;
+  return taken;
+}
+
+void TfrmQuill::OpenHandedDocument(const QString& path) {
+  if (!state_.NoModalWindow) return;  // an editor or a run came first: ignored
+  if (!ListsCanBeReplaced()) {
+    // Opened as soon as the box is answered or the batch is in.
+    DeferDocument(path);
+    return;
+  }
+  emit DocumentHandedOver(path);
+  state_.PendingDocumentName = path;
+  state_.OpenedFromInstance = true;
+  const bool ok = menuOpenDocClick(nullptr);
+  state_.OpenedFromInstance = false;
+  if (ok) state_.DocumentFileName = path;
 }
 
 void TfrmQuill::DeferDocument(const QString& path) {
@@ -274,8 +282,7 @@ void TfrmQuill::DeferDocument(const QString& path) {
     connect(deferTimer_, &QTimer::timeout, this, [this] {
       if (!ListsCanBeReplaced()) return;
       deferTimer_->stop();
-      // A run started meanwhile refuses it as any other request would be.
-      WMOpenDocument(std::exchange(deferredDocument_, QString()));
+      OpenHandedDocument(std::exchange(deferredDocument_, QString()));
     });
   }
   deferTimer_->start();

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QLabel>
+#include <atomic>
+#include <thread>
 #include <QPushButton>
 #include <QRadioButton>
 #include "platform/ui/pngimageview.h"
@@ -34,6 +36,7 @@
 #include "Quill/ui/StatusLine.h"
 #include "Quill/ui/ToolBand.h"
 #include "platform/base/ini.h"
+#include "Quill/document/Document.h"
 #include "platform/suite/messages.h"
 #include "quill_test_util.h"
 #include "../common/write_faults.h"
@@ -343,11 +346,14 @@ TEST(QuillWindow, SecondInstanceDocumentMessage) {
   QObject::connect(&w, &TfrmQuill::DocumentHandedOver, [&](const QString& p) { handed << p; });
   EXPECT_EQ(w.WMOpenDocument(docs.path() + "/missing.pad"), 0);
   EXPECT_EQ(w.State().PendingDocumentName, docs.path() + "/missing.pad");
+  // Taken at once, opened after the message has been answered.
   EXPECT_EQ(w.WMOpenDocument(doc), 1);
-  EXPECT_EQ(handed, QStringList{doc});
+  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return handed == QStringList{doc}; }, 5000));
   // While an editor or another blocking window is open the document is ignored.
   w.State().NoModalWindow = false;
   EXPECT_EQ(w.WMOpenDocument(doc), 0);
+  WaitFor([] { return false; }, 300);
   w.State().NoModalWindow = true;
   EXPECT_EQ(handed.size(), 1);
   // A box waiting for an answer holds the lists: a document that arrives
@@ -367,6 +373,80 @@ TEST(QuillWindow, SecondInstanceDocumentMessage) {
     EXPECT_TRUE(WaitFor([&] { return handed.size() == 2; }, 5000));
   }
   EXPECT_EQ(w.WMActivateMe(), 1);
+}
+
+// The real hand-over through the window class: a second start hands a
+// document over while the lists are unsaved, the running window asks whether
+// to save, and a third start hands another one over while the Save As
+// dialog is still open. Each request is answered at once; the documents are
+// opened one after the other once the dialog is done.
+TEST(QuillWindow, DocumentsHandedOverDuringASaveAsAreAnsweredThenOpenedInTurn) {
+  Env env;
+  QTemporaryDir docs;
+  const QString a = docs.filePath("a.pad"), b = docs.filePath("b.pad"), saved = docs.filePath("mine.pad");
+  for (const QString& d : {a, b}) ASSERT_TRUE(SaveProjectDocument({}, d, false, docs.filePath("pack")).Ok);
+  struct SaveAsDialogs : FakeDialogs {
+    std::function<QString()> onSaveAs;
+    QString GetSaveDocumentName(const QString&, const QString&, const QString&) override {
+      return onSaveAs();
+    }
+  } dialogs;
+  TQuillStartup s = env.Startup({}, true);
+  s.Dialogs = &dialogs;
+  TfrmQuill w(s);
+  w.SetPrompts(&env.prompts);
+  QImage img(32, 24, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  ASSERT_TRUE(img.save(docs.filePath("p.png")));
+  w.AddNodeToList(NewSlideRec(docs.filePath("p.png"), {}), 0);
+  QStringList handed;
+  QObject::connect(&w, &TfrmQuill::DocumentHandedOver, [&](const QString& p) { handed << p; });
+
+  struct Sender {
+    std::atomic<int> done{0};
+    std::atomic<bool> ok{false};
+    qint64 result = -1;
+    std::thread t;
+    void Send(const QString& doc) {
+      t = std::thread([this, doc] {
+        ok = nv::suite::SendMessageText(nv::suite::kQuilletWindowClass, QCoreApplication::applicationPid(),
+                                        nv::suite::WM_OPENDOCUMENT, 0, 0, doc, &result, 1500);
+        done = 1;
+      });
+    }
+    ~Sender() {
+      if (t.joinable()) t.join();
+    }
+  } first, second;
+  bool dialogShown = false;
+  dialogs.onSaveAs = [&] {
+    dialogShown = true;
+    QDialog saveAs(&w);
+    QTimer::singleShot(0, &saveAs, [&] {
+      second.Send(b);
+      // Both senders have their answers while the dialog is still open; the
+      // second document waits: nothing replaces the lists under the dialog.
+      WaitFor([&] { return first.done && second.done; }, 10000);
+      EXPECT_EQ(handed, QStringList{a});
+      WaitFor([] { return false; }, 300);
+      saveAs.accept();
+    });
+    saveAs.exec();
+    return saved;
+  };
+  env.prompts.answers = {TAnswer::Yes};  // save the lists first
+  first.Send(a);
+  ASSERT_TRUE(WaitFor([&] { return handed.size() == 2; }, 30000)) << handed.join(", ").toStdString();
+  EXPECT_TRUE(dialogShown);
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.result, 1);
+  EXPECT_TRUE(second.ok);
+  EXPECT_EQ(second.result, 1);
+  EXPECT_EQ(handed, (QStringList{a, b}));
+  EXPECT_TRUE(QFileInfo(saved).isFile());
+  EXPECT_TRUE(WaitFor([&] { return w.State().DocumentFileName == b; }, 10000));
+  EXPECT_EQ(env.prompts.asked.size(), 1);  // only the unsaved lists were asked about
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join('\n').toStdString();
 }
 
 TEST(QuillWindow, HelpAndHomePageAddresses) {
