@@ -126,12 +126,9 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
 
 TfrmQuill::~TfrmQuill() {
   TAutoSaveList::WaitAll();  // an autosave still writing reads nothing of ours, but its files must be whole
-  // Only the work folder this run made goes; the automatic lists stay.
-  if (!state_.WorkBaseFolder.isEmpty()) {
-    QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
-    if (dataInWorkFolder_) QDir(state_.DataFolder).removeRecursively();
-    nv::RemovePrivateWorkFolder(state_.WorkBaseFolder);
-  }
+  // The work folder this run made goes with all it holds (opened and saved
+  // documents, and the automatic lists when they had no other place).
+  if (!state_.WorkBaseFolder.isEmpty()) nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
 }
 
 // ---------------------------------------------------------------- activation
