@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <QTreeWidget>
 #include <QLabel>
 #include <atomic>
 #include <thread>
@@ -490,6 +492,53 @@ TEST(QuillWindow, Screenshot) {
   {
     TfrmOptions dlg(w.MutableSettings(), w.State().SettingsFileName, env.prompts, &w);
     EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_options.png"));
+  }
+  env.prompts.answers = {TAnswer::No};
+  w.close();
+}
+
+// On the suite's dark skin: the music list grows with the window (several
+// rows once maximised, the design height at the design size), and the lyric
+// commands read well on the list and on a selected row.
+TEST(QuillWindow, MusicListGrowsWithTheWindowAndItsCommandsRead) {
+  Env env;
+  nv::ui::ApplySuiteSkin(*qApp);
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  for (int i = 0; i < 8; ++i)
+    w.AddMusicNodeToList(Music(QString("/m/%1.mp3").arg(i), "mp3 (MPEG audio layer 3)",
+                               i % 2 ? QString("/m/%1.lrc").arg(i) : QString()));
+  w.show();
+  QTreeWidget* tree = w.MusicList->vsttree1;
+  auto rowsShown = [&] {
+    QCoreApplication::processEvents();
+    return double(tree->viewport()->height()) / tree->visualItemRect(tree->topLevelItem(0)).height();
+  };
+  EXPECT_EQ(w.MusicList->height(), 87);
+  w.resize(1600, 980);
+  EXPECT_GE(rowsShown(), 4.0);
+  EXPECT_GT(w.PanelList->height(), 400);
+  w.resize(747, 578);
+  EXPECT_EQ(w.MusicList->height(), 87);
+
+  // WCAG contrast ratio of two colours.
+  auto contrast = [](const QColor& a, const QColor& b) {
+    auto lum = [](const QColor& c) {
+      auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+  };
+  const QPalette pal = tree->palette();
+  for (int i = 0; i < 2; ++i) {
+    QTreeWidgetItem* node = tree->topLevelItem(i);
+    const QColor shown = node->foreground(TMusicList::kLyricColumn).color();
+    EXPECT_GE(contrast(shown, pal.color(QPalette::Base)), 4.5) << i << " " << shown.name().toStdString();
+    // Selected in the focused list.
+    const QColor selected = TMusicList::LyricCommandColor(i % 2 == 1, true, pal.color(QPalette::Highlight));
+    EXPECT_GE(contrast(selected, pal.color(QPalette::Highlight)), 4.5)
+        << i << " " << selected.name().toStdString();
   }
   env.prompts.answers = {TAnswer::No};
   w.close();
