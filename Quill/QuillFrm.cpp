@@ -126,12 +126,9 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
 
 TfrmQuill::~TfrmQuill() {
   TAutoSaveList::WaitAll();  // an autosave still writing reads nothing of ours, but its files must be whole
-  // Only the work folder this run made goes; the automatic lists stay.
-  if (!state_.WorkBaseFolder.isEmpty()) {
-    QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
-    if (dataInWorkFolder_) QDir(state_.DataFolder).removeRecursively();
-    nv::RemovePrivateWorkFolder(state_.WorkBaseFolder);
-  }
+  // The work folder this run made goes with all it holds (opened and saved
+  // documents, and the automatic lists when they had no other place).
+  if (!state_.WorkBaseFolder.isEmpty()) nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
 }
 
 // ---------------------------------------------------------------- activation
@@ -244,25 +241,33 @@ bool TfrmQuill::ListsCanBeReplaced() const {
 }
 
 qint64 TfrmQuill::WMOpenDocument(const QString& path) {
-  qint64 opened = 0;
+  qint64 taken = 0;
   if (state_.NoModalWindow) {
     state_.PendingDocumentName = path;
     if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
-    if (!ListsCanBeReplaced()) {
-      // Taken now, opened as soon as the box is answered or the batch is in.
-      DeferDocument(path);
-      return 1;
-    }
-    emit DocumentHandedOver(path);
-    state_.OpenedFromInstance = true;
-    const bool ok = menuOpenDocClick(nullptr);
-    state_.OpenedFromInstance = false;
-    if (ok) state_.DocumentFileName = path;
-    opened = 1;
+    // Answered now and opened from the event loop: opening may ask about
+    // unsaved work and show dialogs, which never run inside the message.
+    QTimer::singleShot(0, this, [this, path] { OpenHandedDocument(path); });
+    taken = 1;
   }
   raise();
   activateWindow();
-  return opened;
+  return taken;
+}
+
+void TfrmQuill::OpenHandedDocument(const QString& path) {
+  if (!state_.NoModalWindow) return;  // an editor or a run came first: ignored
+  if (!ListsCanBeReplaced()) {
+    // Opened as soon as the box is answered or the batch is in.
+    DeferDocument(path);
+    return;
+  }
+  emit DocumentHandedOver(path);
+  state_.PendingDocumentName = path;
+  state_.OpenedFromInstance = true;
+  const bool ok = menuOpenDocClick(nullptr);
+  state_.OpenedFromInstance = false;
+  if (ok) state_.DocumentFileName = path;
 }
 
 void TfrmQuill::DeferDocument(const QString& path) {
@@ -273,8 +278,7 @@ void TfrmQuill::DeferDocument(const QString& path) {
     connect(deferTimer_, &QTimer::timeout, this, [this] {
       if (!ListsCanBeReplaced()) return;
       deferTimer_->stop();
-      // A run started meanwhile refuses it as any other request would be.
-      WMOpenDocument(std::exchange(deferredDocument_, QString()));
+      OpenHandedDocument(std::exchange(deferredDocument_, QString()));
     });
   }
   deferTimer_->start();

@@ -367,6 +367,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool documentBusy_ = false;  // an open or save runs and processes events
   bool ListsCanBeReplaced() const;
   void DeferDocument(const QString& path);
+  void OpenHandedDocument(const QString& path);
   QString deferredDocument_;  // handed over while a box was waiting
   QTimer* deferTimer_ = nullptr;
   QString unpackFolder_;  // files of the open complete document

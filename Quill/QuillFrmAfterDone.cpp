@@ -49,10 +49,11 @@ class TLogindPower : public IPowerActions {
 
 void TfrmQuill::ConnectAfterDone() {
   if (!power_) power_ = std::make_shared<TLogindPower>();
-  connect(making_, &TMakingControl::RunEnded, this, [this](bool finished, bool, const QString&) {
-    QTimer::singleShot(1, this, [this, finished] {
+  connect(making_, &TMakingControl::RunEnded, this, [this](bool finished, bool stopped, const QString&) {
+    const TRunEnd end = finished ? TRunEnd::Finished : stopped ? TRunEnd::Stopped : TRunEnd::Failed;
+    QTimer::singleShot(1, this, [this, end] {
       TWindowSide side(this, Prompts());
-      RunAfterDone(Settings().AfterDoneIndex, finished, side, power_.get());
+      RunAfterDone(Settings().AfterDoneIndex, end, side, power_.get());
     });
   });
 }

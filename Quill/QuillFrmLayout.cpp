@@ -54,10 +54,13 @@ void TfrmQuill::ApplyResizeRules() {
   const int listTop = menuH + TToolBand::kHeight;
   const int statusTop = h - TStatusLine::kHeight;
   const int outputTop = statusTop - TOutputBar::kHeight;
-  const int musicTop = outputTop - TMusicList::kHeight;
+  // Height beyond the design goes to both lists, two fifths of it to the
+  // music list, so a taller window shows more songs as well as more pictures.
+  const int musicHeight = TMusicList::kHeight + std::max(0, h - kDesignHeight) * 2 / 5;
+  const int musicTop = outputTop - musicHeight;
   PanelList->setGeometry(0, listTop, w, std::max(0, musicTop - listTop));
   PanelList->Layout();
-  MusicList->setGeometry(0, musicTop, w, TMusicList::kHeight);
+  MusicList->setGeometry(0, musicTop, w, musicHeight);
   MusicList->Layout();
   Panel2->setGeometry(0, outputTop, w, TOutputBar::kHeight);
   Panel2->Layout();

@@ -112,25 +112,20 @@ bool TMakingControl::SetUp() {
     w_->btnOptionsClick();
     return false;
   }
-  // 2-3. The lists as they are now; a file that has gone is left out and said.
+  // 2-3. A file that has gone is said and its item leaves the list, so the
+  // totals shown are those of the video.
   userStop_ = false;
   runReports_.clear();
+  const bool slidesWhole = w_->CheckSlideFiles();
+  if (!w_->CheckMusicFiles() || !slidesWhole) w_->UpdateStatus(0);
   TRunSetup setup;
   TPlanInput& in = setup.Plan;
   std::vector<PMyRec> slideNodes;
   for (PMyRec r : Records(w_->PanelList->vsttree)) {
-    if (!QFileInfo::exists(r->ImageFileName)) {
-      prompts.Error(OpenMissingMessage(r->ImageFileName));
-      continue;
-    }
     slideNodes.push_back(r);
     in.Slides.push_back(*r);
   }
   for (PMyRec r : Records(w_->MusicList->vsttree1)) {
-    if (!QFileInfo::exists(r->ImageFileName)) {
-      prompts.Error(OpenMissingMessage(r->ImageFileName));
-      continue;
-    }
     ++in.MusicCount;
     in.AudioDuration += r->MusicDuration;
     setup.MusicFiles << r->ImageFileName;
@@ -248,8 +243,12 @@ bool TMakingControl::SetUp() {
     }
     w_->UpdateStatus(0);  // the input time shown follows the new picture times
   }
-  for (const QString& m : run_->Reports()) w_->mmoLog->appendPlainText(m);
-  runReports_ = run_->Reports();
+  // A missing or unreadable header, background, frame or watermark is said
+  // now, before the video is made without it.
+  for (const QString& m : run_->Reports()) {
+    w_->mmoLog->appendPlainText(m);
+    prompts.Error(m);
+  }
   connect(run_.get(), &TMakingRun::ProgressChanged, this, [this](double percent, const QString& line) {
     w_->Converting = true;
     if (progress_) progress_->SetProgress(percent, line);

@@ -104,6 +104,8 @@ TFrameComposer::TFrameComposer(TComposerSetup setup) : S(std::move(setup)) {
   W = S.FrameWidth;
   H = S.FrameHeight;
   PicCount = int(S.Slides.size());
+  LastPictureIndex = PicCount * S.VRTimes - 1;
+  gone_.assign(S.Slides.size(), false);
   FSource.SetSize(W, H);
   FDestination.SetSize(W, H);
   FTarget.SetSize(W, H);
@@ -271,8 +273,19 @@ void TFrameComposer::ApplyTransitionStep(const nv::TBitmap& image, const nv::TBi
 }
 
 // The walk moves to the next slide, after the last one to the first again.
+// A slide whose file has gone since the run began is said once and skipped
+// for the rest of the run; its showings still to come leave the time line.
 void TFrameComposer::Advance() {
-  node_ = (node_ + 1) % S.Slides.size();
+  const size_t n = S.Slides.size();
+  for (size_t step = 0; step < n; ++step) {
+    node_ = (node_ + 1) % n;
+    if (node_ == 0) ++loop_;
+    if (gone_[node_]) continue;
+    if (QFileInfo::exists(S.Slides[node_].ImageFileName)) break;
+    gone_[node_] = true;
+    Report(OpenMissingMessage(S.Slides[node_].ImageFileName));
+    LastPictureIndex -= std::max(0, S.VRTimes - loop_);
+  }
   MakingData = &S.Slides[node_];
 }
 
@@ -357,7 +370,7 @@ int TFrameComposer::ReadFrameCanvas(QImage& canvas, const nv::TInputFrameInfo& i
     } else if (FDoTransition && FEffectProgress == 0) {
       FirstImage = 2;
       FSource.Assign(FDestination);
-      if (FPictureIndex < PicCount * S.VRTimes - 1) {
+      if (FPictureIndex < LastPictureIndex) {
         PrepareNextSlide(t);
       } else {
         // The closing fade: to the trailer picture, to black, or (with the

@@ -107,7 +107,10 @@ class TFrameComposer {
   TComposerSetup S;
   int W = 0, H = 0;
   int PicCount = 0;
+  int LastPictureIndex = -1;  // FPictureIndex of the last slide shown before the closing fade
   size_t node_ = 0;  // MakingNode
+  int loop_ = 0;  // times the walk has gone round the list
+  std::vector<bool> gone_;  // slides whose file went away during the run
   const TMyRec* MakingData = nullptr;
   int FPictureIndex = -1;
   int FPictureRepeats = 1, FPictureProgress = 0;

@@ -13,9 +13,14 @@ bool AfterDonePowerAction(int index, TPowerAction* action) {
   }
 }
 
-void RunAfterDone(int index, bool finished, IAfterDoneWindow& window, IPowerActions* power) {
-  if (!finished) return;
+void RunAfterDone(int index, TRunEnd end, IAfterDoneWindow& window, IPowerActions* power) {
+  if (end == TRunEnd::Failed) return;
   window.Flash();
+  if (end == TRunEnd::Stopped) {
+    window.SetStatus(lang::Status_Stoped);
+    if (index == adOpenFolder) window.OpenOutputFolder();
+    return;
+  }
   window.SetStatus(lang::Status_Finished);
   TPowerAction action;
   if (AfterDonePowerAction(index, &action)) {

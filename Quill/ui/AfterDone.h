@@ -1,11 +1,12 @@
 #pragma once
 // What the program does when a video has been made, as chosen in the
 // options: nothing, open the output folder, close the program, power the
-// computer off, hibernate or stand by. The action follows only a run that
-// finished; after a stop or a failure the end of the run has already said
-// what happened and nothing more is done (no power action, no completion
-// message). The window and the power calls are behind interfaces so that
-// tests power nothing off.
+// computer off, hibernate or stand by. The action follows a run that
+// finished. After a stop the status says so and only the output folder is
+// opened (without the completion message); after a failure the end of the
+// run has already said what happened and nothing more is done. No power
+// action follows either. The window and the power calls are behind
+// interfaces so that tests power nothing off.
 #include <QString>
 
 namespace quill {
@@ -20,6 +21,9 @@ enum TAfterDoneIndex : int {
 };
 
 enum class TPowerAction { PowerOff, Hibernate, StandBy };
+
+// How the run ended.
+enum class TRunEnd { Finished, Stopped, Failed };
 
 // The system's power requests: ordinary ones, never forced. False with a
 // reason when the request was refused or could not be made.
@@ -47,7 +51,7 @@ class IAfterDoneWindow {
 // The power action of an after-done choice; false for the others.
 bool AfterDonePowerAction(int index, TPowerAction* action);
 
-// Carries out the chosen action for a run that ended with `finished`.
-void RunAfterDone(int index, bool finished, IAfterDoneWindow& window, IPowerActions* power);
+// Carries out the chosen action for a run that ended as `end` says.
+void RunAfterDone(int index, TRunEnd end, IAfterDoneWindow& window, IPowerActions* power);
 
 }  // namespace quill

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 
 #include "Quill/core/Languages.h"
 #include "Quill/lists/SlideOps.h"
@@ -37,8 +38,9 @@ class TMusicDelegate : public QStyledItemDelegate {
     const bool lyrics = index.data(Qt::UserRole).toBool();
     const bool focused = (option->state & QStyle::State_Selected) &&
                          (option->state & QStyle::State_HasFocus || option->state & QStyle::State_Active);
-    option->palette.setColor(QPalette::HighlightedText,
-                             FromWindows(TMusicList::LyricColumnColor(lyrics, focused)));
+    option->palette.setColor(
+        QPalette::HighlightedText,
+        TMusicList::LyricCommandColor(lyrics, focused, option->palette.color(QPalette::Highlight)));
   }
 };
 }  // namespace
@@ -139,7 +141,8 @@ void TMusicList::RefreshNode(QTreeWidgetItem* node) {
   node->setIcon(kLyricColumn, lyrics ? setLyrics_ : addLyrics_);
   node->setIcon(kRemoveColumn, remove_);
   node->setData(kLyricColumn, Qt::UserRole, lyrics);
-  node->setForeground(kLyricColumn, FromWindows(LyricColumnColor(lyrics, false)));
+  node->setForeground(kLyricColumn,
+                      LyricCommandColor(lyrics, false, vsttree1->palette().color(QPalette::Base)));
   for (int c = 0; c < 6; ++c) node->setToolTip(c, lang::List_DrapHint);
   node->setToolTip(kLyricColumn, lyrics ? lang::fxSetLyricsDisplay
                                         : QStringLiteral("添加此音乐的歌词文件，设置歌词显示参数"));
@@ -149,6 +152,30 @@ void TMusicList::RefreshNode(QTreeWidgetItem* node) {
 uint32_t TMusicList::LyricColumnColor(bool hasLyrics, bool selectedAndFocused) {
   if (hasLyrics) return selectedAndFocused ? 0x000080 : 0x800080;
   return selectedAndFocused ? 0xFF00FF : 0xFF0000;
+}
+
+namespace {
+// Relative luminance and contrast ratio as the accessibility guidelines
+// define them; 4.5 is what body text needs.
+double Luminance(const QColor& c) {
+  auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double x = Luminance(a), y = Luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+}  // namespace
+
+QColor TMusicList::LyricCommandColor(bool hasLyrics, bool selectedAndFocused, const QColor& bg) {
+  QColor c = FromWindows(LyricColumnColor(hasLyrics, selectedAndFocused));
+  const bool darkBg = Luminance(bg) < 0.18;
+  for (int step = 0; step < 24 && Contrast(c, bg) < 4.5; ++step) {
+    float h, s, l, a;
+    c.getHslF(&h, &s, &l, &a);
+    c.setHslF(h, s, darkBg ? l + (1 - l) * 0.2f : l * 0.8f, a);
+  }
+  return c;
 }
 
 QString TMusicList::CellText(QTreeWidgetItem* node, int column) {

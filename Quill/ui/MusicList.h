@@ -2,6 +2,7 @@
 // The music list of the main window: a tree of six fixed columns (source,
 // format, duration, LRC, lyric command, remove) whose LRC column takes the
 // width the others leave. Rows are reordered by dragging inside the list.
+#include <QColor>
 #include <QIcon>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ class TMusicList : public QWidget {
   static QString CellText(QTreeWidgetItem* node, int column);
   // The colour of the lyric command's text (Windows colour values).
   static uint32_t LyricColumnColor(bool hasLyrics, bool selectedAndFocused);
+  // That colour as shown on background (the list's or the selection's):
+  // made lighter (on a dark skin) or darker until it reads well.
+  static QColor LyricCommandColor(bool hasLyrics, bool selectedAndFocused, const QColor& background);
   // Rows moves are refused while this is set (a making run is active).
   bool Locked = false;
 

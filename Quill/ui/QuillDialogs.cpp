@@ -1,5 +1,6 @@
 #include "Quill/ui/QuillDialogs.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -77,6 +78,19 @@ void TfrmSelectDlg::SetItemCount(int count) {
     for (QRadioButton* r : Items) r->resize(230, 24);
     Items[1]->move(250, 18);
   }
+  // Answers too long for their place go one per line, the group and the
+  // dialog growing to hold them.
+  bool fits = true;
+  for (int i = 0; i < count && i < 3; ++i) fits &= Items[i]->sizeHint().width() <= Items[i]->width();
+  if (fits) return;
+  QWidget* group = Items[0]->parentWidget();
+  const int oldHeight = group->height();
+  for (int i = 0; i < 3; ++i) Items[i]->setGeometry(10, 18 + i * 24, group->width() - 20, 24);
+  group->resize(group->width(), 18 + std::min(count, 3) * 24 + 8);
+  const int extra = group->height() - oldHeight;
+  for (QWidget* w : std::initializer_list<QWidget*>{chbNoShowAgain, btnOK, btnCancel})
+    w->move(w->x(), w->y() + extra);
+  setFixedSize(width(), height() + extra);
 }
 
 int TfrmSelectDlg::SelectedItem() const {

@@ -33,7 +33,8 @@ class TfrmSelectDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TfrmSelectDlg(QWidget* owner = nullptr);
-  // Two or three answers; with two the dialog is 20 pixels narrower.
+  // Two or three answers (their texts set first); with two the dialog is 20
+  // pixels narrower. Answers too long for their place go one per line.
   void SetItemCount(int count);
   QLabel* lblDescription;
   QRadioButton* Items[3];

@@ -201,8 +201,28 @@ QString MakePrivateWorkFolder(const QString& prefix, QString* error) {
 
 bool RemovePrivateWorkFolder(const QString& folder) {
   if (folder.isEmpty()) return false;
+  // The marker goes last: a folder that cannot be emptied keeps it, so a
+  // later start removes the folder once this process has ended.
+  const QDir dir(folder);
+  if (dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) !=
+      QStringList{QLatin1String(kWorkMarker)})
+    return false;
   QFile::remove(IncludeTrailingPathDelimiter(folder) + QLatin1String(kWorkMarker));
   return QDir().rmdir(folder);
+}
+
+bool RemovePrivateWorkFolderAndContents(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (it.fileName() == QLatin1String(kWorkMarker)) continue;
+    const QFileInfo info = it.fileInfo();
+    // A link is removed, never followed.
+    if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
+    else QFile::remove(path);
+  }
+  return RemovePrivateWorkFolder(folder);
 }
 
 }  // namespace nv

@@ -34,8 +34,12 @@ QString MakeSharedDataFolder(const QString& name);
 // by processes of this user that no longer run.
 QString MakePrivateWorkFolder(const QString& prefix, QString* error = nullptr);
 // Removes a work folder of MakePrivateWorkFolder once the program emptied it:
-// its marker, then the folder. False when something else is still inside.
+// its marker, then the folder. False (the marker kept) when something else is
+// still inside.
 bool RemovePrivateWorkFolder(const QString& folder);
+// Removes a work folder of MakePrivateWorkFolder with everything in it, the
+// marker last.
+bool RemovePrivateWorkFolderAndContents(const QString& folder);
 // Removes this user's work folders of that prefix whose marker names a process
 // that no longer runs; answers how many went. Folders without our marker, of
 // another owner or open to others are left alone.

@@ -427,11 +427,26 @@ void WindowClass::OnReadyRead(QLocalSocket* socket) {
   } else if (kind == wire::kWindowRect) {
     rect = CurrentRect();
   } else {
-    // The handler may run a nested loop that ends the connection meanwhile.
+    // Handlers never run inside the socket's read notification: one that
+    // shows a box runs a nested loop, and the connection may end and its
+    // socket be freed while the notification is still on the stack. The
+    // handler runs from the event loop; its answer goes to the sender if
+    // the sender is still there.
     QPointer<QLocalSocket> guard(socket);
-    if (!Dispatch(m, &result)) status = kRefused;
-    if (!guard) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard, m] {
+          qint64 handled = 0;
+          const quint16 st = Dispatch(m, &handled) ? kHandled : kRefused;
+          if (guard) Answer(guard, st, handled, {});
+        },
+        Qt::QueuedConnection);
+    return;
   }
+  Answer(socket, status, result, rect);
+}
+
+void WindowClass::Answer(QLocalSocket* socket, quint16 status, qint64 result, const QRect& rect) {
   socket->write(EncodeReply(status, result, rect));
   socket->flush();
   socket->disconnectFromServer();

@@ -96,6 +96,7 @@ class WindowClass : public QObject {
   void OnNewConnection(QLocalSocket* socket);
   void OnReadyRead(QLocalSocket* socket);
   void Drop(QLocalSocket* socket, const QString& reason);
+  void Answer(QLocalSocket* socket, quint16 status, qint64 result, const QRect& rect);
 
   QString cls_;
   LocalListener* server_ = nullptr;

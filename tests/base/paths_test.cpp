@@ -90,8 +90,20 @@ TEST(Paths, PrivateWorkFolder) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, ::getuid());
-  QDir(a).removeRecursively();
-  QDir(b).removeRecursively();
+  // A folder that still holds something keeps its marker, so a later start
+  // can clean it up; removing it with its contents takes the marker last.
+  ASSERT_TRUE(QDir().mkpath(a + "sub/deeper"));
+  QFile f(a + "sub/deeper/work.jpg");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  ASSERT_TRUE(QFile::link(b, a + "link"));
+  EXPECT_FALSE(nv::RemovePrivateWorkFolder(a));
+  EXPECT_TRUE(QFileInfo::exists(a + ".norvane-work"));
+  EXPECT_TRUE(nv::RemovePrivateWorkFolderAndContents(a));
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_TRUE(QFileInfo::exists(b + ".norvane-work"));  // the link was not followed
+  EXPECT_TRUE(nv::RemovePrivateWorkFolder(b));
+  EXPECT_FALSE(QFileInfo::exists(b));
 }
 
 TEST(Paths, ProgramFolderIsWhereTheExecutableIs) {

@@ -1,5 +1,5 @@
 // The after-done actions with a fake window and fake power requests: each
-// choice after a finished run, and nothing at all after a stop or a failure.
+// choice after a finished run, the folder after a stop, nothing after a failure.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -44,28 +44,36 @@ TEST(AfterDone, EachChoiceAfterAFinishedRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     TRecorder r;
-    RunAfterDone(c.index, true, r, &r);
+    RunAfterDone(c.index, TRunEnd::Finished, r, &r);
     EXPECT_EQ(r.calls, c.calls);
   }
 }
 
-TEST(AfterDone, StoppedOrFailedRunsDoNothingMore) {
-  // The end of the run has said "stopped" or why it failed; no completion
-  // message, no folder, no closing and above all no power action follows.
+TEST(AfterDone, AStoppedRunOnlyOpensTheFolderAndAFailedOneNothing) {
+  // After a stop the status says so and the output folder is opened without
+  // the completion message; nothing is closed and no power action follows.
+  // After a failure the end of the run has said why; nothing more is done.
+  const QString stopped = "status:" + lang::Status_Stoped;
   for (int index = adNothing; index <= adStandBy; ++index) {
+    SCOPED_TRACE(index);
     TRecorder r;
-    RunAfterDone(index, false, r, &r);
-    EXPECT_TRUE(r.calls.isEmpty()) << index << ": " << r.calls.join(", ").toStdString();
+    RunAfterDone(index, TRunEnd::Stopped, r, &r);
+    QStringList want{"flash", stopped};
+    if (index == adOpenFolder) want << "open";
+    EXPECT_EQ(r.calls, want);
+    TRecorder failed;
+    RunAfterDone(index, TRunEnd::Failed, failed, &failed);
+    EXPECT_TRUE(failed.calls.isEmpty()) << failed.calls.join(", ").toStdString();
   }
 }
 
 TEST(AfterDone, AFailingPowerRequestIsReported) {
   TRecorder r;
   r.refuse = true;
-  RunAfterDone(adPowerOff, true, r, &r);
+  RunAfterDone(adPowerOff, TRunEnd::Finished, r, &r);
   EXPECT_EQ(r.calls.last(), "error:Interactive authentication required.");
   TRecorder none;
-  RunAfterDone(adHibernate, true, none, nullptr);
+  RunAfterDone(adHibernate, TRunEnd::Finished, none, nullptr);
   ASSERT_FALSE(none.calls.isEmpty());
   EXPECT_TRUE(none.calls.last().startsWith("error:"));
 }

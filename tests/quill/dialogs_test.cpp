@@ -1,6 +1,7 @@
 // The dialogs and helpers of the ui unit, tested without the main window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -119,6 +120,46 @@ TEST(QuillDialogsTest, SelectDialogAnswers) {
     QTimer::singleShot(0, &dlg, [&] { (c.ok ? dlg.btnOK : dlg.btnCancel)->click(); });
     dlg.exec();
     EXPECT_EQ(dlg.Tag, c.expect);
+  }
+}
+
+// Every answer of the choice dialog shows its whole text inside the group,
+// the answers do not overlap, and the buttons stay below them: the long
+// answers of the small-picture question as the making run asks it.
+TEST(QuillDialogsTest, SelectDialogShowsEveryAnswerWhole) {
+  TSelectRequest small;
+  small.Caption = QStringLiteral("选择处理图片方式");
+  small.DesTexts = QStringLiteral("列表中某些图片分辨率小于设定的输出视频分辨率，请选择处理这些图片的方式：");
+  small.Item1 = QStringLiteral("按比例放大至全屏（放大后图片清晰度会有所降低）");
+  small.Item2 = QStringLiteral("保持原始尺寸（图片周围会有黑边）");
+  TSelectRequest three = small;
+  three.Item1 = "One";
+  three.Item2 = "Two";
+  three.Item3 = "Three";
+  three.ItemCount = 3;
+  for (const TSelectRequest& r : {small, three}) {
+    SCOPED_TRACE(r.Item1.toStdString());
+    TQuillDialogs dialogs(nullptr);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<TfrmSelectDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      checked = true;
+      QList<QRect> places;
+      for (int i = 0; i < r.ItemCount; ++i) {
+        QRadioButton* item = dlg->Items[i];
+        EXPECT_GE(item->width(), item->sizeHint().width()) << i;
+        const QRect place(item->mapTo(dlg, QPoint(0, 0)), item->size());
+        EXPECT_TRUE(dlg->rect().contains(place)) << i;
+        EXPECT_TRUE(item->parentWidget()->rect().contains(item->geometry())) << i;
+        for (const QRect& other : places) EXPECT_FALSE(other.intersects(place)) << i;
+        places << place;
+        EXPECT_LT(place.bottom(), dlg->btnOK->y());
+      }
+      dlg->btnCancel->click();
+    });
+    EXPECT_EQ(dialogs.ShowSelect(r).Answer, -1);
+    EXPECT_TRUE(checked);
   }
 }
 

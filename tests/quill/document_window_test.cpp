@@ -123,6 +123,35 @@ TEST(QuillDocumentWindow, SaveThenOpenInAFreshWindowBringsBackTheLists) {
   EXPECT_TRUE(QFileInfo(w.Album.BGImageFile).isFile());
 }
 
+// Saving and opening complete documents uses work folders under the system
+// temporary folder; once the window has closed none of them is left.
+TEST(QuillDocumentWindow, NoWorkFolderIsLeftAfterSavingAndClosing) {
+  Env env;
+  QTemporaryDir tmp;
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", tmp.path().toLocal8Bit());
+  const QString doc = env.home.filePath("Album.padx");
+  {
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    EXPECT_TRUE(w.State().WorkBaseFolder.startsWith(tmp.path())) << w.State().WorkBaseFolder.toStdString();
+    env.Fill(w);
+    env.dialogs.saveAs = doc;
+    w.Menus->menuSaveDoc1->trigger();
+    ASSERT_TRUE(QFileInfo(doc).isFile()) << env.prompts.errors.join('\n').toStdString();
+    env.dialogs.openName = doc;
+    w.Menus->menuOpenDoc->trigger();
+    EXPECT_EQ(w.State().DocumentFileName, doc);
+    env.dialogs.saveAs = env.home.filePath("Album2.padx");
+    w.Menus->menuSaveDoc1->trigger();
+    EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join('\n').toStdString();
+    w.close();
+  }
+  savedTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmp);
+  const QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
 TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
   Env env;
   TfrmQuill w(env.Startup());
@@ -139,6 +168,7 @@ TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
   text.write("[Ver]\r\nv=201\r\n");
   text.close();
   EXPECT_EQ(w.WMOpenDocument(text.fileName()), 1);  // handed over, but it cannot be read
+  EXPECT_TRUE(WaitFor([&] { return !env.prompts.errors.isEmpty(); }, 5000));
   EXPECT_EQ(env.prompts.errors.size(), 1);
   EXPECT_TRUE(env.prompts.errors.value(0).startsWith(QString::fromUtf8("打开文件错误！")));
   EXPECT_EQ(Files(w.PanelList->vsttree), before);
@@ -157,7 +187,7 @@ TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
   ASSERT_TRUE(PackFolderToDocument(lists, newer));
   w.State().ProjectModified = false;
   EXPECT_EQ(w.WMOpenDocument(newer), 1);
-  EXPECT_EQ(w.PanelList->vsttree->topLevelItemCount(), 0);
+  EXPECT_TRUE(WaitFor([&] { return w.PanelList->vsttree->topLevelItemCount() == 0; }, 5000));
   EXPECT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 1);
   EXPECT_TRUE(w.State().DocumentFileName.isEmpty()) << "a later save must not overwrite it";
 }

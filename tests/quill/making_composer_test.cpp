@@ -2,6 +2,8 @@
 // frame of the time line shows.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -217,6 +219,29 @@ TEST(FrameComposer, UnreadableFirstSlideIsBlackAndReported) {
   EXPECT_TRUE(r[0].contains("gone.png"));
   for (int i = 1; i < 33; ++i) w.Next();  // the second slide's transition, then its display
   EXPECT_TRUE(Near(w.Next(), Qt::blue));
+}
+
+// A slide whose file goes away during the run is said once and skipped:
+// the next slide follows, the previous picture is not shown in its place,
+// and the closing fade comes after the last slide that is left.
+TEST(FrameComposer, SlideGoneDuringTheRunIsSkipped) {
+  Walk w;
+  w.AddSlide(Qt::red, 400000, 400000);  // 10 transition + 10 display frames each
+  w.AddSlide(Qt::green, 400000, 400000);
+  w.AddSlide(Qt::blue, 400000, 400000);
+  w.setup.VRTimes = 2;
+  w.setup.TimeLength = 60000000;
+  w.Begin();
+  ASSERT_TRUE(QFile::remove(w.setup.Slides[1].ImageFileName));
+  std::vector<QColor> shown;
+  for (int i = 0; i < 120; ++i) shown.push_back(w.Next());
+  const QStringList r = w.composer->TakeReports();
+  ASSERT_EQ(r.size(), 1) << r.join("\n").toStdString();
+  EXPECT_TRUE(r[0].contains(QFileInfo(w.setup.Slides[1].ImageFileName).fileName()));
+  // Red, blue, red, blue; then the closing fade to black.
+  const QColor want[] = {Qt::red, Qt::blue, Qt::red, Qt::blue};
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(shown[size_t(15 + 20 * k)], want[k])) << "slide " << k;
+  EXPECT_TRUE(Near(shown[95], Qt::black));
 }
 
 // A header clip whose frames grow brighter frame by frame, at another rate

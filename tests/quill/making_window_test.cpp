@@ -293,6 +293,54 @@ TEST(MakingWindow, ShorteningToTheMusicShowsTheNewPictureTime) {
   ASSERT_TRUE(WaitForEnd(w));
 }
 
+// Files gone since they were added. At Start each missing picture and song
+// is said and its item leaves the list, and a missing header picture is said
+// before the video is made; the totals shown then match the video.
+TEST(MakingWindow, MissingFilesAreSaidAtStartAndLeaveTheLists) {
+  Env env;
+  TfrmQuill& w = *env.w;
+  TMyRec song;
+  song.ImageFileName = env.media.filePath("tone.mp3");
+  MakeTone(song.ImageFileName, 440, 44100, 2, 3);
+  song.MusicDuration = 3000000;
+  TMyRec gone = song;
+  gone.ImageFileName = env.media.filePath("gone.mp3");
+  for (const TMyRec& r : {gone, song}) AppendNode(w.MusicList->vsttree1, r);
+  const QString missingSlide = env.slides[3].ImageFileName;
+  ASSERT_TRUE(QFile::remove(missingSlide));
+  ASSERT_TRUE(QFile::remove(env.album.Header.File));
+  env.Choose(Mp4(), "missing.mp4");
+  TOutputChoiceRequest asked{};
+  w.Making()->ChooseOutput = [&](const TOutputChoiceRequest& rq) {
+    asked = rq;
+    return TOutputChoice{omEndWithPictures, "missing.mp4"};
+  };
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  const QStringList said = env.prompts.errors;
+  ASSERT_EQ(said.size(), 3) << said.join("\n").toStdString();
+  EXPECT_TRUE(said[0].contains(missingSlide));
+  EXPECT_TRUE(said[1].contains(gone.ImageFileName));
+  EXPECT_TRUE(said[2].contains(env.album.Header.File));
+  ASSERT_EQ(w.PanelList->vsttree->topLevelItemCount(), 9);
+  ASSERT_EQ(w.MusicList->vsttree1->topLevelItemCount(), 1);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_NE(NodeData(w.PanelList->vsttree->topLevelItem(i))->ImageFileName, missingSlide);
+  const int64_t pictures = 9 * 1000000;
+  EXPECT_EQ(asked.PicCount, 9);
+  EXPECT_EQ(asked.VideoDuration, pictures);
+  EXPECT_EQ(asked.MusicCount, 1);
+  EXPECT_EQ(asked.AudioDuration, 3000000);
+  EXPECT_TRUE(w.Panel2->lblImageTime->text().contains(DurationWords(pictures)))
+      << w.Panel2->lblImageTime->text().toStdString();
+  EXPECT_TRUE(w.Panel2->lblAudioTime->text().contains(DurationWords(3000000)))
+      << w.Panel2->lblAudioTime->text().toStdString();
+  ASSERT_TRUE(WaitForEnd(w));
+  EXPECT_EQ(env.prompts.errors, said);  // nothing said again after the run
+  // The header, the nine pictures and the trailer.
+  EXPECT_NEAR(ProbeVideo(env.media.filePath("missing.mp4")).duration, 11.0, 0.04 + 1e-9);
+}
+
 TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   Env fresh(20000000);  // long enough not to end by itself
   TfrmQuill& win = *fresh.w;

@@ -18,7 +18,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <QTreeWidget>
 #include <QLabel>
+#include <atomic>
+#include <thread>
 #include <QPushButton>
 #include <QRadioButton>
 #include "platform/ui/pngimageview.h"
@@ -34,6 +38,7 @@
 #include "Quill/ui/StatusLine.h"
 #include "Quill/ui/ToolBand.h"
 #include "platform/base/ini.h"
+#include "Quill/document/Document.h"
 #include "platform/suite/messages.h"
 #include "quill_test_util.h"
 #include "../common/write_faults.h"
@@ -343,11 +348,14 @@ TEST(QuillWindow, SecondInstanceDocumentMessage) {
   QObject::connect(&w, &TfrmQuill::DocumentHandedOver, [&](const QString& p) { handed << p; });
   EXPECT_EQ(w.WMOpenDocument(docs.path() + "/missing.pad"), 0);
   EXPECT_EQ(w.State().PendingDocumentName, docs.path() + "/missing.pad");
+  // Taken at once, opened after the message has been answered.
   EXPECT_EQ(w.WMOpenDocument(doc), 1);
-  EXPECT_EQ(handed, QStringList{doc});
+  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return handed == QStringList{doc}; }, 5000));
   // While an editor or another blocking window is open the document is ignored.
   w.State().NoModalWindow = false;
   EXPECT_EQ(w.WMOpenDocument(doc), 0);
+  WaitFor([] { return false; }, 300);
   w.State().NoModalWindow = true;
   EXPECT_EQ(handed.size(), 1);
   // A box waiting for an answer holds the lists: a document that arrives
@@ -367,6 +375,80 @@ TEST(QuillWindow, SecondInstanceDocumentMessage) {
     EXPECT_TRUE(WaitFor([&] { return handed.size() == 2; }, 5000));
   }
   EXPECT_EQ(w.WMActivateMe(), 1);
+}
+
+// The real hand-over through the window class: a second start hands a
+// document over while the lists are unsaved, the running window asks whether
+// to save, and a third start hands another one over while the Save As
+// dialog is still open. Each request is answered at once; the documents are
+// opened one after the other once the dialog is done.
+TEST(QuillWindow, DocumentsHandedOverDuringASaveAsAreAnsweredThenOpenedInTurn) {
+  Env env;
+  QTemporaryDir docs;
+  const QString a = docs.filePath("a.pad"), b = docs.filePath("b.pad"), saved = docs.filePath("mine.pad");
+  for (const QString& d : {a, b}) ASSERT_TRUE(SaveProjectDocument({}, d, false, docs.filePath("pack")).Ok);
+  struct SaveAsDialogs : FakeDialogs {
+    std::function<QString()> onSaveAs;
+    QString GetSaveDocumentName(const QString&, const QString&, const QString&) override {
+      return onSaveAs();
+    }
+  } dialogs;
+  TQuillStartup s = env.Startup({}, true);
+  s.Dialogs = &dialogs;
+  TfrmQuill w(s);
+  w.SetPrompts(&env.prompts);
+  QImage img(32, 24, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  ASSERT_TRUE(img.save(docs.filePath("p.png")));
+  w.AddNodeToList(NewSlideRec(docs.filePath("p.png"), {}), 0);
+  QStringList handed;
+  QObject::connect(&w, &TfrmQuill::DocumentHandedOver, [&](const QString& p) { handed << p; });
+
+  struct Sender {
+    std::atomic<int> done{0};
+    std::atomic<bool> ok{false};
+    qint64 result = -1;
+    std::thread t;
+    void Send(const QString& doc) {
+      t = std::thread([this, doc] {
+        ok = nv::suite::SendMessageText(nv::suite::kQuilletWindowClass, QCoreApplication::applicationPid(),
+                                        nv::suite::WM_OPENDOCUMENT, 0, 0, doc, &result, 1500);
+        done = 1;
+      });
+    }
+    ~Sender() {
+      if (t.joinable()) t.join();
+    }
+  } first, second;
+  bool dialogShown = false;
+  dialogs.onSaveAs = [&] {
+    dialogShown = true;
+    QDialog saveAs(&w);
+    QTimer::singleShot(0, &saveAs, [&] {
+      second.Send(b);
+      // Both senders have their answers while the dialog is still open; the
+      // second document waits: nothing replaces the lists under the dialog.
+      WaitFor([&] { return first.done && second.done; }, 10000);
+      EXPECT_EQ(handed, QStringList{a});
+      WaitFor([] { return false; }, 300);
+      saveAs.accept();
+    });
+    saveAs.exec();
+    return saved;
+  };
+  env.prompts.answers = {TAnswer::Yes};  // save the lists first
+  first.Send(a);
+  ASSERT_TRUE(WaitFor([&] { return handed.size() == 2; }, 30000)) << handed.join(", ").toStdString();
+  EXPECT_TRUE(dialogShown);
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.result, 1);
+  EXPECT_TRUE(second.ok);
+  EXPECT_EQ(second.result, 1);
+  EXPECT_EQ(handed, (QStringList{a, b}));
+  EXPECT_TRUE(QFileInfo(saved).isFile());
+  EXPECT_TRUE(WaitFor([&] { return w.State().DocumentFileName == b; }, 10000));
+  EXPECT_EQ(env.prompts.asked.size(), 1);  // only the unsaved lists were asked about
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join('\n').toStdString();
 }
 
 TEST(QuillWindow, HelpAndHomePageAddresses) {
@@ -410,6 +492,53 @@ TEST(QuillWindow, Screenshot) {
   {
     TfrmOptions dlg(w.MutableSettings(), w.State().SettingsFileName, env.prompts, &w);
     EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_options.png"));
+  }
+  env.prompts.answers = {TAnswer::No};
+  w.close();
+}
+
+// On the suite's dark skin: the music list grows with the window (several
+// rows once maximised, the design height at the design size), and the lyric
+// commands read well on the list and on a selected row.
+TEST(QuillWindow, MusicListGrowsWithTheWindowAndItsCommandsRead) {
+  Env env;
+  nv::ui::ApplySuiteSkin(*qApp);
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  for (int i = 0; i < 8; ++i)
+    w.AddMusicNodeToList(Music(QString("/m/%1.mp3").arg(i), "mp3 (MPEG audio layer 3)",
+                               i % 2 ? QString("/m/%1.lrc").arg(i) : QString()));
+  w.show();
+  QTreeWidget* tree = w.MusicList->vsttree1;
+  auto rowsShown = [&] {
+    QCoreApplication::processEvents();
+    return double(tree->viewport()->height()) / tree->visualItemRect(tree->topLevelItem(0)).height();
+  };
+  EXPECT_EQ(w.MusicList->height(), 87);
+  w.resize(1600, 980);
+  EXPECT_GE(rowsShown(), 4.0);
+  EXPECT_GT(w.PanelList->height(), 400);
+  w.resize(747, 578);
+  EXPECT_EQ(w.MusicList->height(), 87);
+
+  // WCAG contrast ratio of two colours.
+  auto contrast = [](const QColor& a, const QColor& b) {
+    auto lum = [](const QColor& c) {
+      auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+  };
+  const QPalette pal = tree->palette();
+  for (int i = 0; i < 2; ++i) {
+    QTreeWidgetItem* node = tree->topLevelItem(i);
+    const QColor shown = node->foreground(TMusicList::kLyricColumn).color();
+    EXPECT_GE(contrast(shown, pal.color(QPalette::Base)), 4.5) << i << " " << shown.name().toStdString();
+    // Selected in the focused list.
+    const QColor selected = TMusicList::LyricCommandColor(i % 2 == 1, true, pal.color(QPalette::Highlight));
+    EXPECT_GE(contrast(selected, pal.color(QPalette::Highlight)), 4.5)
+        << i << " " << selected.name().toStdString();
   }
   env.prompts.answers = {TAnswer::No};
   w.close();

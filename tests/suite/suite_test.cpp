@@ -10,11 +10,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-#include <vector>
 #include <chrono>
+#include <future>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -158,6 +161,35 @@ TEST_F(SuiteWindowTest, TextTakesThePlaceOfAnAtom) {
   EXPECT_FALSE(OffThread(
       [&] { return SendMessageText(kClass, Self(), 0x869, 0, 0, QString(kMaxTextBytes + 1, u'x')); }));
   EXPECT_EQ(got.count, 1);
+}
+
+// A handler that shows a box runs a nested loop: meanwhile the sender gives
+// up and ends its connection, and another message arrives and is answered.
+// The window goes on and answers the next one.
+TEST_F(SuiteWindowTest, HandlerWithANestedLoopOutlivesItsSender) {
+  bool handled = false;
+  qint64 inner = 0;
+  window.SetHandler(0x870, [&](const WindowMessage&) {
+    QEventLoop box;
+    QTimer::singleShot(500, &box, [&] {
+      inner = OffThread([] {
+        qint64 r = 0;
+        return SendMessage(kClass, Self(), 0x869, 3, 4, &r) ? r : -1;
+      });
+      box.quit();
+    });
+    box.exec();
+    handled = true;
+    return qint64(7);
+  });
+  auto gaveUp =
+      std::async(std::launch::async, [] { return SendMessage(kClass, Self(), 0x870, 0, 0, nullptr, 300); });
+  EXPECT_TRUE(WaitUntil([&] { return handled; }));
+  EXPECT_FALSE(gaveUp.get());
+  EXPECT_EQ(inner, 3004);
+  qint64 result = 0;
+  EXPECT_TRUE(OffThread([&] { return SendMessage(kClass, Self(), 0x869, 1, 2, &result); }));
+  EXPECT_EQ(result, 1002);
 }
 
 TEST_F(SuiteWindowTest, SameThreadSendIsADirectCall) {
