@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingPlan.h"
+#include "Quill/making/PicturePrefetch.h"
 #include "Quill/render/overlaystrings.h"
 #include "Quill/render/textoverlay.h"
 #include "platform/base/numbers.h"
@@ -217,6 +221,62 @@ TEST(FrameComposer, UnreadableFirstSlideIsBlackAndReported) {
   EXPECT_TRUE(r[0].contains("gone.png"));
   for (int i = 1; i < 33; ++i) w.Next();  // the second slide's transition, then its display
   EXPECT_TRUE(Near(w.Next(), Qt::blue));
+}
+
+TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
+  // Three slides walked twice; the reads run on the pool and are counted.
+  QMutex lock;  // guards reads
+  QStringList reads;
+  const auto read = [&](const QString& file, QString* error) {
+    QThread::msleep(20);  // long enough for the composer to catch up with a read
+    QMutexLocker l(&lock);
+    reads << file;
+    if (file == "bad") {
+      *error = "unreadable";
+      return QImage();
+    }
+    QImage img(1, 1, QImage::Format_RGB32);
+    img.fill(QColor(file));
+    return img;
+  };
+  struct Case {
+    QStringList files;
+    int walk;
+    std::vector<int> takes;
+    QStringList want;  // the colour of each take, "" for none
+    int reads;  // reads at most: each picture once, a failed one once more
+    bool exact;  // every picture is needed, so each is read
+  } cases[] = {
+      {{"red", "lime", "blue"},
+       6,
+       {0, 1, 2, 0, 1, 2},
+       {"#ff0000", "#00ff00", "#0000ff", "#ff0000", "#00ff00", "#0000ff"},
+       6,
+       true},
+      // A slide skipped by the walk: its picture is dropped, the next is right.
+      {{"red", "lime", "blue"}, 3, {0, 2}, {"#ff0000", "#0000ff"}, 3, false},
+      {{"red", "bad", "blue"}, 3, {0, 1, 2}, {"#ff0000", "", "#0000ff"}, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.join(",").toStdString());
+    {
+      QMutexLocker l(&lock);
+      reads.clear();
+    }
+    {
+      TPicturePrefetch p(c.files, c.walk, read, 2);
+      for (size_t i = 0; i < c.takes.size(); ++i) {
+        QString error;
+        const QImage img = p.Take(c.takes[i], &error);
+        EXPECT_EQ(img.isNull() ? QString() : img.pixelColor(0, 0).name(), c.want[int(i)]) << i;
+        EXPECT_EQ(error.isEmpty(), !img.isNull()) << i;
+      }
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QMutexLocker l(&lock);
+    EXPECT_LE(reads.size(), c.reads) << reads.join(",").toStdString();
+    if (c.exact) EXPECT_EQ(reads.size(), c.reads) << reads.join(",").toStdString();
+  }
 }
 
 // A header clip whose frames grow brighter frame by frame, at another rate

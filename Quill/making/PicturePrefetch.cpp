@@ -1,0 +1,107 @@
+#include "Quill/making/PicturePrefetch.h"
+
+#include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
+
+namespace quill {
+
+// One picture read ahead. lock guards state, image and error; the pool task
+// and the composer share it.
+struct TPicturePrefetch::Job {
+  enum State { Waiting, Reading, Done, Dropped };
+  int Index = 0;
+  QString File;
+  std::mutex Lock;
+  std::condition_variable Ended;
+  State Now = Waiting;
+  QImage Image;
+  QString Error;
+
+  // false when the job was already started (or dropped) elsewhere.
+  bool Claim() {
+    std::lock_guard<std::mutex> l(Lock);
+    if (Now != Waiting) return false;
+    Now = Reading;
+    return true;
+  }
+  void Drop() {
+    std::lock_guard<std::mutex> l(Lock);
+    if (Now == Waiting) Now = Dropped;
+  }
+};
+
+TPicturePrefetch::TPicturePrefetch(QStringList files, int walkLength, TReader read, int ahead)
+    : files_(std::move(files)), walkLength_(walkLength), ahead_(ahead), read_(std::move(read)) {
+  if (files_.isEmpty()) return;
+  // The first slide is asked for first; the reads start now.
+  if (walkLength_ < 1) return;
+  Enqueue(0);
+  ReadAhead(0);
+}
+
+TPicturePrefetch::~TPicturePrefetch() {
+  for (const auto& job : queue_) job->Drop();
+}
+
+void TPicturePrefetch::Start(const std::shared_ptr<Job>& job) {
+  // Pool thread: the read, unless the job was taken or dropped first.
+  QThreadPool::globalInstance()->start([job, read = read_] {
+    if (!job->Claim()) return;
+    QString error;
+    QImage image = read(job->File, &error);
+    {
+      std::lock_guard<std::mutex> l(job->Lock);
+      job->Image = std::move(image);
+      job->Error = error;
+      job->Now = Job::Done;
+    }
+    job->Ended.notify_all();
+  });
+}
+
+void TPicturePrefetch::ReadAhead(int after) {
+  int next = queue_.empty() ? after : queue_.back()->Index;
+  while (int(queue_.size()) < ahead_ && taken_ + int(queue_.size()) < walkLength_) {
+    next = (next + 1) % int(files_.size());
+    Enqueue(next);
+  }
+}
+
+void TPicturePrefetch::Enqueue(int index) {
+  auto job = std::make_shared<Job>();
+  job->Index = index;
+  job->File = files_[index];
+  queue_.push_back(job);
+  Start(job);
+}
+
+QImage TPicturePrefetch::Take(int index, QString* error) {
+  if (index < 0 || index >= int(files_.size())) return {};
+  std::shared_ptr<Job> job;
+  while (!queue_.empty() && !job) {
+    std::shared_ptr<Job> front = std::move(queue_.front());
+    queue_.pop_front();
+    if (front->Index == index) {
+      job = std::move(front);
+    } else {
+      front->Drop();
+      ++taken_;  // the walk passed that slide by
+    }
+  }
+  ++taken_;
+  ReadAhead(index);
+  QString e;
+  QImage image;
+  if (job && !job->Claim()) {
+    std::unique_lock<std::mutex> l(job->Lock);
+    job->Ended.wait(l, [&] { return job->Now == Job::Done; });
+    image = std::move(job->Image);
+    e = job->Error;
+  }
+  if (image.isNull()) image = read_(files_[index], &e);
+  if (error) *error = e;
+  return image;
+}
+
+}  // namespace quill
