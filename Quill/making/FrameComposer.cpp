@@ -29,20 +29,27 @@ void BlendOnto(QImage& canvas, const nv::TBitmap& src) {
   for (int y = 0; y < h; ++y) {
     uint32_t* d = reinterpret_cast<uint32_t*>(canvas.scanLine(y));
     const uint32_t* s = src.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = s[x];
-      const uint32_t a = p >> 24;
-      if (a == 255) {
-        d[x] = p;
-      } else if (a != 0) {
-        const uint32_t q = d[x];
-        uint32_t out = 0xFF000000u;
-        for (int sh = 0; sh < 24; sh += 8) {
-          const uint32_t cs = (p >> sh) & 0xFF, cd = (q >> sh) & 0xFF;
-          out |= ((cs * a + cd * (255 - a) + 127) / 255) << sh;
-        }
-        d[x] = out;
+    for (int x = 0; x < w;) {
+      // Runs of whole picture are copied, runs of nothing skipped.
+      int e = x;
+      while (e < w && (s[e] >> 24) == 255) ++e;
+      if (e > x) {
+        std::memcpy(d + x, s + x, size_t(e - x) * 4);
+        x = e;
+        continue;
       }
+      while (e < w && (s[e] >> 24) == 0) ++e;
+      if (e > x) {
+        x = e;
+        continue;
+      }
+      const uint32_t p = s[x], a = p >> 24, q = d[x];
+      uint32_t out = 0xFF000000u;
+      for (int sh = 0; sh < 24; sh += 8) {
+        const uint32_t cs = (p >> sh) & 0xFF, cd = (q >> sh) & 0xFF;
+        out |= ((cs * a + cd * (255 - a) + 127) / 255) << sh;
+      }
+      d[x++] = out;
     }
   }
 }
