@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingPlan.h"
@@ -277,6 +279,24 @@ TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
     EXPECT_LE(reads.size(), c.reads) << reads.join(",").toStdString();
     if (c.exact) EXPECT_EQ(reads.size(), c.reads) << reads.join(",").toStdString();
   }
+}
+
+TEST(PicturePrefetch, ARunEndsWithoutWaitingForAReadInProgress) {
+  QSemaphore started, release;
+  std::atomic<bool> readEnded{false};
+  {
+    TPicturePrefetch p({"slow"}, 1, [&](const QString&, QString*) {
+      started.release();
+      release.tryAcquire(1, 10000);  // a huge photo being decoded
+      readEnded = true;
+      return QImage();
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 10000));
+  }
+  EXPECT_FALSE(readEnded);  // the object went while the read went on
+  release.release();
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_TRUE(readEnded);
 }
 
 // A header clip whose frames grow brighter frame by frame, at another rate
