@@ -6,8 +6,8 @@
 
 namespace quill {
 
-// One picture read ahead. lock guards state, image and error; the pool task
-// and the composer share it.
+// One picture read ahead, shared by the pool task and the composer. Lock
+// guards Now, Image and Error.
 struct TPicturePrefetch::Job {
   enum State { Waiting, Reading, Done, Dropped };
   int Index = 0;
@@ -33,9 +33,9 @@ struct TPicturePrefetch::Job {
 
 TPicturePrefetch::TPicturePrefetch(QStringList files, int walkLength, TReader read, int ahead)
     : files_(std::move(files)), walkLength_(walkLength), ahead_(ahead), read_(std::move(read)) {
-  if (files_.isEmpty()) return;
-  // The first slide is asked for first; the reads start now.
-  if (walkLength_ < 1) return;
+  if (files_.isEmpty() || walkLength_ < 1) return;
+  // The walk starts with the first slide; its read starts now, while the
+  // run is still being set up.
   Enqueue(0);
   ReadAhead(0);
 }
