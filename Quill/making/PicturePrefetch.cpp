@@ -44,19 +44,50 @@ TPicturePrefetch::~TPicturePrefetch() {
   for (const auto& job : queue_) job->Drop();
 }
 
+namespace {
+
+// Reads waiting for a pool thread. Each read is handed over through this
+// queue under its own lock rather than captured in the pool's task, so the
+// hand-off is one the thread checkers see. lock guards reads.
+struct TPendingReads {
+  std::mutex lock;
+  std::deque<std::function<void()>> reads;
+};
+
+TPendingReads& Pending() {
+  static TPendingReads p;
+  return p;
+}
+
+}  // namespace
+
 void TPicturePrefetch::Start(const std::shared_ptr<Job>& job) {
-  // Pool thread: the read, unless the job was taken or dropped first.
-  QThreadPool::globalInstance()->start([job, read = read_] {
-    if (!job->Claim()) return;
-    QString error;
-    QImage image = read(job->File, &error);
+  {
+    std::lock_guard<std::mutex> l(Pending().lock);
+    Pending().reads.push_back([job, read = read_] {
+      // Pool thread: the read, unless the job was taken or dropped first.
+      if (!job->Claim()) return;
+      QString error;
+      QImage image = read(job->File, &error);
+      {
+        std::lock_guard<std::mutex> l(job->Lock);
+        job->Image = std::move(image);
+        job->Error = error;
+        job->Now = Job::Done;
+      }
+      job->Ended.notify_all();
+    });
+  }
+  // One task per read; each takes the oldest waiting read.
+  QThreadPool::globalInstance()->start([] {
+    std::function<void()> read;
     {
-      std::lock_guard<std::mutex> l(job->Lock);
-      job->Image = std::move(image);
-      job->Error = error;
-      job->Now = Job::Done;
+      std::lock_guard<std::mutex> l(Pending().lock);
+      if (Pending().reads.empty()) return;
+      read = std::move(Pending().reads.front());
+      Pending().reads.pop_front();
     }
-    job->Ended.notify_all();
+    read();
   });
 }
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QMutex>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <mutex>
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingPlan.h"
@@ -227,11 +227,11 @@ TEST(FrameComposer, UnreadableFirstSlideIsBlackAndReported) {
 
 TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
   // Three slides walked twice; the reads run on the pool and are counted.
-  QMutex lock;  // guards reads
+  std::mutex lock;  // guards reads
   QStringList reads;
   const auto read = [&](const QString& file, QString* error) {
     QThread::msleep(20);  // long enough for the composer to catch up with a read
-    QMutexLocker l(&lock);
+    std::lock_guard<std::mutex> l(lock);
     reads << file;
     if (file == "bad") {
       *error = "unreadable";
@@ -262,7 +262,7 @@ TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.join(",").toStdString());
     {
-      QMutexLocker l(&lock);
+      std::lock_guard<std::mutex> l(lock);
       reads.clear();
     }
     {
@@ -275,7 +275,7 @@ TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
       }
     }
     QThreadPool::globalInstance()->waitForDone();
-    QMutexLocker l(&lock);
+    std::lock_guard<std::mutex> l(lock);
     EXPECT_LE(reads.size(), c.reads) << reads.join(",").toStdString();
     if (c.exact) EXPECT_EQ(reads.size(), c.reads) << reads.join(",").toStdString();
   }
