@@ -1,11 +1,11 @@
 #include "Quill/editors/ImageListPlan.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
 #include "Quill/lists/SlideOps.h"
+#include "platform/gfx/picturefile.h"
 #include "platform/media/decoder.h"
 #include "platform/media/mediainfo.h"
 
@@ -97,11 +97,8 @@ QImage SquareThumbnail(const QImage& picture, const QImage& alphaBg) {
 
 TThumbnail MakePictureThumbnail(const QString& fileName, const QImage& alphaBg) {
   TThumbnail t;
-  QImageReader reader(fileName);
-  reader.setDecideFormatFromContent(true);
-  QSize size = reader.size();
-  if (size.isValid()) reader.setScaledSize(FitInto192(size));
-  QImage picture = reader.read();
+  QSize size = nv::PictureFileSize(fileName);
+  QImage picture = nv::ReadPictureFile(fileName, size.isValid() ? FitInto192(size) : QSize());
   if (picture.isNull()) return t;
   if (!size.isValid()) {
     size = picture.size();

@@ -1,15 +1,16 @@
 #include "Quill/making/FrameComposer.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <cstring>
 
 #include "Quill/making/MakingPlan.h"
+#include "Quill/making/PicturePrefetch.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/effects.h"
 #include "platform/base/color.h"
 #include "platform/base/numbers.h"
+#include "platform/gfx/picturefile.h"
 #include "platform/media/adapters.h"
 #include "platform/media/decoder.h"
 
@@ -28,20 +29,27 @@ void BlendOnto(QImage& canvas, const nv::TBitmap& src) {
   for (int y = 0; y < h; ++y) {
     uint32_t* d = reinterpret_cast<uint32_t*>(canvas.scanLine(y));
     const uint32_t* s = src.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = s[x];
-      const uint32_t a = p >> 24;
-      if (a == 255) {
-        d[x] = p;
-      } else if (a != 0) {
-        const uint32_t q = d[x];
-        uint32_t out = 0xFF000000u;
-        for (int sh = 0; sh < 24; sh += 8) {
-          const uint32_t cs = (p >> sh) & 0xFF, cd = (q >> sh) & 0xFF;
-          out |= ((cs * a + cd * (255 - a) + 127) / 255) << sh;
-        }
-        d[x] = out;
+    for (int x = 0; x < w;) {
+      // Runs of whole picture are copied, runs of nothing skipped.
+      int e = x;
+      while (e < w && (s[e] >> 24) == 255) ++e;
+      if (e > x) {
+        std::memcpy(d + x, s + x, size_t(e - x) * 4);
+        x = e;
+        continue;
       }
+      while (e < w && (s[e] >> 24) == 0) ++e;
+      if (e > x) {
+        x = e;
+        continue;
+      }
+      const uint32_t p = s[x], a = p >> 24, q = d[x];
+      uint32_t out = 0xFF000000u;
+      for (int sh = 0; sh < 24; sh += 8) {
+        const uint32_t cs = (p >> sh) & 0xFF, cd = (q >> sh) & 0xFF;
+        out |= ((cs * a + cd * (255 - a) + 127) / 255) << sh;
+      }
+      d[x++] = out;
     }
   }
 }
@@ -65,23 +73,20 @@ void DrawOver(nv::TBitmap& dst, const nv::TBitmap& src) {
   }
 }
 
-// A slide picture, decoded once per slide. A picture much larger than where
-// it stands in the frame is decoded smaller: the motion crops at most 12 per
-// cent, so 1.25 times the placement keeps every frame sharp.
+// A slide picture, decoded once per slide (on a worker of the read-ahead or
+// the composer's thread). A picture much larger than where it stands in the
+// frame is decoded smaller: the motion crops at most 12 per cent, so 1.25
+// times the placement keeps every frame sharp.
 QImage ReadSlidePicture(const QString& file, QSize frame, bool enlarge, QString* error) {
-  QImageReader reader(file);
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
+  const QSize size = nv::PictureFileSize(file);
+  QSize scaled;
   if (size.isValid()) {
     const QRectF place = PlacementRect(size, frame, enlarge);
     const QSize want(int(place.width() * 1.25 + 0.5), int(place.height() * 1.25 + 0.5));
-    if (size.width() > 2 * want.width() && size.height() > 2 * want.height()) reader.setScaledSize(want);
+    if (size.width() > 2 * want.width() && size.height() > 2 * want.height()) scaled = want;
   }
-  QImage img = reader.read();
-  if (img.isNull()) {
-    *error = reader.errorString();
-    return {};
-  }
+  QImage img = nv::ReadPictureFile(file, scaled, error);
+  if (img.isNull()) return {};
   if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_RGB32)
     img = img.convertToFormat(QImage::Format_ARGB32);
   return img;
@@ -124,6 +129,15 @@ TFrameComposer::TFrameComposer(TComposerSetup setup) : S(std::move(setup)) {
     c->DeleteIndex = c->Mod != 0 ? a.FrameRate / std::abs(c->Mod) : 0;
     if (a.AspectRatio > 0) c->Aspect = a.AspectRatio;
   };
+  if (PicCount > 0) {
+    QStringList files;
+    for (const TMyRec& r : S.Slides) files << r.ImageFileName;
+    prefetch_ = std::make_unique<TPicturePrefetch>(
+        files, PicCount * std::max(1, S.VRTimes),
+        [frame = QSize(W, H), enlarge = S.EnlargeSmallPictures](const QString& file, QString* error) {
+          return ReadSlidePicture(file, frame, enlarge, error);
+        });
+  }
   openClip(S.Album.Header, header_);
   openClip(S.Album.Trailer, trailer_);
 }
@@ -234,7 +248,7 @@ void TFrameComposer::PrepareNextSlide(int64_t t) {
   const QString& file = MakingData->ImageFileName;
   if (QFileInfo::exists(file)) {
     QString error;
-    QImage img = ReadSlidePicture(file, QSize(W, H), S.EnlargeSmallPictures, &error);
+    QImage img = prefetch_->Take(int(node_), &error);
     // An unreadable picture keeps the previous one (black for the first slide).
     if (img.isNull()) Report(FileReadErrorText(file));
     else OringeSource = std::move(img);

@@ -4,8 +4,9 @@
 // output time line one frame further: the header (picture or clip), the
 // slides in list order (each entering with its transition, then shown for its
 // display time with its motion), the closing fade, and the trailer. Slide
-// pictures are decoded once per slide, header, trailer and background
-// pictures once per run (by the run, before the encoder starts).
+// pictures are decoded once per slide, read ahead on worker threads; header,
+// trailer and background pictures once per run (by the run, before the
+// encoder starts).
 //
 // Threads: ReadFrameCanvas runs where the adapter raises its event (the GUI
 // thread while the encoder's worker waits, or the worker itself); one call at
@@ -32,6 +33,8 @@ struct TInputFrameInfo;
 }  // namespace nv
 
 namespace quill {
+
+class TPicturePrefetch;
 
 // What the composer is made from; filled by the run's set-up.
 struct TComposerSetup {
@@ -126,6 +129,7 @@ class TFrameComposer {
   QImage OringeSource;
   nv::TBitmap FSource, FDestination, FTarget;
   std::unique_ptr<Clip> header_, trailer_;
+  std::unique_ptr<TPicturePrefetch> prefetch_;  // the slide pictures, read ahead
   std::deque<int> stepsDrawn_;
 
   // flagsLock_ guards flags_ and reports_, shared with the output hook.

@@ -1,11 +1,11 @@
 #include "Quill/making/PicturePrep.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include "Quill/lists/AlbumSettings.h"
 #include "platform/base/numbers.h"
+#include "platform/gfx/picturefile.h"
 
 namespace quill {
 
@@ -44,8 +44,7 @@ QImage ReadPicture(const QString& file, QStringList* reports) {
     if (reports) reports->append(OpenMissingMessage(file));
     return {};
   }
-  QImageReader reader(file);
-  QImage img = reader.read();
+  QImage img = nv::ReadPictureFile(file);
   if (img.isNull()) {
     if (reports) reports->append(FileReadErrorText(file));
     return {};

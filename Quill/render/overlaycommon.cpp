@@ -1,7 +1,6 @@
 #include "Quill/render/overlaycommon.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMutex>
 #include <QSet>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "Quill/core/Languages.h"
 #include "platform/base/format.h"
 #include "platform/base/numbers.h"
+#include "platform/gfx/picturefile.h"
 #include "platform/base/paths.h"
 
 namespace quill {
@@ -49,8 +49,7 @@ QImage LoadOverlayPicture(const QString& storedPath, const TRenderWarn& warn) {
     if (warn) warn(FileMissingWarning(path.isEmpty() ? storedPath : path));
     return {};
   }
-  QImageReader reader(path);
-  QImage picture = reader.read();
+  QImage picture = nv::ReadPictureFile(path);
   if (picture.isNull() && warn) warn(FileUnreadableWarning(path));
   return picture;
 }

@@ -5,18 +5,26 @@
 //                                     with the music looped to the end (aac 128k) when given;
 //                                     prints "seconds=<s>" from set-up to the end
 // bench_slideshow --compose DIR       draws the same frames without encoding; "seconds=<s>"
+// bench_slideshow --photos DIR N      writes N phone photos (4000x3000 noisy JPEG, every third
+//                                     one portrait: stored turned, with its EXIF orientation)
+// bench_slideshow --photo-run DIR N OUTPUT
+//                                     makes a slideshow of those photos: 3 s display + 1 s fade
+//                                     each, zooming in, 1280x720 25 fps libx264 veryfast, no sound
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingRun.h"
 #include "platform/base/numbers.h"
+#include "platform/gfx/picturefile.h"
+#include "tests/common/oriented_jpeg.h"
 
 using namespace quill;
 
@@ -46,6 +54,49 @@ int WritePictures(const QString& dir) {
   return 0;
 }
 
+QString PhotoName(const QString& dir, int i) {
+  return QDir(dir).filePath(QString("photo%1.jpg").arg(i, 2, 10, QChar('0')));
+}
+
+// A photo as a phone makes it: 12 megapixels of shapes under sensor noise,
+// which is what makes such files large and slow to decode.
+QImage Photo(int i, bool portrait) {
+  const int w = portrait ? 3000 : 4000, h = portrait ? 4000 : 3000;
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, w, h);
+  g.setColorAt(0, QColor::fromHsv(i * 37 % 360, 150, 230));
+  g.setColorAt(1, QColor::fromHsv((i * 37 + 150) % 360, 200, 70));
+  p.fillRect(img.rect(), g);
+  p.setPen(Qt::NoPen);
+  for (int k = 0; k < 40; ++k) {
+    p.setBrush(QColor::fromHsv((i * 53 + k * 29) % 360, 120 + k % 100, 100 + (k * 7) % 150));
+    p.drawEllipse(QPointF((k * 977 + i * 131) % w, (k * 613 + i * 71) % h), 80.0 + k * 13, 60.0 + k * 11);
+  }
+  p.end();
+  uint32_t seed = 12345u + uint32_t(i);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int n = int(seed >> 27) - 16;  // -16..15 on every channel alike
+      const QRgb c = row[x];
+      row[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                    std::clamp(qBlue(c) + n, 0, 255));
+    }
+  }
+  return img;
+}
+
+int WritePhotos(const QString& dir, int n) {
+  QDir().mkpath(dir);
+  for (int i = 0; i < n; ++i) {
+    const bool portrait = i % 3 == 1;
+    if (!fixture::WriteOrientedJpeg(PhotoName(dir, i), Photo(i, portrait), portrait ? 6 : 1, 92)) return 1;
+  }
+  return 0;
+}
+
 std::vector<TMyRec> Slides(const QString& dir) {
   std::vector<TMyRec> slides;
   for (int i = 0; i < kCount; ++i) {
@@ -56,6 +107,26 @@ std::vector<TMyRec> Slides(const QString& dir) {
     r.PictureDelay = 3000000;
     r.TransitionDelay = 1000000;
     r.TransitionID = 119;  // fade
+    slides.push_back(r);
+  }
+  return slides;
+}
+
+// The photos as the list makes them slides: their size as seen, zooming in
+// on the middle.
+std::vector<TMyRec> PhotoSlides(const QString& dir, int n) {
+  std::vector<TMyRec> slides;
+  for (int i = 0; i < n; ++i) {
+    TMyRec r;
+    r.ImageFileName = PhotoName(dir, i);
+    const QSize size = nv::PictureFileSize(r.ImageFileName);
+    r.ImageSizeW = size.width();
+    r.ImageSizeH = size.height();
+    r.PictureDelay = 3000000;
+    r.TransitionDelay = 1000000;
+    r.TransitionID = 119;  // fade
+    r.PushPullLen = 2;  // zoom in
+    r.LenDirection = 4;  // on the middle
     slides.push_back(r);
   }
   return slides;
@@ -106,19 +177,22 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() == 3 && args[1] == "--pictures") return WritePictures(args[2]);
   if (args.size() == 3 && args[1] == "--compose") return Compose(args[2]);
-  if (args.size() != 3 && args.size() != 5) {
+  if (args.size() == 4 && args[1] == "--photos") return WritePhotos(args[2], args[3].toInt());
+  const bool photos = args.size() == 5 && args[1] == "--photo-run";
+  if (!photos && args.size() != 3 && args.size() != 5) {
     std::fprintf(stderr,
-                 "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS]\n");
+                 "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS]\n"
+                 "       bench_slideshow --photos DIR N | --photo-run DIR N OUTPUT\n");
     return 2;
   }
   QElapsedTimer t;
   t.start();
   TRunSetup setup;
-  setup.Plan.Slides = Slides(args[1]);
+  setup.Plan.Slides = photos ? PhotoSlides(args[2], args[3].toInt()) : Slides(args[1]);
   setup.Plan.Output = Output();
-  setup.Plan.OutputFile = args[2];
+  setup.Plan.OutputFile = photos ? args[4] : args[2];
   setup.Plan.CPUCount = QThread::idealThreadCount();
-  if (args.size() == 5) {
+  if (!photos && args.size() == 5) {
     setup.MusicFiles = {args[3]};
     setup.Plan.MusicCount = 1;
     setup.Plan.AudioDuration = int64_t(args[4].toDouble() * 1000000);

@@ -18,6 +18,7 @@
 #include "Quill/ui/SlideArea.h"
 #include "Quill/ui/StatusLine.h"
 #include "platform/ui/skin.h"
+#include "tests/common/oriented_jpeg.h"
 #include "tests/quill/quill_media_util.h"
 #include "tests/quill/quill_test_util.h"
 
@@ -117,6 +118,21 @@ TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   EXPECT_TRUE(w_->Panel2->lblAudioTime->text().contains(QString::fromUtf8("( 2 个音频 )")));
   EXPECT_TRUE(w_->State().ProjectModified);
   EXPECT_FALSE(w_->PanelFG->isVisible());
+}
+
+TEST_F(QuillListsWindow, APhonePortraitIsPortraitInTheGridTheRecordAndTheSizeChoice) {
+  // A portrait photo as phones store it: landscape pixels and an EXIF turn.
+  const QString phone = media_.filePath("phone.jpg");
+  ASSERT_TRUE(fixture::WriteOrientedJpeg(phone, fixture::Quarters(300, 400), 6));
+  AddPictures({phone, Picture("wide.jpg", 640, 480)}, 2);
+  TfrmImageList& grid = *w_->frmImageList;
+  ASSERT_TRUE(grid.SlotLoaded(0));
+  // The thumbnail shows the middle square of the upright photo.
+  EXPECT_EQ(fixture::QuartersUpright(grid.Thumbnail(0), QRect(0, -16, 96, 128)), "");
+  const TRecPtrs slides = w_->Slides();
+  EXPECT_EQ(QSize(slides[0]->ImageSizeW, slides[0]->ImageSizeH), QSize(300, 400));
+  // The output size follows the first landscape slide: the 640 x 480 one.
+  EXPECT_EQ(QSize(w_->Totals.ImageWidth, w_->Totals.ImageHeight), QSize(640, 480));
 }
 
 TEST_F(QuillListsWindow, ListCommandsKeepTheGridAndTheSlidesInStep) {

@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <mutex>
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingPlan.h"
+#include "Quill/making/PicturePrefetch.h"
 #include "Quill/render/overlaystrings.h"
 #include "Quill/render/textoverlay.h"
 #include "platform/base/numbers.h"
@@ -242,6 +248,80 @@ TEST(FrameComposer, SlideGoneDuringTheRunIsSkipped) {
   const QColor want[] = {Qt::red, Qt::blue, Qt::red, Qt::blue};
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(Near(shown[size_t(15 + 20 * k)], want[k])) << "slide " << k;
   EXPECT_TRUE(Near(shown[95], Qt::black));
+}
+
+TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
+  // Three slides walked twice; the reads run on the pool and are counted.
+  std::mutex lock;  // guards reads
+  QStringList reads;
+  const auto read = [&](const QString& file, QString* error) {
+    QThread::msleep(20);  // long enough for the composer to catch up with a read
+    std::lock_guard<std::mutex> l(lock);
+    reads << file;
+    if (file == "bad") {
+      *error = "unreadable";
+      return QImage();
+    }
+    QImage img(1, 1, QImage::Format_RGB32);
+    img.fill(QColor(file));
+    return img;
+  };
+  struct Case {
+    QStringList files;
+    int walk;
+    std::vector<int> takes;
+    QStringList want;  // the colour of each take, "" for none
+    int reads;  // reads at most: each picture once, a failed one once more
+    bool exact;  // every picture is needed, so each is read
+  } cases[] = {
+      {{"red", "lime", "blue"},
+       6,
+       {0, 1, 2, 0, 1, 2},
+       {"#ff0000", "#00ff00", "#0000ff", "#ff0000", "#00ff00", "#0000ff"},
+       6,
+       true},
+      // A slide skipped by the walk: its picture is dropped, the next is right.
+      {{"red", "lime", "blue"}, 3, {0, 2}, {"#ff0000", "#0000ff"}, 3, false},
+      {{"red", "bad", "blue"}, 3, {0, 1, 2}, {"#ff0000", "", "#0000ff"}, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.join(",").toStdString());
+    {
+      std::lock_guard<std::mutex> l(lock);
+      reads.clear();
+    }
+    {
+      TPicturePrefetch p(c.files, c.walk, read, 2);
+      for (size_t i = 0; i < c.takes.size(); ++i) {
+        QString error;
+        const QImage img = p.Take(c.takes[i], &error);
+        EXPECT_EQ(img.isNull() ? QString() : img.pixelColor(0, 0).name(), c.want[int(i)]) << i;
+        EXPECT_EQ(error.isEmpty(), !img.isNull()) << i;
+      }
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    std::lock_guard<std::mutex> l(lock);
+    EXPECT_LE(reads.size(), c.reads) << reads.join(",").toStdString();
+    if (c.exact) EXPECT_EQ(reads.size(), c.reads) << reads.join(",").toStdString();
+  }
+}
+
+TEST(PicturePrefetch, ARunEndsWithoutWaitingForAReadInProgress) {
+  QSemaphore started, release;
+  std::atomic<bool> readEnded{false};
+  {
+    TPicturePrefetch p({"slow"}, 1, [&](const QString&, QString*) {
+      started.release();
+      release.tryAcquire(1, 10000);  // a huge photo being decoded
+      readEnded = true;
+      return QImage();
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 10000));
+  }
+  EXPECT_FALSE(readEnded);  // the object went while the read went on
+  release.release();
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_TRUE(readEnded);
 }
 
 // A header clip whose frames grow brighter frame by frame, at another rate

@@ -9,6 +9,9 @@
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/making/SlideMotion.h"
+#include "Quill/render/overlaycommon.h"
+#include "platform/gfx/picturefile.h"
+#include "tests/common/oriented_jpeg.h"
 
 using namespace quill;
 
@@ -146,6 +149,31 @@ TEST(PicturePrep, LetterboxCropAndHeaderPictures) {
   ASSERT_EQ(reports.size(), 2);
   EXPECT_TRUE(reports[0].contains("d.jpg") && reports[0].startsWith(QString::fromUtf8("读取文件")));
   EXPECT_TRUE(reports[1].contains("none.png"));
+}
+
+TEST(PicturePrep, EveryReaderTurnsPhotosUpright) {
+  // A portrait picture stored each way a camera may store it: every reader
+  // gives it upright, the size probe included, also when decoded smaller.
+  QTemporaryDir dir;
+  const QImage upright = fixture::Quarters(120, 180);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const QString file = dir.filePath(QString("o%1.jpg").arg(orientation));
+    ASSERT_TRUE(fixture::WriteOrientedJpeg(file, upright, orientation));
+    EXPECT_EQ(nv::PictureFileSize(file), QSize(120, 180));
+    QStringList reports;
+    const QImage read = ReadPicture(file, &reports);
+    EXPECT_EQ(read.size(), QSize(120, 180));
+    EXPECT_EQ(fixture::QuartersUpright(read), "");
+    const QImage small = nv::ReadPictureFile(file, QSize(40, 60));
+    EXPECT_EQ(small.size(), QSize(40, 60));
+    EXPECT_EQ(fixture::QuartersUpright(small), "");
+    EXPECT_EQ(fixture::QuartersUpright(LoadOverlayPicture(file, {})), "");
+    // The preview's letterbox into a landscape frame: upright in the middle.
+    const QImage boxed = GetBitmap({}, file, {}, 1, {320, 180}, &reports).ToQImage(true);
+    EXPECT_EQ(fixture::QuartersUpright(boxed, QRect(100, 0, 120, 180)), "");
+    EXPECT_TRUE(reports.isEmpty());
+  }
 }
 
 TEST(PicturePrep, AlbumPicturesLeaveOutWhatIsMissing) {

@@ -20,6 +20,7 @@
 #include "platform/base/ini.h"
 #include "platform/base/savefile.h"
 #include "platform/media/decoder.h"
+#include "tests/common/oriented_jpeg.h"
 
 using namespace quill;
 using namespace makingtest;
@@ -135,6 +136,34 @@ TEST_F(MakingRunTest, MakesRealVideosForThreeProfiles) {
       WriteContactSheet(frames, picks);
     }
   }
+}
+
+TEST_F(MakingRunTest, APhonePortraitStandsUprightInTheVideo) {
+  // A portrait photo as phones store it: landscape pixels and an EXIF turn.
+  const QString phone = dir.filePath("phone.jpg");
+  ASSERT_TRUE(fixture::WriteOrientedJpeg(phone, fixture::Quarters(1200, 1600), 6));
+  TMyRec r;
+  r.ImageFileName = r.OriginalImageFileName = phone;
+  r.ImageSizeW = 1200;
+  r.ImageSizeH = 1600;
+  r.PictureDelay = 1000000;
+  r.TransitionDelay = 200000;
+  r.TransitionID = 119;
+  setup.Plan.Slides = {r};
+  setup.Plan.Album = TAlbumSettings();
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("phone.mp4");
+  TMakingRun run;
+  ASSERT_TRUE(run.Prepare(setup).Ok);
+  QString message;
+  ASSERT_TRUE(makingtest::RunToEnd(run, &message)) << message.toStdString();
+  const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+  ASSERT_GE(frames.size(), 20u);
+  // 640 x 360: the photo stands 270 wide in the middle, black beside it.
+  const QImage& shown = frames[15];
+  EXPECT_EQ(fixture::QuartersUpright(shown, QRect(185, 0, 270, 360)), "");
+  EXPECT_LT(qGray(shown.pixel(60, 180)), 30);
+  EXPECT_LT(qGray(shown.pixel(580, 180)), 30);
 }
 
 TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {

@@ -12,6 +12,7 @@
 #include "Quill/render/overlaystrings.h"
 
 #include "Quill/making/WorkPicture.h"
+#include "tests/common/oriented_jpeg.h"
 
 using namespace quill;
 
@@ -99,6 +100,31 @@ TEST(WorkPicture, EditsDecideWhetherTheSlideGetsAPictureOfItsOwn) {
     ASSERT_EQ(stored.size(), c.size);
     EXPECT_TRUE(Near(stored.pixel(2, 2), c.topLeft)) << std::hex << stored.pixel(2, 2);
   }
+}
+
+TEST(WorkPicture, APhoneTurnedPhotoIsCroppedUpright) {
+  // The crop is chosen on the picture as it is seen: the top-left quarter of
+  // a portrait photo the phone stored sideways.
+  QTemporaryDir dir;
+  const QString src = dir.filePath("phone.jpg");
+  ASSERT_TRUE(fixture::WriteOrientedJpeg(src, fixture::Quarters(300, 400), 6));
+  TMyRec r;
+  r.Id = "Pictrues1";
+  r.OriginalImageFileName = r.ImageFileName = src;
+  r.CutImageMode = 0;
+  r.CutWidth = 150;
+  r.CutHeight = 200;
+  QStringList reports;
+  QImage out;
+  ASSERT_TRUE(RenderWorkPicture(r, dir.path() + "/data/", &reports, {}, &out));
+  EXPECT_EQ(QSize(r.ImageSizeW, r.ImageSizeH), QSize(150, 200));
+  const QImage stored(r.ImageFileName);
+  EXPECT_TRUE(Near(stored.pixel(75, 100), qRgb(255, 0, 0), 60));
+  // Without a crop the slide keeps its photo, whose size is portrait too.
+  r.CutImageMode = -1;
+  ASSERT_TRUE(RenderWorkPicture(r, dir.path() + "/data/", &reports, {}, &out));
+  EXPECT_EQ(QSize(r.ImageSizeW, r.ImageSizeH), QSize(300, 400));
+  EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST(WorkPicture, ABadSourceOrIdentifierChangesNothing) {
