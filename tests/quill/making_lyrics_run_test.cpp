@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -129,7 +130,10 @@ TEST(MakingLyricsRun, GbkLyricsAppearInTheVideoAndNotInTheTrailer) {
   EXPECT_GT(AreaDifference(line1, line2), 3);
   // The first one is the first line as the renderer draws it on the slide.
   QImage expected = plain.convertToFormat(QImage::Format_ARGB32);
-  DrawLyricOnFrame(expected, first, TLrcStyle(), 255);
+  {
+    QPainter p(&expected);
+    TLyricLineImage(first, expected.width(), expected.height(), LyricLineStyle(TLrcStyle())).Draw(p, 255);
+  }
   EXPECT_LT(AreaDifference(expected, line1) * 3, AreaDifference(expected, line2));
   // The trailer starts at 4 s; its line is due at 4.3 s but never drawn.
   for (size_t i = 101; i < frames.size(); ++i) EXPECT_LT(Marks(frames[i]), 5) << "frame " << i;
