@@ -1,8 +1,9 @@
 // bench_slideshow --pictures DIR      writes the 20 pictures of the slideshow (1280x720 JPEG)
-// bench_slideshow DIR OUTPUT [MUSIC SECONDS]
+// bench_slideshow DIR OUTPUT [MUSIC SECONDS [LYRICS]]
 //                                     makes the slideshow with the making run (no window):
 //                                     3 s display + 1 s fade each, 25 fps, libx264 veryfast,
-//                                     with the music looped to the end (aac 128k) when given;
+//                                     with the music looped to the end (aac 128k) when given,
+//                                     and its lyric file shown in the default style;
 //                                     prints "seconds=<s>" from set-up to the end
 // bench_slideshow --compose DIR       draws the same frames without encoding; "seconds=<s>"
 #include <QDir>
@@ -106,9 +107,10 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() == 3 && args[1] == "--pictures") return WritePictures(args[2]);
   if (args.size() == 3 && args[1] == "--compose") return Compose(args[2]);
-  if (args.size() != 3 && args.size() != 5) {
-    std::fprintf(stderr,
-                 "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS]\n");
+  if (args.size() < 3 || args.size() == 4 || args.size() > 6) {
+    std::fprintf(
+        stderr,
+        "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS [LYRICS]]\n");
     return 2;
   }
   QElapsedTimer t;
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
   setup.Plan.Output = Output();
   setup.Plan.OutputFile = args[2];
   setup.Plan.CPUCount = QThread::idealThreadCount();
-  if (args.size() == 5) {
+  if (args.size() >= 5) {
     setup.MusicFiles = {args[3]};
     setup.Plan.MusicCount = 1;
     setup.Plan.AudioDuration = int64_t(args[4].toDouble() * 1000000);
@@ -127,11 +129,22 @@ int main(int argc, char** argv) {
     setup.Plan.Output.LAudioBitrate = "128";
     setup.Plan.Output.LAudioChannels = "2";
     setup.Plan.Output.LAudioSampleRate = "44100";
+    if (args.size() == 6) {
+      TMyRec music;
+      music.ImageFileName = args[3];
+      music.MusicDuration = setup.Plan.AudioDuration;
+      music.LrcFileName = args[5];
+      setup.MusicItems = {music};
+    }
   }
   TMakingRun run;
   const TPlanResult r = run.Prepare(setup);
   if (!r.Ok) {
     std::fprintf(stderr, "%s\n", qPrintable(r.Error));
+    return 1;
+  }
+  if (args.size() == 6 && !run.Lyrics().HasLines()) {
+    std::fprintf(stderr, "no lyric lines in %s\n", qPrintable(args[5]));
     return 1;
   }
   int rc = 0;
