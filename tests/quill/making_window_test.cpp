@@ -369,3 +369,39 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
   ASSERT_TRUE(WaitForEnd(w));
   EXPECT_TRUE(QFileInfo::exists(env.media.filePath("lyrics.mp4")));
 }
+
+// A song whose lyric file holds one line of 10 MB: the run makes progress,
+// and Stop gives the window back once the run's end has come.
+TEST(MakingWindow, AHugeLyricLineNeitherStallsTheRunNorItsStop) {
+  Env env(20000000);  // long enough not to end by itself
+  TfrmQuill& w = *env.w;
+  env.Choose(Mp4(), "huge.mp4");
+  TMyRec music;
+  music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
+  music.ImageFileName = env.media.filePath("song.mp3");
+  MakeTone(music.ImageFileName, 440, 44100, 2, 4);
+  music.MusicDuration = 4000000;
+  music.LrcFileName = env.media.filePath("huge.lrc");
+  QFile lrc(music.LrcFileName);
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:00.10]" + QByteArray(10 * 1024 * 1024, 'W') + "\n");
+  lrc.close();
+  AppendNode(w.MusicList->vsttree1, music);
+  QStringList events;
+  QObject::connect(w.Making(), &TMakingControl::RunEnded, [&](bool, bool stopped, const QString&) {
+    events << QStringLiteral("ended %1").arg(stopped);
+  });
+  env.prompts.answers = {TAnswer::Yes};  // the lyrics were set up for no size yet: go on
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.asked.join("\n").toStdString();
+  ASSERT_TRUE(w.Making()->Run()->Lyrics().HasLines());
+  TPregressFrm* p = w.Making()->ProgressWindow();
+  ASSERT_TRUE(WaitFor([&] { return p->spSkinGauge1->value() >= 3; }, 120000)) << p->spSkinGauge1->value();
+  env.prompts.answers = {TAnswer::Yes};
+  p->btnOK->click();
+  events << QStringLiteral("stop returned");
+  ASSERT_TRUE(WaitFor([&] { return events.size() == 2; }, 20000));
+  EXPECT_EQ(events, (QStringList{"stop returned", "ended 1"}));
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_GT(ProbeVideo(env.media.filePath("huge.mp4")).duration, 0);
+}
