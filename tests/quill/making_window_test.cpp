@@ -72,6 +72,19 @@ struct Env {
     w->MutableSettings().EnlargeSmallPictures = true;
     w->Making()->AlbumSource = [this] { return album; };
   }
+  // A music item of a tone of that many seconds with its lyric file; no
+  // lyric file when it cannot be written.
+  TMyRec Song(int seconds, const QByteArray& lyrics) {
+    TMyRec music;
+    music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
+    music.ImageFileName = media.filePath("song.mp3");
+    MakeTone(music.ImageFileName, 440, 44100, 2, seconds);
+    music.MusicDuration = seconds * int64_t(1000000);
+    QFile lrc(media.filePath("song.lrc"));
+    if (lrc.open(QIODevice::WriteOnly) && lrc.write(lyrics) == lyrics.size())
+      music.LrcFileName = lrc.fileName();
+    return music;
+  }
   void Choose(const TMakingOutput& out, const QString& name) {
     w->Making()->OutputSource = [out] { return out; };
     w->Making()->ChooseOutput = [name](const TOutputChoiceRequest&) {
@@ -332,16 +345,7 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
   TfrmQuill& w = *env.w;
   env.Choose(Mp4(), "lyrics.mp4");
   env.album.LogoResolution = "1*1";  // the watermark question comes next
-  TMyRec music;
-  music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
-  music.ImageFileName = env.media.filePath("song.mp3");
-  MakeTone(music.ImageFileName, 440, 44100, 2, 1);
-  music.MusicDuration = 1000000;
-  music.LrcFileName = env.media.filePath("song.lrc");
-  QFile lrc(music.LrcFileName);
-  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-  lrc.write("[00:00.50]Hello\n");
-  lrc.close();
+  TMyRec music = env.Song(1, "[00:00.50]Hello\n");
   music.LrcFrameWidth = "1";  // set up for an output one pixel wide
   AppendNode(w.MusicList->vsttree1, music);
   struct Case {
@@ -376,16 +380,8 @@ TEST(MakingWindow, AHugeLyricLineNeitherStallsTheRunNorItsStop) {
   Env env(20000000);  // long enough not to end by itself
   TfrmQuill& w = *env.w;
   env.Choose(Mp4(), "huge.mp4");
-  TMyRec music;
-  music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
-  music.ImageFileName = env.media.filePath("song.mp3");
-  MakeTone(music.ImageFileName, 440, 44100, 2, 4);
-  music.MusicDuration = 4000000;
-  music.LrcFileName = env.media.filePath("huge.lrc");
-  QFile lrc(music.LrcFileName);
-  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-  lrc.write("[00:00.10]" + QByteArray(10 * 1024 * 1024, 'W') + "\n");
-  lrc.close();
+  const TMyRec music = env.Song(4, "[00:00.10]" + QByteArray(10 * 1024 * 1024, 'W') + "\n");
+  ASSERT_FALSE(music.LrcFileName.isEmpty());
   AppendNode(w.MusicList->vsttree1, music);
   QStringList events;
   QObject::connect(w.Making(), &TMakingControl::RunEnded, [&](bool, bool stopped, const QString&) {
