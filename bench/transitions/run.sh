@@ -8,9 +8,9 @@
 # the same run without it (start-up, reading the pictures), over enough
 # frames for the transition to dominate. ROUNDS rounds, each timing our
 # shared styles, the run without a transition and every xfade run in turn;
-# medians over the rounds. A transition whose extra time is not clearly above
-# the spread of the runs (a busy machine) is said to be within the noise and
-# gets no ratio; when none has one the last line says so.
+# medians over the rounds. A transition whose extra time is not three times
+# its spread over the rounds (a busy machine) is said to be within the noise
+# and gets no ratio; when none has one the last line says so.
 set -euo pipefail
 frames="${FRAMES:-33}"
 work="$(mktemp -d)"
@@ -64,8 +64,9 @@ worst, unmeasured = None, []
 for t, style in pairs:
     extra = [(tt - b) / n for tt, b in zip(total[t], base)]
     ref = statistics.median(extra)
-    # The spread of the two kinds of run, per frame, and of their difference.
-    noise = (mad(base) + mad(total[t])) / n + mad(extra)
+    # The spread of the per-frame difference over the rounds (a standard
+    # deviation estimated from the median absolute deviation).
+    noise = 1.4826 * mad(extra)
     o = statistics.median(ours[style])
     if ref > 3 * noise and ref > 0:
         ratio = o / ref
