@@ -67,6 +67,11 @@ TMakingControl::~TMakingControl() {
 
 TPregressFrm* TMakingControl::ProgressWindow() { return progress_; }
 
+void TMakingControl::TRunRelease::operator()(TMakingRun* run) const {
+  QObject::disconnect(run, nullptr, nullptr, nullptr);
+  run->DeleteWhenDone();
+}
+
 void TMakingControl::btnStartConvertClick() {
   if (running_) StopConverter();
   else menuStartConverterClick();
@@ -226,7 +231,7 @@ bool TMakingControl::SetUp() {
     setup.EnlargeSmallPictures = settings.EnlargeSmallPictures;
   }
   // 13-20. The run's pictures, time line and encoder task.
-  run_ = std::make_unique<TMakingRun>();
+  run_.reset(new TMakingRun);
   run_->ProgressFormat = lang::Status_Converting;
   const TPlanResult r = run_->Prepare(setup);
   for (const QString& line : run_->Log()) w_->mmoLog->appendPlainText(line);
@@ -343,7 +348,7 @@ void TMakingControl::StopConverter() {
   if (!wasPaused) run_->Pause();
   if (w_->Prompts().Ask(lang::Dialog_StopCurConver, false) == TAnswer::Yes) {
     userStop_ = true;
-    run_->Stop();  // waits for the worker; the end follows
+    run_->Stop();  // the end follows as a signal; the window waits for it
     w_->StatusBar->Status1->setText(lang::Status_Stoped);
   } else if (!wasPaused) {
     run_->Resume();

@@ -69,8 +69,13 @@ class TMakingControl : public QObject {
   // Marks the run as under way in the settings and starts the list autosave.
   void StartRunAutoSave();
 
+  // A run that goes is deleted once its worker has ended, never waited for.
+  struct TRunRelease {
+    void operator()(TMakingRun* run) const;
+  };
+
   TfrmQuill* w_;
-  std::unique_ptr<TMakingRun> run_;
+  std::unique_ptr<TMakingRun, TRunRelease> run_;
   QPointer<TPregressFrm> progress_;
   bool userStop_ = false;
   bool running_ = false;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace quill {
 
@@ -56,24 +57,64 @@ QVector<TRubyMark> ParseRubyMarkup(QString& text) {
   return marks;
 }
 
-void DrawLyricLine(QPainter& canvas, const QString& lineText, int width, int height,
-                   const TLyricLineStyle& st) {
-  if (st.FontSize < 1) return;
-  QString text = lineText;
-  const QVector<TRubyMark> marks = ParseRubyMarkup(text);
-  if (text.isEmpty()) return;
+namespace {
 
-  const int fade = st.FadeIn ? std::clamp(st.FadeAlpha, 0, 255) : 255;
-  const int alphaValue = std::clamp(st.AlphaValue, 0, 100);
-  const int fillAlpha = fade * alphaValue / 100;
-  const int outlineAlpha = int(double(fade) / 255.0 * alphaValue * 62.0 / 100.0);
+// The fill's and the outline passes' opacity (0-255) at fade level fade.
+struct TAlphas {
+  int Fill = 0, Outline = 0;
+};
+TAlphas LineAlphas(bool fadeIn, int fadeLevel, int alphaValue) {
+  const int fade = fadeIn ? std::clamp(fadeLevel, 0, 255) : 255;
+  alphaValue = std::clamp(alphaValue, 0, 100);
+  return {fade * alphaValue / 100, int(double(fade) / 255.0 * alphaValue * 62.0 / 100.0)};
+}
 
+// Cuts text to at most n characters, never between the halves of a surrogate pair.
+void CutTo(QString& text, qsizetype n) {
+  if (text.size() <= n) return;
+  if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+  text.truncate(n);
+}
+
+// Leaves of text (its markup taken out into marks) what a width-wide frame
+// can show, the rest elided at the right. A line far longer than any frame
+// is cut to a few hundred characters before anything is measured.
+void FitToWidth(QString& text, QVector<TRubyMark>& marks, const QFont& font, int width) {
+  // No glyph of a usable font is narrower than an eighth of its size.
+  const qsizetype cap = qsizetype(std::max(width, 1)) * 8 / std::max(font.pixelSize(), 1) + 64;
+  CutTo(text, cap * 16);  // room for the markup of every character shown
+  marks = ParseRubyMarkup(text);
+  CutTo(text, cap);
+  qsizetype shown = text.size();
+  const QFontMetricsF metrics(font);
+  if (metrics.horizontalAdvance(text) > width) {
+    text = metrics.elidedText(text, Qt::ElideRight, width);
+    shown = text.endsWith(QChar(0x2026)) ? text.size() - 1 : text.size();
+  }
+  marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const TRubyMark& m) { return m.Index > shown; }),
+              marks.end());
+}
+
+// The line's outline path in frame coordinates and the ends of its gradient.
+struct TLineLayout {
+  QPainterPath Path;
+  QPointF From, To;
+};
+
+// Lays the line out in the width x height frame; false when nothing is drawn.
+bool LayOut(const QString& lineText, int width, int height, const TLyricLineStyle& st, TLineLayout& out) {
+  if (st.FontSize < 1) return false;
   const QFont font = LineFont(st.FontName, st.FontSize, st.FontStyle);
+  QString text = lineText;
+  QVector<TRubyMark> marks;
+  FitToWidth(text, marks, font, width);
+  if (text.isEmpty()) return false;
+
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
   AddText(path, 0, 0, font, text);
   TBounds b = IntBounds(path);
-  if (b.W <= 0 || b.H <= 0) return;
+  if (b.W <= 0 || b.H <= 0) return false;
 
   int ox = 0, oy = 0;
   const int lowRow = height - int(std::trunc(b.H * 2.5 + 0.5));
@@ -123,19 +164,94 @@ void DrawLyricLine(QPainter& canvas, const QString& lineText, int width, int hei
     case 3: p1 = QPointF(b.X, b.Y + tilt), p2 = QPointF(b.X + b.W, b.Y - tilt); break;
     default: break;  // 0 and anything unknown: top to bottom
   }
-  QLinearGradient gradient(p1, p2);
-  gradient.setColorAt(0, WithAlpha(st.FromColor, fillAlpha));
-  gradient.setColorAt(1, WithAlpha(st.ToColor, fillAlpha));
+  out.Path = std::move(path);
+  out.From = p1;
+  out.To = p2;
+  return true;
+}
 
+QLinearGradient Gradient(const TLineLayout& l, const TLyricLineStyle& st, int alpha) {
+  QLinearGradient gradient(l.From, l.To);
+  gradient.setColorAt(0, WithAlpha(st.FromColor, alpha));
+  gradient.setColorAt(1, WithAlpha(st.ToColor, alpha));
+  return gradient;
+}
+
+// The pen of outline pass i (1-based).
+QPen PassPen(const TLyricLineStyle& st, int i, int alpha) {
+  QPen pen(WithAlpha(st.ShadowColor, alpha), st.StrokeMode == 0 ? i : st.StrokeWidth);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+void Prepare(QPainter& p) { p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing); }
+
+}  // namespace
+
+void DrawLyricLine(QPainter& canvas, const QString& lineText, int width, int height,
+                   const TLyricLineStyle& st) {
+  TLineLayout l;
+  if (!LayOut(lineText, width, height, st, l)) return;
+  const TAlphas a = LineAlphas(st.FadeIn, st.FadeAlpha, st.AlphaValue);
   canvas.save();
-  canvas.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  Prepare(canvas);
   // The outline passes are translucent and add up: denser towards the text.
+  for (int i = 1; i <= st.StrokeWidth; ++i) canvas.strokePath(l.Path, PassPen(st, i, a.Outline));
+  canvas.fillPath(l.Path, Gradient(l, st, a.Fill));
+  canvas.restore();
+}
+
+TLyricLineImage::TLyricLineImage(const QString& text, int width, int height, const TLyricLineStyle& st)
+    : fadeIn_(st.FadeIn), alphaValue_(st.AlphaValue) {
+  TLineLayout l;
+  if (!LayOut(text, width, height, st, l)) return;
+  // The widest pen reaches half its width past the outline; one more pixel of edge.
+  const qreal margin = std::max(st.StrokeWidth, 0) / 2.0 + 2;
+  const QRect box = l.Path.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect() &
+                    QRect(0, 0, width, height);
+  if (box.isEmpty()) return;
+  auto render = [&](const std::function<void(QPainter&)>& draw) {
+    QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    Prepare(p);
+    p.translate(-box.topLeft());
+    draw(p);
+    return img;
+  };
+  // Each pass at full strength; Draw lays them on at the opacity of the fade.
   for (int i = 1; i <= st.StrokeWidth; ++i) {
-    QPen pen(WithAlpha(st.ShadowColor, outlineAlpha), st.StrokeMode == 0 ? i : st.StrokeWidth);
-    pen.setJoinStyle(Qt::RoundJoin);
-    canvas.strokePath(path, pen);
+    if (st.StrokeMode != 0 && i > 1) {
+      passes_.push_back(passes_.front());  // every solid pass is the same
+      continue;
+    }
+    passes_.push_back(render([&](QPainter& p) { p.strokePath(l.Path, PassPen(st, i, 255)); }));
   }
-  canvas.fillPath(path, gradient);
+  fill_ = render([&](QPainter& p) { p.fillPath(l.Path, Gradient(l, st, 255)); });
+  at_ = box.topLeft();
+}
+
+namespace {
+
+// The painter's opacity that blends an image at alpha (0-255) as a colour of
+// that alpha is blended: the raster engine keeps opacity in 256ths and
+// scales them down to 255ths, rounding down.
+qreal OpacityOf(int alpha) { return std::ceil(alpha * 256.0 / 255.0) / 256.0; }
+
+}  // namespace
+
+void TLyricLineImage::Draw(QPainter& canvas, int fade) const {
+  if (IsEmpty()) return;
+  const TAlphas a = LineAlphas(fadeIn_, fade, alphaValue_);
+  canvas.save();
+  if (a.Outline > 0) {
+    canvas.setOpacity(OpacityOf(a.Outline));
+    for (const QImage& pass : passes_) canvas.drawImage(at_, pass);
+  }
+  if (a.Fill > 0) {
+    canvas.setOpacity(OpacityOf(a.Fill));
+    canvas.drawImage(at_, fill_);
+  }
   canvas.restore();
 }
 

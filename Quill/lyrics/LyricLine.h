@@ -3,12 +3,17 @@
 // two-colour gradient fill, at one of the nine places of the frame, with
 // small ruby annotations (pinyin) over single characters and a fade-in.
 //
+// A line longer than the frame can show is cut and ends in an ellipsis.
+//
 // Every call builds its own paths, so the output hook (encoder thread) and
 // the lyrics dialog (UI thread) may draw at the same time.
+#include <QImage>
 #include <QPainter>
+#include <QPoint>
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/color.h"
 
@@ -44,5 +49,25 @@ struct TLyricLineStyle {
 // Nothing is drawn for an empty line or a font size below 1.
 void DrawLyricLine(QPainter& canvas, const QString& text, int width, int height,
                    const TLyricLineStyle& style);
+
+// A line laid out and rendered once for a width x height frame, then drawn
+// on as many frames as it shows on at any fade level: what DrawLyricLine
+// draws, within a few levels of colour at some edges. The style's FadeAlpha
+// is not used; Draw takes the fade level instead.
+class TLyricLineImage {
+ public:
+  TLyricLineImage() = default;
+  TLyricLineImage(const QString& text, int width, int height, const TLyricLineStyle& style);
+  bool IsEmpty() const { return fill_.isNull(); }
+  // Draws the line at fade level fade (0-255, used when the style fades in).
+  void Draw(QPainter& canvas, int fade) const;
+
+ private:
+  QPoint at_;  // where the images go on the frame
+  std::vector<QImage> passes_;  // the outline passes in the shadow colour, opaque where covered
+  QImage fill_;  // the gradient fill at full strength
+  bool fadeIn_ = false;
+  int alphaValue_ = 100;
+};
 
 }  // namespace quill

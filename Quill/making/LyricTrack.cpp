@@ -1,5 +1,6 @@
 #include "Quill/making/LyricTrack.h"
 
+#include <QPainter>
 #include <algorithm>
 
 #include "Quill/making/OutputOverlays.h"
@@ -31,6 +32,8 @@ void TLyricTrack::SetUp(std::vector<TLyricItem> items, const TLrcStyle& style) {
   current_ = TLyricBoard::TSnapshot();
   cursor_ = 0;
   fade_ = 0;
+  line_ = TLyricLineImage();
+  lineIndex_ = -1;
   allAudioDuration_ = 0;
   if (items_.empty()) {
     board_.SetStyle(style_);
@@ -75,19 +78,31 @@ bool TLyricTrack::Draw(QImage& frame, int64_t pts, int64_t origin, bool inTraile
   if (c + 1 == count) {
     // The end marker (or a last line with text, drawn as it stands).
     if (text.isEmpty()) return false;
-    DrawLyricOnFrame(frame, text, current_.Style, fade_);
+    DrawLine(frame, c);
     return true;
   }
   if (clock < tl.LyricTimes[c + 1]) {
     if (text.isEmpty()) return false;
     fade_ = std::min(fade_ + 10, 255);
-    DrawLyricOnFrame(frame, text, current_.Style, fade_);
+    DrawLine(frame, c);
     return true;
   }
   // The next line is due: it starts faded out with the next frame.
   cursor_ = c + 1;
   fade_ = 0;
   return false;
+}
+
+void TLyricTrack::DrawLine(QImage& frame, int index) {
+  if (index != lineIndex_ || current_.Generation != lineGeneration_ || frame.size() != lineSize_) {
+    line_ = TLyricLineImage(current_.Timeline.LyricTexts[index], frame.width(), frame.height(),
+                            LyricLineStyle(current_.Style));
+    lineIndex_ = index;
+    lineGeneration_ = current_.Generation;
+    lineSize_ = frame.size();
+  }
+  QPainter p(&frame);
+  line_.Draw(p, fade_);
 }
 
 }  // namespace quill

@@ -2,13 +2,16 @@
 // The lyric line of a making run. The lyric timelines of all music items are
 // read before the run starts; during the run the audio feed says when the
 // music moves to another item (or plays its only file again), and the output
-// hook draws the line due at each encoded frame in the one-line style.
+// hook draws the line due at each encoded frame in the one-line style. A
+// line is laid out and rendered once, when it first shows; the frames it
+// stays on only have it blended in at the level of its fade.
 //
 // Threads: SetUp runs before the run; MusicChanged runs on the thread that
 // feeds the sound, Draw on the one that encodes the pictures. The two meet
 // only in the lyric board, which hands the timeline and the style over whole.
 // The line cursor and the fade level belong to Draw alone.
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "Quill/core/MyRec.h"
+#include "Quill/lyrics/LyricLine.h"
 #include "Quill/lyrics/Lyrics.h"
 
 namespace quill {
@@ -53,6 +57,9 @@ class TLyricTrack {
   int64_t AllAudioDuration() const { return allAudioDuration_.load(); }
 
  private:
+  // Draws line index of the current timeline, rendered when it first shows.
+  void DrawLine(QImage& frame, int index);
+
   std::vector<TLyricItem> items_;  // fixed while the run lasts
   bool hasLines_ = false;
   TLyricBoard board_;
@@ -64,6 +71,10 @@ class TLyricTrack {
   TLyricBoard::TSnapshot current_;
   int cursor_ = 0;
   int fade_ = 0;
+  TLyricLineImage line_;  // line lineIndex_ of timeline lineGeneration_ at lineSize_
+  int lineIndex_ = -1;
+  uint64_t lineGeneration_ = 0;
+  QSize lineSize_;
 };
 
 }  // namespace quill

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTimer>
 
 namespace quill {
 
@@ -30,6 +31,8 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   wia_.reset();
   feed_.reset();
   userStop_ = false;
+  stopping_ = false;
+  endSent_ = false;
   lastPercent_ = 0;
   clock_.Reset();
   lyricsOn_ = false;
@@ -86,7 +89,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   // The encoder task: frames from the composer, sound from the wave input.
   fia_ = std::make_unique<nv::TFrameInputAdapter>();
   fia_->OnReadFrameCanvas = [this](nv::TFrameInputAdapter*, QImage& canvas, const nv::TInputFrameInfo& info) {
-    if (!composer_) return -1;
+    if (!composer_ || stopping_) return -1;
     const int r = composer_->ReadFrameCanvas(canvas, info);
     FlushReports();
     return r;
@@ -189,9 +192,27 @@ void TMakingRun::Resume() { encoder_->Resume(); }
 bool TMakingRun::Paused() const { return encoder_->Paused(); }
 
 void TMakingRun::Stop() {
-  if (!running_) return;
+  if (!running_ || stopping_) return;
   userStop_ = true;
-  encoder_->Stop(true);
+  stopping_ = true;
+  encoder_->Stop(false);
+  // A hook may hold the worker for long: the window hears of the end anyway.
+  QTimer::singleShot(1000, this, [this] {
+    if (running_ && !endSent_) {
+      endSent_ = true;
+      emit Ended(false, true, {});
+    }
+  });
+}
+
+void TMakingRun::DeleteWhenDone() {
+  if (!running_) {
+    delete this;
+    return;
+  }
+  deleteWhenDone_ = true;
+  stopping_ = true;
+  encoder_->Stop(false);
 }
 
 void TMakingRun::FlushReports() {
@@ -207,6 +228,7 @@ void TMakingRun::FlushReports() {
 void TMakingRun::OutputHook(nv::THookInfo* h) {
   if (!h) return;
   h->Update = false;
+  if (stopping_) return;
   const bool frame = !frameImage_.isNull(), logos = logoImagesOn_ || logoTextsOn_;
   if (!h->Bitmap || !composer_ || (!frame && !logos && !lyricsOn_)) return;
   const TFrameFlags f = composer_->FlagsAt(h->PTS);
@@ -219,6 +241,7 @@ void TMakingRun::OutputHook(nv::THookInfo* h) {
 }
 
 void TMakingRun::OnProgress(const nv::TProgressInfo& p) {
+  if (stopping_) return;
   clock_.Event(QDateTime::currentMSecsSinceEpoch());
   if (clock_.Utime() <= 0) return;
   lastPercent_ = ProgressPercent(p.CurrentDuration, plan_.Time.TimeLength, lastPercent_);
@@ -249,7 +272,11 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
     if (message.isEmpty()) message = QStringLiteral("The video could not be made.");
     if (!outputFile_.isEmpty() && QFileInfo::exists(outputFile_)) QFile::remove(outputFile_);
   }
-  emit Ended(finished, stopped, message);
+  if (!endSent_) {
+    endSent_ = true;
+    emit Ended(finished, stopped, message);
+  }
+  if (deleteWhenDone_) deleteLater();
 }
 
 }  // namespace quill

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -57,9 +58,14 @@ class TMakingRun : public QObject {
   void Pause();
   void Resume();
   bool Paused() const;
-  // Ends the run and waits for the worker; the end signal follows.
+  // Ends the run without waiting for the worker: the end signal follows
+  // once the worker has ended, or after a second at most when the worker is
+  // held up in a hook (it then ends on its own later).
   void Stop();
+  // The worker has not ended yet (it may outlive the end signal after a stop).
   bool Running() const { return running_; }
+  // Deletes this run now, or once its worker has ended: never waits for it.
+  void DeleteWhenDone();
   bool UserStop() const { return userStop_; }
 
   nv::TFFEncoder& Encoder() { return *encoder_; }
@@ -81,10 +87,13 @@ class TMakingRun : public QObject {
   // The run is over: finished, stopped by the user, or failed with message.
   void Ended(bool finished, bool stopped, const QString& message);
 
+ protected:
+  // Worker thread: draws the run's overlays on an encoded frame.
+  virtual void OutputHook(nv::THookInfo* h);
+
  private:
   void OnProgress(const nv::TProgressInfo& p);
   void OnTerminate(const nv::TTerminateInfo& t);
-  void OutputHook(nv::THookInfo* h);
   void FlushReports();
 
   std::unique_ptr<nv::TFFEncoder> encoder_;
@@ -107,6 +116,9 @@ class TMakingRun : public QObject {
   TRenderWarn hookWarn_;  // each distinct message of the hook once
   bool running_ = false;
   bool userStop_ = false;
+  std::atomic<bool> stopping_{false};  // the hook draws nothing more
+  bool endSent_ = false;
+  bool deleteWhenDone_ = false;
   int task_ = -1;
   double lastPercent_ = 0;
   TRunClock clock_;

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "Quill/lyrics/LyricLine.h"
 #include "Quill/render/overlaystrings.h"
 #include "Quill/render/picoverlay.h"
 #include "Quill/render/textoverlay.h"
@@ -65,9 +64,7 @@ void DrawLogos(QImage& target, bool textsOn, bool imagesOn, const QString& texts
   }
 }
 
-void DrawLyricOnFrame(QImage& target, const QString& text, const TLrcStyle& style, int fade) {
-  if (target.isNull() || text.isEmpty()) return;
-  MakeFrameOpaque(target);
+TLyricLineStyle LyricLineStyle(const TLrcStyle& style) {
   TLyricLineStyle st;
   st.FontName = style.Name;
   st.FontSize = style.Size;
@@ -81,9 +78,7 @@ void DrawLyricOnFrame(QImage& target, const QString& text, const TLrcStyle& styl
   st.Direction = style.Direction;
   st.AlphaValue = style.AlphaValue;
   st.FadeIn = style.FadeIn == 1;
-  st.FadeAlpha = fade;
-  QPainter p(&target);
-  DrawLyricLine(p, text, target.width(), target.height(), st);
+  return st;
 }
 
 }  // namespace quill

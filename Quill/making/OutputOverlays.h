@@ -2,8 +2,8 @@
 // The album-wide decorations drawn over every encoded frame after the frame
 // composer has made it: the album frame stretched over the whole frame, then
 // the watermark (the album's picture overlays, then its text overlays) on
-// top, and the current lyric line over both. Positions and sizes of the
-// watermark are output-frame pixels.
+// top, and the current lyric line over both (see TLyricTrack). Positions
+// and sizes of the watermark are output-frame pixels.
 //
 // Both run on the encoder's worker once per frame. They only read what they
 // are given and draw through per-call objects, so they share nothing with
@@ -12,6 +12,7 @@
 #include <QString>
 #include <vector>
 
+#include "Quill/lyrics/LyricLine.h"
 #include "Quill/lyrics/Lyrics.h"
 #include "Quill/render/overlaycommon.h"
 
@@ -28,8 +29,7 @@ void DrawFrameImage(QImage& target, const QImage& image, int width, int height);
 void DrawLogos(QImage& target, bool textsOn, bool imagesOn, const QString& texts, const QString& images,
                const std::vector<QImage>& pictures, const TRenderWarn& warn = {});
 
-// One lyric line over the whole frame in the one-line style, faded to
-// fade (0-255) when the style fades lines in.
-void DrawLyricOnFrame(QImage& target, const QString& text, const TLrcStyle& style, int fade);
+// How a lyric line of the one-line style is drawn over the whole frame.
+TLyricLineStyle LyricLineStyle(const TLrcStyle& style);
 
 }  // namespace quill

@@ -1,8 +1,9 @@
 // bench_slideshow --pictures DIR      writes the 20 pictures of the slideshow (1280x720 JPEG)
-// bench_slideshow DIR OUTPUT [MUSIC SECONDS]
+// bench_slideshow DIR OUTPUT [MUSIC SECONDS [LYRICS]]
 //                                     makes the slideshow with the making run (no window):
 //                                     3 s display + 1 s fade each, 25 fps, libx264 veryfast,
-//                                     with the music looped to the end (aac 128k) when given;
+//                                     with the music looped to the end (aac 128k) when given,
+//                                     and its lyric file shown in the default style;
 //                                     prints "seconds=<s>" from set-up to the end
 // bench_slideshow --compose DIR       draws the same frames without encoding; "seconds=<s>"
 // bench_slideshow --photos DIR N      writes N phone photos (4000x3000 noisy JPEG, every third
@@ -179,10 +180,11 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[1] == "--compose") return Compose(args[2]);
   if (args.size() == 4 && args[1] == "--photos") return WritePhotos(args[2], args[3].toInt());
   const bool photos = args.size() == 5 && args[1] == "--photo-run";
-  if (!photos && args.size() != 3 && args.size() != 5) {
-    std::fprintf(stderr,
-                 "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS]\n"
-                 "       bench_slideshow --photos DIR N | --photo-run DIR N OUTPUT\n");
+  if (!photos && (args.size() < 3 || args.size() == 4 || args.size() > 6)) {
+    std::fprintf(
+        stderr,
+        "usage: bench_slideshow --pictures DIR | --compose DIR | DIR OUTPUT [MUSIC SECONDS [LYRICS]]\n"
+        "       bench_slideshow --photos DIR N | --photo-run DIR N OUTPUT\n");
     return 2;
   }
   QElapsedTimer t;
@@ -192,7 +194,7 @@ int main(int argc, char** argv) {
   setup.Plan.Output = Output();
   setup.Plan.OutputFile = photos ? args[4] : args[2];
   setup.Plan.CPUCount = QThread::idealThreadCount();
-  if (!photos && args.size() == 5) {
+  if (!photos && args.size() >= 5) {
     setup.MusicFiles = {args[3]};
     setup.Plan.MusicCount = 1;
     setup.Plan.AudioDuration = int64_t(args[4].toDouble() * 1000000);
@@ -201,11 +203,22 @@ int main(int argc, char** argv) {
     setup.Plan.Output.LAudioBitrate = "128";
     setup.Plan.Output.LAudioChannels = "2";
     setup.Plan.Output.LAudioSampleRate = "44100";
+    if (args.size() == 6) {
+      TMyRec music;
+      music.ImageFileName = args[3];
+      music.MusicDuration = setup.Plan.AudioDuration;
+      music.LrcFileName = args[5];
+      setup.MusicItems = {music};
+    }
   }
   TMakingRun run;
   const TPlanResult r = run.Prepare(setup);
   if (!r.Ok) {
     std::fprintf(stderr, "%s\n", qPrintable(r.Error));
+    return 1;
+  }
+  if (args.size() == 6 && !run.Lyrics().HasLines()) {
+    std::fprintf(stderr, "no lyric lines in %s\n", qPrintable(args[5]));
     return 1;
   }
   int rc = 0;

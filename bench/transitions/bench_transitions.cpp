@@ -3,12 +3,14 @@
 // Prints one line per style (median and worst milliseconds) and, last,
 // "mean_median_ms=<value>". With BENCH_PICTURES_DIR set, the two pictures are
 // also written there as old.png and new.png, so a reference tool can draw
-// its transitions between the very same pictures.
+// its transitions between the very same pictures. BENCH_STYLES (numbers
+// separated by commas) times those styles only.
 #include "Quill/render/effects.h"
 #include "tests/render/render_fixtures.h"
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +39,14 @@ int main(int argc, char** argv) {
   double sum = 0;
   int styles = 0;
   std::vector<double> ms;
+  std::vector<bool> timed(size_t(EffectCount) + 1, true);
+  if (const char* only = std::getenv("BENCH_STYLES")) {
+    std::fill(timed.begin(), timed.end(), false);
+    for (const QString& n : QString::fromLatin1(only).split(QLatin1Char(','), Qt::SkipEmptyParts))
+      if (const int style = n.toInt(); style >= 1 && style <= EffectCount) timed[size_t(style)] = true;
+  }
   for (int style = 1; style <= EffectCount; ++style) {
+    if (!timed[size_t(style)]) continue;
     ms.clear();
     for (int f = 0; f < frames; ++f) {
       const int p = 1 + (f * 98) / std::max(1, frames - 1);  // spread over 1..99
@@ -57,6 +66,6 @@ int main(int argc, char** argv) {
     sum += median;
     ++styles;
   }
-  std::printf("mean_median_ms=%.4f\n", sum / styles);
+  std::printf("mean_median_ms=%.4f\n", styles > 0 ? sum / styles : 0.0);
   return 0;
 }

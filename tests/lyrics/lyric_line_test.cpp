@@ -193,4 +193,77 @@ TEST(LyricLine, RubyIsDrawnAboveItsCharacter) {
   EXPECT_EQ(Analyse(Draw(QStringLiteral("(%alone)"), s), qRgb(0, 0, 0)).count, 0);
 }
 
+// A making run renders each line once and blends it on every frame it shows
+// on: that gives the pixels the direct drawing paints over any picture and
+// at every fade level, within a few levels of colour at some edges.
+TEST(LyricLine, RenderedOnceDrawsWhatIsDrawnDirectly) {
+  QImage ground(640, 360, QImage::Format_ARGB32);
+  for (int y = 0; y < ground.height(); ++y)
+    for (int x = 0; x < ground.width(); ++x)
+      ground.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256));
+  struct Case {
+    int position, strokeMode, strokeWidth, alpha, fade;
+    bool fadeIn;
+    const char* text;
+  } cases[] = {
+      {0, 0, 3, 100, 255, true, "歌词 Lyrics"}, {0, 0, 3, 100, 130, true, "歌词 Lyrics"},
+      {3, 0, 5, 60, 40, true, "中国(%guo)人"},  {6, 1, 4, 100, 90, false, "solid outline"},
+      {2, 0, 0, 80, 200, true, "no outline"},
+  };
+  for (const Case& c : cases) {
+    TLyricLineStyle s = Style(c.position);
+    s.StrokeMode = c.strokeMode;
+    s.StrokeWidth = c.strokeWidth;
+    s.AlphaValue = c.alpha;
+    s.FadeIn = c.fadeIn;
+    s.FadeAlpha = c.fade;
+    s.ToColor = nv::clBlue;
+    QImage direct = ground.copy(), blended = ground.copy();
+    {
+      QPainter p(&direct);
+      DrawLyricLine(p, QString::fromUtf8(c.text), 640, 360, s);
+    }
+    {
+      QPainter p(&blended);
+      TLyricLineImage(QString::fromUtf8(c.text), 640, 360, s).Draw(p, c.fade);
+    }
+    int worst = 0, over = 0, painted = 0;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const QRgb a = direct.pixel(x, y), b = blended.pixel(x, y);
+        const int d = std::max(
+            {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        worst = std::max(worst, d);
+        over += d > 2;
+        painted += a != ground.pixel(x, y);
+      }
+    ASSERT_GT(painted, 1000) << c.text;
+    // Rounding apart, only a few edge pixels where outline strokes overlap.
+    EXPECT_LE(worst, 6) << c.text << " fade " << c.fade;
+    EXPECT_LE(over * 50, painted) << c.text << " fade " << c.fade;
+  }
+}
+
+// A line wider than the frame is cut to what fits and ends in an ellipsis,
+// however long it is: a 10 MB line draws as fast as a short one.
+TEST(LyricLine, LongLinesAreCutToTheFrame) {
+  TLyricLineStyle s = Style(0);
+  s.FontSize = 30;
+  const QString huge = QString(10 * 1024 * 1024, QChar(u'字'));
+  const QString cases[] = {QString(60, QChar(u'字')), huge, QStringLiteral("中(%zhong)").repeated(5000)};
+  for (const QString& text : cases) {
+    const QImage img = Draw(text, s, 640, 360);
+    const Painted p = Analyse(img, qRgb(0, 0, 0));
+    ASSERT_GT(p.count, 1000) << text.size();
+    EXPECT_GT(p.box.left(), 0) << text.size();
+    EXPECT_LT(p.box.right(), 639) << text.size();
+    QImage blended(640, 360, QImage::Format_RGB32);
+    blended.fill(Qt::black);
+    QPainter painter(&blended);
+    TLyricLineImage(text, 640, 360, s).Draw(painter, 255);
+    painter.end();
+    EXPECT_EQ(Analyse(blended, qRgb(0, 0, 0)).box, p.box) << text.size();
+  }
+}
+
 }  // namespace

@@ -171,6 +171,24 @@ TEST(LyricsDialogUnit, SampleFadesInEachNewLine) {
   EXPECT_EQ(p.Canvas, p.Background());
 }
 
+// A lyric file of one 10 MB line: the sample shows the start of the line,
+// fading in as any other, without stalling the dialog.
+TEST(LyricsDialogUnit, SampleOfAHugeLine) {
+  QTemporaryDir dir;
+  const QString lrc = dir.filePath("huge.lrc");
+  ASSERT_TRUE(WriteBytes(lrc, "[00:01.00]" + QByteArray(10 * 1024 * 1024, 'W') + "\n"));
+  TLyricTimeline tl;
+  int64_t first = -1;
+  ASSERT_TRUE(SetLrcForPreview(lrc, 90 * kSec, false, tl, first));
+  ASSERT_GE(tl.LyricCount(), 1);
+  ASSERT_GT(tl.LyricTexts[0].size(), 1000);
+  TLrcSamplePainter p;
+  TLrcSampleStyle st;
+  st.FontName = InstalledFontNames().value(0);
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(p.Draw(tl.LyricTexts[0], st, "Example"));
+  EXPECT_NE(p.Canvas, p.Background());
+}
+
 class LyricsDialog : public ::testing::Test {
  protected:
   LyricsDialog() {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -64,17 +65,9 @@ double AreaDifference(const QImage& a, const QImage& b) {
   return sum / (3.0 * kLyricArea.width() * kLyricArea.height());
 }
 
-TEST(MakingLyricsRun, GbkLyricsAppearInTheVideoAndNotInTheTrailer) {
-  QTemporaryDir dir;
-  const QString first = QStringLiteral("春天的花开满山坡"), second = QStringLiteral("秋天的月亮照我心");
-  const QString mp3 = dir.filePath("song.mp3"), lrc = dir.filePath("song.lrc");
-  MakeTone(mp3, 440, 44100, 2, 6);
-  WriteGbk(lrc, QStringLiteral("[ti:测试歌曲]\n[ar:无名歌手]\n[00:00.50]%1\n[00:02.00]%2\n"
-                               "[00:04.30]尾声不在片尾出现\n")
-                    .arg(first, second));
-
-  // One flat slide of 4 s, then a flat picture trailer of 1 s; 25 frames a
-  // second, so frame i is at i x 40 ms.
+// One flat slide of 4 s, then a flat picture trailer of 1 s; 25 frames a
+// second, so frame i is at i x 40 ms. The song and its lyric file play under it.
+TRunSetup SongRun(const QTemporaryDir& dir, const QString& mp3, const QString& lrc) {
   TRunSetup setup;
   TMyRec slide;
   slide.ImageFileName = FlatPicture(dir, "slide.png", QColor(90, 90, 90));
@@ -101,6 +94,19 @@ TEST(MakingLyricsRun, GbkLyricsAppearInTheVideoAndNotInTheTrailer) {
   setup.Plan.Output.LFrameSize = QStringLiteral("%1*%2").arg(kWidth).arg(kHeight);
   setup.Plan.CPUCount = 2;
   setup.Plan.OutputFile = dir.filePath("lyrics.mp4");
+  return setup;
+}
+
+TEST(MakingLyricsRun, GbkLyricsAppearInTheVideoAndNotInTheTrailer) {
+  QTemporaryDir dir;
+  const QString first = QStringLiteral("春天的花开满山坡"), second = QStringLiteral("秋天的月亮照我心");
+  const QString mp3 = dir.filePath("song.mp3"), lrc = dir.filePath("song.lrc");
+  MakeTone(mp3, 440, 44100, 2, 6);
+  WriteGbk(lrc, QStringLiteral("[ti:测试歌曲]\n[ar:无名歌手]\n[00:00.50]%1\n[00:02.00]%2\n"
+                               "[00:04.30]尾声不在片尾出现\n")
+                    .arg(first, second));
+
+  const TRunSetup setup = SongRun(dir, mp3, lrc);
 
   // The GBK file is read as Chinese text.
   QStringList reports;
@@ -129,13 +135,41 @@ TEST(MakingLyricsRun, GbkLyricsAppearInTheVideoAndNotInTheTrailer) {
   EXPECT_GT(AreaDifference(line1, line2), 3);
   // The first one is the first line as the renderer draws it on the slide.
   QImage expected = plain.convertToFormat(QImage::Format_ARGB32);
-  DrawLyricOnFrame(expected, first, TLrcStyle(), 255);
+  {
+    QPainter p(&expected);
+    TLyricLineImage(first, expected.width(), expected.height(), LyricLineStyle(TLrcStyle())).Draw(p, 255);
+  }
   EXPECT_LT(AreaDifference(expected, line1) * 3, AreaDifference(expected, line2));
   // The trailer starts at 4 s; its line is due at 4.3 s but never drawn.
   for (size_t i = 101; i < frames.size(); ++i) EXPECT_LT(Marks(frames[i]), 5) << "frame " << i;
 
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
   line1.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/lyric_in_video.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A lyric file of one 10 MB line: the run makes its video as with any line.
+TEST(MakingLyricsRun, AHugeLineIsCutAndTheRunEnds) {
+  QTemporaryDir dir;
+  const QString mp3 = dir.filePath("song.mp3"), lrc = dir.filePath("huge.lrc");
+  MakeTone(mp3, 440, 44100, 2, 6);
+  QFile f(lrc);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[00:00.50]" + QByteArray(10 * 1024 * 1024, 'W') + "\n[00:03.00]short\n");
+  f.close();
+  const TRunSetup setup = SongRun(dir, mp3, lrc);
+  TMakingRun run;
+  ASSERT_TRUE(run.Prepare(setup).Ok);
+  ASSERT_TRUE(run.Lyrics().HasLines());
+  QString message;
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
+  const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+  ASSERT_GE(frames.size(), 100u);
+  EXPECT_LT(Marks(frames[10]), 5);
+  EXPECT_GT(Marks(frames[50]), 300);
 }
 
 }  // namespace

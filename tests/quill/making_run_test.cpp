@@ -3,7 +3,9 @@
 // the decoder.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,7 +14,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #include "Quill/core/Languages.h"
 #include "Quill/making/MakingRun.h"
@@ -200,6 +204,64 @@ TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {
   }
   // The stopped output is closed properly and can be read.
   EXPECT_GT(ProbeVideo(setup.Plan.OutputFile).duration, 0);
+  EXPECT_EQ(RunThreads(), threadsBefore);
+}
+
+namespace {
+
+// Whether cond comes to hold within ms while the run's events are handled.
+bool WaitFor(const std::function<bool()>& cond, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return cond();
+}
+
+// A run whose output hook is held up until the test lets it go.
+class THeldHookRun : public TMakingRun {
+ public:
+  std::atomic<bool> held{false}, release{false};
+
+ protected:
+  void OutputHook(nv::THookInfo* h) override {
+    if (!held.exchange(true)) {
+      for (int i = 0; i < 3000 && !release; ++i) QThread::msleep(10);  // at most 30 s
+      held = false;
+    }
+    TMakingRun::OutputHook(h);
+  }
+};
+
+}  // namespace
+
+TEST_F(MakingRunTest, StopDuringAHeldHookReturnsAtOnceAndTheEndFollows) {
+  for (TMyRec& r : setup.Plan.Slides) r.PictureDelay = 20000000;
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("held.mp4");
+  const QStringList threadsBefore = RunThreads();
+  {
+    THeldHookRun run;
+    ASSERT_TRUE(run.Prepare(setup).Ok);
+    std::vector<std::string> events;
+    QObject::connect(&run, &TMakingRun::Ended, [&](bool finished, bool stopped, const QString&) {
+      events.push_back(QStringLiteral("ended finished=%1 stopped=%2 held=%3")
+                           .arg(finished)
+                           .arg(stopped)
+                           .arg(run.held.load())
+                           .toStdString());
+    });
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(WaitFor([&] { return run.held.load(); }, 60000));
+    run.Stop();
+    events.push_back("stop returned held=" + std::to_string(run.held.load()));
+    ASSERT_TRUE(WaitFor([&] { return !events.empty() && events.back().rfind("ended", 0) == 0; }, 20000));
+    // The hook is let go only now: the end came while it still held the worker.
+    run.release = true;
+    ASSERT_TRUE(WaitFor([&] { return !run.Running(); }, 60000));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"stop returned held=1", "ended finished=0 stopped=1 held=1"}));
+    EXPECT_TRUE(run.UserStop());
+  }
   EXPECT_EQ(RunThreads(), threadsBefore);
 }
 

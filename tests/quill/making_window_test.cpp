@@ -73,6 +73,19 @@ struct Env {
     w->MutableSettings().EnlargeSmallPictures = true;
     w->Making()->AlbumSource = [this] { return album; };
   }
+  // A music item of a tone of that many seconds with its lyric file; no
+  // lyric file when it cannot be written.
+  TMyRec Song(int seconds, const QByteArray& lyrics) {
+    TMyRec music;
+    music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
+    music.ImageFileName = media.filePath("song.mp3");
+    MakeTone(music.ImageFileName, 440, 44100, 2, seconds);
+    music.MusicDuration = seconds * int64_t(1000000);
+    QFile lrc(media.filePath("song.lrc"));
+    if (lrc.open(QIODevice::WriteOnly) && lrc.write(lyrics) == lyrics.size())
+      music.LrcFileName = lrc.fileName();
+    return music;
+  }
   void Choose(const TMakingOutput& out, const QString& name) {
     w->Making()->OutputSource = [out] { return out; };
     w->Making()->ChooseOutput = [name](const TOutputChoiceRequest&) {
@@ -395,16 +408,7 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
   TfrmQuill& w = *env.w;
   env.Choose(Mp4(), "lyrics.mp4");
   env.album.LogoResolution = "1*1";  // the watermark question comes next
-  TMyRec music;
-  music.Id = QString::fromLatin1(kMusicIdPrefix) + "1";
-  music.ImageFileName = env.media.filePath("song.mp3");
-  MakeTone(music.ImageFileName, 440, 44100, 2, 1);
-  music.MusicDuration = 1000000;
-  music.LrcFileName = env.media.filePath("song.lrc");
-  QFile lrc(music.LrcFileName);
-  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-  lrc.write("[00:00.50]Hello\n");
-  lrc.close();
+  TMyRec music = env.Song(1, "[00:00.50]Hello\n");
   music.LrcFrameWidth = "1";  // set up for an output one pixel wide
   AppendNode(w.MusicList->vsttree1, music);
   struct Case {
@@ -563,4 +567,32 @@ TEST(MakingWindow, LyricsFollowTheChosenProfilesWidth) {
   ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
   ASSERT_TRUE(WaitForEnd(w));
   for (const QString& asked : env.prompts.asked) EXPECT_FALSE(asked.startsWith(question));
+}
+
+// A song whose lyric file holds one line of 10 MB: the run makes progress,
+// and Stop gives the window back once the run's end has come.
+TEST(MakingWindow, AHugeLyricLineNeitherStallsTheRunNorItsStop) {
+  Env env(20000000);  // long enough not to end by itself
+  TfrmQuill& w = *env.w;
+  env.Choose(Mp4(), "huge.mp4");
+  const TMyRec music = env.Song(4, "[00:00.10]" + QByteArray(10 * 1024 * 1024, 'W') + "\n");
+  ASSERT_FALSE(music.LrcFileName.isEmpty());
+  AppendNode(w.MusicList->vsttree1, music);
+  QStringList events;
+  QObject::connect(w.Making(), &TMakingControl::RunEnded, [&](bool, bool stopped, const QString&) {
+    events << QStringLiteral("ended %1").arg(stopped);
+  });
+  env.prompts.answers = {TAnswer::Yes};  // the lyrics were set up for no size yet: go on
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.asked.join("\n").toStdString();
+  ASSERT_TRUE(w.Making()->Run()->Lyrics().HasLines());
+  TPregressFrm* p = w.Making()->ProgressWindow();
+  ASSERT_TRUE(WaitFor([&] { return p->spSkinGauge1->value() >= 3; }, 120000)) << p->spSkinGauge1->value();
+  env.prompts.answers = {TAnswer::Yes};
+  p->btnOK->click();
+  events << QStringLiteral("stop returned");
+  ASSERT_TRUE(WaitFor([&] { return events.size() == 2; }, 20000));
+  EXPECT_EQ(events, (QStringList{"stop returned", "ended 1"}));
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_GT(ProbeVideo(env.media.filePath("huge.mp4")).duration, 0);
 }
