@@ -219,7 +219,7 @@ TEST(ScriptTranslate, TooManySourcesAreRefused) {
     ++probes;
     return FakeProbe(path, info, err);
   };
-  for (const QString line :
+  for (const QString& line :
        {QStringLiteral("c = c + DirectShowSource(\"p%1.mp4\")"),
         QStringLiteral("c = c + DirectShowSource(\"same.mp4\")"), QStringLiteral("FFIndex(\"p%1.mp4\")")}) {
     SCOPED_TRACE(line.toStdString());
