@@ -302,7 +302,9 @@ TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
     QThreadPool::globalInstance()->waitForDone();
     std::lock_guard<std::mutex> l(lock);
     EXPECT_LE(reads.size(), c.reads) << reads.join(",").toStdString();
-    if (c.exact) EXPECT_EQ(reads.size(), c.reads) << reads.join(",").toStdString();
+    if (c.exact) {
+      EXPECT_EQ(reads.size(), c.reads) << reads.join(",").toStdString();
+    }
   }
 }
 
