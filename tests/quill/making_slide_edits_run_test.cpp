@@ -80,6 +80,18 @@ PictureOverlayItem Picture(const QString& file, int left, int top) {
   return p;
 }
 
+// Makes the video of the set-up with the real run, with nothing to report,
+// and decodes every frame of it.
+void MakeAndDecode(const TRunSetup& setup, std::vector<QImage>* frames) {
+  TMakingRun run;
+  const TPlanResult plan = run.Prepare(setup);
+  ASSERT_TRUE(plan.Ok) << plan.Error.toStdString();
+  QString message;
+  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
+  EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
+  *frames = DecodeAll(setup.Plan.OutputFile);
+}
+
 }  // namespace
 
 TEST(SlideEditsRun, EveryEditWatermarkAndFrameReachTheVideo) {
@@ -137,14 +149,8 @@ TEST(SlideEditsRun, EveryEditWatermarkAndFrameReachTheVideo) {
   a.LogoTexts = WriteTextOverlays({Text("WM", 20, 290, nv::RGBColor(255, 255, 255), "DejaVu Sans")});
   a.LogoResolution = "640*360";
 
-  TMakingRun run;
-  const TPlanResult plan = run.Prepare(setup);
-  ASSERT_TRUE(plan.Ok) << plan.Error.toStdString();
-  QString message;
-  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
-  EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
-
-  const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+  std::vector<QImage> frames;
+  ASSERT_NO_FATAL_FAILURE(MakeAndDecode(setup, &frames));
   ASSERT_GE(frames.size(), size_t(7 * kFramesPerSlide));
   ASSERT_EQ(frames[0].size(), QSize(kW, kH));
   auto shown = [&](int k) -> const QImage& { return frames[size_t(k * kFramesPerSlide + 15)]; };
@@ -225,13 +231,8 @@ TEST(SlideEditsRun, HeaderAndTrailerPicturesCarryTheirLayers) {
       WriteTextOverlays({Text("END", 80, 200, nv::RGBColor(255, 255, 255), "DejaVu Sans"), off});
   a.Trailer.Texts.replace(a.Trailer.Texts.indexOf("|%|1&"), 5, "|%|0&");  // stored last item first
 
-  TMakingRun run;
-  const TPlanResult plan = run.Prepare(setup);
-  ASSERT_TRUE(plan.Ok) << plan.Error.toStdString();
-  QString message;
-  ASSERT_TRUE(RunToEnd(run, &message)) << message.toStdString();
-  EXPECT_TRUE(run.Reports().isEmpty()) << run.Reports().join("\n").toStdString();
-  const std::vector<QImage> frames = DecodeAll(setup.Plan.OutputFile);
+  std::vector<QImage> frames;
+  ASSERT_NO_FATAL_FAILURE(MakeAndDecode(setup, &frames));
   ASSERT_GE(frames.size(), size_t(70));
   const QImage& header = frames[12];
   EXPECT_TRUE(Near(header.pixel(16, 180), qRgb(0, 200, 0))) << std::hex << header.pixel(16, 180);
