@@ -98,7 +98,7 @@ TEST(Updater, ResumesAfterACut) {
   run.server.RangeHeaders.clear();
   w = run.Run();
   EXPECT_TRUE(w->ResumeDown);
-  EXPECT_TRUE(w->ProgressText(512000).contains("[Resume] [ 498 KB/s ]"))
+  EXPECT_TRUE(w->ProgressText(512000).endsWith("  - " + lang::Update_Resume + " [ 498 KB/s ]"))
       << w->ProgressText(512000).toStdString();
   // Each part from its start plus what it had, less one byte fetched again.
   EXPECT_EQ(run.Ranges(), QStringList({"bytes=432-665", "bytes=765-999", "bytes=99-332"}));
