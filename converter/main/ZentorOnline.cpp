@@ -159,7 +159,9 @@ void TfrmMain::DownAdImageTerminate(const QString& file) {
   const QImage picture(file);
   if (picture.isNull()) return;
   BannerFile = file;
-  ImageBanner->setPixmap(QPixmap::fromImage(picture));
+  // The main window's strip shows it whole; the progress window at its size.
+  ImageBanner->setPixmap(
+      QPixmap::fromImage(picture.scaled(ImageBanner->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   ImageBanner->setProperty("Tag", file.toLower().contains(".gif") ? 101 : 100);
 }
 

@@ -187,6 +187,7 @@ void TfrmMain::StartConvertList() {
     h.BannerHidden = BannerHidden;
     h.BannerCaption = BannerCaption;
     if (ImageBanner->property("Tag").toInt() == 101) h.BannerMovieFile = BannerFile;
+    else if (!BannerFile.isEmpty()) h.BannerPicture = QPixmap(BannerFile);
     else h.BannerPicture = ImageBanner->pixmap();
     h.OpenBannerPage = [this] { OpenWebPage(BannerPageTemplate); };
     frmProgress = new TfrmProgress(h);
