@@ -35,10 +35,15 @@ struct UpdaterRun {
   UpdaterRun() { server.Resources["/setup.run"].Body = body; }
 
   // Runs the window as the update check does, until it is finished or closed.
+  QStringList questions;
   std::unique_ptr<TfrmUpdate> Run(int parts = 3) {
     TUpdateHost host;
     host.UpdateFolder = folder;
     host.OpenProductPage = [this] { ++productPages; };
+    host.Ask = [this](const QString& q) {
+      questions << q;
+      return true;
+    };
     auto w = std::make_unique<TfrmUpdate>(host);
     w->ThreadCount = parts;
     w->UpdateUrl = server.Url("/setup.run");
@@ -106,6 +111,35 @@ TEST(Updater, ResumesAfterACut) {
   QFile f(TUpdateDownload::ProgramFileName(run.folder));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), run.body);
+}
+
+TEST(Updater, CancelAsksTwiceAndKeepsThePartsForLater) {
+  UpdaterRun run;
+  run.server.Resources["/setup.run"].Silent = true;
+  TUpdateHost host;
+  host.UpdateFolder = run.folder;
+  host.OpenProductPage = [&] { ++run.productPages; };
+  host.Ask = [&](const QString& q) {
+    run.questions << q;
+    return true;
+  };
+  TfrmUpdate w(host);
+  w.ThreadCount = 2;
+  w.UpdateUrl = run.server.Url("/setup.run");
+  w.UpdateSize = 1000;
+  w.UpdateSha256 = run.digest;
+  w.show();
+  QElapsedTimer t;
+  t.start();
+  while (run.server.Requests.size() < 2 && t.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  w.btnCancel->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.UpdateReady);
+  ASSERT_EQ(run.questions.size(), 2);
+  EXPECT_EQ(run.questions[0], lang::Update_Confirmation);
+  EXPECT_EQ(run.productPages, 1);  // Yes to the second question opens the product page
+  EXPECT_EQ(run.Files(), QStringList({"10001.tmp", "10002.tmp"}));
 }
 
 TEST(Updater, RefusedDownloadsKeepNoProgram) {
