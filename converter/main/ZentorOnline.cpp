@@ -140,7 +140,10 @@ void TfrmMain::StartBannerDownload() {
     BannerCaption = b.Caption;
     BannerHidden = b.Hidden;
     if (b.Hidden || b.FileName.isEmpty() || DataFolder.isEmpty()) return;
-    const QString file = DataFolder + b.FileName;
+    // A folder of its own: a banner's name never meets the program's files.
+    const QString folder = DataFolder + "banner/";
+    if (!QDir().mkpath(folder)) return;
+    const QString file = folder + b.FileName;
     if (QFile::exists(file)) {
       DownAdImageTerminate(file);
       return;

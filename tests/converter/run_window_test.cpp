@@ -516,7 +516,7 @@ TEST(ZentorOnline, StartUpCheckBannerAndItsPageInTheProgressWindow) {
   EXPECT_EQ(srv.update.Requests.first(),
             "/update/index.php?id=50&aid=0&ver=20150509&os=" + w.OSVersion + "&tid=0");
   EXPECT_TRUE(rw.messages.isEmpty());
-  EXPECT_EQ(w.BannerFile, w.DataFolder + "banner.png");
+  EXPECT_EQ(w.BannerFile, w.DataFolder + "banner/banner.png");
   EXPECT_EQ(w.BannerCaption, QString::fromUtf8("试试新编辑器"));
 
   // A run shows the banner with its caption; a click opens its page.
