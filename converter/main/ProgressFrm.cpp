@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -17,14 +18,14 @@
 namespace zentor {
 
 namespace {
-// The banner row of the original layout is not shown (no online services):
-// the window is 138 pixels lower than its 615.
-constexpr int kWidth = 657, kHeight = 615 - 138;
+// Without the banner row the window is 138 pixels lower.
+constexpr int kWidth = 657, kFullHeight = 615, kBannerRow = 138;
 }  // namespace
 
 TfrmProgress::TfrmProgress(const TRunHost& host, QWidget* parent) : QDialog(parent), host_(host) {
   setObjectName("frmProgress");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+  const int kHeight = host.BannerHidden ? kFullHeight - kBannerRow : kFullHeight;
   setFixedSize(kWidth, kHeight);
   gbRealtimePreview = new QGroupBox(this);
   gbRealtimePreview->setGeometry(7, 4, 644, 405);
@@ -44,6 +45,24 @@ TfrmProgress::TfrmProgress(const TRunHost& host, QWidget* parent) : QDialog(pare
   spSkinGauge1->setValue(0);
   spSkinGauge1->setFormat(QStringLiteral("0.00%"));
   spSkinGauge1->setAlignment(Qt::AlignCenter);
+  // The recommendation banner: a click opens its page.
+  gbAD = new QGroupBox(this);
+  gbAD->setGeometry(7, 436, 644, kBannerRow - 4);
+  gbAD->setVisible(!host.BannerHidden);
+  Image1 = new QLabel(gbAD);
+  Image1->setGeometry((644 - 310) / 2, 18, 310, 114);
+  Image1->setAlignment(Qt::AlignCenter);
+  Image1->setCursor(Qt::PointingHandCursor);
+  Image1->installEventFilter(this);
+  if (!host.BannerHidden) {
+    if (!host.BannerMovieFile.isEmpty()) {
+      auto* movie = new QMovie(host.BannerMovieFile, QByteArray(), Image1);
+      Image1->setMovie(movie);
+      movie->start();
+    } else {
+      Image1->setPixmap(host.BannerPicture);
+    }
+  }
   lblAfterDone = new QLabel(this);
   lblAfterDone->move(7, kHeight - 36);
   cmbAfterConversionDone = new QComboBox(this);
@@ -72,8 +91,18 @@ TfrmProgress::TfrmProgress(const TRunHost& host, QWidget* parent) : QDialog(pare
 
 TfrmProgress::~TfrmProgress() { EnableMain(true); }
 
+bool TfrmProgress::eventFilter(QObject* o, QEvent* e) {
+  if (o == Image1 && e->type() == QEvent::MouseButtonRelease) Image1Click();
+  return QDialog::eventFilter(o, e);
+}
+
+void TfrmProgress::Image1Click() {
+  if (host_.OpenBannerPage) host_.OpenBannerPage();
+}
+
 void TfrmProgress::UpdateLanguage() {
   setWindowTitle(lang::RunProgress_Title);
+  gbAD->setTitle(host_.BannerCaption.isEmpty() ? lang::RunProgress_Product : host_.BannerCaption);
   btnStop->setText(lang::RunProgress_Stop);
   btnPauseResume->setText(host_.Paused && host_.Paused() ? lang::Main_Menu_Actions_Resume
                                                          : lang::Main_Menu_Actions_Pause);

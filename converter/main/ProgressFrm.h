@@ -4,6 +4,7 @@
 // last, the after-done choice, and pause and stop for the whole run. While
 // it shows tabs the main window is disabled. GUI thread only.
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <functional>
 
@@ -33,6 +34,13 @@ struct TRunHost {
   std::function<bool(int taskId)> StopTask;  // waits for the encoder
   std::function<void(const QString& name)> AddStoppedLine;  // to the finished window
   std::function<bool(const QString& text)> Ask;  // a Yes/No question; true for Yes
+  // The recommendation banner: hidden, its caption (empty: the default
+  // heading), its picture (a GIF file is played instead) and its page.
+  bool BannerHidden = false;
+  QString BannerCaption;
+  QPixmap BannerPicture;
+  QString BannerMovieFile;
+  std::function<void()> OpenBannerPage;
 };
 
 class TfrmProgress : public QDialog {
@@ -46,6 +54,7 @@ class TfrmProgress : public QDialog {
   void Timer1Timer();
   void PageControlFPreviewClose(int index);
   void btnPauseResumeClick();
+  void Image1Click();
 
   bool UserClosed = true;  // closing the window stops the run; the run clears it at its end
   bool Showed = false;  // the first task has started
@@ -55,6 +64,8 @@ class TfrmProgress : public QDialog {
   QGroupBox* gbRealtimePreview = nullptr;
   QTabWidget* PageControlFPreview = nullptr;
   QProgressBar* spSkinGauge1 = nullptr;
+  QGroupBox* gbAD = nullptr;
+  QLabel* Image1 = nullptr;
   QLabel* lblAfterDone = nullptr;
   QComboBox* cmbAfterConversionDone = nullptr;
   QPushButton *btnPauseResume = nullptr, *btnStop = nullptr;
@@ -62,6 +73,7 @@ class TfrmProgress : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void EnableMain(bool enabled);

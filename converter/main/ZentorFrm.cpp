@@ -103,6 +103,8 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   UpdateLanguage();
   // 14.
   Initialize();
+  // 11, 15, 18, 20: first run, proxy, banner, update check.
+  StartOnlineServices();
   // 16. The profile table paired with this executable.
   Profiles = LoadProfileTable(ProgramFolder + kProfileTableFileName, ProgramTableKey(startup.ExecutablePath));
   if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
@@ -363,6 +365,8 @@ bool TfrmMain::FormCloseQuery() {
 void TfrmMain::FinishClose() {
   // 6. The work folder goes.
   if (!TempFolder.isEmpty()) QDir(TempFolder).removeRecursively();
+  // 7. A downloaded update takes over.
+  StartDownloadedUpdate();
   // 8. The hub comes back where this window was.
   if (HubWindow != 0)
     suite::SendMessage(suite::kHubWindowClass, HubWindow, suite::WM_SHOWWIN, x(), y(), nullptr, 2000);

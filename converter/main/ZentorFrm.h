@@ -13,6 +13,7 @@
 #include "converter/core/Profiles.h"
 #include "converter/core/RunTexts.h"
 #include "converter/core/TaskList.h"
+#include "converter/core/UpdateDownload.h"
 #include "converter/core/ZentorSettings.h"
 #include "platform/desktop/power.h"
 #include "platform/suite/window.h"
@@ -27,6 +28,7 @@ class QMenu;
 class QMenuBar;
 class QDialog;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace nv {
@@ -59,6 +61,9 @@ struct TZentorStartup {
   QString ExecutablePath;  // the profile table is scrambled for this file
   QString DocumentsFolder;  // the output folders go below it; empty: the user's documents
   bool ServeWindowClass = true;
+  // The first-run page, the banner and the update check at start; tests
+  // without a stand-in server switch them off (the Help menu still works).
+  bool OnlineServices = true;
 };
 
 // The tooltip of commands whose features come with a later version.
@@ -189,6 +194,26 @@ class TfrmMain : public QWidget {
   int GetTaskId(const QString& ofn) const;  // -1 when no checked item writes ofn
   bool UpdateStopSelectedEnable();
 
+  // Online services (ZentorOnline.cpp). Tests see the opened web pages
+  // through OpenUrlHook.
+  TServiceHosts Hosts;
+  nv::net::TProxySetting Proxy;
+  nv::net::THttpClient* Http = nullptr;
+  QTimer* TimerUpdate = nullptr;
+  QString UpdateRequestTemplate, UpdateReply, UpdateFolder;
+  int RanToday = 0;
+  bool FallbackUsed = false, AutomaticCheck = false;
+  QString BannerCaption, BannerFile;
+  bool BannerHidden = false;
+  QUrl BannerPageTemplate;
+  bool UpdateReady = false;  // the verified update program waits in UpdateFolder
+  TUpdateSource UpdateSource;
+  std::function<void(const QUrl& url)> OpenUrlHook;
+  void menuCheckforupdatesClick();
+  void menuProductPageClick();
+  void menuHelpcontentClick();
+  void OpenWebPage(const QUrl& url);
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -216,6 +241,13 @@ class TfrmMain : public QWidget {
   void MarkLater(QAction* a);
   void MarkLater(QWidget* w);
   void ShowError(const QString& text);
+  void ShowInformation(const QString& text, const QString& caption);
+  void StartOnlineServices();
+  void TimerUpdateTimer();
+  void CheckUpdateTerminate(bool answered);
+  void StartBannerDownload();
+  void DownAdImageTerminate(const QString& file);
+  void StartDownloadedUpdate();  // at close, when UpdateReady
   // List, profiles and adding (ZentorList.cpp).
   void ConnectList();
   void LoadProfileCombos();

@@ -175,9 +175,9 @@ void TfrmMain::CreateMenus() {
   }
 
   menuHelp = spSkinMainMenuBar1->addMenu(QString());
-  menuHelpcontent = act(menuHelp);
-  menuCheckforupdates = act(menuHelp);
-  menuProductPage = act(menuHelp);
+  menuHelpcontent = act(menuHelp, [this] { menuHelpcontentClick(); });
+  menuCheckforupdates = act(menuHelp, [this] { menuCheckforupdatesClick(); });
+  menuProductPage = act(menuHelp, [this] { menuProductPageClick(); });
   menuHelp->addSeparator();
   menuAbout = act(menuHelp, [this] {
     QMessageBox::about(this, QString(lang::Main_Menu_Help_About).remove('&'),
@@ -225,8 +225,7 @@ void TfrmMain::CreateMenus() {
        {menuFile, menuEditM, menuActions, menuHelp, spSkinPopupMenu1, popupMenuAdd, popupMenuMerge})
     m->setToolTipsVisible(true);
   for (QAction* a : {menuEdit, pupmenuEdit, menuStart, popupStart, menuMailnStopAll, popupStopAll,
-                     menuMainStopSelected, popupStopSelected, menuPause, popupPauseResume, pupmenuMerge,
-                     menuHelpcontent, menuCheckforupdates, menuProductPage})
+                     menuMainStopSelected, popupStopSelected, menuPause, popupPauseResume, pupmenuMerge})
     MarkLater(a);
   for (QAction* a : popupMenuMerge->actions()) MarkLater(a);
 

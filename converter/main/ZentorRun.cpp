@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +184,12 @@ void TfrmMain::StartConvertList() {
     h.StopTask = [this](int id) { return Pool && Pool->StopTask(id); };
     h.AddStoppedLine = [this](const QString& name) { AddStoppedLine(name); };
     h.Ask = [this](const QString& text) { return Ask(text, kApplicationTitle + " - " + lang::Dialog_Stop); };
+    h.BannerHidden = BannerHidden;
+    h.BannerCaption = BannerCaption;
+    if (ImageBanner->property("Tag").toInt() == 101) h.BannerMovieFile = BannerFile;
+    else if (!BannerFile.isEmpty()) h.BannerPicture = QPixmap(BannerFile);
+    else h.BannerPicture = ImageBanner->pixmap();
+    h.OpenBannerPage = [this] { OpenWebPage(BannerPageTemplate); };
     frmProgress = new TfrmProgress(h);
     // Parked below the screen until its first tab exists.
     const QScreen* sc = QGuiApplication::primaryScreen();

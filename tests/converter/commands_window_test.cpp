@@ -309,6 +309,7 @@ TEST(ZentorCommands, HideOwnSubtitleItemOnlyForMatroskaWithSubtitlesAndKept) {
   s.ConfigFolder = s.DataFolder = win.data.path() + "/";
   s.ExecutablePath = zentortest::kBin + "Zentor";
   s.ServeWindowClass = false;
+  s.OnlineServices = false;
   s.DocumentsFolder = win.docs.path();
   TfrmMain again(s);
   EXPECT_TRUE(again.HideOwnSubtitle);

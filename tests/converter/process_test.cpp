@@ -43,6 +43,14 @@ struct Install {
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    // The online services ask nothing outside this machine (port 9 refuses).
+    const QString options = home.path() + "/.config/norvane/Zentor/Options.nvs";
+    QDir().mkpath(QFileInfo(options).path());
+    QFile f(options);
+    if (f.open(QIODevice::WriteOnly))
+      f.write(
+          "[Online]\nUpdateHost=http://127.0.0.1:9\nUpdateHost2=http://127.0.0.1:9\n"
+          "WebSite=http://127.0.0.1:9\nClientHost=http://127.0.0.1:9\n");
   }
   ~Install() {
     qputenv("HOME", oldHome);

@@ -60,10 +60,9 @@ TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
   EXPECT_FALSE(w.btnRemove->isEnabled());
   EXPECT_FALSE(w.menuMainClear->isEnabled());
   EXPECT_FALSE(w.menuMainFileinformation->isEnabled());
-  for (QAction* a : {w.menuEdit, w.menuCheckforupdates}) {
-    EXPECT_FALSE(a->isEnabled());
-    EXPECT_EQ(a->toolTip(), QString::fromUtf8(kLaterFeature));
-  }
+  EXPECT_FALSE(w.menuEdit->isEnabled());
+  EXPECT_EQ(w.menuEdit->toolTip(), QString::fromUtf8(kLaterFeature));
+  EXPECT_TRUE(w.menuCheckforupdates->isEnabled());
   // Nothing to merge, start, pause or stop yet.
   EXPECT_FALSE(w.btnMerge->isEnabled());
   EXPECT_FALSE(w.pupmenuMerge->isEnabled());

@@ -38,6 +38,7 @@ struct Window {
     s.DataFolder = data.path() + "/";
     s.ExecutablePath = kBin + "Zentor";
     s.ServeWindowClass = false;
+    s.OnlineServices = false;
     s.DocumentsFolder = docs.path();
     w = std::make_unique<zentor::TfrmMain>(s);
     w->MessageHook = [this](const QString& text) { messages << text; };

@@ -1,0 +1,182 @@
+#include "converter/core/UpdateDownload.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/base/paths.h"
+
+namespace zentor {
+
+struct TUpdateDownload::Part {
+  TDownloadPart Plan;
+  QFile File;
+  qint64 ResumeOffset = 0;  // bytes on disk before this run, less the one fetched again
+  qint64 Received = 0;  // bytes of this run
+  nv::net::THttpClient::Handle Request;
+};
+
+TUpdateDownload::TUpdateDownload(const TUpdateSource& source, const QString& folder, QObject* parent)
+    : QObject(parent),
+      source_(source),
+      folder_(nv::IncludeTrailingPathDelimiter(folder)),
+      http_(new nv::net::THttpClient(this)) {}
+
+TUpdateDownload::~TUpdateDownload() { delete http_; }
+
+QString TUpdateDownload::ProgramFileName(const QString& folder) {
+  return nv::IncludeTrailingPathDelimiter(folder) + QStringLiteral("Update");
+}
+
+bool TUpdateDownload::VerifyProgram(const QString& file, const TUpdateSource& source, QString* error) {
+  auto fail = [error](const QString& e) {
+    if (error) *error = e;
+    return false;
+  };
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("The downloaded update cannot be read"));
+  if (f.size() != source.Size)
+    return fail(
+        QStringLiteral("The downloaded update has %1 bytes instead of %2").arg(f.size()).arg(source.Size));
+  if (!IsProgramForThisSystem(f.peek(64)))
+    return fail(QStringLiteral("The downloaded update is not a program for this system"));
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  if (!h.addData(&f)) return fail(QStringLiteral("The downloaded update cannot be read"));
+  if (source.Sha256.size() != 32 || h.result() != source.Sha256)
+    return fail(QStringLiteral("The downloaded update is not the announced program (its digest differs)"));
+  return true;
+}
+
+void TUpdateDownload::SetProxy(const nv::net::TProxySetting& proxy) { http_->SetProxy(proxy); }
+
+bool TUpdateDownload::AlreadyComplete() const {
+  const QString f = ProgramFileName(folder_);
+  return QFileInfo(f).size() == source_.Size && VerifyProgram(f, source_);
+}
+
+bool TUpdateDownload::Start(QString* error) {
+  auto fail = [error](const QString& e) {
+    if (error) *error = e;
+    return false;
+  };
+  if (running_) return fail(QStringLiteral("The download is running"));
+  if (source_.Sha256.size() != 32 || !nv::net::IsWebAddress(source_.Url))
+    return fail(QStringLiteral("The update is not described completely"));
+  plan_ = MakeDownloadPlan(folder_, source_.Size, source_.ThreadCount);
+  if (plan_.isEmpty())
+    return fail(QStringLiteral("The update cannot be split into %1 parts").arg(source_.ThreadCount));
+  if (!QDir().mkpath(folder_)) return fail(QStringLiteral("The folder %1 cannot be made").arg(folder_));
+  QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  resuming_ = true;
+  for (const TDownloadPart& p : plan_) resuming_ = resuming_ && QFileInfo::exists(p.FileName);
+  parts_.clear();
+  errors_.clear();
+  finished_ = 0;
+  cancelled_ = false;
+  for (const TDownloadPart& p : plan_) {
+    auto part = std::make_unique<Part>();
+    part->Plan = p;
+    part->File.setFileName(p.FileName);
+    if (!part->File.open(QIODevice::ReadWrite)) {
+      parts_.clear();
+      return fail(QStringLiteral("The part file %1 cannot be written").arg(p.FileName));
+    }
+    const qint64 length = p.Last - p.First + 1, s = part->File.size();
+    if (resuming_ && s > 0 && s <= length) {
+      // The last byte on disk is fetched again.
+      part->ResumeOffset = s - 1;
+      part->File.resize(s - 1);
+      part->File.seek(s - 1);
+    } else {
+      part->File.resize(0);
+    }
+    parts_.push_back(std::move(part));
+  }
+  running_ = true;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    Part* part = parts_[i].get();
+    nv::net::TRangeRequest req;
+    req.Url = source_.Url;
+    req.First = part->Plan.First + part->ResumeOffset;
+    req.Last = part->Plan.Last;
+    req.TotalSize = source_.Size;
+    req.TimeoutMs = timeoutMs_;
+    part->Request = http_->GetRange(
+        req, &part->File, [part](qint64 n) { part->Received = n; },
+        [this, i](const nv::net::TRangeResult& r) { PartDone(int(i), r.Ok, r.Error); });
+  }
+  return true;
+}
+
+void TUpdateDownload::Cancel() {
+  if (!running_) return;
+  cancelled_ = true;
+  for (auto& p : parts_) nv::net::THttpClient::Abort(p->Request);
+}
+
+qint64 TUpdateDownload::Received() const {
+  qint64 total = 0;
+  for (const auto& p : parts_) total += p->ResumeOffset + p->Received;
+  return total;
+}
+
+void TUpdateDownload::PartDone(int index, bool ok, const QString& error) {
+  Part* part = parts_[size_t(index)].get();
+  part->File.close();
+  if (!ok) errors_ << QStringLiteral("Part %1: %2").arg(part->Plan.Number).arg(error);
+  if (++finished_ < int(parts_.size())) return;
+  running_ = false;
+  if (cancelled_) return;
+  if (!errors_.isEmpty()) {
+    emit Finished(false, QStringLiteral("The update could not be downloaded:\n") + errors_.join('\n'));
+    return;
+  }
+  QString err;
+  const bool ready = Join(&err);
+  emit Finished(ready, err);
+}
+
+bool TUpdateDownload::Join(QString* error) {
+  const QString target = ProgramFileName(folder_);
+  QFile::remove(target);
+  {
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+      *error = QStringLiteral("The update cannot be written: %1").arg(out.errorString());
+      return false;
+    }
+    for (const auto& p : parts_) {
+      QFile in(p->Plan.FileName);
+      if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("A part of the update is missing");
+        out.remove();
+        return false;
+      }
+      while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+          *error = QStringLiteral("The update cannot be written: %1").arg(out.errorString());
+          out.remove();
+          return false;
+        }
+      }
+    }
+    if (!out.flush()) {
+      *error = QStringLiteral("The update cannot be written: %1").arg(out.errorString());
+      out.remove();
+      return false;
+    }
+  }
+  // The parts are joined: they go whether or not the program passes.
+  for (const auto& p : parts_) QFile::remove(p->Plan.FileName);
+  if (!VerifyProgram(target, source_, error)) {
+    QFile::remove(target);
+    *error += QStringLiteral("; nothing of it was kept.");
+    return false;
+  }
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return true;
+}
+
+}  // namespace zentor
