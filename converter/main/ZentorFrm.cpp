@@ -119,6 +119,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   ConnectRun();
   ConnectMerge();
   ConnectSubtitles();
+  ConnectDialogs();
   // 19.
   QApplication::setApplicationName(kApplicationTitle);
   setWindowTitle(kApplicationTitle + QString::fromUtf8("  -  视频转换"));

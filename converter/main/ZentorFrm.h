@@ -155,6 +155,12 @@ class TfrmMain : public QWidget {
   // Tests run the open dialogs here (answering QDialog::Accepted or
   // Rejected); unset, they are shown.
   std::function<int(QDialog& dialog)> DialogHook;
+  // Tests answer the folder choices of the dialogs here (the folder, or ""
+  // for cancel); unset, the folder dialog is shown.
+  std::function<QString(const QString& title, const QString& start)> ChooseFolderHook;
+  // The program options dialog (ZentorDialogs.cpp), on its first page or on
+  // the page with the folders (1).
+  void btnOptionsClick(int page);
   // The selected items, top-level first.
   std::vector<TTaskNode*> SelectedNodes() const;
   // Commands.
@@ -240,6 +246,8 @@ class TfrmMain : public QWidget {
   TTaskNode* FocusedFileNode() const;
   // The warning box of these commands; the list gets the focus afterwards.
   void MergeWarning(const QString& text);
+  // The dialogs (ZentorDialogs.cpp).
+  void ConnectDialogs();
   // The run (ZentorRun.cpp).
   void ConnectRun();
   void UpdateRunCommands();

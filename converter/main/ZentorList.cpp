@@ -134,6 +134,7 @@ void TfrmMain::UpdateCommands() {
   const bool add = AddEnable(true, s);
   SetCommandEnabled(btnAdd, add);
   SetCommandEnabled(btnAddDown, add);
+  SetCommandEnabled(btnOptions, !Converting);
   for (QAction* a : {menuAddFiles, menuAddfolder2, menuAddfolder1, pupmenuAddfiles, pupmenuAddfolder2,
                      pupmenuAddfolder1, pupmenuAddfiles1, pupmenuAddfolder4, pupmenuAddfolder3})
     a->setEnabled(add);
