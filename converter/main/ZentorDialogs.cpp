@@ -1,9 +1,13 @@
 // The main window's side of its dialogs: the program options, the profile
 // editor and the About window.
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "converter/core/Languages.h"
+#include "converter/core/ProfileEdit.h"
 #include "converter/dialogs/MainSetFrm.h"
+#include "converter/dialogs/SettingsFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/ui/pngimageview.h"
@@ -16,6 +20,9 @@ void TfrmMain::ConnectDialogs() {
   btnOptions->setProperty("later", false);
   btnOptions->setToolTip(lang::Hint_OptionsHint);
   connect(btnOptions, &PngImageView::Click, this, [this] { btnOptionsClick(0); });
+  btnSettings->setProperty("later", false);
+  btnSettings->setToolTip(QString());
+  connect(btnSettings, &QPushButton::clicked, this, &TfrmMain::btnSettingsClick);
 }
 
 void TfrmMain::btnOptionsClick(int page) {
@@ -35,6 +42,31 @@ void TfrmMain::btnOptionsClick(int page) {
   List->OutputFolder = outPath;
   for (QAction* a : menuAfterDoneItems) a->setChecked(a->data().toInt() == AfterConversionDoneMode);
   UpdateCommands();
+}
+
+void TfrmMain::btnSettingsClick() {
+  if (Converting) return;
+  TProfileStore store(Profiles, ProfileTableFile, lang::Main_Userdefined);
+  store.SourceFile = ProfileTableSource;
+  // The focused item's own settings, where the edit rule allows.
+  TOutFileSet* item = nullptr;
+  const std::vector<TTaskNode*> sel = SelectedNodes();
+  if (sel.size() == 1 && !sel[0]->Rec.Merged && sel[0]->Rec.OutFileSet) item = sel[0]->Rec.OutFileSet.get();
+  TfrmSettings d(Profiles, store, item, this);
+  d.DialogHook = DialogHook;
+  d.MessageHook = MessageHook;
+  d.QuestionHook = QuestionHook;
+  d.SettingsApplyToAll = [this](const QString& cell, int i, int j) { List->SettingsApplyToAll(cell, i, j); };
+  d.Select(cbxProfile1->currentIndex(), cbxProfile2->currentIndex());
+  RunDialog(d);
+  // Saved, renamed and deleted profiles show in the combos; an accepted
+  // editor's profile goes to the selected items.
+  if (d.Accepted()) {
+    LoadProfileCombos(d.Category(), d.Profile());
+    cbxProfile2Change();
+  } else {
+    LoadProfileCombos(cbxProfile1->currentIndex(), cbxProfile2->currentIndex());
+  }
 }
 
 }  // namespace zentor

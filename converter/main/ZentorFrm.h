@@ -78,6 +78,8 @@ class TfrmMain : public QWidget {
   TZentorOptions Options;
   int AfterConversionDoneMode = 1;
   TProfileTable Profiles;
+  // The installed profile table, and the user's copy that changes go to.
+  QString ProfileTableSource, ProfileTableFile;
   QString StartupError;  // shown once the window is up (profile table, folders)
   // Tests answer the window's message boxes here; unset, a box is shown.
   std::function<void(const QString& text)> MessageHook;
@@ -161,6 +163,8 @@ class TfrmMain : public QWidget {
   // The program options dialog (ZentorDialogs.cpp), on its first page or on
   // the page with the folders (1).
   void btnOptionsClick(int page);
+  // The profile editor (ZentorDialogs.cpp).
+  void btnSettingsClick();
   // The selected items, top-level first.
   std::vector<TTaskNode*> SelectedNodes() const;
   // Commands.
@@ -224,7 +228,8 @@ class TfrmMain : public QWidget {
   void ShowError(const QString& text);
   // List, profiles and adding (ZentorList.cpp).
   void ConnectList();
-  void LoadProfileCombos();
+  // Fills the combos from Profiles and selects that category and profile.
+  void LoadProfileCombos(int category, int profile);
   void FillProfiles(int category);
   void cbxProfile2Change();
   void vsttreeSelectionChanged();
