@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "converter/core/Languages.h"
 #include "converter/core/ProfileEdit.h"
 #include "converter/dialogs/MainSetFrm.h"
 #include "converter/dialogs/SettingsFrm.h"
+#include "converter/dialogs/WelcomeFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/ui/pngimageview.h"
@@ -67,6 +69,13 @@ void TfrmMain::btnSettingsClick() {
   } else {
     LoadProfileCombos(cbxProfile1->currentIndex(), cbxProfile2->currentIndex());
   }
+}
+
+void TfrmMain::menuAboutClick() {
+  TfrmWelcome d(this);
+  d.move(geometry().center() - d.rect().center());
+  d.Timer1->stop();  // stays until it is clicked
+  RunDialog(d);
 }
 
 }  // namespace zentor

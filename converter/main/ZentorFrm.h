@@ -165,6 +165,7 @@ class TfrmMain : public QWidget {
   void btnOptionsClick(int page);
   // The profile editor (ZentorDialogs.cpp).
   void btnSettingsClick();
+  void menuAboutClick();
   // The selected items, top-level first.
   std::vector<TTaskNode*> SelectedNodes() const;
   // Commands.

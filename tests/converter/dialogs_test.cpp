@@ -6,14 +6,17 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "converter/core/Languages.h"
 #include "converter/dialogs/MainSetFrm.h"
+#include "converter/dialogs/WelcomeFrm.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
@@ -128,4 +131,26 @@ TEST(ZentorOptions, DeletedOutputFolderRefusesOkButNeverTrapsTheUser) {
   w.AddFiles({zentortest::F().tone});
   EXPECT_EQ(page, 1);
   EXPECT_EQ(win.messages, QStringList{lang::Dialog_InvalidDir});
+}
+
+TEST(ZentorAbout, StaysUntilAClickOnPictureOrText) {
+  Window win;
+  TfrmMain& w = *win.w;
+  int shown = 0;
+  w.DialogHook = [&](QDialog& d) {
+    auto* a = qobject_cast<TfrmWelcome*>(&d);
+    if (!a) return int(QDialog::Rejected);
+    a->show();
+    EXPECT_TRUE(a->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(a->size(), QSize(469, 250));
+    EXPECT_FALSE(a->Timer1->isActive());  // no closing by itself
+    EXPECT_EQ(a->Label2->text(), "Version: 4.00.509");
+    Shot(a, "zentor_about.png");
+    QTest::mouseClick(shown++ == 0 ? a->Label3 : a->Image1, Qt::LeftButton);
+    EXPECT_FALSE(a->isVisible());
+    return a->result();
+  };
+  w.menuAbout->trigger();
+  w.menuAbout->trigger();
+  EXPECT_EQ(shown, 2);
 }
