@@ -38,11 +38,11 @@ void TfrmMain::btnOptionsClick(int page) {
   TfrmMainSet d(t, this);
   d.MessageHook = MessageHook;
   d.ChooseFolder = ChooseFolderHook;
+  d.AfterDoneChanged = [this](int action) { SetAfterConverterDone(action); };
   if (page > 0) d.spSkinPageControl1->setCurrentIndex(page);
   RunDialog(d);
   edOutPath->setText(outPath);
   List->OutputFolder = outPath;
-  for (QAction* a : menuAfterDoneItems) a->setChecked(a->data().toInt() == AfterConversionDoneMode);
   UpdateCommands();
 }
 

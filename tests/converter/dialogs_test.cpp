@@ -72,6 +72,7 @@ TEST(ZentorOptions, EncoderCountPriorityAndFoldersAreTakenOverAndKept) {
   EXPECT_EQ(w.Options.ThreadCount, 6);
   EXPECT_EQ(w.Options.ThreadPriority, 4);
   EXPECT_EQ(w.AfterConversionDoneMode, 0);
+  EXPECT_TRUE(w.menuAfterDoneItems[0]->isChecked());
   EXPECT_EQ(w.edOutPath->text(), out.path() + "/");
   EXPECT_EQ(w.Options.ImgOPP, snap.path() + "/");
   nv::IniFile ini(w.OptionsFile);

@@ -2,6 +2,7 @@
 // checks of typed values and names, user profiles in the scrambled table.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "converter/core/ProfileEdit.h"
@@ -172,4 +173,28 @@ TEST(ZentorProfileEdit, AFailedWriteChangesNeitherFileNorGrid) {
   EXPECT_FALSE(store.Remove(0, &err));
   EXPECT_EQ(t.grid.Categories.size(), before.Categories.size());
   EXPECT_EQ(t.grid.Categories.last().Profiles.size(), 1);
+}
+
+TEST(ZentorProfileEdit, ADefaultSavedGoesToTheUsersCopyNotTheInstalledTable) {
+  Table installed;
+  const QByteArray before = [&] {
+    QFile f(installed.file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  QTemporaryDir config;
+  const QString copy = config.path() + "/NVVCD_CHS.nvd";
+  TProfileStore store(installed.grid, copy, "User defined");
+  store.SourceFile = installed.file;
+  TProfileCell c = TProfileCell::Parse(installed.grid.Cell(0, 0));
+  SetEditedValues(c, {"320*240", "mpeg4", "15", "512", "22050", "aac", "1", "64"});
+  installed.grid.Categories[0].Profiles[0].Cell = c.Compose();
+  QString err;
+  ASSERT_TRUE(store.WriteValue(0, 0, &err)) << err.toStdString();
+  QFile f(installed.file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  const TProfileTable mine = LoadProfileTable(copy, kKey);
+  ASSERT_EQ(mine.Categories.size(), 1);
+  EXPECT_EQ(mine.Cell(0, 0), c.Compose());
+  EXPECT_TRUE(mine.Error.isEmpty());
 }
