@@ -15,6 +15,7 @@
 #include "converter/dialogs/SettingsFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/ui/pngimageview.h"
 #include "tests/converter/zentor_window.h"
 #include "tests/media/encoder_support_test.h"
@@ -551,12 +552,27 @@ TEST(ZentorCommands, ProfileMadeInTheEditorConvertsAndIsDeletedAgain) {
 
   // Opened again, the typed size is offered; deleting the only user
   // profile takes its category out of both windows.
+  // A rename to the unchanged name is refused, to a new one kept.
   w.QuestionHook = [](const QString&) { return true; };
+  QString newName = "Small phone";
   w.DialogHook = [&](QDialog& d) {
+    if (auto* n = qobject_cast<TfrmUserDefined*>(&d)) {
+      n->edTitle->setText(newName);
+      n->btnOk->click();
+      return n->result();
+    }
     auto* e = qobject_cast<TfrmSettings*>(&d);
     if (!e) return int(QDialog::Rejected);
     EXPECT_EQ(e->cbxProfile2->currentText(), "Small phone");
     EXPECT_GE(e->cmbResolution->findText("320*240"), 0);
+    win.messages.clear();
+    e->pupmenuModify->trigger();
+    EXPECT_EQ(win.messages, QStringList{nv::Format(lang::Dialog_SaveProfile1, "Small phone")});
+    newName = "Pocket";
+    e->pupmenuModify->trigger();
+    EXPECT_EQ(e->cbxProfile2->currentText(), "Pocket");
+    EXPECT_EQ(LoadProfileTable(w.ProfileTableFile, w.Profiles.Key).Categories.last().Profiles.value(0).Key,
+              "Pocket");
     e->pupmenuDelete->trigger();
     EXPECT_EQ(e->cbxProfile1->count(), categories);
     EXPECT_FALSE(e->pupmenuDelete->isEnabled());
