@@ -53,6 +53,7 @@ bool TfrmMain::AddingFiles() const { return probeJob_ && probeJob_->Running(); }
 bool TfrmMain::PathExists() {
   if (QFileInfo(edOutPath->text()).isDir()) return true;
   ShowError(lang::Dialog_InvalidDir);
+  btnOptionsClick(1);
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGroupBox>
@@ -105,8 +106,25 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   Initialize();
   // 11, 15, 18, 20: first run, proxy, banner, update check.
   StartOnlineServices();
-  // 16. The profile table paired with this executable.
-  Profiles = LoadProfileTable(ProgramFolder + kProfileTableFileName, ProgramTableKey(startup.ExecutablePath));
+  // 16. The profile table paired with this executable. The user's copy in the
+  // settings folder (with the user profiles and the saved defaults) comes
+  // first; one this program cannot read is put aside, never mixed with.
+  ProfileTableSource = ProgramFolder + kProfileTableFileName;
+  ProfileTableFile = ConfigFolder + kProfileTableFileName;
+  const uint32_t tableKey = ProgramTableKey(startup.ExecutablePath);
+  if (QFileInfo::exists(ProfileTableFile)) {
+    Profiles = LoadProfileTable(ProfileTableFile, tableKey);
+    if (!Profiles.Error.isEmpty() || Profiles.Categories.isEmpty()) {
+      const QString aside = ProfileTableFile + ".unreadable";
+      QFile::remove(aside);
+      QFile::rename(ProfileTableFile, aside);
+      StartupError += QStringLiteral(
+                          "Your profiles in \"%1\" cannot be read by this program; the file was "
+                          "kept as \"%2\" and the installed profiles are used.\n")
+                          .arg(ProfileTableFile, aside);
+    }
+  }
+  if (!QFileInfo::exists(ProfileTableFile)) Profiles = LoadProfileTable(ProfileTableSource, tableKey);
   if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
   if (Profiles.Categories.isEmpty() && Profiles.Error.isEmpty())
     StartupError +=
@@ -116,11 +134,12 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   for (const TProfileCategory& c : Profiles.Categories)
     for (const TProfileItem& p : c.Profiles) cells << p.Cell;
   for (const QString& line : CheckCodecEnvironment(cells)) StartupError += line + "\n";
-  LoadProfileCombos();
+  LoadProfileCombos(Options.profile1, Options.profile2);
   ConnectList();
   ConnectRun();
   ConnectMerge();
   ConnectSubtitles();
+  ConnectDialogs();
   // 19.
   QApplication::setApplicationName(kApplicationTitle);
   setWindowTitle(kApplicationTitle + QString::fromUtf8("  -  视频转换"));

@@ -83,6 +83,8 @@ class TfrmMain : public QWidget {
   TZentorOptions Options;
   int AfterConversionDoneMode = 1;
   TProfileTable Profiles;
+  // The installed profile table, and the user's copy that changes go to.
+  QString ProfileTableSource, ProfileTableFile;
   QString StartupError;  // shown once the window is up (profile table, folders)
   // Tests answer the window's message boxes here; unset, a box is shown.
   std::function<void(const QString& text)> MessageHook;
@@ -160,6 +162,15 @@ class TfrmMain : public QWidget {
   // Tests run the open dialogs here (answering QDialog::Accepted or
   // Rejected); unset, they are shown.
   std::function<int(QDialog& dialog)> DialogHook;
+  // Tests answer the folder choices of the dialogs here (the folder, or ""
+  // for cancel); unset, the folder dialog is shown.
+  std::function<QString(const QString& title, const QString& start)> ChooseFolderHook;
+  // The program options dialog (ZentorDialogs.cpp), on its first page or on
+  // the page with the folders (1).
+  void btnOptionsClick(int page);
+  // The profile editor (ZentorDialogs.cpp).
+  void btnSettingsClick();
+  void menuAboutClick();
   // The selected items, top-level first.
   std::vector<TTaskNode*> SelectedNodes() const;
   // Commands.
@@ -250,7 +261,8 @@ class TfrmMain : public QWidget {
   void StartDownloadedUpdate();  // at close, when UpdateReady
   // List, profiles and adding (ZentorList.cpp).
   void ConnectList();
-  void LoadProfileCombos();
+  // Fills the combos from Profiles and selects that category and profile.
+  void LoadProfileCombos(int category, int profile);
   void FillProfiles(int category);
   void cbxProfile2Change();
   void vsttreeSelectionChanged();
@@ -272,6 +284,8 @@ class TfrmMain : public QWidget {
   TTaskNode* FocusedFileNode() const;
   // The warning box of these commands; the list gets the focus afterwards.
   void MergeWarning(const QString& text);
+  // The dialogs (ZentorDialogs.cpp).
+  void ConnectDialogs();
   // The run (ZentorRun.cpp).
   void ConnectRun();
   void UpdateRunCommands();

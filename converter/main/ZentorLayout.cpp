@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -179,10 +178,7 @@ void TfrmMain::CreateMenus() {
   menuCheckforupdates = act(menuHelp, [this] { menuCheckforupdatesClick(); });
   menuProductPage = act(menuHelp, [this] { menuProductPageClick(); });
   menuHelp->addSeparator();
-  menuAbout = act(menuHelp, [this] {
-    QMessageBox::about(this, QString(lang::Main_Menu_Help_About).remove('&'),
-                       QStringLiteral("%1 - Zentor\nVersion %2").arg(kApplicationTitle).arg(kProgramVersion));
-  });
+  menuAbout = act(menuHelp, [this] { menuAboutClick(); });
 
   spSkinPopupMenu1 = new QMenu(this);
   pupmenuAddfiles = act(spSkinPopupMenu1, [this] { AddFilesDialog(); });

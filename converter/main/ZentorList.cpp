@@ -48,18 +48,18 @@ void TfrmMain::ConnectList() {
   ConnectAddPass();
 }
 
-void TfrmMain::LoadProfileCombos() {
+void TfrmMain::LoadProfileCombos(int category, int profile) {
   cbxProfile1->clear();
   for (const TProfileCategory& c : Profiles.Categories)
     cbxProfile1->addItem(
         QIcon(QPixmap::fromImage(nv::res::ZentorPicture(QStringLiteral("Format%1").arg(c.ImageIndex)))),
         c.Caption);
   if (Profiles.Categories.isEmpty()) return;
-  int c = Options.profile1 >= 0 && Options.profile1 < Profiles.Categories.size() ? Options.profile1 : 0;
+  const int c = category >= 0 && category < Profiles.Categories.size() ? category : 0;
   cbxProfile1->setCurrentIndex(c);
   FillProfiles(c);
   const int n = int(Profiles.Categories[c].Profiles.size());
-  cbxProfile2->setCurrentIndex(Options.profile2 >= 0 && Options.profile2 < n ? Options.profile2 : 0);
+  cbxProfile2->setCurrentIndex(profile >= 0 && profile < n ? profile : 0);
 }
 
 void TfrmMain::FillProfiles(int category) {
@@ -134,6 +134,8 @@ void TfrmMain::UpdateCommands() {
   const bool add = AddEnable(true, s);
   SetCommandEnabled(btnAdd, add);
   SetCommandEnabled(btnAddDown, add);
+  SetCommandEnabled(btnOptions, !Converting);
+  SetCommandEnabled(btnSettings, !Converting);
   for (QAction* a : {menuAddFiles, menuAddfolder2, menuAddfolder1, pupmenuAddfiles, pupmenuAddfolder2,
                      pupmenuAddfolder1, pupmenuAddfiles1, pupmenuAddfolder4, pupmenuAddfolder3})
     a->setEnabled(add);

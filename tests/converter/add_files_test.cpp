@@ -181,10 +181,14 @@ TEST(ZentorAdding, DropsTakeTopLevelFilesNeedAnOutputFolderAndWaitForNoRun) {
 
   // Without an output folder the window refuses drops and commands; a drag
   // into the list goes on.
+  // Each refusal opens the options dialog (answered with Cancel here).
   w.edOutPath->setText(t("missing/"));
+  int options = 0;
+  w.DialogHook = [&](QDialog&) { return ++options, int(QDialog::Rejected); };
   Drop(&w, {t("a.wav")});
   w.AddFiles({t("a.wav")});
   EXPECT_EQ(win.messages, (QStringList{lang::Dialog_InvalidDir, lang::Dialog_InvalidDir}));
+  EXPECT_EQ(options, 2);
   EXPECT_EQ(w.List->TopCount(), 4);
   Drop(w.vsttree->viewport(), {t("a.wav")});
   win.Wait();

@@ -6,13 +6,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
 #include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
+#include "converter/dialogs/SettingsFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/ui/pngimageview.h"
 #include "tests/converter/zentor_window.h"
 #include "tests/media/encoder_support_test.h"
@@ -477,4 +480,108 @@ TEST(ZentorCommands, MatroskaOwnSubtitleIsDrawnUnlessHidden) {
   Convert(win);
   EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
   EXPECT_LT(RedTextPixels(enctest::DecodeFrame(n->Rec.OutputFileName, 25)), 20);
+}
+
+TEST(ZentorCommands, ProfileMadeInTheEditorConvertsAndIsDeletedAgain) {
+  const QString clip =
+      Clip("editor.mp4", "testsrc=size=640x480:rate=25", 1, {"-c:v", "mpeg4", "-c:a", "aac"});
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({clip});
+  ASSERT_EQ(w.List->TopCount(), 1) << w.FailedFiles().join('\n').toStdString();
+  Select(w, {w.List->Top(0)});
+  // The first profile of the first category: MP4 with H.264.
+  w.cbxProfile1->setCurrentIndex(0);
+  w.cbxProfile2->setCurrentIndex(0);
+  const int categories = w.cbxProfile1->count();
+  ASSERT_TRUE(w.btnSettings->isEnabled());
+
+  // Save as "Small phone", then type a frame size and pick a codec in it.
+  bool nameShown = false;
+  w.DialogHook = [&](QDialog& d) {
+    if (auto* n = qobject_cast<TfrmUserDefined*>(&d)) {
+      nameShown = true;
+      n->edTitle->setText("Small|phone");  // a separator of the table: refused
+      n->btnOk->click();
+      EXPECT_EQ(n->result(), int(QDialog::Rejected));
+      n->edTitle->setText("Small phone");
+      n->btnOk->click();
+      return n->result();
+    }
+    auto* e = qobject_cast<TfrmSettings*>(&d);
+    if (!e) return int(QDialog::Rejected);
+    e->show();
+    EXPECT_FALSE(e->cmbResolution->isEditable());
+    e->pupmenuSaveas->trigger();
+    EXPECT_EQ(e->cbxProfile1->currentText(), lang::Main_Userdefined);
+    EXPECT_EQ(e->cbxProfile2->currentText(), "Small phone");
+    EXPECT_TRUE(e->cmbResolution->isEditable());
+    EXPECT_TRUE(e->pupmenuDelete->isEnabled());
+    // No height: refused by Apply to All as by OK.
+    const QString before = w.List->Top(0)->Rec.OutFileSet->ProfileStr;
+    e->cmbResolution->setEditText("320*");
+    e->btnApplyToAll->click();
+    EXPECT_EQ(w.List->Top(0)->Rec.OutFileSet->ProfileStr, before);
+    e->btnOK->click();
+    EXPECT_TRUE(e->isVisible());
+    e->cmbResolution->setEditText("320*240");
+    e->cmbVEncoder->setCurrentIndex(e->cmbVEncoder->findText("MPEG4"));
+    zentortest::Shot(e, "zentor_profile_editor.png");
+    e->btnOK->click();
+    return e->result();
+  };
+  w.btnSettings->click();
+  EXPECT_TRUE(nameShown);
+  EXPECT_EQ(win.messages, QStringList(3, lang::Dialog_InputWrong));
+  EXPECT_EQ(w.cbxProfile1->count(), categories + 1);
+  EXPECT_EQ(w.cbxProfile1->currentText(), lang::Main_Userdefined);
+  EXPECT_EQ(w.cbxProfile2->currentText(), "Small phone");
+  TTaskNode* n = w.List->Top(0);
+  EXPECT_TRUE(
+      n->Rec.OutFileSet->ProfileStr.startsWith(lang::Main_Userdefined + "||Small phone||Small phone||"));
+  // Kept in the user's copy of the table, not beside the program.
+  const TProfileTable kept = LoadProfileTable(w.ProfileTableFile, w.Profiles.Key);
+  ASSERT_EQ(kept.Categories.size(), categories + 1);
+  EXPECT_EQ(ParseProfileString(kept.Categories.last().Profiles.value(0).Cell).V_Resolution, "320*240");
+
+  win.messages.clear();
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QJsonObject v = enctest::ProbeStream(enctest::Probe(n->Rec.OutputFileName), "video");
+  EXPECT_EQ(QSize(v["width"].toInt(), v["height"].toInt()), QSize(320, 240));
+  EXPECT_EQ(v["codec_name"].toString(), "mpeg4");
+
+  // Opened again, the typed size is offered; deleting the only user
+  // profile takes its category out of both windows.
+  // A rename to the unchanged name is refused, to a new one kept.
+  w.QuestionHook = [](const QString&) { return true; };
+  QString newName = "Small phone";
+  w.DialogHook = [&](QDialog& d) {
+    if (auto* n = qobject_cast<TfrmUserDefined*>(&d)) {
+      n->edTitle->setText(newName);
+      n->btnOk->click();
+      return n->result();
+    }
+    auto* e = qobject_cast<TfrmSettings*>(&d);
+    if (!e) return int(QDialog::Rejected);
+    EXPECT_EQ(e->cbxProfile2->currentText(), "Small phone");
+    EXPECT_GE(e->cmbResolution->findText("320*240"), 0);
+    win.messages.clear();
+    e->pupmenuModify->trigger();
+    EXPECT_EQ(win.messages, QStringList{nv::Format(lang::Dialog_SaveProfile1, "Small phone")});
+    newName = "Pocket";
+    e->pupmenuModify->trigger();
+    EXPECT_EQ(e->cbxProfile2->currentText(), "Pocket");
+    EXPECT_EQ(LoadProfileTable(w.ProfileTableFile, w.Profiles.Key).Categories.last().Profiles.value(0).Key,
+              "Pocket");
+    e->pupmenuDelete->trigger();
+    EXPECT_EQ(e->cbxProfile1->count(), categories);
+    EXPECT_FALSE(e->pupmenuDelete->isEnabled());
+    e->btnCancel->click();
+    return e->result();
+  };
+  Select(w, {n});
+  w.btnSettings->click();
+  EXPECT_EQ(w.cbxProfile1->count(), categories);
+  EXPECT_EQ(LoadProfileTable(w.ProfileTableFile, w.Profiles.Key).Categories.size(), categories);
 }

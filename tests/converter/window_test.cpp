@@ -69,10 +69,11 @@ TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
   for (QAction* a : {w.menuStart, w.menuPause, w.menuMailnStopAll, w.menuMainStopSelected})
     EXPECT_FALSE(a->isEnabled());
   EXPECT_FALSE(w.btnStart->isEnabled());
-  for (QWidget* b :
-       std::initializer_list<QWidget*>{w.btnEdit, w.btnOptions, static_cast<QWidget*>(w.btnSettings)}) {
-    EXPECT_FALSE(b->isEnabled());
-    EXPECT_TRUE(b->toolTip().contains(QString::fromUtf8(kLaterFeature)));
+  EXPECT_FALSE(w.btnEdit->isEnabled());
+  EXPECT_TRUE(w.btnEdit->toolTip().contains(QString::fromUtf8(kLaterFeature)));
+  for (QWidget* b : std::initializer_list<QWidget*>{w.btnOptions, static_cast<QWidget*>(w.btnSettings)}) {
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_FALSE(b->toolTip().contains(QString::fromUtf8(kLaterFeature)));
   }
   EXPECT_TRUE(w.menuAfterDoneItems[1]->isChecked());
   w.close();

@@ -373,6 +373,27 @@ int main(int argc, char** argv) {
     Emblem(p, QRectF(2, 2, 60, 60));
     ok &= Save(img, "ICOimage.png");
   }
+  {  // About window: the emblem over a dark teal gradient, with room for the texts
+    QImage img = Canvas(469, 250, QColor(0x10, 0x14, 0x1a));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 469, 250);
+    g.setColorAt(0, QColor(0x13, 0x4e, 0x48));
+    g.setColorAt(1, QColor(0x10, 0x14, 0x1a));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 24), 1));
+    for (int x = -250; x < 469; x += 18) p.drawLine(QPointF(x, 250), QPointF(x + 250, 0));
+    Emblem(p, QRectF(330, 34, 110, 110));
+    p.setPen(kInk);
+    p.setFont(Font(40));
+    p.drawText(QRectF(30, 40, 290, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zentor"));
+    p.setPen(QColor(0xb5, 0xd8, 0xd0));
+    p.setFont(Font(15, QFont::Normal));
+    p.drawText(QRectF(30, 100, 290, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("视频转换 · Video converter"));
+    p.fillRect(QRectF(30, 140, 80, 3), kAccent);
+    ok &= Save(img.convertToFormat(QImage::Format_RGB32), "QDimage.jpg");
+  }
   for (int k : {3, 4, 6}) ok &= Save(NodeKind(k), QStringLiteral("Node%1image.png").arg(k));
   for (int i = 0; i < int(sizeof(kFormatLabels) / sizeof(kFormatLabels[0])); ++i)
     ok &= Save(FormatBadge(i), QStringLiteral("Format%1.png").arg(i));
