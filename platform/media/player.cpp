@@ -99,10 +99,8 @@ void TFFPlayer::Stop(bool wait) {
 
 void TFFPlayer::SetState(TPlayState s) {
   state_ = s;
-  if (s == psPlay || s == psResume)
-    timer_->start();
-  else
-    timer_->stop();
+  if (s == psPlay || s == psResume) timer_->start();
+  else timer_->stop();
   emit StateChanged(int(s));
 }
 
@@ -212,7 +210,8 @@ void TFFPlayer::Seek(int64_t us, int flags) {
   }
   sh_->Cv.notify_all();
   worker_->Sound.Restart(us);
-  if (state_ != psStop) emit PositionChanged(us);
+  // Paused, the position line follows a seek at once; at the end it stays as the end left it.
+  if (state_ != psStop && state_ != psEnd) emit PositionChanged(us);
 }
 
 bool TFFPlayer::SetAudioStream(int streamIndex) {
@@ -233,7 +232,8 @@ int64_t TFFPlayer::Position() const {
   return std::max<int64_t>(p, 0);
 }
 
-bool TFFPlayer::SendVideoFilterCommand(const QString& target, const QString& cmd, const QString& arg, int flags) {
+bool TFFPlayer::SendVideoFilterCommand(const QString& target, const QString& cmd, const QString& arg,
+                                       int flags) {
   if (!worker_) return false;
   std::lock_guard<std::mutex> g(sh_->M);
   if (!sh_->FilterNames.contains(target)) return false;

@@ -103,10 +103,8 @@ void TFFPlayer::TWorker::RunAudio() {
     }
     std::lock_guard<std::mutex> g(Sound.M);
     if (Sound.Gen != gen) continue;  // decoded before a seek
-    if (!got)
-      Sound.Eof = true;
-    else
-      Sound.Samples.insert(Sound.Samples.end(), block.begin(), block.end());
+    if (!got) Sound.Eof = true;
+    else Sound.Samples.insert(Sound.Samples.end(), block.begin(), block.end());
   }
 }
 

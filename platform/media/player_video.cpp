@@ -46,17 +46,19 @@ class TVideoChain {
   bool Build(const AVFrame* f, const QString& filters, QString& err, QStringList& names) {
     Graph = avfilter_graph_alloc();
     const AVRational sar = f->sample_aspect_ratio.num > 0 ? f->sample_aspect_ratio : AVRational{1, 1};
-    const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/1000000:pixel_aspect=%4/%5")
-                                .arg(f->width)
-                                .arg(f->height)
-                                .arg(f->format)
-                                .arg(sar.num)
-                                .arg(sar.den)
-                                .toLatin1();
-    int r = avfilter_graph_create_filter(&Src, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
-                                         Graph);
+    const QByteArray args =
+        QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/1000000:pixel_aspect=%4/%5")
+            .arg(f->width)
+            .arg(f->height)
+            .arg(f->format)
+            .arg(sar.num)
+            .arg(sar.den)
+            .toLatin1();
+    int r = avfilter_graph_create_filter(&Src, avfilter_get_by_name("buffer"), "in", args.constData(),
+                                         nullptr, Graph);
     if (r >= 0)
-      r = avfilter_graph_create_filter(&Sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, Graph);
+      r = avfilter_graph_create_filter(&Sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                       Graph);
     const QByteArray desc = (ChainText(filters) + QStringLiteral(",format=yuv420p")).toUtf8();
     AVFilterInOut* in = avfilter_inout_alloc();
     AVFilterInOut* out = avfilter_inout_alloc();
@@ -145,10 +147,8 @@ void TFFPlayer::TWorker::RunVideo() {
           cmds.swap(Sh->Commands);
         }
         for (const TFilterCommand& c : cmds) chain.Send(c);
-        if (dec.Decode())
-          chain.Push(dec.Picture(), dec.FrameTime());
-        else
-          decoderEnded = true;  // the chain holds nothing back: hue, format, turns
+        if (dec.Decode()) chain.Push(dec.Picture(), dec.FrameTime());
+        else decoderEnded = true;  // the chain holds nothing back: hue, format, turns
         continue;
       }
       s.Pts = out->pts;
@@ -204,9 +204,9 @@ void TFFPlayer::TWorker::RunVideo() {
     }
     size = first.Picture.size();
     const AVRational sar = out->sample_aspect_ratio;
-    aspect = size.height() > 0 ? double(size.width()) * (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) /
-                                     size.height()
-                               : 0;
+    aspect = size.height() > 0
+                 ? double(size.width()) * (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) / size.height()
+                 : 0;
     const TFileStreamInfo& info = dec.FileStreamInfo();
     for (const TStreamInfo& st : info.Streams)
       if (st.Index == dec.VideoStream() && st.FrameRate > 0) frameDur = int64_t(1000000 / st.FrameRate);
@@ -274,10 +274,8 @@ void TFFPlayer::TWorker::RunVideo() {
     if (!videoEnded && !pending) {
       l.unlock();
       TShown s;
-      if (next(s))
-        pending = std::move(s);
-      else
-        videoEnded = true;
+      if (next(s)) pending = std::move(s);
+      else videoEnded = true;
       l.lock();
       continue;
     }

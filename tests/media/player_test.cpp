@@ -71,7 +71,8 @@ TEST_F(Player, EventsComeInOrderAndTheEndOnceThenStandsPausedAtTheStart) {
     size = QSize(w, h);
   });
   ASSERT_TRUE(p.TryOpen(clip, &view));
-  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000)) << log.Events.join(' ').toStdString();
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000))
+      << log.Events.join(' ').toStdString();
   EXPECT_EQ(log.Events.mid(0, 3), (QStringList{"open", "state0", "pos"}));
   EXPECT_NEAR(double(duration), 600000, 80000);
   EXPECT_EQ(size, QSize(160, 120));
@@ -133,7 +134,8 @@ TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
   p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
   p.SetVideoHook(true);
   ASSERT_TRUE(p.TryOpen(src, nullptr));
-  ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay && !p.CurrentFrame().isNull(); }, 20000));
+  ASSERT_TRUE(
+      enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay && !p.CurrentFrame().isNull(); }, 20000));
   EXPECT_FALSE(Gray(p.CurrentFrame()));
 
   EXPECT_FALSE(p.SendVideoFilterCommand("nosuchfilter", "s", "0"));
