@@ -204,8 +204,8 @@ void TfrmMain::btnPlayClick() {
   TTaskNode* n = FocusedNode();
   if (!n) return;
   // Pause or play on.
-  if (FFPlayer->Opened() && (btnPlay->property("pausePicture").toBool() ||
-                             FFPlayer->State() == nv::TFFPlayer::psPause)) {
+  if (FFPlayer->Opened() &&
+      (btnPlay->property("pausePicture").toBool() || FFPlayer->State() == nv::TFFPlayer::psPause)) {
     FFPlayer->TogglePause();
     return;
   }
@@ -257,6 +257,10 @@ void TfrmMain::StopPreview() {
     Label1->setText(kZeroTime);
     spSkinSlider1->setValue(0);
     SetCommandEnabled(btnStopPlay, false);
+  }
+  if (!Label1->toolTip().isEmpty()) {  // why the last file did not play
+    Label1->setText(kZeroTime);
+    Label1->setToolTip(QString());
   }
   PreviewOpenning = false;
   UpdatePreviewCommands();
@@ -317,8 +321,7 @@ void TfrmMain::FFPlayerState(int state) {
       SetCommandEnabled(btnSnapShot, true);
       SetCommandEnabled(btnPlay, PlayRule());
       break;
-    case P::psStep:
-      break;
+    case P::psStep: break;
     case P::psStop:
     case P::psEnd:
       PreviewOpened = true;
@@ -354,8 +357,8 @@ void TfrmMain::btnSnapShotClick() {
   const QImage picture = FFPlayer->CurrentFrame();
   const TTaskNode* n = FocusedNode();
   if (picture.isNull() || !n) return;
-  const QString name = GetSaveImageFile(folder, n->Rec.InputFileName, n->Rec.Caption,
-                                        SnapshotExtension(Options.ImageFormats));
+  const QString name =
+      GetSaveImageFile(folder, n->Rec.InputFileName, n->Rec.Caption, SnapshotExtension(Options.ImageFormats));
   QString error;
   if (!SaveSnapshot(picture, name, Options.ImageFormats, &error)) {
     ShowError(error);

@@ -93,6 +93,7 @@ void TFFPlayer::Stop(bool wait) {
     sh_->Frame = QImage();
   }
   ended_ = false;
+  audioStream_ = -1;  // the next file starts with its own first track
   if (screen_) screen_->update();
   SetState(psStop);
 }

@@ -90,7 +90,7 @@ class TFFPlayer : public QObject {
   void SetAspectRatio(double r);
   double AspectRatio() const { return aspect_; }
   // The audio stream played (a stream index of the file); the sound follows
-  // at once, at the current position.
+  // at once, at the current position. A new file starts with its first.
   bool SetAudioStream(int streamIndex);
   int AudioStream() const { return audioStream_; }
   // Subtitles are not drawn by the player: only -1 (none) is kept.

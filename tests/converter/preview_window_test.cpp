@@ -31,11 +31,11 @@ using zentortest::Window;
 namespace {
 
 QString Clip(const QString& name, int w, int h, double seconds) {
-  return F().Make(name, {"-f", "lavfi", "-i",
-                         QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(w).arg(h).arg(seconds),
-                         "-f", "lavfi", "-i",
-                         QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-                         "-shortest", "-c:v", "mpeg4", "-c:a", "aac"});
+  return F().Make(
+      name, {"-f", "lavfi", "-i",
+             QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(w).arg(h).arg(seconds), "-f",
+             "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+             "-shortest", "-c:v", "mpeg4", "-c:a", "aac"});
 }
 
 bool Playing(TfrmMain& w) {
@@ -78,7 +78,8 @@ TEST(ZentorPreview, PlaysTheFocusedItemSeeksWithTheSliderAndStopsWhenTheFocusMov
   EXPECT_TRUE(w.btnStopPlay->isEnabled());
   EXPECT_TRUE(w.btnSnapShot->isEnabled());
   EXPECT_EQ(w.btnPlay->toolTip(), lang::Hint_PausePreHint);
-  ASSERT_TRUE(WaitFor([&] { return w.Label1->text().endsWith(" / 00:04"); }, 5000)) << w.Label1->text().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return w.Label1->text().endsWith(" / 00:04"); }, 5000))
+      << w.Label1->text().toStdString();
 
   // Pause and play on with the same button.
   w.btnPlay->click();
@@ -95,7 +96,8 @@ TEST(ZentorPreview, PlaysTheFocusedItemSeeksWithTheSliderAndStopsWhenTheFocusMov
   opt.minimum = s->minimum();
   opt.maximum = s->maximum();
   opt.sliderPosition = opt.sliderValue = s->value();
-  const QPoint handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
+  const QPoint handle =
+      s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
   QTest::mousePress(s, Qt::LeftButton, {}, handle);
   ASSERT_TRUE(w.UserMove);
   QTest::mouseMove(s, QPoint(s->width() * 3 / 4, s->height() / 2));
@@ -150,8 +152,11 @@ TEST(ZentorPreview, SnapshotsInEveryFormatAreNamedBaseThenNumbered) {
     int format;
     QString file;
     QByteArray readAs;
-  } cases[] = {{1, base + ".jpg", "jpeg"}, {2, base + ".gif", "gif"}, {3, base + ".png", "png"},
-               {4, base + ".tiff", "tiff"}, {5, base + "_1.png", "png"}};
+  } cases[] = {{1, base + ".jpg", "jpeg"},
+               {2, base + ".gif", "gif"},
+               {3, base + ".png", "png"},
+               {4, base + ".tiff", "tiff"},
+               {5, base + "_1.png", "png"}};
   for (const auto& c : cases) {
     w.Options.ImageFormats = c.format;
     w.btnSnapShot->click();
