@@ -18,6 +18,7 @@
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
 #include "platform/media/player.h"
+#include "platform/media/player_view.h"
 #include "platform/ui/pngimageview.h"
 #include "tests/converter/zentor_window.h"
 
@@ -279,5 +280,26 @@ TEST(ZentorPreview, SnapshotFolderMenuOpensAndChoosesTheFolder) {
   w.ChooseSnapshotFolder(chosen.path() + "/missing");
   EXPECT_EQ(win.messages, QStringList{lang::Dialog_InvalidSnapshotDir});
   EXPECT_EQ(w.Options.ImgOPP, chosen.path() + "/");
+  w.close();
+}
+
+TEST(ZentorPreview, PhoneVideoPlaysUprightAndKeepsItsShape) {
+  Window win;
+  TfrmMain& w = *win.w;
+  QTemporaryDir shots;
+  w.Options.ImgOPP = shots.path() + "/";
+  w.Options.ImageFormats = 3;
+  win.Add({F().turned});  // stored 320x180, shown turned a quarter
+  ASSERT_EQ(w.List->TopCount(), 1);
+  Select(w, {w.List->Top(0)});
+  PlayFocused(w);
+  EXPECT_EQ(w.FFPlayer->FrameSize(), QSize(180, 320));
+  // Black beside the picture, which fills the panel's height.
+  const QRect r = w.FFPlayer->DisplayRect();
+  EXPECT_EQ(r.height(), w.PanelDisplay->height());
+  EXPECT_NEAR(double(r.width()), w.PanelDisplay->height() * 180.0 / 320, 1.0);
+  EXPECT_EQ(r.center().x(), w.PanelDisplay->rect().center().x());
+  w.btnSnapShot->click();
+  EXPECT_EQ(QImage(w.LastSnapshot).size(), QSize(180, 320));
   w.close();
 }
