@@ -27,7 +27,7 @@ void TPlayerAudio::Mix(int16_t* out, int frames) {
 
 bool TPlayerAudio::Drained() {
   std::lock_guard<std::mutex> g(M);
-  return !Attached || (Eof && Samples.empty());
+  return Ready && (!Attached || (Eof && Samples.empty()));
 }
 
 void TPlayerAudio::Restart(int64_t us, int stream) {
@@ -58,9 +58,11 @@ void TFFPlayer::TWorker::RunAudio() {
     }
     ok = (want >= 0 && dec.SetAudioStream(want)) || dec.SetAudioStream(dec.FirstAudioStreamIndex());
   }
-  if (ok && SoundAttach(&Sound)) {
+  const bool attached = ok && SoundAttach(&Sound);
+  {
     std::lock_guard<std::mutex> g(Sound.M);
-    Sound.Attached = true;
+    Sound.Attached = attached;
+    Sound.Ready = true;
   }
   if (ok) {
     const int stream = dec.AudioStream();

@@ -55,6 +55,7 @@ struct TPlayerAudio : TSoundSource {
   std::deque<int16_t> Samples;  // interleaved stereo
   bool Quit = false, Eof = false;
   bool Attached = false;  // mixed by a device (else silent)
+  bool Ready = false;  // the worker has opened (or given up on) the sound
   uint64_t Gen = 0;  // raised by every seek and stream change
   int64_t SeekTarget = -1;
   int StreamRequest = -1;  // stream to switch to, -1 none

@@ -179,7 +179,7 @@ void TFFPlayer::TWorker::RunVideo() {
   };
 
   std::optional<TShown> pending;
-  QSize size;
+  QSize size(0, 0);  // no picture
   double aspect = 0;
   if (hasVideo) {
     QString err;

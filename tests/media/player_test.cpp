@@ -253,3 +253,25 @@ TEST_F(Player, ADamagedFileGivesOpenFailed) {
     EXPECT_FALSE(p.Opened());
   }
 }
+
+TEST_F(Player, SoundOnlyPlaysToItsEndWithoutPictures) {
+  const QString clip = enctest::MakeClip(dir->path(), "sound.mp4", 160, 120, 0.8);
+  TFFPlayer p;
+  p.DisableVideo = true;
+  std::atomic<int> sound{0};
+  p.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++sound; });
+  p.SetAudioHook(true);
+  TEventLog log(p);
+  QSize size(-1, -1);
+  QObject::connect(&p, &TFFPlayer::FileOpen, [&](qint64, int w, int h) { size = QSize(w, h); });
+  ASSERT_TRUE(p.TryOpen(clip, nullptr));
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000))
+      << log.Events.join(' ').toStdString();
+  EXPECT_EQ(size, QSize(0, 0));
+  EXPECT_TRUE(p.CurrentFrame().isNull());
+  EXPECT_GT(sound, 10);
+  // The end came after the sound was played, not at once.
+  EXPECT_GE(p.Position(), 700000);
+  enctest::Wait(200);
+  EXPECT_EQ(log.Count("state5"), 1);
+}
