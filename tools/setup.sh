@@ -19,7 +19,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev libavdevice-dev libavcodec-extra
-  libmediainfo-dev libsdl1.2-dev libgsf-1-dev libopencc-dev zlib1g-dev
+  libmediainfo-dev libsdl2-dev libgsf-1-dev libopencc-dev zlib1g-dev
   fonts-noto-cjk
 )
 # Only the tests and benchmarks use these.

@@ -25,9 +25,12 @@
 #include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
+#include "converter/core/ScriptWriter.h"
+#include "converter/core/Subtitles.h"
 #include "converter/main/AddFileFrm.h"
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
+#include "platform/media/player.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
 #include "platform/media/logger.h"
@@ -62,6 +65,11 @@ TfrmMain::TfrmMain(const TZentorStartup& startup, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+  // The player's events are detached before the window goes.
+  if (FFPlayer) {
+    FFPlayer->disconnect(this);
+    FFPlayer->Stop(true);
+  }
   if (probeJob_) probeJob_->Cancel();
   delete frmAddFile;  // it has no owner
   // The run's progress window has no owner widget: it goes with this window.
@@ -99,6 +107,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   OSVersion = MajorMinor(QSysInfo::kernelVersion());
   // 13. The window's controls and pictures.
   CreateControls();
+  CreatePreview();
   CreateMenus();
   InitInterface();
   UpdateLanguage();
@@ -229,9 +238,7 @@ void TfrmMain::InitInterface() {
   // Commands whose features come later: disabled, and the tooltip says so.
   for (PngImageView* b : {btnEdit, btnMerge, btnMergeDown, btnOptions, btnStart, btnPauseResume, btnStop})
     MarkLater(b);
-  for (QWidget* w : std::initializer_list<QWidget*>{btnSettings, btnAddSubtitieFile, btnPlay, btnStopPlay,
-                                                    btnSnapShot, btnSnapshotFolder, cboAudio})
-    MarkLater(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnSettings, btnAddSubtitieFile, cboAudio}) MarkLater(w);
 }
 
 void TfrmMain::MarkLater(QWidget* w) {
@@ -382,6 +389,11 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FinishClose() {
+  // The preview stops and no longer reports to the window.
+  if (FFPlayer) {
+    FFPlayer->disconnect(this);
+    FFPlayer->Stop(true);
+  }
   // 6. The work folder goes.
   if (!TempFolder.isEmpty()) QDir(TempFolder).removeRecursively();
   // 7. A downloaded update takes over.

@@ -28,12 +28,15 @@ class QMenu;
 class QMenuBar;
 class QDialog;
 class QPushButton;
+class QSlider;
 class QTimer;
 class QToolButton;
 
 namespace nv {
 class TFFLogger;
-}
+class TFFPlayer;
+class TPlayerView;
+}  // namespace nv
 
 namespace nv::ui {
 class PngImageList;
@@ -44,6 +47,8 @@ namespace zentor {
 
 class TTaskListView;
 class TProbeJob;
+class TScriptNames;
+class TSubtitleCopies;
 class TfrmAddFile;
 struct TAddPath;
 struct TAddResult;
@@ -225,6 +230,35 @@ class TfrmMain : public QWidget {
   void menuHelpcontentClick();
   void OpenWebPage(const QUrl& url);
 
+  // The preview group (ZentorPreview.cpp): plays the focused item, seeks with
+  // the slider, saves snapshots in the snapshot folder (Options.ImgOPP).
+  nv::TFFPlayer* FFPlayer = nullptr;
+  nv::TPlayerView* PanelDisplay = nullptr;
+  QLabel* ImagePreview = nullptr;  // the cover with the idle and waiting pictures
+  QLabel* Label1 = nullptr;  // position / duration, or why a file does not play
+  QSlider* spSkinSlider1 = nullptr;
+  QToolButton *btnPlay = nullptr, *btnStopPlay = nullptr, *btnSnapShot = nullptr,
+              *btnSnapshotFolder = nullptr;
+  QMenu* pupmenuSnapshop = nullptr;
+  QAction *pupmenuOpenfolder = nullptr, *pupmenuSeletimgfolder = nullptr;
+  bool PreviewOpenning = false, PreviewOpened = false, PreviewStoped = false, UserMove = false;
+  int64_t FDuration = 0;  // µs
+  QString PlayID;  // Id of the item being played
+  QString LastSnapshot;  // the file the last snapshot went to
+  // Tests see the folder the open command would show; unset, it is opened.
+  std::function<void(const QString& folder)> OpenFolderHook;
+  void btnPlayClick();
+  void btnStopPlayClick();
+  // Stops the preview whenever the played item may have become invalid.
+  void StopPreview();
+  void btnSnapShotClick();
+  void pupmenuOpenfolderClick();
+  void pupmenuSeletimgfolderClick();
+  void ChooseSnapshotFolder(const QString& chosen);
+  void PreviewOpenDVD();
+  // The slider's value moved by the user: the player seeks there.
+  void PreviewSeekTo(int value);
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -296,6 +330,20 @@ class TfrmMain : public QWidget {
   QWidget* BoxOwner();  // the window a box or question of the run belongs to
   void ShowTaskException(const QString& message);
   void ShowErrorList(const QStringList& lines, bool modal);
+  // The preview (ZentorPreview.cpp).
+  void CreatePreview();
+  void UpdatePreviewLanguage();
+  void UpdatePreviewCommands();
+  void SetPlayPicture(bool pause);
+  void ShowIdlePicture();
+  bool PlayRule() const;
+  TTaskNode* FocusedNode() const;
+  QString PreviewFileName(TTaskNode* n, QString* error);
+  void ApplyAudioChoiceToPreview();
+  void FFPlayerFileOpen(qint64 duration, int frameWidth, int frameHeight);
+  void FFPlayerPosition(qint64 us);
+  void FFPlayerState(int state);
+  void FFPlayerOpenFailed(const QString& message);
 
   TZentorStartup startup_;
   QPointer<nv::suite::WindowClass> windowClass_;
@@ -303,11 +351,9 @@ class TfrmMain : public QWidget {
   nv::ui::PngImageList *spPngImageListAddMerge = nullptr, *spPngImageListTopButtons = nullptr,
                        *spPngImageListTopButton = nullptr, *spPngImageListStart = nullptr,
                        *spPngImageListPRS = nullptr;
-  QLabel *TntImage1 = nullptr, *ImageBanner = nullptr, *ImagePreview = nullptr;
+  QLabel *TntImage1 = nullptr, *ImageBanner = nullptr;
   QLabel *lblProfile = nullptr, *lblOutput = nullptr, *lblAudio = nullptr, *lblSubtitle = nullptr;
   QGroupBox* gbPreview = nullptr;
-  QToolButton *btnPlay = nullptr, *btnStopPlay = nullptr, *btnSnapShot = nullptr,
-              *btnSnapshotFolder = nullptr;
   TProbeJob* probeJob_ = nullptr;
   QStringList failedFiles_;
   std::vector<std::function<void()>> pendingPasses_;  // asked for while a pass ran
@@ -315,6 +361,11 @@ class TfrmMain : public QWidget {
   bool activated_ = false;
   bool closing_ = false;
   bool closeAfterRun_ = false;  // closed during a run: the close ends with the run
+  QTimer* waitTimer_ = nullptr;  // turns the waiting picture
+  int waitPhase_ = 0;
+  bool soundChecked_ = false;
+  std::unique_ptr<TScriptNames> previewNames_;
+  std::unique_ptr<TSubtitleCopies> previewCopies_;
 };
 
 }  // namespace zentor

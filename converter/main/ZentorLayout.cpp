@@ -246,6 +246,7 @@ void TfrmMain::CreateMenus() {
 
 void TfrmMain::UpdateLanguage() {
   using namespace lang;
+  UpdatePreviewLanguage();
   if (Main_Menu_File.isEmpty()) return;  // a file without texts keeps the built-in captions
   lblProfile->setText(Main_Profile);
   lblOutput->setText(Main_Output);

@@ -33,6 +33,10 @@ void TfrmMain::ConnectList() {
   });
   connect(vsttree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { vsttreeSelectionChanged(); });
+  connect(vsttree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    const TTaskNode* focused = FocusedNode();
+    if (!focused || focused->Rec.Id != PlayID) StopPreview();
+  });
   connect(vsttree, &TTaskListView::FilesDropped, this, [this](const QStringList& f) { DropFiles(f, true); });
   // A click on the output name of the one selected, checked item renames it in place.
   connect(vsttree, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
@@ -121,6 +125,10 @@ void TfrmMain::vsttreeSelectionChanged() {
   cboAudio->clear();
   if (sel.size() == 1 && sel[0]->Rec.ImageIndex == nkFile && !sel[0]->Rec.Merged)
     FillAudioTrackCombo(sel[0]->Rec.AudioList, sel[0]->Rec.AudioIndex);
+  // The preview plays the focused item only.
+  if (!Converting) PreviewOpenDVD();
+  const TTaskNode* focused = FocusedNode();
+  if (!focused || focused->Rec.Id != PlayID) StopPreview();
   UpdateCommands();
 }
 
@@ -154,6 +162,7 @@ void TfrmMain::UpdateCommands() {
   if (!chkAll->hasFocus()) chkAll->setChecked(List->isCheckedAllRootNode());
   UpdateRunCommands();
   UpdateMergeSubtitleCommands();
+  UpdatePreviewCommands();
 }
 
 void TfrmMain::UpdateListVisibility() {
@@ -164,6 +173,7 @@ void TfrmMain::UpdateListVisibility() {
 
 void TfrmMain::menuMainRemoveClick() {
   if (Converting || AddingFiles()) return;
+  StopPreview();
   List->RemoveNodes(SelectedNodes());
   if (List->TopCount() == 0) cboAudio->clear();
   UpdateListVisibility();
@@ -172,6 +182,7 @@ void TfrmMain::menuMainRemoveClick() {
 
 void TfrmMain::menuMainClearClick() {
   if (Converting || AddingFiles()) return;
+  StopPreview();
   List->Clear();
   cboAudio->clear();
   UpdateListVisibility();

@@ -147,6 +147,7 @@ void TfrmMain::btnStartClick() {
 }
 
 void TfrmMain::StartConvertList() {
+  StopPreview();
   if (FFLogger1) FFLogger1->SetActive(true);
   List->AutoOptimizeList(4096, &Options.AutoOpt, [this](const QString& caption) {
     const QString text =

@@ -13,6 +13,7 @@
 #include "converter/core/Subtitles.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/media/player.h"
 #include "platform/script/script.h"
 
 namespace zentor {
@@ -167,6 +168,9 @@ void TfrmMain::cboAudioChange() {
     }
     List->NodeChanged(n);
   }
+  // The preview plays the chosen track (or none).
+  const TTaskNode* focused = FocusedNode();
+  if (FFPlayer->Opened() && focused && focused->Rec.Id == PlayID) ApplyAudioChoiceToPreview();
 }
 
 }  // namespace zentor

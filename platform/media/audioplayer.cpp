@@ -1,7 +1,5 @@
 #include "platform/media/audioplayer.h"
 
-#include <SDL/SDL.h>
-
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -13,13 +11,14 @@
 
 #include "platform/media/avlib.h"
 #include "platform/media/decoder.h"
+#include "platform/media/sounddevice.h"
 
 namespace nv {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
+constexpr int kRate = kSoundRate;
+constexpr int kChannels = kSoundChannels;
 constexpr int kSampleFormatS16 = 1;  // AV_SAMPLE_FMT_S16
 constexpr size_t kBufferSamples = size_t(kRate) * kChannels;  // one second ahead
 
@@ -29,7 +28,7 @@ using TClock = std::chrono::steady_clock;
 
 // One playing file: the decoder thread fills Samples, the sound device (or
 // the clock) takes them.
-struct TAudioPlayer::TSource {
+struct TAudioPlayer::TSource : TSoundSource {
   std::mutex M;  // guards everything below except Decoder and Worker
   std::condition_variable Cv;
   std::deque<int16_t> Samples;  // interleaved stereo
@@ -45,75 +44,10 @@ struct TAudioPlayer::TSource {
 
   void Run();
   // Adds up to `frames` frames into out; device thread.
-  void Mix(int16_t* out, int frames);
+  void Mix(int16_t* out, int frames) override;
   int64_t Position();
   bool Ended();
 };
-
-namespace {
-
-// The process's one sound device, open while some source plays.
-struct TDevice {
-  std::mutex M;  // guards Sources and Open
-  std::vector<TAudioPlayer::TSource*> Sources;
-  bool Open = false;
-};
-
-TDevice& Device() {
-  static TDevice d;
-  return d;
-}
-
-void DeviceCallback(void*, Uint8* stream, int len) {
-  std::fill(stream, stream + len, Uint8(0));
-  TDevice& d = Device();
-  std::lock_guard<std::mutex> g(d.M);
-  for (TAudioPlayer::TSource* s : d.Sources)
-    s->Mix(reinterpret_cast<int16_t*>(stream), len / int(sizeof(int16_t) * kChannels));
-}
-
-// Adds the source to the device, opening it on first use. False when there
-// is no sound device.
-bool Attach(TAudioPlayer::TSource* s) {
-  TDevice& d = Device();
-  std::unique_lock<std::mutex> g(d.M);
-  if (!d.Open) {
-    g.unlock();
-    if (!LoadSDLLib()) return false;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{}, have{};
-    want.freq = kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kChannels;
-    want.samples = 1024;
-    want.callback = DeviceCallback;
-    if (SDL_OpenAudio(&want, &have) != 0) return false;
-    if (have.freq != kRate || have.format != AUDIO_S16SYS || have.channels != kChannels) {
-      SDL_CloseAudio();
-      return false;
-    }
-    g.lock();
-    d.Open = true;
-    SDL_PauseAudio(0);
-  }
-  d.Sources.push_back(s);
-  return true;
-}
-
-void Detach(TAudioPlayer::TSource* s) {
-  TDevice& d = Device();
-  bool close = false;
-  {
-    std::lock_guard<std::mutex> g(d.M);
-    d.Sources.erase(std::remove(d.Sources.begin(), d.Sources.end(), s), d.Sources.end());
-    close = d.Open && d.Sources.empty();
-    if (close) d.Open = false;
-  }
-  // Waits for the device thread, which takes d.M: not under the lock.
-  if (close) SDL_CloseAudio();
-}
-
-}  // namespace
 
 void TAudioPlayer::TSource::Run() {
   for (;;) {
@@ -205,7 +139,7 @@ bool TAudioPlayer::Open(const QString& fileName) {
     return false;
   }
   emit FileOpened();
-  s->Silent = !Attach(s.get());
+  s->Silent = !SoundAttach(s.get());
   s->SilentStart = TClock::now();
   // The clock has nothing to take the samples: the worker only decodes what
   // the device would have played, so it stays idle once the buffer is full.
@@ -220,7 +154,7 @@ bool TAudioPlayer::Open(const QString& fileName) {
 void TAudioPlayer::Stop() {
   timer_->stop();
   if (src_) {
-    if (!src_->Silent) Detach(src_.get());
+    if (!src_->Silent) SoundDetach(src_.get());
     {
       std::lock_guard<std::mutex> g(src_->M);
       src_->Quit = true;

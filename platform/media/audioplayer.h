@@ -1,7 +1,7 @@
 #pragma once
 // Audio-only player for previews: decodes a file on its own thread and plays
-// it through the process's one sound device (SDL 1.2; the sounds of several
-// players are mixed). Without a sound device the file plays silently against
+// it through the process's one sound device (SDL2, shared with the video
+// players; all sounds are mixed). Without a sound device the file plays silently against
 // the clock, so whatever follows the position still runs.
 //
 // Created and driven on the GUI thread; its signals arrive there too.

@@ -9,7 +9,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
-#include <SDL/SDL_version.h>
+#define SDL_MAIN_HANDLED
+#include <SDL_version.h>
 
 #include <QStringList>
 #include <mutex>
@@ -85,9 +86,10 @@ bool LoadSDLLib(const QString& libPath) {
   Q_UNUSED(libPath);
   std::lock_guard<std::mutex> g(gLock);
   if (gSDL) return true;
-  const SDL_version* v = SDL_Linked_Version();
-  if (!v || v->major != SDL_MAJOR_VERSION || v->minor != SDL_MINOR_VERSION) {
-    gErr = QStringLiteral("SDL 1.2 is not available");
+  SDL_version v{};
+  SDL_GetVersion(&v);
+  if (v.major != SDL_MAJOR_VERSION) {
+    gErr = QStringLiteral("SDL 2 is not available");
     return false;
   }
   gSDL = true;

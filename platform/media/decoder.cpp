@@ -167,6 +167,8 @@ bool TFFDecoder::Decode() {
   }
 }
 
+const AVFrame* TFFDecoder::Picture() const { return F->HaveFrame ? F->Frame : nullptr; }
+
 int TFFDecoder::FrameWidth() const { return F->HaveFrame ? F->Frame->width : 0; }
 int TFFDecoder::FrameHeight() const { return F->HaveFrame ? F->Frame->height : 0; }
 

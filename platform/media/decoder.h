@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+struct AVFrame;
+
 namespace nv {
 
 // Stream kinds, numbered as libavutil numbers its media types.
@@ -126,6 +128,10 @@ class TFFDecoder {
   // Time stamp of the last decoded frame, µs from the start of the file
   // (0 when the frame carries none).
   int64_t FrameTime() const { return FFrameTime; }
+  // The last decoded frame as it is handed out (upright, deinterlaced when
+  // asked), nullptr when there is none. Valid until the next Decode, Seek or
+  // CloseFile.
+  const AVFrame* Picture() const;
   int FrameWidth() const;
   int FrameHeight() const;
   // Copies the last decoded frame into bmp (32-bit BGRA), at its own size or

@@ -22,6 +22,7 @@
 
 using namespace zentor;
 using zentortest::F;
+using zentortest::Select;
 using zentortest::WaitFor;
 using zentortest::Window;
 
@@ -46,14 +47,6 @@ QString WriteText(const QString& name, const QByteArray& text) {
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(text);
   return file;
-}
-
-void Select(TfrmMain& w, const std::vector<TTaskNode*>& nodes) {
-  QItemSelectionModel* m = w.vsttree->selectionModel();
-  m->clearSelection();
-  for (TTaskNode* n : nodes)
-    m->select(w.List->IndexOf(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  if (!nodes.empty()) m->setCurrentIndex(w.List->IndexOf(nodes.back()), QItemSelectionModel::NoUpdate);
 }
 
 void SetProfile(TfrmMain& w, TTaskNode* n, const QString& cell) {

@@ -10,6 +10,7 @@
 
 #include "converter/core/Languages.h"
 #include "converter/core/OutFileSet.h"
+#include "converter/core/Snapshot.h"
 #include "converter/core/ZentorSettings.h"
 #include "platform/base/ini.h"
 
@@ -292,4 +293,64 @@ TEST(ZentorErrors, HandlerTexts) {
   EXPECT_TRUE(close);
   EXPECT_TRUE(t.startsWith(QString::fromUtf8("程序文件错误")));
   EXPECT_TRUE(t.endsWith("(001)"));
+}
+
+TEST(ZentorSnapshot, NamesTakeTheInputsBaseNameThenTheFirstFreeNumber) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/";
+  const QString input = folder + "holiday.clip.mp4";
+  QFile(input).open(QIODevice::WriteOnly);
+  const auto touch = [&](const QString& name) { QFile(folder + name).open(QIODevice::WriteOnly); };
+  const struct {
+    const char* existing;  // made before the name is asked for
+    QString in, caption, ext, expected;
+  } cases[] = {
+      {"", input, "Caption", ".bmp", "holiday.clip.bmp"},
+      {"holiday.clip.bmp", input, "Caption", ".bmp", "holiday.clip_1.bmp"},
+      {"holiday.clip_1.bmp", input, "Caption", ".bmp", "holiday.clip_2.bmp"},
+      {"", input, "Caption", ".tiff", "holiday.clip.tiff"},
+      // A merged item has no input file of its own: its caption names it.
+      {"", "", "Merged 1", ".png", "Merged 1.png"},
+      {"", folder + "gone.mp4", "Merged 1", ".jpg", "Merged 1.jpg"},
+  };
+  for (const auto& c : cases) {
+    if (*c.existing) touch(c.existing);
+    EXPECT_EQ(zentor::GetSaveImageFile(folder, c.in, c.caption, c.ext), folder + c.expected)
+        << c.expected.toStdString();
+  }
+  EXPECT_EQ(zentor::SnapshotExtension(5), ".png");  // HD Photo has no writer here
+  EXPECT_EQ(zentor::SnapshotExtension(4), ".tiff");
+}
+
+TEST(ZentorSnapshot, SliderArithmeticHoldsForLongFilesAndNeverDividesByZero) {
+  const int64_t tenHours = int64_t(10) * 3600 * 1000000;
+  const struct {
+    int64_t position, duration;
+    int maximum, value;
+  } toValue[] = {
+      {tenHours / 2, tenHours, 220, 110},
+      {tenHours, tenHours, 220, 220},
+      {tenHours - 1, tenHours, 220, 219},
+      {tenHours + 5000000, tenHours, 220, 220},  // the last frame's end lies past the duration
+      {-1, tenHours, 220, 0},
+      {500000, 0, 220, 0},  // no duration
+      {500000, 900000, 0, 0},  // not laid out yet
+  };
+  for (const auto& c : toValue)
+    EXPECT_EQ(zentor::SliderValue(c.position, c.duration, c.maximum), c.value)
+        << c.position << "/" << c.duration;
+  const struct {
+    int value, maximum;
+    int64_t duration, position;
+  } toPosition[] = {
+      {110, 220, tenHours, tenHours / 2},
+      {220, 220, tenHours, tenHours},
+      {1, 220, tenHours, tenHours / 220},
+      {300, 220, tenHours, tenHours},  // clamped to the end
+      {5, 0, tenHours, -1},  // no seek
+      {5, 220, 0, -1},
+  };
+  for (const auto& c : toPosition)
+    EXPECT_EQ(zentor::SliderPosition(c.value, c.maximum, c.duration), c.position)
+        << c.value << "/" << c.maximum;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "converter/main/AddFileFrm.h"
+#include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
 #include "zentor_fixtures.h"
 
@@ -20,6 +21,15 @@ inline const QString kBin = QStringLiteral(NORVANE_BINARY_DIR "/bin/");
 inline void Shot(QWidget* w, const QString& name) {
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
   w->grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/") + name);
+}
+
+// Selects the items as the user's clicks would; the last one gets the focus.
+inline void Select(zentor::TfrmMain& w, const std::vector<zentor::TTaskNode*>& nodes) {
+  QItemSelectionModel* m = w.vsttree->selectionModel();
+  m->clearSelection();
+  for (zentor::TTaskNode* n : nodes)
+    m->select(w.List->IndexOf(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (!nodes.empty()) m->setCurrentIndex(w.List->IndexOf(nodes.back()), QItemSelectionModel::NoUpdate);
 }
 
 struct Window {

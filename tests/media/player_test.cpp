@@ -1,0 +1,277 @@
+#include <QFile>
+#include <atomic>
+#include <mutex>
+
+#include "platform/media/audioplayer.h"
+#include "platform/media/player.h"
+#include "platform/media/player_view.h"
+#include "tests/media/encoder_support_test.h"
+
+using nv::TFFPlayer;
+
+namespace {
+
+// Every event of a player, in order, as short texts.
+struct TEventLog {
+  QStringList Events;
+  int Count(const QString& e) const { return int(Events.count(e)); }
+  explicit TEventLog(TFFPlayer& p) {
+    QObject::connect(&p, &TFFPlayer::FileOpen, [this](qint64, int, int) { Events << "open"; });
+    QObject::connect(&p, &TFFPlayer::PositionChanged, [this](qint64) {
+      if (Events.isEmpty() || Events.last() != "pos") Events << "pos";
+    });
+    QObject::connect(&p, &TFFPlayer::StateChanged, [this](int s) { Events << QString("state%1").arg(s); });
+    QObject::connect(&p, &TFFPlayer::OpenFailed, [this](const QString&) { Events << "failed"; });
+  }
+};
+
+// Times of the pictures the video hook saw.
+struct TSeen {
+  std::mutex M;
+  std::vector<int64_t> Pts;
+  void Add(int64_t p) {
+    std::lock_guard<std::mutex> g(M);
+    Pts.push_back(p);
+  }
+  size_t Size() {
+    std::lock_guard<std::mutex> g(M);
+    return Pts.size();
+  }
+  int64_t Last() {
+    std::lock_guard<std::mutex> g(M);
+    return Pts.empty() ? -1 : Pts.back();
+  }
+};
+
+bool Gray(const QImage& img) {
+  for (int y = 0; y < img.height(); y += 7)
+    for (int x = 0; x < img.width(); x += 7) {
+      const QRgb c = img.pixel(x, y);
+      if (std::abs(qRed(c) - qGreen(c)) > 6 || std::abs(qGreen(c) - qBlue(c)) > 6) return false;
+    }
+  return true;
+}
+
+class Player : public enctest::ClipSuite {};
+
+}  // namespace
+
+TEST_F(Player, EventsComeInOrderAndTheEndOnceThenStandsPausedAtTheStart) {
+  const QString clip = enctest::MakeClip(dir->path(), "short.mp4", 160, 120, 0.6);
+  TFFPlayer p;
+  nv::TPlayerView view;
+  view.resize(320, 240);
+  TEventLog log(p);
+  QList<qint64> positions;
+  QObject::connect(&p, &TFFPlayer::PositionChanged, [&](qint64 us) { positions << us; });
+  qint64 duration = 0;
+  QSize size;
+  QObject::connect(&p, &TFFPlayer::FileOpen, [&](qint64 d, int w, int h) {
+    duration = d;
+    size = QSize(w, h);
+  });
+  ASSERT_TRUE(p.TryOpen(clip, &view));
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000))
+      << log.Events.join(' ').toStdString();
+  EXPECT_EQ(log.Events.mid(0, 3), (QStringList{"open", "state0", "pos"}));
+  EXPECT_NEAR(double(duration), 600000, 80000);
+  EXPECT_EQ(size, QSize(160, 120));
+  EXPECT_EQ(p.DisplayRect(), QRect(0, 0, 320, 240));
+  EXPECT_FALSE(p.CurrentFrame().isNull());
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+
+  // What a window does at the end: back to the start, paused there.
+  p.Seek(0, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
+  p.TogglePause();
+  EXPECT_EQ(p.State(), TFFPlayer::psPause);
+  enctest::Wait(300);
+  EXPECT_EQ(p.Position(), 0);
+  EXPECT_EQ(log.Count("state5"), 1);
+  // Play goes from the start to a second end.
+  p.TogglePause();
+  EXPECT_EQ(p.State(), TFFPlayer::psResume);
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 2; }, 20000));
+  p.Stop(true);
+  EXPECT_EQ(log.Events.last(), "state4");
+  EXPECT_EQ(log.Count("state5"), 2);
+}
+
+TEST_F(Player, PausesResumesStepsAndSeeksBackToAnyFrame) {
+  TFFPlayer p;
+  TSeen seen;
+  p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
+  p.SetVideoHook(true);
+  TEventLog log(p);
+  ASSERT_TRUE(p.TryOpen(src, nullptr));
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() >= 1200000; }, 20000));
+  p.Pause();
+  const int64_t at = p.Position();
+  enctest::Wait(200);
+  EXPECT_EQ(p.Position(), at);
+
+  // Backward to a frame between key frames: that very picture is shown.
+  const size_t before = seen.Size();
+  p.Seek(440000, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
+  ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before; }, 5000));
+  EXPECT_EQ(seen.Last(), 440000);
+  EXPECT_EQ(p.Position(), 440000);
+  EXPECT_EQ(p.State(), TFFPlayer::psPause);
+
+  p.StepFrame();
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psStep; }, 5000));
+  EXPECT_EQ(seen.Last(), 480000);
+
+  p.TogglePause();
+  EXPECT_EQ(p.State(), TFFPlayer::psResume);
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() > 700000; }, 5000));
+  EXPECT_GT(seen.Last(), 480000);
+}
+
+TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
+  TFFPlayer p;
+  TSeen seen;
+  p.VideoFilters = "hue=b=0:s=1:H=0";
+  p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
+  p.SetVideoHook(true);
+  ASSERT_TRUE(p.TryOpen(src, nullptr));
+  ASSERT_TRUE(
+      enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay && !p.CurrentFrame().isNull(); }, 20000));
+  EXPECT_FALSE(Gray(p.CurrentFrame()));
+
+  EXPECT_FALSE(p.SendVideoFilterCommand("nosuchfilter", "s", "0"));
+  ASSERT_TRUE(p.SendVideoFilterCommand("hue", "s", "0"));
+  const size_t sent = seen.Size();
+  // A picture or two may already have passed the chain.
+  ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > sent + 3; }, 5000));
+  EXPECT_TRUE(Gray(p.CurrentFrame()));
+}
+
+TEST_F(Player, EachHookSeesItsFormatAndMayChangeThePicture) {
+  TFFPlayer p;
+  std::atomic<int> frames{0}, videos{0}, audios{0}, badAudio{0};
+  std::atomic<bool> badFrame{false}, badVideo{false};
+  p.OnFrameHook([&](nv::TPlanarPicture& pic, int64_t) {
+    if (pic.Width != 160 || pic.Height != 120 || !pic.Data[1] || !pic.Data[2] || pic.Linesize[0] < 160 ||
+        pic.Linesize[1] < 80)
+      badFrame = true;
+    for (int y = 0; y < pic.Height; ++y) memset(pic.Data[0] + y * pic.Linesize[0], 235, pic.Width);
+    for (int i = 1; i < 3; ++i)
+      for (int y = 0; y < pic.Height / 2; ++y) memset(pic.Data[i] + y * pic.Linesize[i], 128, pic.Width / 2);
+    ++frames;
+  });
+  p.OnVideoHook([&](QImage& bmp, int64_t) {
+    if (bmp.format() != QImage::Format_RGB32 || bmp.size() != QSize(160, 120)) badVideo = true;
+    ++videos;
+  });
+  p.OnAudioHook([&](int64_t, int16_t* s, int size, int rate, int channels) {
+    if (!s || rate != 44100 || channels != 2 || size % 4 != 0) ++badAudio;
+    ++audios;
+  });
+  p.SetFrameHook(true);
+  p.SetVideoHook(true);
+  p.SetAudioHook(true);
+  ASSERT_TRUE(p.TryOpen(src, nullptr));
+  ASSERT_TRUE(enctest::WaitFor([&] { return frames > 5 && videos > 5 && audios > 5; }, 20000));
+  EXPECT_FALSE(badFrame);
+  EXPECT_FALSE(badVideo);
+  EXPECT_EQ(badAudio, 0);
+  // The frame hook painted everything white.
+  EXPECT_GT(qGray(p.CurrentFrame().pixel(80, 60)), 240);
+  EXPECT_GT(qGray(p.CurrentFrame().pixel(3, 3)), 240);
+}
+
+TEST_F(Player, TwoPlayersAndAnAudioPlayerSoundAtOnce) {
+  TFFPlayer a, b;
+  std::atomic<int> soundA{0}, soundB{0};
+  a.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++soundA; });
+  b.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++soundB; });
+  a.SetAudioHook(true);
+  b.SetAudioHook(true);
+  b.SetMute(true);
+  nv::TAudioPlayer tone;
+  ASSERT_TRUE(a.TryOpen(src, nullptr));
+  ASSERT_TRUE(b.TryOpen(src, nullptr));
+  ASSERT_TRUE(tone.Open(src)) << tone.LastErrMsg().toStdString();
+  EXPECT_FALSE(tone.Silent());
+  ASSERT_TRUE(enctest::WaitFor(
+      [&] { return a.Position() > 800000 && b.Position() > 800000 && tone.Position() > 800000; }, 20000));
+  // Each one's sound was decoded for the device and taken by it.
+  EXPECT_GT(soundA, 20);
+  EXPECT_GT(soundB, 20);
+  tone.Stop();
+  a.Stop();
+  EXPECT_EQ(b.State(), TFFPlayer::psPlay);
+}
+
+TEST_F(Player, StopWhilePlayingReturnsWithTheStopEvent) {
+  const QString longer = enctest::MakeClip(dir->path(), "long.mp4", 320, 240, 8);
+  TFFPlayer p;
+  nv::TPlayerView view;
+  TEventLog log(p);
+  ASSERT_TRUE(p.TryOpen(longer, &view));
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() > 300000; }, 20000));
+  p.Stop(true);
+  EXPECT_EQ(log.Events.last(), "state4");
+  EXPECT_FALSE(p.Opened());
+  EXPECT_TRUE(p.CurrentFrame().isNull());
+  EXPECT_EQ(p.Position(), 0);
+  // Nothing of the closed file arrives afterwards.
+  const QStringList after = log.Events;
+  enctest::Wait(200);
+  EXPECT_EQ(log.Events, after);
+  // And the player opens again.
+  ASSERT_TRUE(p.TryOpen(longer, &view));
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay; }, 20000));
+}
+
+TEST_F(Player, ADamagedFileGivesOpenFailed) {
+  QFile whole(src);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  const struct {
+    const char* name;
+    QByteArray content;
+  } cases[] = {
+      {"noise.mp4", QByteArray(50000, '\x5a')},
+      {"cut.mp4", bytes.left(bytes.size() / 3)},
+      {"empty.avi", QByteArray()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile f(Out(c.name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.content);
+    f.close();
+    TFFPlayer p;
+    TEventLog log(p);
+    QString message;
+    QObject::connect(&p, &TFFPlayer::OpenFailed, [&](const QString& m) { message = m; });
+    ASSERT_TRUE(p.TryOpen(f.fileName(), nullptr));
+    ASSERT_TRUE(enctest::WaitFor([&] { return !log.Events.isEmpty(); }, 20000));
+    EXPECT_EQ(log.Events, QStringList{"failed"});
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(p.Opened());
+  }
+}
+
+TEST_F(Player, SoundOnlyPlaysToItsEndWithoutPictures) {
+  const QString clip = enctest::MakeClip(dir->path(), "sound.mp4", 160, 120, 0.8);
+  TFFPlayer p;
+  p.DisableVideo = true;
+  std::atomic<int> sound{0};
+  p.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++sound; });
+  p.SetAudioHook(true);
+  TEventLog log(p);
+  QSize size(-1, -1);
+  QObject::connect(&p, &TFFPlayer::FileOpen, [&](qint64, int w, int h) { size = QSize(w, h); });
+  ASSERT_TRUE(p.TryOpen(clip, nullptr));
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000))
+      << log.Events.join(' ').toStdString();
+  EXPECT_EQ(size, QSize(0, 0));
+  EXPECT_TRUE(p.CurrentFrame().isNull());
+  EXPECT_GT(sound, 10);
+  // The end came after the sound was played, not at once.
+  EXPECT_GE(p.Position(), 700000);
+  enctest::Wait(200);
+  EXPECT_EQ(log.Count("state5"), 1);
+}
