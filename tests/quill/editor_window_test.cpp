@@ -14,6 +14,7 @@
 #include "Quill/editors/EditFrm.h"
 #include "Quill/render/effects.h"
 #include "quill_media_util.h"
+#include "tests/common/oriented_jpeg.h"
 
 namespace quill {
 namespace {
@@ -136,6 +137,17 @@ TEST_F(EditorWindow, MovingToAVideoSlideWritesNothingIntoIt) {
   EXPECT_TRUE(host.writes.empty());
   EXPECT_FALSE(host.slides[2].FlipVertical);
   EXPECT_FALSE(host.slides[0].FlipHorizontal);
+}
+
+// A phone photo stored on its side is edited upright, as the making run
+// reads it.
+TEST_F(EditorWindow, APhonePhotoIsEditedUpright) {
+  TMyRec& r = host.slides[0];
+  r.OriginalImageFileName = r.ImageFileName = dir.filePath(QStringLiteral("phone.jpg"));
+  ASSERT_TRUE(fixture::WriteOrientedJpeg(r.OriginalImageFileName, fixture::Quarters(120, 200), 6));
+  TfrmEdit e(host, edSlide, 0);
+  EXPECT_EQ(e.SourceSize(), QSize(120, 200));
+  EXPECT_EQ(fixture::QuartersUpright(e.ShownPicture()), "");
 }
 
 }  // namespace
