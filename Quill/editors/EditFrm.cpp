@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/effects.h"
@@ -220,6 +221,7 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
                  : mode == edAlbumFrame ? QStringLiteral("设置相册相框")
                                         : QStringLiteral("图片编辑"));
   CreateControls();
+  GetLanguage();
   ConnectControls();
   resize(834, 669);
   ShowPreNextImage();
@@ -353,14 +355,18 @@ QWidget* TfrmEdit::CreateTransitionTab() {
   sePictureDelay = seconds(1000, 2.0, "设置每张图片显示时间长度，单位为秒");
   seTransitionDelay = seconds(10, 1.0, "设置每张图片过渡效果的时间长度，单位为秒");
   btnPreview = new QPushButton(QStringLiteral("预览"), page);
-  g->addWidget(new QLabel(QStringLiteral("过渡效果："), page), 0, 0);
+  lblTranEff = new QLabel(page);
+  lblDisplayMode = new QLabel(page);
+  lblPictureDelay = new QLabel(page);
+  lblTransitionDelay = new QLabel(page);
+  g->addWidget(lblTranEff, 0, 0);
   g->addWidget(spSkinComboBox1, 0, 1);
   g->addWidget(btnPreview, 0, 2);
-  g->addWidget(new QLabel(QStringLiteral("显示方式："), page), 1, 0);
+  g->addWidget(lblDisplayMode, 1, 0);
   g->addWidget(spSkinComboBox2, 1, 1, 1, 2);
-  g->addWidget(new QLabel(QStringLiteral("图片显示时间："), page), 2, 0);
+  g->addWidget(lblPictureDelay, 2, 0);
   g->addWidget(sePictureDelay, 2, 1);
-  g->addWidget(new QLabel(QStringLiteral("过渡效果时间："), page), 3, 0);
+  g->addWidget(lblTransitionDelay, 3, 0);
   g->addWidget(seTransitionDelay, 3, 1);
   return page;
 }
@@ -391,6 +397,38 @@ QWidget* TfrmEdit::CreateRotationTab() {
   g->addWidget(new QLabel(QStringLiteral("滤镜效果："), page), 2, 0);
   g->addWidget(cmbImageEffects, 2, 1, 1, 2);
   return page;
+}
+
+// Captions from the language file where it has them; the show modes, the
+// crop and filter lists keep their fixed texts.
+void TfrmEdit::GetLanguage() {
+  if (mode_ == edSlide) setWindowTitle(lang::Editfrm_Caption);
+  PageControl1->setTabText(PageControl1->indexOf(TabCut), lang::Editfrm_tab1Caption);
+  PageControl1->setTabText(PageControl1->indexOf(TabSheetEffect), lang::Editfrm_TranEff);
+  PageControl1->setTabText(PageControl1->indexOf(tabRotationFlip), lang::Editfrm_tab2Caption);
+  if (mode_ != edDescription)
+    PageControl1->setTabText(PageControl1->indexOf(tabAddText), lang::Editfrm_tab3Caption);
+  PageControl1->setTabText(PageControl1->indexOf(tabAddImage), lang::Editfrm_tab4Caption);
+  PageControl1->setTabText(PageControl1->indexOf(tabAddEdge), lang::Editfrm_tab5Caption);
+  lblTranEff->setText(lang::Editfrm_TranEff);
+  lblDisplayMode->setText(lang::Editfrm_DisplayMode);
+  lblPictureDelay->setText(lang::Previewfrm_Imagedisplaytime);
+  lblTransitionDelay->setText(lang::Previewfrm_ImageTranTime);
+  for (QDoubleSpinBox* s : {sePictureDelay, seTransitionDelay})
+    s->setSuffix(QLatin1Char(' ') + lang::Previewfrm_Second);
+  sePictureDelay->setToolTip(lang::Selectfrm_PicDelayHint);
+  seTransitionDelay->setToolTip(lang::Selectfrm_TranDelayHint);
+  btnPreview->setText(lang::Editfrm_Preview);
+  chbTurnRigth->setText(lang::Editfrm_Rotation);
+  chbTurnRigth90->setText(lang::Editfrm_TurnRight);
+  chbTurnRigth180->setText(lang::Editfrm_180);
+  chbTurnRigth270->setText(lang::Editfrm_TurnLeft);
+  chbFlipReverse->setText(lang::Editfrm_Horizontal);
+  chbVertReverse->setText(lang::Editfrm_Vertical);
+  btnApplyToAll->setText(lang::Editfrm_ApplyToAll);
+  btnApplication->setText(lang::Editfrm_Apply + QStringLiteral("(&A)"));
+  btnCancel->setText(lang::Main_Cancel + QStringLiteral("(&C)"));
+  btnOk->setText(lang::Main_OK + QStringLiteral("(&O)"));
 }
 
 void TfrmEdit::ConnectControls() {

@@ -91,6 +91,8 @@ class TfrmEdit : public QDialog {
               *btnApplyToAll = nullptr, *btnApplication = nullptr, *btnCancel = nullptr, *btnOk = nullptr;
   QCheckBox *chbTurnRigth = nullptr, *chbFlipReverse = nullptr, *chbVertReverse = nullptr;
   QRadioButton *chbTurnRigth90 = nullptr, *chbTurnRigth180 = nullptr, *chbTurnRigth270 = nullptr;
+  QLabel *lblTranEff = nullptr, *lblDisplayMode = nullptr, *lblPictureDelay = nullptr,
+         *lblTransitionDelay = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -100,6 +102,7 @@ class TfrmEdit : public QDialog {
   QWidget* CreateCropTab();
   QWidget* CreateTransitionTab();
   QWidget* CreateRotationTab();
+  void GetLanguage();
   void ConnectControls();
   void ReSetImagePanel();
   void Changed();

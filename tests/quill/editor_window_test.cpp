@@ -128,11 +128,11 @@ TEST_F(EditorWindow, CropDraggedOnTheCanvasIsWritten) {
 TEST_F(EditorWindow, MovingToAVideoSlideWritesNothingIntoIt) {
   TfrmEdit e(host, edSlide, 0);
   e.show();
-  QTest::mouseClick(e.chbFlipReverse, Qt::LeftButton);
+  e.chbFlipReverse->click();
   ASSERT_TRUE(e.btnApplication->isEnabled());
   EXPECT_EQ(e.SkipToImage(2), 0);  // not saved when asked
   EXPECT_EQ(host.errors.size(), 1);
-  QTest::mouseClick(e.chbVertReverse, Qt::LeftButton);
+  e.chbVertReverse->click();
   QTest::mouseClick(e.btnOk, Qt::LeftButton);
   EXPECT_TRUE(host.writes.empty());
   EXPECT_FALSE(host.slides[2].FlipVertical);
