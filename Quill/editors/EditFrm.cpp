@@ -59,6 +59,8 @@ const char* const kShowModes[kShowModeCount] = {
 
 constexpr int kStripPitch = 102;
 constexpr int kStripWidth = 111;
+// Longer side of the picture the preview is drawn from.
+constexpr int kPreviewSide = 1600;
 
 }  // namespace
 
@@ -223,6 +225,7 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
   CreateControls();
   GetLanguage();
   ConnectControls();
+  setMinimumSize(600, 400);
   resize(834, 669);
   ShowPreNextImage();
   PngList->ShowFrame1(slide_);
@@ -245,13 +248,13 @@ void TfrmEdit::CreateControls() {
   PicShow->hide();
   top->addWidget(spSkinPanel2, 1);
 
-  auto* strip = new QScrollArea(this);
-  strip->setObjectName("PanelShowPng");
-  PngList = new TfrmPngList(host_, strip);
-  strip->setWidget(PngList);
-  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setFixedWidth(host_.SlideCount() <= 4 ? kStripWidth : kStripWidth + 16);
-  top->addWidget(strip);
+  PanelShowPng = new QScrollArea(this);
+  PanelShowPng->setObjectName("PanelShowPng");
+  PngList = new TfrmPngList(host_, PanelShowPng);
+  PanelShowPng->setWidget(PngList);
+  PanelShowPng->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PanelShowPng->setFixedWidth(host_.SlideCount() <= 4 ? kStripWidth : kStripWidth + 16);
+  top->addWidget(PanelShowPng);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
@@ -574,6 +577,7 @@ void TfrmEdit::ShowPreNextImage() {
   decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
   if (!reports.isEmpty()) host_.ShowError(reports.join(QLatin1Char('\n')));
   source_ = WorkingSize(decoded_);
+  previewSource_ = MakePreviewSource(decoded_, kPreviewSide);
   // A slide that never had a crop starts with the mode's box.
   if (edits_.Crop.W < 1 || edits_.Crop.H < 1) {
     TCropBox box;
@@ -589,7 +593,7 @@ void TfrmEdit::UpdatePreview() {
   // The picture as the making run draws it; with the crop tab showing and no
   // crop applied, the whole picture with the box on it.
   const bool choosing = mode_ == edSlide && PageControl1->currentWidget() == TabCut && !edits_.CropOn;
-  shown_ = RenderEditedPicture(decoded_, edits_);
+  shown_ = RenderEditedPreview(previewSource_, decoded_, edits_, &shownSize_);
   ShowCropValues();
   ReSetImagePanel();
   ImagePreview->CropMode = edits_.CropMode;
@@ -599,7 +603,7 @@ void TfrmEdit::UpdatePreview() {
 }
 
 void TfrmEdit::ReSetImagePanel() {
-  const QRect r = PreviewPanelRect(shown_.size(), spSkinPanel2->size());
+  const QRect r = PreviewPanelRect(shownSize_, spSkinPanel2->size());
   ImagePreview->setGeometry(r);
   PicShow->setGeometry(r);
   QImage preview;
@@ -607,15 +611,20 @@ void TfrmEdit::ReSetImagePanel() {
   if (!shown_.isNull() && r.width() > 0 && r.height() > 0) {
     preview = shown_.scaled((r.width() / 2) * 2, (r.height() / 2) * 2, Qt::KeepAspectRatio,
                             Qt::SmoothTransformation);
-    if (preview.width() > 0) scale = double(shown_.width()) / preview.width();
+    if (preview.width() > 0) scale = double(shownSize_.width()) / preview.width();
   }
   ImagePreview->SetPicture(preview, scale);
 }
 
 void TfrmEdit::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (width() < 600 || height() < 400) resize(std::max(width(), 600), std::max(height(), 400));
   if (!decoded_.isNull()) UpdatePreview();
+}
+
+void TfrmEdit::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The strip opens on the slide being edited.
+  PanelShowPng->ensureVisible(0, slide_ * kStripPitch + kStripPitch / 2, 0, kStripPitch);
 }
 
 void TfrmEdit::InitCropFrame() {

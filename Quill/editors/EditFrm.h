@@ -62,8 +62,10 @@ class TfrmEdit : public QDialog {
   int CurrentSlide() const { return slide_; }
   const TSlideEdits& Edits() const { return edits_; }
   QSize SourceSize() const { return source_; }
-  // The picture the preview shows (working-picture size).
+  // The picture the preview shows, and the size it has in working pixels
+  // (a large picture is previewed from a smaller copy).
   const QImage& ShownPicture() const { return shown_; }
+  QSize ShownWorkSize() const { return shownSize_; }
 
   // Moves to slide `index`; answers the slide shown before.
   int SkipToImage(int index);
@@ -81,6 +83,7 @@ class TfrmEdit : public QDialog {
   QWidget* spSkinPanel2 = nullptr;  // the preview area
   TEditCanvas* ImagePreview = nullptr;
   nv::TPicShow* PicShow = nullptr;
+  QScrollArea* PanelShowPng = nullptr;  // hosts the slide strip
   TfrmPngList* PngList = nullptr;
   QComboBox *cboCutMode = nullptr, *spSkinComboBox1 = nullptr, *spSkinComboBox2 = nullptr,
             *cmbImageEffects = nullptr;
@@ -96,6 +99,7 @@ class TfrmEdit : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void CreateControls();
@@ -116,7 +120,7 @@ class TfrmEdit : public QDialog {
   void btnPreviewClick();
   void btnOkClick();
   void PageControl1Change();
-  QSize ShownSize() const;
+  QSize ShownSize() const;  // the whole working picture, turned
 
   IEditHost& host_;
   int mode_ = edSlide;
@@ -126,7 +130,9 @@ class TfrmEdit : public QDialog {
   TSlideEdits edits_;
   QImage decoded_;  // the slide's file as read
   QSize source_;  // the working picture, unturned
+  TPreviewSource previewSource_;  // what the preview is drawn from
   QImage shown_;
+  QSize shownSize_;  // the working picture's size of what shown_ shows
 };
 
 }  // namespace quill

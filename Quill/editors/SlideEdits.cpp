@@ -85,4 +85,34 @@ QImage RenderEditedPicture(const QImage& decoded, const TSlideEdits& e) {
   return out;
 }
 
+TPreviewSource MakePreviewSource(const QImage& decoded, int maxSide) {
+  TPreviewSource p;
+  if (decoded.isNull()) return p;
+  p.Picture = GetBitmap(decoded, QString(), TCrop(), 0, QSize(), nullptr).ToQImage(true);
+  p.Work = p.Picture.size();
+  const int longer = std::max(p.Work.width(), p.Work.height());
+  if (maxSide > 0 && longer > maxSide) {
+    p.Factor = double(maxSide) / longer;
+    p.Picture = p.Picture.scaled(std::max(1, RoundHalf(p.Work.width() * p.Factor)),
+                                 std::max(1, RoundHalf(p.Work.height() * p.Factor)), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+  }
+  return p;
+}
+
+QImage RenderEditedPreview(const TPreviewSource& source, const QImage& decoded, const TSlideEdits& e,
+                           QSize* fullSize) {
+  QSize full = source.Work;
+  if (e.CropOn && e.Crop.W >= 1 && e.Crop.H >= 1) full = QSize(RoundHalf(e.Crop.W), RoundHalf(e.Crop.H));
+  if (e.Rotation == 90 || e.Rotation == 270) full.transpose();
+  if (fullSize) *fullSize = full;
+  const QString drawn = QStringLiteral("|%|1&");
+  const bool overlays = e.Texts.contains(drawn) || (e.HasPictures && e.Pictures.contains(drawn));
+  if (source.Factor >= 1 || overlays) return RenderEditedPicture(decoded, e);
+  const double f = source.Factor;
+  TSlideEdits scaled = e;
+  scaled.Crop = {e.Crop.X * f, e.Crop.Y * f, e.Crop.W * f, e.Crop.H * f};
+  return RenderEditedPicture(source.Picture, scaled);
+}
+
 }  // namespace quill

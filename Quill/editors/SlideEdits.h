@@ -63,5 +63,20 @@ QSize WorkingSize(const QImage& decoded);
 // filter, mirrors, border, picture and text overlays. `decoded` is the file
 // as ReadPicture gives it.
 QImage RenderEditedPicture(const QImage& decoded, const TSlideEdits& e);
+// What a preview is drawn from: the working picture of a decoded file,
+// scaled down when its longer side exceeds maxSide (Factor < 1). Made once
+// per slide.
+struct TPreviewSource {
+  QImage Picture;
+  double Factor = 1;
+  QSize Work;  // the working picture's size
+};
+TPreviewSource MakePreviewSource(const QImage& decoded, int maxSide);
+// RenderEditedPicture for a preview: from the scaled copy, unless the slide
+// has drawn text or picture overlays (placed in working pixels), which are
+// drawn on the full picture. The size the full picture would have is given
+// in *fullSize.
+QImage RenderEditedPreview(const TPreviewSource& source, const QImage& decoded, const TSlideEdits& e,
+                           QSize* fullSize);
 
 }  // namespace quill

@@ -127,5 +127,27 @@ TEST(EditorBridge, TurnedCropReachesTheWorkPicture) {
   EXPECT_EQ(ShownCrop(LoadSlideEdits(r), source), (TCropValues{100, 200, 100, 200}));
 }
 
+// A large picture is previewed from a smaller copy that shows the same.
+TEST(EditorBridge, LargePicturePreviewShowsWhatTheFullPictureShows) {
+  const QImage decoded = Quadrants(3200, 2400);
+  TSlideEdits e;
+  e.Rotation = 90;
+  e.Filter = 4;
+  e.CropOn = true;
+  e.Crop = {800, 600, 1600, 1200};  // the middle: a quarter of each quadrant
+  QSize full;
+  const QImage preview = RenderEditedPreview(MakePreviewSource(decoded, 800), decoded, e, &full);
+  const QImage whole = RenderEditedPicture(decoded, e);
+  EXPECT_EQ(full, whole.size());
+  EXPECT_EQ(full, QSize(1200, 1600));
+  EXPECT_LE(std::max(preview.width(), preview.height()), 800);
+  EXPECT_NEAR(double(preview.width()) / preview.height(), 0.75, 0.01);
+  for (QPointF at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+    const QRgb small = preview.pixel(int(at.x() * preview.width()), int(at.y() * preview.height()));
+    const QRgb big = whole.pixel(int(at.x() * whole.width()), int(at.y() * whole.height()));
+    EXPECT_TRUE(Near(small, big)) << at.x() << "," << at.y();
+  }
+}
+
 }  // namespace
 }  // namespace quill

@@ -117,6 +117,16 @@ TEST_F(EditorWindow, CropDraggedOnTheCanvasIsWritten) {
   EXPECT_DOUBLE_EQ(after.X, before.X);
   QTest::mouseClick(e.btnCutImage, Qt::LeftButton);
   EXPECT_EQ(e.ShownPicture().width(), int(std::lround(after.W)));
+  // With the cut applied the canvas takes no drags; cancelling shows the
+  // whole picture with the same box again.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, handle - QPoint(30, 0));
+  QTest::mouseMove(canvas, handle - QPoint(60, 0));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, handle - QPoint(60, 0));
+  EXPECT_EQ(ShownCrop(e.Edits(), e.SourceSize()), after);
+  e.btnCancelCut->click();
+  EXPECT_EQ(e.ShownPicture().size(), QSize(320, 240));
+  EXPECT_EQ(ShownCrop(e.Edits(), e.SourceSize()), after);
+  e.btnCutImage->click();
   QTest::mouseClick(e.btnOk, Qt::LeftButton);
   ASSERT_EQ(host.writes.size(), 1u);
   EXPECT_EQ(host.slides[1].CutImageMode, cmFree);
