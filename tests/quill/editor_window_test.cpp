@@ -149,6 +149,25 @@ TEST_F(EditorWindow, MovingToAVideoSlideWritesNothingIntoIt) {
   EXPECT_FALSE(host.slides[0].FlipHorizontal);
 }
 
+// A slide whose picture went missing opens with the error said once and an
+// empty preview; nothing divides by its size of 0.
+TEST_F(EditorWindow, AMissingPictureOpensEmpty) {
+  host.slides[0].OriginalImageFileName = dir.filePath(QStringLiteral("gone.png"));
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  EXPECT_EQ(host.errors.size(), 1);
+  EXPECT_TRUE(e.ShownPicture().isNull());
+  QWidget* canvas = e.findChild<QWidget*>(QStringLiteral("ImagePreview"));
+  QTest::mousePress(canvas, Qt::LeftButton, {}, {5, 5});
+  QTest::mouseMove(canvas, {40, 40});
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, {40, 40});
+  e.cboCutMode->setCurrentIndex(cmSquare);
+  e.chbTurnRigth->click();
+  e.chbTurnRigth270->click();
+  QTest::mouseClick(e.btnCancel, Qt::LeftButton);
+  EXPECT_TRUE(host.writes.empty());
+}
+
 // A phone photo stored on its side is edited upright, as the making run
 // reads it.
 TEST_F(EditorWindow, APhonePhotoIsEditedUpright) {
