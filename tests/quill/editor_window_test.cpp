@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <vector>
@@ -25,6 +26,7 @@ class TFakeHost : public IEditHost {
   std::vector<std::pair<int, TSlideEdits>> writes;
   int modified = 0;
   bool saveWhenAsked = false;
+  int asks = 0;
   QStringList errors;
 
   int SlideCount() const override { return int(slides.size()); }
@@ -38,7 +40,10 @@ class TFakeHost : public IEditHost {
     return true;
   }
   void MarkModified() override { ++modified; }
-  bool AskSaveChanged() override { return saveWhenAsked; }
+  bool AskSaveChanged() override {
+    ++asks;
+    return saveWhenAsked;
+  }
   void ShowError(const QString& text) override { errors << text; }
   double OutputRate() const override { return 16.0 / 9; }
 };
@@ -147,6 +152,27 @@ TEST_F(EditorWindow, MovingToAVideoSlideWritesNothingIntoIt) {
   EXPECT_TRUE(host.writes.empty());
   EXPECT_FALSE(host.slides[2].FlipVertical);
   EXPECT_FALSE(host.slides[0].FlipHorizontal);
+}
+
+// The strip: a click on the slide being edited does nothing; a click on
+// another asks to keep the changes (Yes writes them) and moves there.
+TEST_F(EditorWindow, TheStripMovesToAnotherSlide) {
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  QWidget* strip = e.findChild<QScrollArea*>(QStringLiteral("PanelShowPng"))->widget();
+  e.chbFlipReverse->click();
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(50, 50));  // slide 0, already shown
+  EXPECT_EQ(host.asks, 0);
+  host.saveWhenAsked = true;
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(50, 102 + 50));
+  EXPECT_EQ(host.asks, 1);
+  EXPECT_EQ(e.CurrentSlide(), 1);
+  ASSERT_EQ(host.writes.size(), 1u);
+  EXPECT_EQ(host.writes[0].first, 0);
+  EXPECT_TRUE(host.slides[0].FlipHorizontal);
+  EXPECT_FALSE(e.chbFlipReverse->isChecked());  // slide 1's own values
+  EXPECT_FALSE(e.btnApplication->isEnabled());
 }
 
 // A slide whose picture went missing opens with the error said once and an
