@@ -40,7 +40,11 @@ class TTaskbarProgress;
 namespace quill {
 
 class TDropHint;
+class TfrmEdit;
 class TfrmImageList;
+class TQuillEditHost;
+class IEditHost;
+struct TSlideEdits;
 class THubLink;
 struct TOutputSession;
 class TMakingControl;
@@ -134,6 +138,13 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool RenderSlideEdits(TMyRec& r, QStringList* reports);
   // The same, said to the user, with the thumbnail at index reloaded.
   bool showPreviewPic(TMyRec& r, int index);
+  // The slide editor (QuillFrmEdit.cpp): opened for a request of the grid
+  // (slide, description texts, album frame); nullptr when it is not opened.
+  TfrmEdit* EditImages(int id);
+  TfrmEdit* Editor() const { return editor_; }
+  // The editor's values written into slide `index`, its work picture
+  // rendered and its thumbnail reloaded.
+  bool WriteEditorResult(int index, const TSlideEdits& edits, int mode);
   bool CheckSlideFiles(int index = -1);
   bool CheckMusicFiles(int index = -1);
   bool AutoChangeVideoDuration(bool add);
@@ -293,6 +304,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void AddPanelShownOrHidden(QEvent::Type type);
   friend class TMakingControl;
   friend class TLyricsHost;
+  friend class TQuillEditHost;
 
   // Timers.
   void TimerWelcomeTimer();
@@ -361,6 +373,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   std::unique_ptr<IQuillPrompts> ownPrompts_;
   IQuillFiles* files_ = nullptr;
   std::unique_ptr<IQuillFiles> ownFiles_;
+  TfrmEdit* editor_ = nullptr;  // the open slide editor
+  std::shared_ptr<IEditHost> editHost_;
   nv::RandomGenerator rng_;  // template draws for new slides
   QImage fJpeg_, fSource_, fDestination_, fTarget_, textTargetBmp_, textSourceBmp_, textBgBmp_, lvFrame_;
   bool serveWindowClass_ = true;

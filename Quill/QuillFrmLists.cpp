@@ -77,7 +77,7 @@ void TfrmQuill::CreateImageList() {
     if (!failed.isEmpty()) Prompts().Error(Format(lang::fxFileReadError, failed.join(QLatin1Char('\n'))));
   });
   connect(g, &TfrmImageList::ItemMoved, this, &TfrmQuill::ChangeListItem);
-  connect(g, &TfrmImageList::EditRequested, this, [this] { NotYetAvailable("edit picture"); });
+  connect(g, &TfrmImageList::EditRequested, this, [this](int id) { EditImages(id); });
   connect(g, &TfrmImageList::SettingsRequested, this, [this] { btnSettingsClick(nullptr); });
   connect(g, &TfrmImageList::StatusText, StatusBar->Status1, &QLabel::setText);
   connect(g, &TfrmImageList::ProgressStep, this,

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QMimeData>
 #include <QDragEnterEvent>
@@ -10,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/editors/EditFrm.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/ui/MusicList.h"
@@ -370,5 +375,38 @@ TEST_F(QuillListsWindow, AnEditedSlideKeepsItsEditsWhenItsPictureIsReplacedOrIts
   EXPECT_TRUE(w_->CheckSlideFiles());
   EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(120, 300));
   EXPECT_TRUE(r->beEdited);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
+// The editor opened from the grid's edit request: the grid waits, OK writes
+// the edits into the slide and renders its work picture.
+TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
+  AddPictures({Picture("a.png", 200, 100), Picture("b.png", 200, 100)}, 2);
+  TfrmImageList& grid = *w_->frmImageList;
+  emit grid.EditRequested(9999999 + 1);  // description texts: not there yet
+  EXPECT_EQ(w_->Editor(), nullptr);
+  EXPECT_TRUE(grid.isEnabled());
+
+  w_->State().ProjectModified = false;
+  emit grid.EditRequested(1);
+  TfrmEdit* editor = w_->Editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(grid.isEnabled());
+  EXPECT_EQ(editor->CurrentSlide(), 1);
+  editor->chbTurnRigth->click();
+  editor->chbTurnRigth90->click();
+  editor->spSkinComboBox1->setCurrentIndex(9);
+  EXPECT_TRUE(w_->State().ProjectModified);
+  editor->btnOk->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w_->Editor(), nullptr);
+  EXPECT_TRUE(grid.isEnabled());
+
+  const TMyRec* r = w_->Slides()[1];
+  EXPECT_EQ(r->Rotate, 90);
+  EXPECT_EQ(r->TransitionID, 10);
+  EXPECT_TRUE(r->beEdited);
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(100, 200));
+  EXPECT_FALSE(w_->Slides()[0]->beEdited);
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }

@@ -1,0 +1,209 @@
+// The slide editor window against a host holding real picture files: what
+// it writes back, and when.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <vector>
+
+#include "Quill/core/MyRec.h"
+#include "Quill/editors/EditFrm.h"
+#include "Quill/render/effects.h"
+#include "quill_media_util.h"
+#include "tests/common/oriented_jpeg.h"
+
+namespace quill {
+namespace {
+
+class TFakeHost : public IEditHost {
+ public:
+  std::vector<TMyRec> slides;
+  std::vector<std::pair<int, TSlideEdits>> writes;
+  int modified = 0;
+  bool saveWhenAsked = false;
+  int asks = 0;
+  QStringList errors;
+
+  int SlideCount() const override { return int(slides.size()); }
+  const TMyRec* Slide(int i) const override {
+    return i >= 0 && i < SlideCount() ? &slides[size_t(i)] : nullptr;
+  }
+  QImage SlideThumbnail(int) const override { return {}; }
+  bool WriteBack(int index, const TSlideEdits& e, int mode) override {
+    writes.emplace_back(index, e);
+    WriteSlideEdits(e, mode, slides[size_t(index)]);
+    return true;
+  }
+  void MarkModified() override { ++modified; }
+  bool AskSaveChanged() override {
+    ++asks;
+    return saveWhenAsked;
+  }
+  void ShowError(const QString& text) override { errors << text; }
+  double OutputRate() const override { return 16.0 / 9; }
+};
+
+class EditorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; ++i) {
+      TMyRec r;
+      r.Id = QStringLiteral("p%1").arg(i);
+      r.OriginalImageFileName = r.ImageFileName = dir.filePath(r.Id + ".png");
+      ASSERT_TRUE(quilltest::MakePicture(r.OriginalImageFileName, 320, 240));
+      r.TransitionID = 5;
+      r.PictureDelay = 3000000;
+      r.TransitionDelay = 1000000;
+      r.CutImageMode = -1;
+      host.slides.push_back(r);
+    }
+    TMyRec video = host.slides[0];
+    video.Id = QStringLiteral("v");
+    video.isVideo = true;
+    host.slides.push_back(video);
+  }
+  QTemporaryDir dir;
+  TFakeHost host;
+};
+
+TEST_F(EditorWindow, OpensWithTheSlidesValuesAndNothingChanged) {
+  TfrmEdit e(host, edSlide, 0);
+  EXPECT_EQ(e.spSkinComboBox1->count(), nv::EffectCount);
+  EXPECT_EQ(e.spSkinComboBox1->itemText(0), nv::EffectListText(1));
+  EXPECT_TRUE(e.spSkinComboBox1->itemText(0).startsWith(QStringLiteral("001 - ")));
+  EXPECT_EQ(e.spSkinComboBox1->currentIndex(), 4);
+  EXPECT_EQ(e.spSkinComboBox2->count(), kShowModeCount);
+  EXPECT_FALSE(e.btnApplication->isEnabled());
+  EXPECT_EQ(host.modified, 0);
+  e.show();
+  QTest::mouseClick(e.btnOk, Qt::LeftButton);
+  EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(EditorWindow, ApplyThenOkWritesOnce) {
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.PageControl1->setCurrentWidget(e.tabRotationFlip);
+  e.chbTurnRigth->click();
+  e.chbTurnRigth90->click();
+  EXPECT_EQ(e.ShownPicture().size(), QSize(240, 320));
+  ASSERT_TRUE(e.btnApplication->isEnabled());
+  QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  QTest::mouseClick(e.btnOk, Qt::LeftButton);
+  ASSERT_EQ(host.writes.size(), 1u);
+  EXPECT_EQ(host.slides[0].Rotate, 90);
+  EXPECT_GT(host.modified, 0);
+}
+
+// The right-middle handle dragged left on the canvas, then "裁剪" and OK: the
+// slide keeps a crop narrower than the picture.
+TEST_F(EditorWindow, CropDraggedOnTheCanvasIsWritten) {
+  TfrmEdit e(host, edSlide, 1);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  e.cboCutMode->setCurrentIndex(cmFree);
+  QWidget* canvas = e.findChild<QWidget*>(QStringLiteral("ImagePreview"));
+  ASSERT_TRUE(canvas);
+  const TCropValues before = ShownCrop(e.Edits(), e.SourceSize());
+  const double scale = double(e.ShownPicture().width()) / (canvas->width() / 2 * 2);
+  const QPoint offset((canvas->width() - int(e.ShownPicture().width() / scale)) / 2, 0);
+  const QPoint handle =
+      QPoint(int((before.X + before.W) / scale + 0.5), int((before.Y + before.H / 2) / scale)) + offset;
+  QTest::mousePress(canvas, Qt::LeftButton, {}, handle);
+  QTest::mouseMove(canvas, handle - QPoint(30, 0));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, handle - QPoint(30, 0));
+  const TCropValues after = ShownCrop(e.Edits(), e.SourceSize());
+  EXPECT_LT(after.W, before.W - 20);
+  EXPECT_DOUBLE_EQ(after.X, before.X);
+  QTest::mouseClick(e.btnCutImage, Qt::LeftButton);
+  EXPECT_EQ(e.ShownPicture().width(), int(std::lround(after.W)));
+  // With the cut applied the canvas takes no drags; cancelling shows the
+  // whole picture with the same box again.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, handle - QPoint(30, 0));
+  QTest::mouseMove(canvas, handle - QPoint(60, 0));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, handle - QPoint(60, 0));
+  EXPECT_EQ(ShownCrop(e.Edits(), e.SourceSize()), after);
+  e.btnCancelCut->click();
+  EXPECT_EQ(e.ShownPicture().size(), QSize(320, 240));
+  EXPECT_EQ(ShownCrop(e.Edits(), e.SourceSize()), after);
+  e.btnCutImage->click();
+  QTest::mouseClick(e.btnOk, Qt::LeftButton);
+  ASSERT_EQ(host.writes.size(), 1u);
+  EXPECT_EQ(host.slides[1].CutImageMode, cmFree);
+  EXPECT_NEAR(host.slides[1].CutWidth, after.W, 0.5);
+}
+
+// Moving to a video slide keeps the previous values in the controls but never
+// writes them into the video slide.
+TEST_F(EditorWindow, MovingToAVideoSlideWritesNothingIntoIt) {
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.chbFlipReverse->click();
+  ASSERT_TRUE(e.btnApplication->isEnabled());
+  EXPECT_EQ(e.SkipToImage(2), 0);  // not saved when asked
+  EXPECT_EQ(host.errors.size(), 1);
+  e.chbVertReverse->click();
+  QTest::mouseClick(e.btnOk, Qt::LeftButton);
+  EXPECT_TRUE(host.writes.empty());
+  EXPECT_FALSE(host.slides[2].FlipVertical);
+  EXPECT_FALSE(host.slides[0].FlipHorizontal);
+}
+
+// The strip: a click on the slide being edited does nothing; a click on
+// another asks to keep the changes (Yes writes them) and moves there.
+TEST_F(EditorWindow, TheStripMovesToAnotherSlide) {
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  QWidget* strip = e.findChild<QScrollArea*>(QStringLiteral("PanelShowPng"))->widget();
+  e.chbFlipReverse->click();
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(50, 50));  // slide 0, already shown
+  EXPECT_EQ(host.asks, 0);
+  host.saveWhenAsked = true;
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(50, 102 + 50));
+  EXPECT_EQ(host.asks, 1);
+  EXPECT_EQ(e.CurrentSlide(), 1);
+  ASSERT_EQ(host.writes.size(), 1u);
+  EXPECT_EQ(host.writes[0].first, 0);
+  EXPECT_TRUE(host.slides[0].FlipHorizontal);
+  EXPECT_FALSE(e.chbFlipReverse->isChecked());  // slide 1's own values
+  EXPECT_FALSE(e.btnApplication->isEnabled());
+}
+
+// A slide whose picture went missing opens with the error said once and an
+// empty preview; nothing divides by its size of 0.
+TEST_F(EditorWindow, AMissingPictureOpensEmpty) {
+  host.slides[0].OriginalImageFileName = dir.filePath(QStringLiteral("gone.png"));
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  EXPECT_EQ(host.errors.size(), 1);
+  EXPECT_TRUE(e.ShownPicture().isNull());
+  QWidget* canvas = e.findChild<QWidget*>(QStringLiteral("ImagePreview"));
+  QTest::mousePress(canvas, Qt::LeftButton, {}, {5, 5});
+  QTest::mouseMove(canvas, {40, 40});
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, {40, 40});
+  e.cboCutMode->setCurrentIndex(cmSquare);
+  e.chbTurnRigth->click();
+  e.chbTurnRigth270->click();
+  QTest::mouseClick(e.btnCancel, Qt::LeftButton);
+  EXPECT_TRUE(host.writes.empty());
+}
+
+// A phone photo stored on its side is edited upright, as the making run
+// reads it.
+TEST_F(EditorWindow, APhonePhotoIsEditedUpright) {
+  TMyRec& r = host.slides[0];
+  r.OriginalImageFileName = r.ImageFileName = dir.filePath(QStringLiteral("phone.jpg"));
+  ASSERT_TRUE(fixture::WriteOrientedJpeg(r.OriginalImageFileName, fixture::Quarters(120, 200), 6));
+  TfrmEdit e(host, edSlide, 0);
+  EXPECT_EQ(e.SourceSize(), QSize(120, 200));
+  EXPECT_EQ(fixture::QuartersUpright(e.ShownPicture()), "");
+}
+
+}  // namespace
+}  // namespace quill
