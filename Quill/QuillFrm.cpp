@@ -1,5 +1,7 @@
 #include "Quill/QuillFrm.h"
 
+#include "Quill/core/UpdateCheck.h"
+
 #include <utility>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/SysInfo.h"
+#include "Quill/core/UpdateCheck.h"
 #include "Quill/document/AutoSave.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/ui/HubLink.h"
@@ -349,7 +352,9 @@ bool TfrmQuill::eventFilter(QObject* watched, QEvent* e) {
 // ---------------------------------------------------------------- commands
 
 QString TfrmQuill::HelpAddress() const {
-  return (QString::fromLatin1(kServiceHost) + "/help/help.php?id=201").toLower();
+  // The fallback host once the update check switched to it.
+  const QString host = updateCheck_ ? updateCheck_->CurrentHost() : QString::fromLatin1(kServiceHost);
+  return (host + "/help/help.php?id=201").toLower();
 }
 
 QString TfrmQuill::HomepageAddress() const {
@@ -381,6 +386,11 @@ void TfrmQuill::btnOptionsClick() {
   TfrmOptions dlg(settings_, state_.SettingsFileName, Prompts(), this);
   dlg.edtOutput->setText(settings_.OutputPath);
   connect(&dlg, &TfrmOptions::OutputFolderChanged, output, &QLineEdit::setText);
+  // Confirmed with the auto-update box ticked: one check a second later.
+  connect(&dlg, &TfrmOptions::AutoUpdateChanged, this, [this](bool on) {
+    if (on) TimerUpdate->start();
+    else TimerUpdate->stop();
+  });
   dlg.exec();
   output->setText(settings_.OutputPath);
 }

@@ -109,7 +109,7 @@ void TfrmQuill::ConnectControls() {
   on(m.menuAddLRCFile, [this] { menuAddLRCFileClick(); });
   on(m.popUpmenuLRC, [this] { menuAddLRCFileClick(); });
   later(m.menuTemplates, "template");
-  later({m.menuCheckforupdates}, "check for updates");
+  on(m.menuCheckforupdates, [this] { menuCheckforupdatesClick(); });
   on(m.popmenuLyricsMaker, [this] { StartLyricsMaker(nv::ProgramFolder(), this); });
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
   connect(m.spSkinPopupMenu1, &QMenu::aboutToShow, this, &TfrmQuill::spSkinPopupMenu1Popup);
@@ -266,6 +266,7 @@ void TfrmQuill::Init() {
   for (QAction* a : Menus->menuTemplates) a->setChecked(a->data().toInt() == settings_.Template);
   if (!settings_.ReadError.isEmpty())
     mmoLog->appendPlainText(state_.SettingsFileName + ": " + settings_.ReadError);
+  CreateUpdateCheck();  // its hosts are settings
 }
 
 void TfrmQuill::PlaceOverHub() {
