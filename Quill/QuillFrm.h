@@ -183,6 +183,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // The update check (QuillFrmUpdate.cpp): armed by the options dialog,
   // the timer fires once a second later and clicks the hidden menu item.
   void TimerUpdateTimer();
+  // The video slide dialog for slide `index` (QuillFrmVideo.cpp); true when
+  // it was confirmed and the slide changed.
+  bool EditVideo(int index);
   void menuCheckforupdatesClick();
   QTimer* TimerUpdate = nullptr;
   void MenuEaseHelpClick();

@@ -15,6 +15,11 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/editors/EditVideoFrm.h"
+#include "Quill/lists/MediaProbe.h"
+#include "Quill/lists/SlideOps.h"
+#include <QSpinBox>
+#include <QTimer>
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/ui/MusicList.h"
@@ -408,5 +413,73 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   EXPECT_TRUE(r->beEdited);
   EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(100, 200));
   EXPECT_FALSE(w_->Slides()[0]->beEdited);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
+// A video slide opens the video slide dialog from the grid; OK writes the
+// turn, the sound, the boxes and the crop into the slide, Cancel nothing.
+TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
+  const QString clip = media_.filePath("phone.mp4");
+  MakeMedia(clip, "testsrc=size=1920x1080:rate=25:duration=2",
+            {"-f", "lavfi", "-i", "sine=duration=2", "-shortest", "-pix_fmt", "yuv420p"});
+  TMyRec d = SlideFromFile(clip, "1920*1080");
+  d.isVideo = true;
+  d.CutImageMode = 0;  // as the adding pass makes a video slide
+  GetVideoInfo(d);
+  ASSERT_TRUE(d.hasAudio);
+  d.keepAudio = true;
+  d.Volume = 100;
+  d.Volume0 = 50;
+  w_->AddNodeToList(d, 0);
+  w_->State().OutputResolution = "1440*1080";
+  w_->State().ProjectModified = false;
+  TfrmImageList& grid = *w_->frmImageList;
+
+  const auto answer = [](const std::function<void(TfrmEditVideo&)>& act) {
+    QTimer::singleShot(0, [act] {
+      auto* dlg = qobject_cast<TfrmEditVideo*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      act(*dlg);
+    });
+  };
+  answer([](TfrmEditVideo& dlg) {
+    EXPECT_TRUE(dlg.chbEnableAudio->isEnabled());
+    EXPECT_EQ(dlg.Crop(), (TVideoCrop{0, 0, 1920, 1080}));
+    dlg.spSkinComboBox1->setCurrentIndex(1);
+    dlg.spSkinSpinEdit1->setValue(80);
+    dlg.spSkinSpinEdit2->setValue(30);
+    dlg.chbVideoShowLogo->setChecked(true);
+    dlg.cboCutMode->setCurrentIndex(vcOutputAspect);
+    dlg.btnCancel->click();
+  });
+  emit grid.EditRequested(0);
+  const TMyRec* r = w_->Slides()[0];
+  EXPECT_EQ(r->VideoRotateMode, 0);
+  EXPECT_EQ(r->Volume, 100);
+  EXPECT_EQ(r->CutImageMode, 0);
+  EXPECT_FALSE(w_->State().ProjectModified);
+
+  answer([](TfrmEditVideo& dlg) {
+    dlg.spSkinComboBox1->setCurrentIndex(1);
+    dlg.spSkinSpinEdit1->setValue(80);
+    dlg.spSkinSpinEdit2->setValue(30);
+    dlg.chbEnableAudio->setChecked(false);
+    dlg.chbVideoShowLogo->setChecked(true);
+    dlg.cboCutMode->setCurrentIndex(vcOutputAspect);
+    dlg.btnOK->click();
+  });
+  emit grid.EditRequested(0);
+  r = w_->Slides()[0];
+  EXPECT_EQ(r->VideoRotateMode, 1);
+  EXPECT_FALSE(r->keepAudio);
+  EXPECT_EQ(r->Volume, 80);
+  EXPECT_EQ(r->Volume0, 30);
+  EXPECT_TRUE(r->VideoShowLogo);
+  EXPECT_EQ(r->CutImageMode, vcOutputAspect);
+  EXPECT_EQ(r->CutX, 240);
+  EXPECT_EQ(r->CutWidth, 1440);
+  EXPECT_EQ(r->CutHeight, 1080);
+  EXPECT_TRUE(w_->State().ProjectModified);
+  EXPECT_TRUE(grid.isEnabled());
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
