@@ -466,6 +466,11 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
     dlg.chbEnableAudio->setChecked(false);
     dlg.chbVideoShowLogo->setChecked(true);
     dlg.cboCutMode->setCurrentIndex(vcOutputAspect);
+    // A picture of the dialog with the clip playing, for people to look at.
+    WaitFor([] { return false; }, 1500);
+    const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_video_dialog.png"));
     dlg.btnOK->click();
   });
   emit grid.EditRequested(0);
