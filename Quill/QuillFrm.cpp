@@ -5,6 +5,7 @@
 #include <utility>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include "Quill/core/Languages.h"
+#include "platform/base/ini.h"
 #include "Quill/core/SysInfo.h"
 #include "Quill/core/UpdateCheck.h"
 #include "Quill/document/AutoSave.h"
@@ -377,6 +379,25 @@ void TfrmQuill::menuHomepageClick() { OpenAddress(HomepageAddress()); }
 void TfrmQuill::menuAboutClick() {
   TSplashForm splash(nv::res::QuillPicture("QDimage"), this);
   splash.exec();
+}
+
+void TfrmQuill::ShowShareDialog(const QString& title, const QString& section, const QString& key, int mode) {
+  nv::IniFileDirect ini(state_.SettingsFileName);
+  // An unreadable settings file holds no value: the dialog is shown.
+  if (mode == 0 && !state_.SettingsFileName.isEmpty() && ini.ValueExists(section, key)) return;
+  TfrmShare dlg(this);
+  dlg.chbNoShowAgain->setVisible(mode == 0);
+  dlg.setWindowTitle(title);
+  dlg.OpenPage = [this](const QUrl& url) { OpenAddress(url.toString(QUrl::FullyEncoded)); };
+  dlg.exec();
+  if (mode == 0 && dlg.chbNoShowAgain->isChecked() && !state_.SettingsFileName.isEmpty() &&
+      !ini.WriteString(section, key, QStringLiteral("1")))
+    SettingsNotSaved(ini.LastError());
+}
+
+void TfrmQuill::btnShareClick() {
+  ShowShareDialog(QString::fromLatin1(kApplicationTitle) + QString::fromUtf8(" - 分享"),
+                  QStringLiteral("Share"), QStringLiteral("Showed"), 1);
 }
 
 void TfrmQuill::menuExitClick() { close(); }

@@ -179,6 +179,11 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void menuHelpContentClick();
   void menuHomepageClick();
   void menuAboutClick();
+  // The share dialog: shown when mode is not 0 (then without its check
+  // box), or when section/key of the settings holds no value; a ticked box
+  // stores "1" there.
+  void ShowShareDialog(const QString& title, const QString& section, const QString& key, int mode);
+  void btnShareClick();
   void menuExitClick();
   // The update check (QuillFrmUpdate.cpp): armed by the options dialog,
   // the timer fires once a second later and clicks the hidden menu item.

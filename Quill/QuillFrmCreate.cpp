@@ -119,7 +119,7 @@ void TfrmQuill::ConnectControls() {
   connect(band.btnOptions, &QToolButton::clicked, this, &TfrmQuill::btnOptionsClick);
   connect(band.btnTemplate, &QToolButton::clicked, this,
           [this, popupBelow] { popupBelow(Menus->menuTemplate, ToolBand->btnTemplate); });
-  connect(band.btnShare, &QToolButton::clicked, this, [this] { NotYetAvailable("share"); });
+  connect(band.btnShare, &QToolButton::clicked, this, &TfrmQuill::btnShareClick);
   connect(band.btnLRCSet, &QToolButton::clicked, this, &TfrmQuill::menuAddLRCFileClick);
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 

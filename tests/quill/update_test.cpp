@@ -1,4 +1,4 @@
-// The update check: the reply table, the request against a loopback server
+// The update check and the share dialog: the reply table, the request against a loopback server
 // with the fallback host and the time-out, and the whole road from the
 // options dialog's auto-update box to the message and the download page.
 #include <gtest/gtest.h>
@@ -6,16 +6,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include "../common/loopback_http.h"
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
 #include "Quill/core/UpdateCheck.h"
 #include "Quill/ui/OptionsFrm.h"
+#include "Quill/ui/QuillDialogs.h"
+#include "Quill/ui/ToolBand.h"
 #include "Quill/ui/QuillMenus.h"
 #include "platform/base/ini.h"
+#include "platform/ui/pngimageview.h"
 #include "quill_test_util.h"
 
 using namespace quill;
@@ -171,4 +179,65 @@ TEST(QuillUpdate, OptionsBoxArmsTheCheck) {
   EXPECT_TRUE(w.OpenedAddress().startsWith(b.Url("").toString().toLower()));
   prompts.answers = {TAnswer::No};
   w.close();
+}
+
+// The share dialog from the tool bar: no check box, its buttons change
+// picture under the mouse and open the share pages (the network's query
+// encoded, its case kept); nothing is stored. Opened with mode 0 it is
+// skipped once "Showed" holds a value, and a ticked box stores it.
+TEST(QuillShare, ToolBarButtonAndRememberedDialog) {
+  WindowEnv env;
+  TfrmQuill w(env.Startup());
+  w.show();
+  QStringList seen;
+  const auto answer = [&seen](const std::function<void(TfrmShare&)>& act) {
+    QTimer::singleShot(0, [&seen, act] {
+      auto* dlg = qobject_cast<TfrmShare*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      seen << dlg->windowTitle();
+      act(*dlg);
+      dlg->btnOK->click();
+    });
+  };
+  QStringList opened;
+  answer([&](TfrmShare& dlg) {
+    EXPECT_FALSE(dlg.chbNoShowAgain->isVisible());
+    const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_share.png"));
+    nv::ui::PngImageView* b = dlg.btnQQKJ;
+    EXPECT_EQ(b->ImageIndex(), 6);
+    QTest::mouseMove(b, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->ImageIndex(), 7);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(b->ImageIndex(), 8);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(b->ImageIndex(), 6);
+    opened << w.OpenedAddress();
+    QTest::mouseClick(dlg.btnSinaWB, Qt::LeftButton, {}, QPoint(10, 10));
+    opened << w.OpenedAddress();
+  });
+  w.ToolBand->btnShare->click();
+  ASSERT_EQ(seen, QStringList{QString::fromUtf8("Quillet - 分享")});
+  ASSERT_EQ(opened.size(), 2);
+  const QUrl social(opened[0]);
+  EXPECT_EQ(social.path(), "/cgi-bin/qzshare/cgi_qzshare_onekey");
+  const QUrlQuery q(social);
+  EXPECT_EQ(q.queryItemValue("title", QUrl::FullyDecoded), QString::fromUtf8("Quillet 音乐相册制作"));
+  EXPECT_TRUE(q.queryItemValue("pics", QUrl::FullyDecoded).endsWith("/images/Quillet-share.jpg"));
+  EXPECT_TRUE(opened[0].contains("title=Quillet%20%E9%9F%B3"));
+  EXPECT_TRUE(opened[1].endsWith("/share/go.php?sid=201&id=1"));
+  EXPECT_EQ(opened[1], opened[1].toLower());
+  const QString settings = w.State().SettingsFileName;
+  EXPECT_FALSE(nv::IniFileDirect(settings).ValueExists("Share", "Showed"));
+
+  answer([](TfrmShare& dlg) { dlg.chbNoShowAgain->setChecked(true); });
+  w.ShowShareDialog("t", "Share", "Showed", 0);
+  EXPECT_EQ(seen.size(), 2);
+  EXPECT_EQ(nv::IniFileDirect(settings).ReadString("Share", "Showed"), "1");
+  answer([](TfrmShare&) {});
+  w.ShowShareDialog("t", "Share", "Showed", 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seen.size(), 2);  // remembered: not shown
 }
