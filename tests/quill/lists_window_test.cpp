@@ -486,5 +486,22 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
   EXPECT_EQ(r->CutHeight, 1080);
   EXPECT_TRUE(w_->State().ProjectModified);
   EXPECT_TRUE(grid.isEnabled());
+
+  // A clip without sound: the keep-audio box cannot be ticked.
+  const QString silent = media_.filePath("silent.mp4");
+  MakeMedia(silent, "testsrc=size=640x360:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
+  TMyRec m = SlideFromFile(silent, "640*360");
+  m.isVideo = true;
+  m.CutImageMode = 0;
+  GetVideoInfo(m);
+  w_->AddNodeToList(m, 0);
+  answer([](TfrmEditVideo& dlg) {
+    EXPECT_FALSE(dlg.chbEnableAudio->isEnabled());
+    EXPECT_FALSE(dlg.chbEnableAudio->isChecked());
+    EXPECT_FALSE(dlg.spSkinSpinEdit1->isEnabled());
+    dlg.btnOK->click();
+  });
+  emit grid.EditRequested(1);
+  EXPECT_FALSE(w_->Slides()[1]->keepAudio);
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
