@@ -503,5 +503,20 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
   });
   emit grid.EditRequested(1);
   EXPECT_FALSE(w_->Slides()[1]->keepAudio);
+
+  // Wide pixels (720 x 576 shown at 16:9): the dialog works on the shown size.
+  const QString pal = media_.filePath("pal.mp4");
+  MakeMedia(pal, "testsrc=size=720x576:rate=25:duration=1", {"-vf", "setsar=64/45", "-pix_fmt", "yuv420p"});
+  TMyRec p = SlideFromFile(pal, "720*576");
+  p.isVideo = true;
+  p.CutImageMode = 0;
+  GetVideoInfo(p);
+  w_->AddNodeToList(p, 0);
+  answer([](TfrmEditVideo& dlg) {
+    EXPECT_EQ(dlg.H, 405);
+    EXPECT_EQ(dlg.Crop(), (TVideoCrop{0, 0, 720, 405}));
+    dlg.btnCancel->click();
+  });
+  emit grid.EditRequested(2);
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
