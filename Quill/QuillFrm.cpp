@@ -1,8 +1,11 @@
 #include "Quill/QuillFrm.h"
 
+#include "Quill/core/UpdateCheck.h"
+
 #include <utility>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -19,7 +22,9 @@
 #include <QUrl>
 
 #include "Quill/core/Languages.h"
+#include "platform/base/ini.h"
 #include "Quill/core/SysInfo.h"
+#include "Quill/core/UpdateCheck.h"
 #include "Quill/document/AutoSave.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/ui/HubLink.h"
@@ -349,7 +354,9 @@ bool TfrmQuill::eventFilter(QObject* watched, QEvent* e) {
 // ---------------------------------------------------------------- commands
 
 QString TfrmQuill::HelpAddress() const {
-  return (QString::fromLatin1(kServiceHost) + "/help/help.php?id=201").toLower();
+  // The fallback host once the update check switched to it.
+  const QString host = updateCheck_ ? updateCheck_->CurrentHost() : QString::fromLatin1(kServiceHost);
+  return (host + "/help/help.php?id=201").toLower();
 }
 
 QString TfrmQuill::HomepageAddress() const {
@@ -374,6 +381,25 @@ void TfrmQuill::menuAboutClick() {
   splash.exec();
 }
 
+void TfrmQuill::ShowShareDialog(const QString& title, const QString& section, const QString& key, int mode) {
+  nv::IniFileDirect ini(state_.SettingsFileName);
+  // An unreadable settings file holds no value: the dialog is shown.
+  if (mode == 0 && !state_.SettingsFileName.isEmpty() && ini.ValueExists(section, key)) return;
+  TfrmShare dlg(this);
+  dlg.chbNoShowAgain->setVisible(mode == 0);
+  dlg.setWindowTitle(title);
+  dlg.OpenPage = [this](const QUrl& url) { OpenAddress(url.toString(QUrl::FullyEncoded)); };
+  dlg.exec();
+  if (mode == 0 && dlg.chbNoShowAgain->isChecked() && !state_.SettingsFileName.isEmpty() &&
+      !ini.WriteString(section, key, QStringLiteral("1")))
+    SettingsNotSaved(ini.LastError());
+}
+
+void TfrmQuill::btnShareClick() {
+  ShowShareDialog(QString::fromLatin1(kApplicationTitle) + QString::fromUtf8(" - 分享"),
+                  QStringLiteral("Share"), QStringLiteral("Showed"), 1);
+}
+
 void TfrmQuill::menuExitClick() { close(); }
 
 void TfrmQuill::btnOptionsClick() {
@@ -381,6 +407,11 @@ void TfrmQuill::btnOptionsClick() {
   TfrmOptions dlg(settings_, state_.SettingsFileName, Prompts(), this);
   dlg.edtOutput->setText(settings_.OutputPath);
   connect(&dlg, &TfrmOptions::OutputFolderChanged, output, &QLineEdit::setText);
+  // Confirmed with the auto-update box ticked: one check a second later.
+  connect(&dlg, &TfrmOptions::AutoUpdateChanged, this, [this](bool on) {
+    if (on) TimerUpdate->start();
+    else TimerUpdate->stop();
+  });
   dlg.exec();
   output->setText(settings_.OutputPath);
 }

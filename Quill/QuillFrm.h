@@ -54,6 +54,7 @@ class TQuillMenus;
 class TSlideArea;
 class TStatusLine;
 class TToolBand;
+class TUpdateCheck;
 
 // What the window is started with. Tests give their own folders and dialogs.
 struct TQuillStartup {
@@ -178,7 +179,20 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void menuHelpContentClick();
   void menuHomepageClick();
   void menuAboutClick();
+  // The share dialog: shown when mode is not 0 (then without its check
+  // box), or when section/key of the settings holds no value; a ticked box
+  // stores "1" there.
+  void ShowShareDialog(const QString& title, const QString& section, const QString& key, int mode);
+  void btnShareClick();
   void menuExitClick();
+  // The update check (QuillFrmUpdate.cpp): armed by the options dialog,
+  // the timer fires once a second later and clicks the hidden menu item.
+  void TimerUpdateTimer();
+  // The video slide dialog for slide `index` (QuillFrmVideo.cpp); true when
+  // it was confirmed and the slide changed.
+  bool EditVideo(int index);
+  void menuCheckforupdatesClick();
+  QTimer* TimerUpdate = nullptr;
   void MenuEaseHelpClick();
   void btnOptionsClick();
 
@@ -233,6 +247,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   TRestoreAction LastRestoreAction() const { return lastRestore_; }
   QString HelpAddress() const;
   QString HomepageAddress() const;
+  // The update check's hosts (read from the settings at creation).
+  TUpdateCheck* UpdateCheck() const { return updateCheck_; }
   QString OpenedAddress() const { return openedAddress_; }
 
   // The panels, each owning its controls (the names of the window).
@@ -387,6 +403,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   QString unpackFolder_;  // files of the open complete document
   TMakingControl* making_ = nullptr;  // a child of the window
   std::shared_ptr<IPowerActions> power_;
+  TUpdateCheck* updateCheck_ = nullptr;
+  void CreateUpdateCheck();
   std::shared_ptr<nv::desktop::TTaskbarProgress> taskbar_;  // shared: its type stays out of this header
 };
 

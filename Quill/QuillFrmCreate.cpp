@@ -109,7 +109,7 @@ void TfrmQuill::ConnectControls() {
   on(m.menuAddLRCFile, [this] { menuAddLRCFileClick(); });
   on(m.popUpmenuLRC, [this] { menuAddLRCFileClick(); });
   later(m.menuTemplates, "template");
-  later({m.menuCheckforupdates}, "check for updates");
+  on(m.menuCheckforupdates, [this] { menuCheckforupdatesClick(); });
   on(m.popmenuLyricsMaker, [this] { StartLyricsMaker(nv::ProgramFolder(), this); });
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
   connect(m.spSkinPopupMenu1, &QMenu::aboutToShow, this, &TfrmQuill::spSkinPopupMenu1Popup);
@@ -119,7 +119,7 @@ void TfrmQuill::ConnectControls() {
   connect(band.btnOptions, &QToolButton::clicked, this, &TfrmQuill::btnOptionsClick);
   connect(band.btnTemplate, &QToolButton::clicked, this,
           [this, popupBelow] { popupBelow(Menus->menuTemplate, ToolBand->btnTemplate); });
-  connect(band.btnShare, &QToolButton::clicked, this, [this] { NotYetAvailable("share"); });
+  connect(band.btnShare, &QToolButton::clicked, this, &TfrmQuill::btnShareClick);
   connect(band.btnLRCSet, &QToolButton::clicked, this, &TfrmQuill::menuAddLRCFileClick);
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);
 
@@ -266,6 +266,7 @@ void TfrmQuill::Init() {
   for (QAction* a : Menus->menuTemplates) a->setChecked(a->data().toInt() == settings_.Template);
   if (!settings_.ReadError.isEmpty())
     mmoLog->appendPlainText(state_.SettingsFileName + ": " + settings_.ReadError);
+  CreateUpdateCheck();  // its hosts are settings
 }
 
 void TfrmQuill::PlaceOverHub() {

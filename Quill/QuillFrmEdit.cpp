@@ -50,11 +50,14 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
     reenableGrid();
     return nullptr;
   }
-  // The video slide dialog, the description texts and the album frame need
-  // tabs that are not there yet.
+  if (r->isVideo && request.Mode == edSlide) {
+    EditVideo(request.Slide);
+    reenableGrid();
+    return nullptr;
+  }
+  // The description texts and the album frame need tabs that are not there yet.
   if (r->isVideo || request.Mode != edSlide) {
-    NotYetAvailable(r->isVideo ? QStringLiteral("edit video slide")
-                               : QStringLiteral("edit texts or album frame"));
+    NotYetAvailable(QStringLiteral("edit texts or album frame"));
     reenableGrid();
     return nullptr;
   }

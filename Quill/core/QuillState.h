@@ -12,6 +12,8 @@ namespace quill {
 inline constexpr const char* kApplicationTitle = "Quillet";
 inline constexpr const char* kServiceHost = "https://service.norvane.example";
 inline constexpr const char* kFallbackServiceHost = "https://service2.norvane.example";
+// The social network whose one-click share page the share dialog opens.
+inline constexpr const char* kSocialShareHost = "https://share.social.example";
 
 class TQuillState {
  public:

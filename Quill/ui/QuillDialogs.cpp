@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QUrlQuery>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,8 @@
 #include <QStyle>
 
 #include "Quill/core/Languages.h"
+#include "platform/suite/site.h"
+#include "platform/ui/pngimageview.h"
 
 namespace quill {
 
@@ -104,6 +108,91 @@ int TfrmSelectDlg::SelectedItem() const {
 void TfrmSelectDlg::done(int r) {
   Tag = Sid <= 0 ? -1 : SelectedItem();
   QDialog::done(r);
+}
+
+namespace {
+
+// The buttons' own pictures: normal, hover and pressed of each, 149 x 32.
+QImage ShareButtonPicture(int button, int state) {
+  static const QColor colours[3] = {QColor(214, 62, 50), QColor(40, 128, 200), QColor(242, 170, 30)};
+  static const char* const texts[3] = {"分享到微博", "分享到微博 2", "一键分享到空间"};
+  QImage img(149, 32, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor c = colours[button];
+  p.setBrush(state == 1 ? c.lighter(120) : state == 2 ? c.darker(130) : c);
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(0.5, 0.5, 148, 31), 5, 5);
+  p.setPen(Qt::white);
+  p.drawText(img.rect().translated(state == 2 ? 1 : 0, state == 2 ? 1 : 0), Qt::AlignCenter,
+             QString::fromUtf8(texts[button]));
+  return img;
+}
+
+QString Query(const QList<std::pair<QString, QString>>& items) {
+  QStringList parts;
+  for (const auto& [k, v] : items) parts << k + '=' + QString::fromLatin1(QUrl::toPercentEncoding(v));
+  return parts.join('&');
+}
+
+}  // namespace
+
+QUrl SharePageUrl(int button) {
+  const QString site = QString::fromLatin1(nv::suite::kProductSite);
+  if (button < 2)
+    return QUrl((site + QStringLiteral("/share/go.php?sid=201&id=%1").arg(button + 1)).toLower());
+  // The social network's one-click share page; the values keep their case.
+  QUrl u(QString::fromLatin1(kSocialShareHost) + QStringLiteral("/cgi-bin/qzshare/cgi_qzshare_onekey"));
+  u.setQuery(Query({{"title", QString::fromUtf8("Quillet 音乐相册制作")},
+                    {"url", site + QStringLiteral("/mtv.html")},
+                    {"summary", QString::fromUtf8("用照片、MP3 音乐和歌词，几步就能做出音乐视频相册。")},
+                    {"site", site},
+                    {"pics", site + QStringLiteral("/images/Quillet-share.jpg")}}),
+             QUrl::StrictMode);
+  return u;
+}
+
+TfrmShare::TfrmShare(QWidget* owner) : QDialog(owner) {
+  setFixedSize(561, 191);
+  lblTitle =
+      new QLabel(QString::fromUtf8("予人玫瑰，手留余香——如果您觉得软件还不错，请赶快分享到微博吧！"), this);
+  lblTitle->setGeometry(16, 12, 529, 24);
+  auto* group = new QGroupBox(this);
+  group->setGeometry(16, 44, 529, 72);
+  spPngImageListWB = new nv::ui::PngImageList(this);
+  spPngImageListWB->SetSize(149, 32);
+  for (int b = 0; b < 3; ++b)
+    for (int state = 0; state < 3; ++state) spPngImageListWB->Add(ShareButtonPicture(b, state));
+  nv::ui::PngImageView** buttons[3] = {&btnSinaWB, &btnTXWB, &btnQQKJ};
+  for (int b = 0; b < 3; ++b) {
+    auto* v = new nv::ui::PngImageView(group);
+    *buttons[b] = v;
+    v->SetImageList(spPngImageListWB);
+    v->Tag = b * 3;
+    v->SetImageIndex(v->Tag);
+    v->move(14 + b * 172, 20);
+    v->setCursor(Qt::PointingHandCursor);
+    connect(v, &nv::ui::PngImageView::MouseDown, this, [v](Qt::MouseButton button, QPoint) {
+      if (button == Qt::LeftButton) v->SetImageIndex(v->Tag + 2);
+    });
+    connect(v, &nv::ui::PngImageView::MouseMove, this, [v](QPoint) {
+      if (v->ImageIndex() == v->Tag) v->SetImageIndex(v->Tag + 1);
+    });
+    connect(v, &nv::ui::PngImageView::MouseUp, this,
+            [v](Qt::MouseButton, QPoint) { v->SetImageIndex(v->Tag); });
+    connect(v, &nv::ui::PngImageView::MouseLeave, this, [v] { v->SetImageIndex(v->Tag); });
+    connect(v, &nv::ui::PngImageView::Click, this, [this, b] {
+      if (OpenPage) OpenPage(SharePageUrl(b));
+    });
+  }
+  Panel1 = new QWidget(this);
+  Panel1->hide();
+  chbNoShowAgain = new QCheckBox(QString::fromUtf8("我已经分享过了，不要再提醒我了"), this);
+  chbNoShowAgain->setGeometry(16, 150, 300, 22);
+  btnOK = new QPushButton(lang::Main_OK, this);
+  btnOK->setGeometry(470, 150, 75, 25);
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TSplashForm::TSplashForm(const QImage& picture, QWidget* owner) : QDialog(owner) {

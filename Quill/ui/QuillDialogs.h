@@ -4,6 +4,8 @@
 // picture, and the message boxes with the application title.
 #include <QDialog>
 #include <QImage>
+#include <QUrl>
+#include <functional>
 
 #include "Quill/core/QuillSettings.h"
 #include "Quill/core/QuillState.h"
@@ -14,6 +16,11 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace nv::ui {
+class PngImageList;
+class PngImageView;
+}  // namespace nv::ui
 
 namespace quill {
 
@@ -48,6 +55,24 @@ class TfrmSelectDlg : public QDialog {
  protected:
   void done(int r) override;
 };
+
+// The share dialog: three picture buttons that open the share pages.
+class TfrmShare : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmShare(QWidget* owner = nullptr);
+  QLabel* lblTitle;
+  nv::ui::PngImageList* spPngImageListWB;
+  nv::ui::PngImageView *btnSinaWB, *btnTXWB, *btnQQKJ;
+  QWidget* Panel1;
+  QCheckBox* chbNoShowAgain;
+  QPushButton* btnOK;
+  // Opens a page in the browser; set by the opener.
+  std::function<void(const QUrl&)> OpenPage;
+};
+
+// The pages the share buttons open (0, 1, 2 for the three buttons).
+QUrl SharePageUrl(int button);
 
 class TSplashForm : public QDialog {
   Q_OBJECT

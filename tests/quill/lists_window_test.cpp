@@ -15,6 +15,11 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/editors/EditVideoFrm.h"
+#include "Quill/lists/MediaProbe.h"
+#include "Quill/lists/SlideOps.h"
+#include <QSpinBox>
+#include <QTimer>
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/ui/MusicList.h"
@@ -408,5 +413,110 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   EXPECT_TRUE(r->beEdited);
   EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(100, 200));
   EXPECT_FALSE(w_->Slides()[0]->beEdited);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
+// A video slide opens the video slide dialog from the grid; OK writes the
+// turn, the sound, the boxes and the crop into the slide, Cancel nothing.
+TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
+  const QString clip = media_.filePath("phone.mp4");
+  MakeMedia(clip, "testsrc=size=1920x1080:rate=25:duration=2",
+            {"-f", "lavfi", "-i", "sine=duration=2", "-shortest", "-pix_fmt", "yuv420p"});
+  TMyRec d = SlideFromFile(clip, "1920*1080");
+  d.isVideo = true;
+  d.CutImageMode = 0;  // as the adding pass makes a video slide
+  GetVideoInfo(d);
+  ASSERT_TRUE(d.hasAudio);
+  d.keepAudio = true;
+  d.Volume = 100;
+  d.Volume0 = 50;
+  w_->AddNodeToList(d, 0);
+  w_->State().OutputResolution = "1440*1080";
+  w_->State().ProjectModified = false;
+  TfrmImageList& grid = *w_->frmImageList;
+
+  const auto answer = [](const std::function<void(TfrmEditVideo&)>& act) {
+    QTimer::singleShot(0, [act] {
+      auto* dlg = qobject_cast<TfrmEditVideo*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      act(*dlg);
+    });
+  };
+  answer([](TfrmEditVideo& dlg) {
+    EXPECT_TRUE(dlg.chbEnableAudio->isEnabled());
+    EXPECT_EQ(dlg.Crop(), (TVideoCrop{0, 0, 1920, 1080}));
+    dlg.spSkinComboBox1->setCurrentIndex(1);
+    dlg.spSkinSpinEdit1->setValue(80);
+    dlg.spSkinSpinEdit2->setValue(30);
+    dlg.chbVideoShowLogo->setChecked(true);
+    dlg.cboCutMode->setCurrentIndex(vcOutputAspect);
+    dlg.btnCancel->click();
+  });
+  emit grid.EditRequested(0);
+  const TMyRec* r = w_->Slides()[0];
+  EXPECT_EQ(r->VideoRotateMode, 0);
+  EXPECT_EQ(r->Volume, 100);
+  EXPECT_EQ(r->CutImageMode, 0);
+  EXPECT_FALSE(w_->State().ProjectModified);
+
+  answer([](TfrmEditVideo& dlg) {
+    dlg.spSkinComboBox1->setCurrentIndex(1);
+    dlg.spSkinSpinEdit1->setValue(80);
+    dlg.spSkinSpinEdit2->setValue(30);
+    dlg.chbEnableAudio->setChecked(false);
+    dlg.chbVideoShowLogo->setChecked(true);
+    dlg.cboCutMode->setCurrentIndex(vcOutputAspect);
+    // A picture of the dialog with the clip playing, for people to look at.
+    WaitFor([] { return false; }, 1500);
+    const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dlg.grab().toImage().save(dir + "/quill_video_dialog.png"));
+    dlg.btnOK->click();
+  });
+  emit grid.EditRequested(0);
+  r = w_->Slides()[0];
+  EXPECT_EQ(r->VideoRotateMode, 1);
+  EXPECT_FALSE(r->keepAudio);
+  EXPECT_EQ(r->Volume, 80);
+  EXPECT_EQ(r->Volume0, 30);
+  EXPECT_TRUE(r->VideoShowLogo);
+  EXPECT_EQ(r->CutImageMode, vcOutputAspect);
+  EXPECT_EQ(r->CutX, 240);
+  EXPECT_EQ(r->CutWidth, 1440);
+  EXPECT_EQ(r->CutHeight, 1080);
+  EXPECT_TRUE(w_->State().ProjectModified);
+  EXPECT_TRUE(grid.isEnabled());
+
+  // A clip without sound: the keep-audio box cannot be ticked.
+  const QString silent = media_.filePath("silent.mp4");
+  MakeMedia(silent, "testsrc=size=640x360:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
+  TMyRec m = SlideFromFile(silent, "640*360");
+  m.isVideo = true;
+  m.CutImageMode = 0;
+  GetVideoInfo(m);
+  w_->AddNodeToList(m, 0);
+  answer([](TfrmEditVideo& dlg) {
+    EXPECT_FALSE(dlg.chbEnableAudio->isEnabled());
+    EXPECT_FALSE(dlg.chbEnableAudio->isChecked());
+    EXPECT_FALSE(dlg.spSkinSpinEdit1->isEnabled());
+    dlg.btnOK->click();
+  });
+  emit grid.EditRequested(1);
+  EXPECT_FALSE(w_->Slides()[1]->keepAudio);
+
+  // Wide pixels (720 x 576 shown at 16:9): the dialog works on the shown size.
+  const QString pal = media_.filePath("pal.mp4");
+  MakeMedia(pal, "testsrc=size=720x576:rate=25:duration=1", {"-vf", "setsar=64/45", "-pix_fmt", "yuv420p"});
+  TMyRec p = SlideFromFile(pal, "720*576");
+  p.isVideo = true;
+  p.CutImageMode = 0;
+  GetVideoInfo(p);
+  w_->AddNodeToList(p, 0);
+  answer([](TfrmEditVideo& dlg) {
+    EXPECT_EQ(dlg.H, 405);
+    EXPECT_EQ(dlg.Crop(), (TVideoCrop{0, 0, 720, 405}));
+    dlg.btnCancel->click();
+  });
+  emit grid.EditRequested(2);
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
