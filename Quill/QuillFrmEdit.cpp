@@ -1,5 +1,6 @@
 // Opening the slide editor from the thumbnail grid, and taking its results
 // into the slide list.
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include "Quill/QuillFrm.h"
@@ -29,11 +30,8 @@ class TQuillEditHost : public IEditHost {
   void MarkModified() override { w_.State().ProjectModified = true; }
   bool AskSaveChanged() override { return w_.Prompts().Ask(lang::Dialog_SaveChanged, false) == TAnswer::Yes; }
   void ShowError(const QString& text) override { w_.Prompts().Error(text); }
-  double OutputRate() const override {
-    const QStringList size = w_.State().OutputResolution.split(QLatin1Char('*'));
-    const double width = size.value(0).toDouble(), height = size.value(1).left(4).toDouble();
-    return width > 0 && height > 0 ? width / height : 0;
-  }
+  double OutputRate() const override { return OutputAspect(w_.State().OutputResolution); }
+  QString AlbumFrameFile() const override { return w_.Album.FrameImageFile; }
 
  private:
   TfrmQuill& w_;
@@ -50,11 +48,10 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
     reenableGrid();
     return nullptr;
   }
-  // The video slide dialog, the description texts and the album frame need
-  // tabs that are not there yet.
-  if (r->isVideo || request.Mode != edSlide) {
-    NotYetAvailable(r->isVideo ? QStringLiteral("edit video slide")
-                               : QStringLiteral("edit texts or album frame"));
+  // The video slide dialog is not there yet; the album frame is drawn on
+  // any slide.
+  if (r->isVideo && request.Mode != edAlbumFrame) {
+    NotYetAvailable(QStringLiteral("edit video slide"));
     reenableGrid();
     return nullptr;
   }
@@ -62,16 +59,21 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
   if (!editHost_) editHost_ = std::make_shared<TQuillEditHost>(*this);
   editor_ = new TfrmEdit(*editHost_, request.Mode, request.Slide, this);
   editor_->setAttribute(Qt::WA_DeleteOnClose);
-  // The main window and the grid wait while the editor is open.
-  editor_->setWindowModality(Qt::WindowModal);
   if (frmImageList) frmImageList->setEnabled(false);
-  state_.NoModalWindow = false;
   connect(editor_, &QDialog::finished, this, [this, reenableGrid] {
     editor_ = nullptr;
     state_.NoModalWindow = true;
     reenableGrid();
     UpdateStatus(0);
   });
+  if (request.Mode == edAlbumFrame) {
+    // Opened from the album extras dialog, which waits for it.
+    editor_->exec();
+    return nullptr;
+  }
+  // The main window and the grid wait while the editor is open.
+  editor_->setWindowModality(Qt::WindowModal);
+  state_.NoModalWindow = false;
   editor_->show();
   return editor_;
 }
@@ -81,7 +83,13 @@ bool TfrmQuill::WriteEditorResult(int index, const TSlideEdits& edits, int mode)
   if (!r) return false;
   WriteSlideEdits(edits, mode, *r);
   state_.ProjectModified = true;
-  const bool ok = showPreviewPic(*r, index);
+  bool ok = true;
+  if (mode == edSlide) ok = showPreviewPic(*r, index);
+  else if (mode == edDescription) RefreshGridDescriptions();
+  else {
+    Album.FrameImageFile = edits.Border;
+    Album.FrameEnabled = !edits.Border.isEmpty() && QFileInfo::exists(edits.Border);
+  }
   UpdateStatus(0);
   return ok;
 }

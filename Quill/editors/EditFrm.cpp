@@ -19,6 +19,7 @@
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
+#include "Quill/lists/SlideOps.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/effects.h"
 #include "Quill/render/picshow.h"
@@ -174,6 +175,7 @@ class TfrmPngList : public QWidget {
   }
   void RepaintSlide(int) { update(); }
   int SelectedImage = -1;
+  int aSetMode = edSlide;  // the description texts mode marks the slides that have one
   std::function<void(int)> OnSelect;
 
  protected:
@@ -186,6 +188,15 @@ class TfrmPngList : public QWidget {
       const QImage t = host_.SlideThumbnail(i);
       if (t.isNull()) p.fillRect(cell, Qt::darkGray);
       else p.drawImage(cell, t);
+      const TMyRec* r = aSetMode == edDescription ? host_.Slide(i) : nullptr;
+      const QString description = r ? SlideDescription(*r) : QString();
+      if (!description.isEmpty()) {
+        const QRect badge(cell.left() + 6, cell.top() + 72, 84, 20);
+        p.fillRect(badge, QColor(0, 0, 0, 160));
+        p.setPen(Qt::white);
+        p.drawText(badge.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(description, Qt::ElideRight, badge.width() - 6));
+      }
     }
   }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -234,6 +245,29 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
 
 TfrmEdit::~TfrmEdit() = default;
 
+void TfrmEdit::SetOtherEdited(int id) {
+  otherEdited_ = true;
+  setWindowTitle(id == 0   ? QStringLiteral("片头图片编辑")
+                 : id == 1 ? QStringLiteral("片尾图片编辑")
+                           : QStringLiteral("水印设置"));
+  if (id == 2) {
+    PageControl1->setTabText(PageControl1->indexOf(tabAddText), QStringLiteral("文字水印"));
+    PageControl1->setTabText(PageControl1->indexOf(tabAddImage), QStringLiteral("图片水印"));
+  }
+  loading_ = true;
+  spSkinComboBox1->clear();
+  spSkinComboBox1->addItem(QStringLiteral("0"));
+  spSkinComboBox1->setCurrentIndex(0);
+  loading_ = false;
+  btnApplyToAll->hide();
+  btnApplication->hide();
+  PanelShowPng->hide();
+  for (QWidget* page : {TabCut, TabSheetEffect, tabRotationFlip})
+    PageControl1->setTabVisible(PageControl1->indexOf(page), false);
+  PageControl1->setTabVisible(PageControl1->indexOf(tabAddEdge), id != 2);
+  PageControl1->setCurrentWidget(tabAddText);
+}
+
 void TfrmEdit::CreateControls() {
   auto* top = new QHBoxLayout;
   spSkinPanel2 = new QWidget(this);
@@ -251,6 +285,7 @@ void TfrmEdit::CreateControls() {
   PanelShowPng = new QScrollArea(this);
   PanelShowPng->setObjectName("PanelShowPng");
   PngList = new TfrmPngList(host_, PanelShowPng);
+  PngList->aSetMode = mode_;
   PanelShowPng->setWidget(PngList);
   PanelShowPng->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PanelShowPng->setFixedWidth(host_.SlideCount() <= 4 ? kStripWidth : kStripWidth + 16);
@@ -412,7 +447,8 @@ void TfrmEdit::GetLanguage() {
   if (mode_ != edDescription)
     PageControl1->setTabText(PageControl1->indexOf(tabAddText), lang::Editfrm_tab3Caption);
   PageControl1->setTabText(PageControl1->indexOf(tabAddImage), lang::Editfrm_tab4Caption);
-  PageControl1->setTabText(PageControl1->indexOf(tabAddEdge), lang::Editfrm_tab5Caption);
+  PageControl1->setTabText(PageControl1->indexOf(tabAddEdge),
+                           mode_ == edAlbumFrame ? lang::Selectfrm_FrameCaption : lang::Editfrm_tab5Caption);
   lblTranEff->setText(lang::Editfrm_TranEff);
   lblDisplayMode->setText(lang::Editfrm_DisplayMode);
   lblPictureDelay->setText(lang::Previewfrm_Imagedisplaytime);
@@ -572,7 +608,8 @@ void TfrmEdit::ShowCropValues() {
 void TfrmEdit::ShowPreNextImage() {
   const TMyRec* r = host_.Slide(slide_);
   if (!r) return;
-  edits_ = LoadSlideEdits(*r);
+  edits_ = LoadSlideEdits(*r, mode_);
+  if (mode_ == edAlbumFrame) edits_.Border = host_.AlbumFrameFile();
   QStringList reports;
   decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
   if (!reports.isEmpty()) host_.ShowError(reports.join(QLatin1Char('\n')));
@@ -687,7 +724,7 @@ void TfrmEdit::btnPreviewClick() {
 }
 
 void TfrmEdit::PageControl1Change() {
-  btnApplyToAll->setVisible(PageControl1->currentWidget() != TabCut);
+  btnApplyToAll->setVisible(!otherEdited_ && PageControl1->currentWidget() != TabCut);
   if (!decoded_.isNull()) UpdatePreview();
 }
 

@@ -47,6 +47,8 @@ class IEditHost {
   virtual void ShowError(const QString& text) = 0;
   // Output width / height (0 when no output size is chosen).
   virtual double OutputRate() const = 0;
+  // The album frame picture the album-frame mode starts from.
+  virtual QString AlbumFrameFile() const { return {}; }
 };
 
 class TEditCanvas;
@@ -66,6 +68,12 @@ class TfrmEdit : public QDialog {
   // (a large picture is previewed from a smaller copy).
   const QImage& ShownPicture() const { return shown_; }
   QSize ShownWorkSize() const { return shownSize_; }
+
+  // Opened by the album extras dialog on a picture of its own: the header
+  // (0), the trailer (1) or the watermark (2). Only the text, picture and
+  // border tabs (no border for the watermark); no strip, no Apply.
+  void SetOtherEdited(int id);
+  bool OtherEdited() const { return otherEdited_; }
 
   // Moves to slide `index`; answers the slide shown before.
   int SkipToImage(int index);
@@ -127,6 +135,7 @@ class TfrmEdit : public QDialog {
   int slide_ = 0;
   bool loading_ = false;  // controls are filled by code
   bool videoBlocked_ = false;  // moved to a video slide: nothing is written
+  bool otherEdited_ = false;
   TSlideEdits edits_;
   QImage decoded_;  // the slide's file as read
   QSize source_;  // the working picture, unturned

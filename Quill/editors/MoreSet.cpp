@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Quill/core/Languages.h"
+#include "Quill/editors/EditFrm.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/ui/FileChooser.h"
 #include "Quill/ui/QuillPrompts.h"
@@ -83,6 +84,35 @@ QPixmap PreviewOf(const QString& file) {
   return QPixmap::fromImage(img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                 .scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
+
+// The slide editor's host for a picture of the dialog's own: one record,
+// written in place.
+class TClipEditHost : public IEditHost {
+ public:
+  TClipEditHost(TMyRec& r, double rate, IQuillPrompts* prompts, bool* modified)
+      : r_(r), rate_(rate), prompts_(prompts), modified_(modified) {}
+  int SlideCount() const override { return 1; }
+  const TMyRec* Slide(int index) const override { return index == 0 ? &r_ : nullptr; }
+  QImage SlideThumbnail(int) const override { return {}; }
+  bool WriteBack(int, const TSlideEdits& e, int mode) override {
+    WriteSlideEdits(e, mode, r_);
+    return true;
+  }
+  void MarkModified() override {
+    if (modified_) *modified_ = true;
+  }
+  bool AskSaveChanged() override { return false; }
+  void ShowError(const QString& text) override {
+    if (prompts_) prompts_->Error(text);
+  }
+  double OutputRate() const override { return rate_; }
+
+ private:
+  TMyRec& r_;
+  double rate_;
+  IQuillPrompts* prompts_;
+  bool* modified_;
+};
 
 QLabel* PreviewLabel(QWidget* parent) {
   auto* l = new QLabel(parent);
@@ -165,6 +195,8 @@ TfrmMoreSet::TfrmMoreSet(TMoreSetHost& host, QWidget* owner) : QDialog(owner), h
   connect(btnSelectBG, &QPushButton::clicked, this, &TfrmMoreSet::btnSelectBGClick);
   connect(btnRemoveBG, &QPushButton::clicked, this, &TfrmMoreSet::btnRemoveBGClick);
   connect(btnColor, &QPushButton::clicked, this, &TfrmMoreSet::btnColorClick);
+  connect(btnEditHeaderFile, &QPushButton::clicked, this, [this] { EditClipPicture(0); });
+  connect(btnEditTrailerFile, &QPushButton::clicked, this, [this] { EditClipPicture(1); });
   connect(btnSetVideoEdge, &QPushButton::clicked, this, &TfrmMoreSet::btnSetVideoEdgeClick);
   connect(btnSetWaterMark, &QPushButton::clicked, this, &TfrmMoreSet::spSkinButton2Click);
   for (int which : {0, 1}) {
@@ -409,8 +441,10 @@ void TfrmMoreSet::ClipChanged(int which) {
   if (c.kind[0]->isChecked()) {
     const bool on = exists && c.group->isChecked();
     c.remove->setEnabled(on);
+    c.edit->setEnabled(on);
     c.preview->setPixmap(on ? PreviewOf(*c.path) : QPixmap());
   } else {
+    c.edit->setEnabled(false);
     c.remove->setEnabled(!c.path->isEmpty());
     c.preview->clear();
   }
@@ -485,15 +519,42 @@ void TfrmMoreSet::btnColorClick() {
 
 // ---------------------------------------------------------------- slide editor runs
 
-// The slide editor is not part of this program yet: its buttons are usable
-// only where a message comes before the editor would open.
+// The watermark run of the slide editor is not part of this program yet: its
+// button is usable only where a message comes before the editor would open.
 void TfrmMoreSet::UpdateEditorButtons() {
   const bool empty = !host_.SlideCount || host_.SlideCount() == 0;
   const bool resolution = host_.HasSelectedResolution && host_.HasSelectedResolution();
-  btnEditHeaderFile->setEnabled(false);
-  btnEditTrailerFile->setEnabled(false);
-  btnSetVideoEdge->setEnabled(empty);
+  btnSetVideoEdge->setEnabled(empty || bool(host_.EditAlbumFrame));
   btnSetWaterMark->setEnabled(empty || !resolution);
+}
+
+void TfrmMoreSet::EditClipPicture(int which) {
+  const ClipControls c = Clip(which);
+  if (!host_.Album || c.path->isEmpty()) return;
+  TAlbumClip& clip = which == 0 ? host_.Album->Header : host_.Album->Trailer;
+  TMyRec r;
+  r.Id = which == 0 ? QStringLiteral("Header") : QStringLiteral("Trailer");
+  r.OriginalImageFileName = r.ImageFileName = *c.path;
+  r.PictureDelay = 3000000;
+  r.TransitionDelay = 1000000;
+  r.TransitionID = 0;
+  r.AddTexts = clip.Texts;
+  r.AddImages = clip.Images;
+  r.AddEdgeImage = clip.EdgeImage;
+  r.hasAddImage = which == 0 && clip.Images.contains(QStringLiteral("|%|1"));
+  TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()),
+                     host_.Prompts, host_.DocumentModified);
+  TfrmEdit editor(edit, edSlide, 0, this);
+  editor.SetOtherEdited(which);
+  editor.exec();
+  clip.File = r.OriginalImageFileName;
+  clip.Texts = r.AddTexts;
+  clip.Images = r.AddImages;
+  clip.EdgeImage = r.AddEdgeImage;
+  const QImage shown = editor.ShownPicture();
+  if (!shown.isNull())
+    c.preview->setPixmap(
+        QPixmap::fromImage(shown.scaled(c.preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TfrmMoreSet::WarnEmptyList(const QString& caption) {
@@ -503,7 +564,10 @@ bool TfrmMoreSet::WarnEmptyList(const QString& caption) {
 }
 
 void TfrmMoreSet::btnSetVideoEdgeClick() {
-  WarnEmptyList(btnSetVideoEdge->text());
+  if (!WarnEmptyList(btnSetVideoEdge->text()) && host_.EditAlbumFrame) {
+    btnSetVideoEdge->setEnabled(false);
+    host_.EditAlbumFrame();
+  }
   UpdateEditorButtons();
 }
 

@@ -78,6 +78,10 @@ struct TMoreSetHost {
   // button runs the output settings command instead.
   std::function<bool()> HasSelectedResolution;
   std::function<void()> OutputSettings;
+  // The output size text ("width*height").
+  std::function<QString()> OutputResolution;
+  // Runs the slide editor on the album frame and returns when it closed.
+  std::function<void()> EditAlbumFrame;
 };
 
 class TfrmMoreSet : public QDialog {
@@ -152,6 +156,9 @@ class TfrmMoreSet : public QDialog {
   void BGChanged();
   void ShowColor();
   void UpdateEditorButtons();
+  // The header (0) or trailer (1) picture in the slide editor; its texts,
+  // pictures and border are written into the album at once.
+  void EditClipPicture(int which);
   void Modified();
   // Warns that the slide list is empty; true when it is.
   bool WarnEmptyList(const QString& caption);

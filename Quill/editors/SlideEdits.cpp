@@ -1,5 +1,6 @@
 #include "Quill/editors/SlideEdits.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "Quill/core/MyRec.h"
@@ -14,7 +15,13 @@ TEditRequest DecodeEditRequest(int id) {
   return {edSlide, id};
 }
 
-TSlideEdits LoadSlideEdits(const TMyRec& r) {
+double OutputAspect(const QString& resolution) {
+  const QStringList size = resolution.split(QLatin1Char('*'));
+  const double width = size.value(0).toDouble(), height = size.value(1).left(4).toDouble();
+  return width > 0 && height > 0 ? width / height : 0;
+}
+
+TSlideEdits LoadSlideEdits(const TMyRec& r, int mode) {
   TSlideEdits e;
   e.Transition = std::clamp(int(r.TransitionID) - 1, 0, 176);
   e.ShowMode = ShowModeIndex(r.PushPullLen, r.LenDirection);
@@ -27,7 +34,7 @@ TSlideEdits LoadSlideEdits(const TMyRec& r) {
   e.CropOn = r.CutImageMode >= 0 && r.CutWidth >= 1 && r.CutHeight >= 1;
   e.CropMode = std::clamp(int(r.CutImageMode), 0, 3);
   e.Crop = {r.CutX, r.CutY, r.CutWidth, r.CutHeight};
-  e.Texts = r.AddTexts;
+  e.Texts = mode == edDescription ? r.VideoAddTexts : r.AddTexts;
   e.Pictures = r.AddImages;
   e.HasPictures = r.hasAddImage;
   e.Border = r.AddEdgeImage;

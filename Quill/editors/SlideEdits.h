@@ -45,8 +45,13 @@ struct TSlideEdits {
   bool operator==(const TSlideEdits&) const = default;
 };
 
-// The editor's values of a record.
-TSlideEdits LoadSlideEdits(const TMyRec& r);
+// Width / height of an output size text "width*height" (the height read
+// from at most four characters); 0 when it names no size.
+double OutputAspect(const QString& resolution);
+
+// The editor's values of a record; the description texts edit
+// VideoAddTexts in place of the slide's texts.
+TSlideEdits LoadSlideEdits(const TMyRec& r, int mode = edSlide);
 // Writes the values into the record as the editor's mode allows: a slide
 // takes everything; description texts only the texts (into VideoAddTexts).
 // The motion direction of the static show mode stays as it was.

@@ -383,7 +383,24 @@ TEST_F(QuillListsWindow, AnEditedSlideKeepsItsEditsWhenItsPictureIsReplacedOrIts
 TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   AddPictures({Picture("a.png", 200, 100), Picture("b.png", 200, 100)}, 2);
   TfrmImageList& grid = *w_->frmImageList;
-  emit grid.EditRequested(9999999 + 1);  // description texts: not there yet
+  // The description texts of slide 1: only their tab, and a write-back
+  // touches them alone and refreshes the grid's description.
+  w_->Slides()[1]->VideoAddTexts = QStringLiteral("|%|1&on the beach|&|0|0|Tahoma");
+  emit grid.EditRequested(9999999 + 1);
+  TfrmEdit* texts = w_->Editor();
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(texts->Mode(), edDescription);
+  EXPECT_EQ(texts->CurrentSlide(), 1);
+  EXPECT_EQ(texts->windowTitle(), QStringLiteral("设置描述文字"));
+  for (int i = 0; i < texts->PageControl1->count(); ++i)
+    EXPECT_EQ(texts->PageControl1->isTabVisible(i), texts->PageControl1->widget(i) == texts->tabAddText) << i;
+  EXPECT_FALSE(grid.isEnabled());
+  texts->ApplicationToCur();
+  EXPECT_EQ(grid.Description(1), QStringLiteral("on the beach"));
+  EXPECT_FALSE(w_->Slides()[1]->beEdited) << "the slide's picture is not drawn again";
+  EXPECT_TRUE(w_->Slides()[1]->AddTexts.isEmpty());
+  texts->btnCancel->click();
+  QCoreApplication::processEvents();
   EXPECT_EQ(w_->Editor(), nullptr);
   EXPECT_TRUE(grid.isEnabled());
 
