@@ -58,6 +58,12 @@ void TfrmQuill::ShowAlbumExtras(int page) {
   host.HasSelectedResolution = [this] { return hasSelectedResolution; };
   host.OutputSettings = [this] { btnSettingsClick(nullptr); };
   host.OutputResolution = [this] { return state_.OutputResolution; };
+  host.FirstPictureFile = [this] {
+    for (const TMyRec* r : Slides())
+      if (!r->isVideo) return r->ImageFileName;
+    return QString();
+  };
+  host.TempFolder = state_.DataFolder + "Temp";
   host.EditAlbumFrame = [this] { EditImages(kAlbumFrameRequest); };
   TfrmMoreSet dlg(host, this);
   dlg.SetActivePage(page);

@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -113,6 +115,27 @@ class TClipEditHost : public IEditHost {
   IQuillPrompts* prompts_;
   bool* modified_;
 };
+
+// The picture the watermark is placed on: the first picture slide fitted
+// and centred in the output size, under the album frame when that is on;
+// black where nothing could be drawn.
+QImage WatermarkBackground(QSize out, const QString& picture, const TAlbumSettings& album) {
+  QImage bmp(out, QImage::Format_RGB32);
+  bmp.fill(Qt::black);
+  QPainter p(&bmp);
+  QStringList reports;
+  const QImage img = picture.isEmpty() ? QImage() : ReadPicture(picture, &reports);
+  if (!img.isNull()) {
+    const double W = out.width(), H = out.height(), w = img.width(), h = img.height();
+    if (h < int(w * H / W + 0.5))
+      p.drawImage(QRect(0, int((H - W * h / w) / 2 + 0.5), int(W), int(W * h / w + 0.5)), img);
+    else p.drawImage(QRect(int((W - H * w / h) / 2 + 0.5), 0, int(H * w / h + 0.5), int(H)), img);
+  }
+  QImage frame;
+  if (album.FrameEnabled && LoadFrameImage(album.FrameImageFile, frame, &reports))
+    p.drawImage(bmp.rect(), frame);
+  return bmp;
+}
 
 QLabel* PreviewLabel(QWidget* parent) {
   auto* l = new QLabel(parent);
@@ -519,13 +542,13 @@ void TfrmMoreSet::btnColorClick() {
 
 // ---------------------------------------------------------------- slide editor runs
 
-// The watermark run of the slide editor is not part of this program yet: its
-// button is usable only where a message comes before the editor would open.
+// The editor buttons are usable where a message comes before the editor
+// would open, and where the host can run it.
 void TfrmMoreSet::UpdateEditorButtons() {
   const bool empty = !host_.SlideCount || host_.SlideCount() == 0;
   const bool resolution = host_.HasSelectedResolution && host_.HasSelectedResolution();
   btnSetVideoEdge->setEnabled(empty || bool(host_.EditAlbumFrame));
-  btnSetWaterMark->setEnabled(empty || !resolution);
+  btnSetWaterMark->setEnabled(empty || !resolution || bool(host_.FirstPictureFile));
 }
 
 void TfrmMoreSet::EditClipPicture(int which) {
@@ -542,19 +565,51 @@ void TfrmMoreSet::EditClipPicture(int which) {
   r.AddImages = clip.Images;
   r.AddEdgeImage = clip.EdgeImage;
   r.hasAddImage = which == 0 && clip.Images.contains(QStringLiteral("|%|1"));
-  TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()),
-                     host_.Prompts, host_.DocumentModified);
-  TfrmEdit editor(edit, edSlide, 0, this);
-  editor.SetOtherEdited(which);
-  editor.exec();
+  const QImage shown = RunOtherEditor(r, which);
   clip.File = r.OriginalImageFileName;
   clip.Texts = r.AddTexts;
   clip.Images = r.AddImages;
   clip.EdgeImage = r.AddEdgeImage;
-  const QImage shown = editor.ShownPicture();
   if (!shown.isNull())
     c.preview->setPixmap(
         QPixmap::fromImage(shown.scaled(c.preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+QImage TfrmMoreSet::RunOtherEditor(TMyRec& r, int id) {
+  TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()),
+                     host_.Prompts, host_.DocumentModified);
+  TfrmEdit editor(edit, edSlide, 0, this);
+  editor.SetOtherEdited(id);
+  editor.exec();
+  return editor.ShownPicture();
+}
+
+void TfrmMoreSet::EditWatermark() {
+  if (!host_.Album) return;
+  TAlbumSettings& album = *host_.Album;
+  const QString resolution = host_.OutputResolution ? host_.OutputResolution() : QString();
+  const QStringList size = resolution.split(QLatin1Char('*'));
+  const QSize out(size.value(0).toInt(), size.value(1).left(4).toInt());
+  if (out.isEmpty()) return;
+  btnSetWaterMark->setEnabled(false);
+  const QDir temp(host_.TempFolder.isEmpty() ? QDir::tempPath() : host_.TempFolder);
+  QDir().mkpath(temp.path());
+  TMyRec r;
+  r.Id = QStringLiteral("TexTLogo");
+  r.OriginalImageFileName = r.ImageFileName = temp.filePath(QStringLiteral("~logo.bmp"));
+  WatermarkBackground(out, host_.FirstPictureFile ? host_.FirstPictureFile() : QString(), album)
+      .save(r.OriginalImageFileName, "BMP");
+  r.PictureDelay = 3000000;
+  r.TransitionDelay = 1000000;
+  r.TransitionID = 0;
+  r.AddTexts = album.LogoTexts;
+  r.AddImages = album.LogoImages;
+  r.hasAddImage = album.LogoImages.contains(QStringLiteral("|%|1"));
+  RunOtherEditor(r, 2);
+  album.LogoTexts = r.AddTexts;
+  album.LogoImages = r.AddImages;
+  if (r.AddTexts.contains(QStringLiteral("|%|1")) || r.AddImages.contains(QStringLiteral("|%|1")))
+    album.LogoResolution = resolution;
 }
 
 bool TfrmMoreSet::WarnEmptyList(const QString& caption) {
@@ -572,9 +627,13 @@ void TfrmMoreSet::btnSetVideoEdgeClick() {
 }
 
 void TfrmMoreSet::spSkinButton2Click() {
-  if (!WarnEmptyList(btnSetWaterMark->text()) &&
-      !(host_.HasSelectedResolution && host_.HasSelectedResolution()) && host_.OutputSettings)
-    host_.OutputSettings();
+  if (!WarnEmptyList(btnSetWaterMark->text())) {
+    if (!(host_.HasSelectedResolution && host_.HasSelectedResolution())) {
+      if (host_.OutputSettings) host_.OutputSettings();
+    } else if (host_.FirstPictureFile) {
+      EditWatermark();
+    }
+  }
   UpdateEditorButtons();
 }
 

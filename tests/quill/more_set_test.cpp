@@ -332,6 +332,49 @@ TEST(MoreSetDialog, HeaderEditRunsTheEditorOnThePicture) {
   EXPECT_EQ(env.album.Header.Texts, "|%|1&hello|&|0|0|Tahoma") << "the header's texts survive the run";
 }
 
+// The watermark runs the editor on the first picture slide fitted into the
+// output size; drawn texts take the output size along.
+TEST(MoreSetDialog, WatermarkRunsTheEditorOnTheFittedSlide) {
+  const Media& m = Files();
+  QTemporaryDir temp;
+  DialogEnv env;
+  env.slides = 2;
+  env.resolution = true;
+  env.host.OutputResolution = [] { return QStringLiteral("320*180"); };
+  env.host.FirstPictureFile = [&] { return m.other; };  // 160 x 120
+  env.host.TempFolder = temp.filePath("Temp");
+  env.album.LogoTexts = "|%|1&logo|&|0|0|Tahoma";
+  const TAlbumClip header = env.album.Header =
+      TAlbumClip{true, 0, m.picture, "h", "", "", 6 * kSecond, false};
+  TfrmMoreSet dlg(env.host);
+  ASSERT_TRUE(dlg.btnSetWaterMark->isEnabled());
+  QString title;
+  QStringList tabs;
+  bool waits = false;
+  QTimer::singleShot(50, [&] {
+    auto* e = qobject_cast<TfrmEdit*>(QApplication::activeModalWidget());
+    if (!e) return;
+    title = e->windowTitle();
+    for (int i = 0; i < e->PageControl1->count(); ++i)
+      if (e->PageControl1->isTabVisible(i)) tabs << e->PageControl1->tabText(i);
+    waits = !dlg.btnSetWaterMark->isEnabled();
+    e->btnCancel->click();
+  });
+  dlg.btnSetWaterMark->click();
+  EXPECT_EQ(title, QStringLiteral("水印设置"));
+  EXPECT_EQ(tabs, (QStringList{"文字水印", "图片水印", "画中画"})) << "no border for the watermark";
+  EXPECT_TRUE(waits);
+  EXPECT_TRUE(dlg.btnSetWaterMark->isEnabled());
+  const QImage bg(temp.filePath("Temp/~logo.bmp"));
+  ASSERT_EQ(bg.size(), QSize(320, 180));
+  EXPECT_EQ(bg.pixelColor(20, 90), QColor(Qt::black)) << "the 4:3 slide fills the height, centred";
+  EXPECT_NE(bg.pixelColor(160, 90), QColor(Qt::black));
+  EXPECT_EQ(env.album.LogoTexts, "|%|1&logo|&|0|0|Tahoma");
+  EXPECT_EQ(env.album.LogoResolution, "320*180") << "a drawn text takes the output size";
+  EXPECT_EQ(env.album.Header.Texts, header.Texts);
+  EXPECT_EQ(env.album.Header.File, header.File);
+}
+
 namespace {
 
 struct ExtrasWindow : WindowEnv {
