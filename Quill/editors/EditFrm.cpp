@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -241,6 +244,22 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
   ShowPreNextImage();
   PngList->ShowFrame1(slide_);
   btnApplication->setEnabled(false);
+  PanelShowPng->viewport()->installEventFilter(this);
+  QTimer::singleShot(100, this, [this] {
+    raise();
+    activateWindow();
+  });
+}
+
+// The strip scrolls 20 pixels a wheel step.
+bool TfrmEdit::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != PanelShowPng->viewport() || e->type() != QEvent::Wheel)
+    return QDialog::eventFilter(watched, e);
+  QScrollBar* bar = PanelShowPng->verticalScrollBar();
+  const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+  if (dy < 0) bar->setValue(bar->maximum() >= 20 ? bar->value() + 20 : bar->maximum());
+  else if (dy > 0) bar->setValue(std::max(bar->value() - 20, 0));
+  return true;
 }
 
 TfrmEdit::~TfrmEdit() = default;
@@ -655,11 +674,16 @@ void TfrmEdit::ReSetImagePanel() {
 
 void TfrmEdit::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (!decoded_.isNull()) UpdatePreview();
+  if (haveLoad_ && !decoded_.isNull()) UpdatePreview();
 }
 
 void TfrmEdit::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (!activated_) {
+    activated_ = true;
+    if (!decoded_.isNull()) UpdatePreview();
+    QTimer::singleShot(500, this, [this] { haveLoad_ = true; });
+  }
   // The strip opens on the slide being edited.
   PanelShowPng->ensureVisible(0, slide_ * kStripPitch + kStripPitch / 2, 0, kStripPitch);
 }

@@ -74,6 +74,8 @@ class TfrmEdit : public QDialog {
   // border tabs (no border for the watermark); no strip, no Apply.
   void SetOtherEdited(int id);
   bool OtherEdited() const { return otherEdited_; }
+  // False until half a second after the first showing.
+  bool HaveLoad() const { return haveLoad_; }
 
   // Moves to slide `index`; answers the slide shown before.
   int SkipToImage(int index);
@@ -108,6 +110,7 @@ class TfrmEdit : public QDialog {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateControls();
@@ -136,6 +139,8 @@ class TfrmEdit : public QDialog {
   bool loading_ = false;  // controls are filled by code
   bool videoBlocked_ = false;  // moved to a video slide: nothing is written
   bool otherEdited_ = false;
+  bool activated_ = false;  // the first showing has run
+  bool haveLoad_ = false;  // half a second after it: resizing lays the preview out again
   TSlideEdits edits_;
   QImage decoded_;  // the slide's file as read
   QSize source_;  // the working picture, unturned
