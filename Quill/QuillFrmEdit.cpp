@@ -31,6 +31,7 @@ class TQuillEditHost : public IEditHost {
   bool AskSaveChanged() override { return w_.Prompts().Ask(lang::Dialog_SaveChanged, false) == TAnswer::Yes; }
   void ShowError(const QString& text) override { w_.Prompts().Error(text); }
   double OutputRate() const override { return OutputAspect(w_.State().OutputResolution); }
+  QString OutputResolution() const override { return w_.State().OutputResolution; }
   QString AlbumFrameFile() const override { return w_.Album.FrameImageFile; }
 
  private:

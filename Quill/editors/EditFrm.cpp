@@ -299,7 +299,16 @@ void TfrmEdit::CreateControls() {
   PicShow = new nv::TPicShow(spSkinPanel2);
   PicShow->setObjectName("PicShow");
   PicShow->hide();
-  top->addWidget(spSkinPanel2, 1);
+  auto* previewColumn = new QVBoxLayout;
+  previewColumn->addWidget(spSkinPanel2, 1);
+  lblShowResolution =
+      new QLabel(QStringLiteral("当前输出视频分辨率：%1")
+                     .arg(host_.OutputResolution().replace(QLatin1Char('*'), QStringLiteral(" x "))),
+                 this);
+  lblShowResolution->setAlignment(Qt::AlignCenter);
+  lblShowResolution->setVisible(mode_ != edSlide);
+  previewColumn->addWidget(lblShowResolution);
+  top->addLayout(previewColumn, 1);
 
   PanelShowPng = new QScrollArea(this);
   PanelShowPng->setObjectName("PanelShowPng");
@@ -339,6 +348,7 @@ void TfrmEdit::CreateControls() {
 
   btnApplyToAll = new QPushButton(QStringLiteral("应用到所有"), this);
   btnApplyToAll->setEnabled(false);  // the menu of values to copy is not there yet
+  btnApplyToAll->setVisible(mode_ == edSlide);
   btnApplication = new QPushButton(QStringLiteral("应用(&A)"), this);
   btnCancel = new QPushButton(QStringLiteral("取消"), this);
   btnOk = new QPushButton(QStringLiteral("确定"), this);
@@ -748,7 +758,7 @@ void TfrmEdit::btnPreviewClick() {
 }
 
 void TfrmEdit::PageControl1Change() {
-  btnApplyToAll->setVisible(!otherEdited_ && PageControl1->currentWidget() != TabCut);
+  btnApplyToAll->setVisible(mode_ == edSlide && !otherEdited_ && PageControl1->currentWidget() != TabCut);
   if (!decoded_.isNull()) UpdatePreview();
 }
 

@@ -47,6 +47,8 @@ class IEditHost {
   virtual void ShowError(const QString& text) = 0;
   // Output width / height (0 when no output size is chosen).
   virtual double OutputRate() const = 0;
+  // The output size text ("width*height").
+  virtual QString OutputResolution() const { return {}; }
   // The album frame picture the album-frame mode starts from.
   virtual QString AlbumFrameFile() const { return {}; }
 };
@@ -94,6 +96,7 @@ class TfrmEdit : public QDialog {
   TEditCanvas* ImagePreview = nullptr;
   nv::TPicShow* PicShow = nullptr;
   QScrollArea* PanelShowPng = nullptr;  // hosts the slide strip
+  QLabel* lblShowResolution = nullptr;  // the output size, under the preview (texts and frame)
   TfrmPngList* PngList = nullptr;
   QComboBox *cboCutMode = nullptr, *spSkinComboBox1 = nullptr, *spSkinComboBox2 = nullptr,
             *cmbImageEffects = nullptr;

@@ -394,6 +394,10 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   EXPECT_EQ(texts->windowTitle(), QStringLiteral("设置描述文字"));
   for (int i = 0; i < texts->PageControl1->count(); ++i)
     EXPECT_EQ(texts->PageControl1->isTabVisible(i), texts->PageControl1->widget(i) == texts->tabAddText) << i;
+  EXPECT_FALSE(texts->btnApplyToAll->isVisibleTo(texts));
+  EXPECT_TRUE(texts->lblShowResolution->isVisibleTo(texts));
+  EXPECT_TRUE(
+      texts->lblShowResolution->text().endsWith(QString(w_->State().OutputResolution).replace("*", " x ")));
   EXPECT_FALSE(grid.isEnabled());
   texts->ApplicationToCur();
   EXPECT_EQ(grid.Description(1), QStringLiteral("on the beach"));
