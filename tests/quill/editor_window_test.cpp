@@ -125,6 +125,18 @@ TEST_F(EditorWindow, PreviewFollowsResizingOnlyOnceLoadedAndTheStripWheels) {
   EXPECT_EQ(wheel(-120), bar->maximum());
 }
 
+// In the description texts mode the strip marks the slides that have one.
+TEST_F(EditorWindow, StripMarksDescribedSlidesInTheTextsMode) {
+  host.slides[0].VideoAddTexts = QStringLiteral("|%|1&beach|&|0|0|Tahoma");
+  for (int mode : {int(edSlide), int(edDescription)}) {
+    TfrmEdit e(host, mode, 1);
+    QWidget* strip = e.PanelShowPng->widget();
+    const QImage shot = strip->grab().toImage();
+    const QPoint badge(16, 6 + 72 + 10), plain(16, 102 + 6 + 72 + 10);  // slide 0 and slide 1
+    EXPECT_EQ(shot.pixelColor(badge) != shot.pixelColor(plain), mode == edDescription) << mode;
+  }
+}
+
 TEST_F(EditorWindow, ApplyThenOkWritesOnce) {
   TfrmEdit e(host, edSlide, 0);
   e.show();
