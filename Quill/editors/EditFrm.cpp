@@ -640,7 +640,18 @@ void TfrmEdit::ShowPreNextImage() {
   edits_ = LoadSlideEdits(*r, mode_);
   if (mode_ == edAlbumFrame) edits_.Border = host_.AlbumFrameFile();
   QStringList reports;
-  decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
+  if (mode_ == edSlide) {
+    decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
+  } else {
+    // Descriptions and the album frame lie over the whole output frame: the
+    // slide as it is shown, fitted into the output size with black bars.
+    const QImage shown =
+        ReadPicture(r->ImageFileName.isEmpty() ? r->OriginalImageFileName : r->ImageFileName, &reports);
+    const QSize out = OutputSize(host_.OutputResolution());
+    decoded_ = shown.isNull() || out.isEmpty()
+                   ? shown
+                   : GetBitmap(shown, QString(), TCrop(), 1, out, nullptr).ToQImage(true);
+  }
   if (!reports.isEmpty()) host_.ShowError(reports.join(QLatin1Char('\n')));
   source_ = WorkingSize(decoded_);
   previewSource_ = MakePreviewSource(decoded_, kPreviewSide);

@@ -588,8 +588,7 @@ void TfrmMoreSet::EditWatermark() {
   if (!host_.Album) return;
   TAlbumSettings& album = *host_.Album;
   const QString resolution = host_.OutputResolution ? host_.OutputResolution() : QString();
-  const QStringList size = resolution.split(QLatin1Char('*'));
-  const QSize out(size.value(0).toInt(), size.value(1).left(4).toInt());
+  const QSize out = OutputSize(resolution);
   if (out.isEmpty()) return;
   btnSetWaterMark->setEnabled(false);
   const QDir temp(host_.TempFolder.isEmpty() ? QDir::tempPath() : host_.TempFolder);

@@ -15,14 +15,23 @@ TEditRequest DecodeEditRequest(int id) {
   return {edSlide, id};
 }
 
-double OutputAspect(const QString& resolution) {
+QSize OutputSize(const QString& resolution) {
   const QStringList size = resolution.split(QLatin1Char('*'));
-  const double width = size.value(0).toDouble(), height = size.value(1).left(4).toDouble();
-  return width > 0 && height > 0 ? width / height : 0;
+  const QSize out(size.value(0).toInt(), size.value(1).left(4).toInt());
+  return out.isEmpty() ? QSize() : out;
+}
+
+double OutputAspect(const QString& resolution) {
+  const QSize out = OutputSize(resolution);
+  return out.isEmpty() ? 0 : double(out.width()) / out.height();
 }
 
 TSlideEdits LoadSlideEdits(const TMyRec& r, int mode) {
   TSlideEdits e;
+  if (mode != edSlide) {
+    if (mode == edDescription) e.Texts = r.VideoAddTexts;
+    return e;
+  }
   e.Transition = std::clamp(int(r.TransitionID) - 1, 0, 176);
   e.ShowMode = ShowModeIndex(r.PushPullLen, r.LenDirection);
   e.PictureSeconds = MicroToSeconds(r.PictureDelay);
@@ -34,7 +43,7 @@ TSlideEdits LoadSlideEdits(const TMyRec& r, int mode) {
   e.CropOn = r.CutImageMode >= 0 && r.CutWidth >= 1 && r.CutHeight >= 1;
   e.CropMode = std::clamp(int(r.CutImageMode), 0, 3);
   e.Crop = {r.CutX, r.CutY, r.CutWidth, r.CutHeight};
-  e.Texts = mode == edDescription ? r.VideoAddTexts : r.AddTexts;
+  e.Texts = r.AddTexts;
   e.Pictures = r.AddImages;
   e.HasPictures = r.hasAddImage;
   e.Border = r.AddEdgeImage;

@@ -394,6 +394,11 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   EXPECT_EQ(texts->windowTitle(), QStringLiteral("设置描述文字"));
   for (int i = 0; i < texts->PageControl1->count(); ++i)
     EXPECT_EQ(texts->PageControl1->isTabVisible(i), texts->PageControl1->widget(i) == texts->tabAddText) << i;
+  // The 2:1 slide is shown fitted into the output frame.
+  const QSize out = OutputSize(w_->State().OutputResolution);
+  ASSERT_FALSE(out.isEmpty());
+  const QSize shown = texts->ShownPicture().size();
+  EXPECT_NEAR(double(shown.width()) / shown.height(), double(out.width()) / out.height(), 0.01);
   EXPECT_FALSE(texts->btnApplyToAll->isVisibleTo(texts));
   EXPECT_TRUE(texts->lblShowResolution->isVisibleTo(texts));
   EXPECT_TRUE(
