@@ -2,6 +2,7 @@
 // into the slide list.
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
@@ -56,6 +57,7 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
     reenableGrid();
     return nullptr;
   }
+  if (request.Mode == edDescription) PrepareDescriptionEdit(*r);
   PanelList->vsttree->setCurrentItem(node);
   if (!editHost_) editHost_ = std::make_shared<TQuillEditHost>(*this);
   editor_ = new TfrmEdit(*editHost_, request.Mode, request.Slide, this);
@@ -77,6 +79,29 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
   state_.NoModalWindow = false;
   editor_->show();
   return editor_;
+}
+
+// Before the description texts open: what they are, the first time, and a
+// word when the output size changed since they were placed.
+void TfrmQuill::PrepareDescriptionEdit(const TMyRec& r) {
+  if (r.VideoAddTexts.isEmpty())
+    ShowHintDialog(
+        QString::fromLatin1(kApplicationTitle) + QStringLiteral(" - 提示"),
+        QStringLiteral("添加图片描述文字功能是在展示图片的同时显示一些说明文字，这些%1文字独立于图片，"
+                       "显示在“ 视频层 ”，不随图片过渡等变化而变化。")
+            .arg(QStringLiteral("\n\n\n")),
+        QStringLiteral("Hint"), QStringLiteral("DescriptionText"));
+  const QString now = state_.OutputResolution;
+  if (Album.DescriptionResolution == now) return;
+  const TRecPtrs slides = Slides();
+  const bool described =
+      std::any_of(slides.begin(), slides.end(), [](const TMyRec* s) { return !s->VideoAddTexts.isEmpty(); });
+  if (!Album.DescriptionResolution.isEmpty() && described)
+    Prompts().Information(
+        QStringLiteral("您已修改输出视频分辨率为%1，此前所有图片描述文字相关参数设置是在%2分辨率下进行的，"
+                       "%3因此所有图片描述文字需要重新设置才能适合当前分辨率，否则可能出现显示不正确的现象。")
+            .arg(now, Album.DescriptionResolution, QStringLiteral("\n\n")));
+  Album.DescriptionResolution = now;
 }
 
 bool TfrmQuill::WriteEditorResult(int index, const TSlideEdits& edits, int mode) {
