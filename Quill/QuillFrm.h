@@ -146,6 +146,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // The editor's values written into slide `index`, its work picture
   // rendered and its thumbnail reloaded.
   bool WriteEditorResult(int index, const TSlideEdits& edits, int mode);
+  // The hint and output-size word before the description texts open.
+  void PrepareDescriptionEdit(const TMyRec& r);
   bool CheckSlideFiles(int index = -1);
   bool CheckMusicFiles(int index = -1);
   bool AutoChangeVideoDuration(bool add);

@@ -1,6 +1,8 @@
 // Opening the slide editor from the thumbnail grid, and taking its results
 // into the slide list.
+#include <QFileInfo>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
@@ -29,11 +31,9 @@ class TQuillEditHost : public IEditHost {
   void MarkModified() override { w_.State().ProjectModified = true; }
   bool AskSaveChanged() override { return w_.Prompts().Ask(lang::Dialog_SaveChanged, false) == TAnswer::Yes; }
   void ShowError(const QString& text) override { w_.Prompts().Error(text); }
-  double OutputRate() const override {
-    const QStringList size = w_.State().OutputResolution.split(QLatin1Char('*'));
-    const double width = size.value(0).toDouble(), height = size.value(1).left(4).toDouble();
-    return width > 0 && height > 0 ? width / height : 0;
-  }
+  double OutputRate() const override { return OutputAspect(w_.State().OutputResolution); }
+  QString OutputResolution() const override { return w_.State().OutputResolution; }
+  QString AlbumFrameFile() const override { return w_.Album.FrameImageFile; }
 
  private:
   TfrmQuill& w_;
@@ -55,28 +55,58 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
     reenableGrid();
     return nullptr;
   }
-  // The description texts and the album frame need tabs that are not there yet.
-  if (r->isVideo || request.Mode != edSlide) {
-    NotYetAvailable(QStringLiteral("edit texts or album frame"));
+  // The description texts of a video slide have no editor yet; the album
+  // frame is drawn on any slide.
+  if (r->isVideo && request.Mode != edAlbumFrame) {
+    NotYetAvailable(QStringLiteral("edit the texts of a video slide"));
     reenableGrid();
     return nullptr;
   }
+  if (request.Mode == edDescription) PrepareDescriptionEdit(*r);
   PanelList->vsttree->setCurrentItem(node);
   if (!editHost_) editHost_ = std::make_shared<TQuillEditHost>(*this);
   editor_ = new TfrmEdit(*editHost_, request.Mode, request.Slide, this);
   editor_->setAttribute(Qt::WA_DeleteOnClose);
-  // The main window and the grid wait while the editor is open.
-  editor_->setWindowModality(Qt::WindowModal);
   if (frmImageList) frmImageList->setEnabled(false);
-  state_.NoModalWindow = false;
   connect(editor_, &QDialog::finished, this, [this, reenableGrid] {
     editor_ = nullptr;
     state_.NoModalWindow = true;
     reenableGrid();
     UpdateStatus(0);
   });
+  if (request.Mode == edAlbumFrame) {
+    // Opened from the album extras dialog, which waits for it.
+    editor_->exec();
+    return nullptr;
+  }
+  // The main window and the grid wait while the editor is open.
+  editor_->setWindowModality(Qt::WindowModal);
+  state_.NoModalWindow = false;
   editor_->show();
   return editor_;
+}
+
+// Before the description texts open: what they are, the first time, and a
+// word when the output size changed since they were placed.
+void TfrmQuill::PrepareDescriptionEdit(const TMyRec& r) {
+  if (r.VideoAddTexts.isEmpty())
+    ShowHintDialog(
+        QString::fromLatin1(kApplicationTitle) + QStringLiteral(" - 提示"),
+        QStringLiteral("添加图片描述文字功能是在展示图片的同时显示一些说明文字，这些%1文字独立于图片，"
+                       "显示在“ 视频层 ”，不随图片过渡等变化而变化。")
+            .arg(QStringLiteral("\n\n\n")),
+        QStringLiteral("Hint"), QStringLiteral("DescriptionText"));
+  const QString now = state_.OutputResolution;
+  if (Album.DescriptionResolution == now) return;
+  const TRecPtrs slides = Slides();
+  const bool described =
+      std::any_of(slides.begin(), slides.end(), [](const TMyRec* s) { return !s->VideoAddTexts.isEmpty(); });
+  if (!Album.DescriptionResolution.isEmpty() && described)
+    Prompts().Information(
+        QStringLiteral("您已修改输出视频分辨率为%1，此前所有图片描述文字相关参数设置是在%2分辨率下进行的，"
+                       "%3因此所有图片描述文字需要重新设置才能适合当前分辨率，否则可能出现显示不正确的现象。")
+            .arg(now, Album.DescriptionResolution, QStringLiteral("\n\n")));
+  Album.DescriptionResolution = now;
 }
 
 bool TfrmQuill::WriteEditorResult(int index, const TSlideEdits& edits, int mode) {
@@ -84,7 +114,13 @@ bool TfrmQuill::WriteEditorResult(int index, const TSlideEdits& edits, int mode)
   if (!r) return false;
   WriteSlideEdits(edits, mode, *r);
   state_.ProjectModified = true;
-  const bool ok = showPreviewPic(*r, index);
+  bool ok = true;
+  if (mode == edSlide) ok = showPreviewPic(*r, index);
+  else if (mode == edDescription) RefreshGridDescriptions();
+  else {
+    Album.FrameImageFile = edits.Border;
+    Album.FrameEnabled = !edits.Border.isEmpty() && QFileInfo::exists(edits.Border);
+  }
   UpdateStatus(0);
   return ok;
 }

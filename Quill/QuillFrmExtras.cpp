@@ -9,6 +9,7 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/editors/MoreSet.h"
+#include "Quill/editors/SlideEdits.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/SlideArea.h"
@@ -56,6 +57,14 @@ void TfrmQuill::ShowAlbumExtras(int page) {
   host.SlideCount = [this] { return PanelList->vsttree->topLevelItemCount(); };
   host.HasSelectedResolution = [this] { return hasSelectedResolution; };
   host.OutputSettings = [this] { btnSettingsClick(nullptr); };
+  host.OutputResolution = [this] { return state_.OutputResolution; };
+  host.FirstPictureFile = [this] {
+    for (const TMyRec* r : Slides())
+      if (!r->isVideo) return r->ImageFileName;
+    return QString();
+  };
+  host.TempFolder = state_.DataFolder + "Temp";
+  host.EditAlbumFrame = [this] { EditImages(kAlbumFrameRequest); };
   TfrmMoreSet dlg(host, this);
   dlg.SetActivePage(page);
   dlg.exec();

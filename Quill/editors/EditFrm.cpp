@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,6 +22,7 @@
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
+#include "Quill/lists/SlideOps.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/effects.h"
 #include "Quill/render/picshow.h"
@@ -174,6 +178,7 @@ class TfrmPngList : public QWidget {
   }
   void RepaintSlide(int) { update(); }
   int SelectedImage = -1;
+  int aSetMode = edSlide;  // the description texts mode marks the slides that have one
   std::function<void(int)> OnSelect;
 
  protected:
@@ -186,6 +191,15 @@ class TfrmPngList : public QWidget {
       const QImage t = host_.SlideThumbnail(i);
       if (t.isNull()) p.fillRect(cell, Qt::darkGray);
       else p.drawImage(cell, t);
+      const TMyRec* r = aSetMode == edDescription ? host_.Slide(i) : nullptr;
+      const QString description = r ? SlideDescription(*r) : QString();
+      if (!description.isEmpty()) {
+        const QRect badge(cell.left() + 6, cell.top() + 72, 84, 20);
+        p.fillRect(badge, QColor(0, 0, 0, 160));
+        p.setPen(Qt::white);
+        p.drawText(badge.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(description, Qt::ElideRight, badge.width() - 6));
+      }
     }
   }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -230,9 +244,48 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
   ShowPreNextImage();
   PngList->ShowFrame1(slide_);
   btnApplication->setEnabled(false);
+  PanelShowPng->viewport()->installEventFilter(this);
+  QTimer::singleShot(100, this, [this] {
+    raise();
+    activateWindow();
+  });
+}
+
+// The strip scrolls 20 pixels a wheel step.
+bool TfrmEdit::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != PanelShowPng->viewport() || e->type() != QEvent::Wheel)
+    return QDialog::eventFilter(watched, e);
+  QScrollBar* bar = PanelShowPng->verticalScrollBar();
+  const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+  if (dy < 0) bar->setValue(bar->maximum() >= 20 ? bar->value() + 20 : bar->maximum());
+  else if (dy > 0) bar->setValue(std::max(bar->value() - 20, 0));
+  return true;
 }
 
 TfrmEdit::~TfrmEdit() = default;
+
+void TfrmEdit::SetOtherEdited(int id) {
+  otherEdited_ = true;
+  setWindowTitle(id == 0   ? QStringLiteral("片头图片编辑")
+                 : id == 1 ? QStringLiteral("片尾图片编辑")
+                           : QStringLiteral("水印设置"));
+  if (id == 2) {
+    PageControl1->setTabText(PageControl1->indexOf(tabAddText), QStringLiteral("文字水印"));
+    PageControl1->setTabText(PageControl1->indexOf(tabAddImage), QStringLiteral("图片水印"));
+  }
+  loading_ = true;
+  spSkinComboBox1->clear();
+  spSkinComboBox1->addItem(QStringLiteral("0"));
+  spSkinComboBox1->setCurrentIndex(0);
+  loading_ = false;
+  btnApplyToAll->hide();
+  btnApplication->hide();
+  PanelShowPng->hide();
+  for (QWidget* page : {TabCut, TabSheetEffect, tabRotationFlip})
+    PageControl1->setTabVisible(PageControl1->indexOf(page), false);
+  PageControl1->setTabVisible(PageControl1->indexOf(tabAddEdge), id != 2);
+  PageControl1->setCurrentWidget(tabAddText);
+}
 
 void TfrmEdit::CreateControls() {
   auto* top = new QHBoxLayout;
@@ -246,11 +299,21 @@ void TfrmEdit::CreateControls() {
   PicShow = new nv::TPicShow(spSkinPanel2);
   PicShow->setObjectName("PicShow");
   PicShow->hide();
-  top->addWidget(spSkinPanel2, 1);
+  auto* previewColumn = new QVBoxLayout;
+  previewColumn->addWidget(spSkinPanel2, 1);
+  lblShowResolution =
+      new QLabel(QStringLiteral("当前输出视频分辨率：%1")
+                     .arg(host_.OutputResolution().replace(QLatin1Char('*'), QStringLiteral(" x "))),
+                 this);
+  lblShowResolution->setAlignment(Qt::AlignCenter);
+  lblShowResolution->setVisible(mode_ != edSlide);
+  previewColumn->addWidget(lblShowResolution);
+  top->addLayout(previewColumn, 1);
 
   PanelShowPng = new QScrollArea(this);
   PanelShowPng->setObjectName("PanelShowPng");
   PngList = new TfrmPngList(host_, PanelShowPng);
+  PngList->aSetMode = mode_;
   PanelShowPng->setWidget(PngList);
   PanelShowPng->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PanelShowPng->setFixedWidth(host_.SlideCount() <= 4 ? kStripWidth : kStripWidth + 16);
@@ -285,6 +348,7 @@ void TfrmEdit::CreateControls() {
 
   btnApplyToAll = new QPushButton(QStringLiteral("应用到所有"), this);
   btnApplyToAll->setEnabled(false);  // the menu of values to copy is not there yet
+  btnApplyToAll->setVisible(mode_ == edSlide);
   btnApplication = new QPushButton(QStringLiteral("应用(&A)"), this);
   btnCancel = new QPushButton(QStringLiteral("取消"), this);
   btnOk = new QPushButton(QStringLiteral("确定"), this);
@@ -412,7 +476,8 @@ void TfrmEdit::GetLanguage() {
   if (mode_ != edDescription)
     PageControl1->setTabText(PageControl1->indexOf(tabAddText), lang::Editfrm_tab3Caption);
   PageControl1->setTabText(PageControl1->indexOf(tabAddImage), lang::Editfrm_tab4Caption);
-  PageControl1->setTabText(PageControl1->indexOf(tabAddEdge), lang::Editfrm_tab5Caption);
+  PageControl1->setTabText(PageControl1->indexOf(tabAddEdge),
+                           mode_ == edAlbumFrame ? lang::Selectfrm_FrameCaption : lang::Editfrm_tab5Caption);
   lblTranEff->setText(lang::Editfrm_TranEff);
   lblDisplayMode->setText(lang::Editfrm_DisplayMode);
   lblPictureDelay->setText(lang::Previewfrm_Imagedisplaytime);
@@ -572,9 +637,21 @@ void TfrmEdit::ShowCropValues() {
 void TfrmEdit::ShowPreNextImage() {
   const TMyRec* r = host_.Slide(slide_);
   if (!r) return;
-  edits_ = LoadSlideEdits(*r);
+  edits_ = LoadSlideEdits(*r, mode_);
+  if (mode_ == edAlbumFrame) edits_.Border = host_.AlbumFrameFile();
   QStringList reports;
-  decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
+  if (mode_ == edSlide) {
+    decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
+  } else {
+    // Descriptions and the album frame lie over the whole output frame: the
+    // slide as it is shown, fitted into the output size with black bars.
+    const QImage shown =
+        ReadPicture(r->ImageFileName.isEmpty() ? r->OriginalImageFileName : r->ImageFileName, &reports);
+    const QSize out = OutputSize(host_.OutputResolution());
+    decoded_ = shown.isNull() || out.isEmpty()
+                   ? shown
+                   : GetBitmap(shown, QString(), TCrop(), 1, out, nullptr).ToQImage(true);
+  }
   if (!reports.isEmpty()) host_.ShowError(reports.join(QLatin1Char('\n')));
   source_ = WorkingSize(decoded_);
   previewSource_ = MakePreviewSource(decoded_, kPreviewSide);
@@ -618,11 +695,16 @@ void TfrmEdit::ReSetImagePanel() {
 
 void TfrmEdit::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (!decoded_.isNull()) UpdatePreview();
+  if (haveLoad_ && !decoded_.isNull()) UpdatePreview();
 }
 
 void TfrmEdit::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (!activated_) {
+    activated_ = true;
+    if (!decoded_.isNull()) UpdatePreview();
+    QTimer::singleShot(500, this, [this] { haveLoad_ = true; });
+  }
   // The strip opens on the slide being edited.
   PanelShowPng->ensureVisible(0, slide_ * kStripPitch + kStripPitch / 2, 0, kStripPitch);
 }
@@ -687,7 +769,7 @@ void TfrmEdit::btnPreviewClick() {
 }
 
 void TfrmEdit::PageControl1Change() {
-  btnApplyToAll->setVisible(PageControl1->currentWidget() != TabCut);
+  btnApplyToAll->setVisible(mode_ == edSlide && !otherEdited_ && PageControl1->currentWidget() != TabCut);
   if (!decoded_.isNull()) UpdatePreview();
 }
 

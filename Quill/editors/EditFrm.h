@@ -47,6 +47,10 @@ class IEditHost {
   virtual void ShowError(const QString& text) = 0;
   // Output width / height (0 when no output size is chosen).
   virtual double OutputRate() const = 0;
+  // The output size text ("width*height").
+  virtual QString OutputResolution() const { return {}; }
+  // The album frame picture the album-frame mode starts from.
+  virtual QString AlbumFrameFile() const { return {}; }
 };
 
 class TEditCanvas;
@@ -67,6 +71,14 @@ class TfrmEdit : public QDialog {
   const QImage& ShownPicture() const { return shown_; }
   QSize ShownWorkSize() const { return shownSize_; }
 
+  // Opened by the album extras dialog on a picture of its own: the header
+  // (0), the trailer (1) or the watermark (2). Only the text, picture and
+  // border tabs (no border for the watermark); no strip, no Apply.
+  void SetOtherEdited(int id);
+  bool OtherEdited() const { return otherEdited_; }
+  // False until half a second after the first showing.
+  bool HaveLoad() const { return haveLoad_; }
+
   // Moves to slide `index`; answers the slide shown before.
   int SkipToImage(int index);
   // Writes the controls into the slide (Apply).
@@ -84,6 +96,7 @@ class TfrmEdit : public QDialog {
   TEditCanvas* ImagePreview = nullptr;
   nv::TPicShow* PicShow = nullptr;
   QScrollArea* PanelShowPng = nullptr;  // hosts the slide strip
+  QLabel* lblShowResolution = nullptr;  // the output size, under the preview (texts and frame)
   TfrmPngList* PngList = nullptr;
   QComboBox *cboCutMode = nullptr, *spSkinComboBox1 = nullptr, *spSkinComboBox2 = nullptr,
             *cmbImageEffects = nullptr;
@@ -100,6 +113,7 @@ class TfrmEdit : public QDialog {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateControls();
@@ -127,6 +141,9 @@ class TfrmEdit : public QDialog {
   int slide_ = 0;
   bool loading_ = false;  // controls are filled by code
   bool videoBlocked_ = false;  // moved to a video slide: nothing is written
+  bool otherEdited_ = false;
+  bool activated_ = false;  // the first showing has run
+  bool haveLoad_ = false;  // half a second after it: resizing lays the preview out again
   TSlideEdits edits_;
   QImage decoded_;  // the slide's file as read
   QSize source_;  // the working picture, unturned

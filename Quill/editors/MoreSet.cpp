@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "Quill/core/Languages.h"
+#include "Quill/editors/EditFrm.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/ui/FileChooser.h"
 #include "Quill/ui/QuillPrompts.h"
@@ -82,6 +85,56 @@ QPixmap PreviewOf(const QString& file) {
   // Palette pictures are scaled in colour, not as one-bit masks.
   return QPixmap::fromImage(img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                 .scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// The slide editor's host for a picture of the dialog's own: one record,
+// written in place.
+class TClipEditHost : public IEditHost {
+ public:
+  TClipEditHost(TMyRec& r, double rate, IQuillPrompts* prompts, bool* modified)
+      : r_(r), rate_(rate), prompts_(prompts), modified_(modified) {}
+  int SlideCount() const override { return 1; }
+  const TMyRec* Slide(int index) const override { return index == 0 ? &r_ : nullptr; }
+  QImage SlideThumbnail(int) const override { return {}; }
+  bool WriteBack(int, const TSlideEdits& e, int mode) override {
+    WriteSlideEdits(e, mode, r_);
+    return true;
+  }
+  void MarkModified() override {
+    if (modified_) *modified_ = true;
+  }
+  bool AskSaveChanged() override { return false; }
+  void ShowError(const QString& text) override {
+    if (prompts_) prompts_->Error(text);
+  }
+  double OutputRate() const override { return rate_; }
+
+ private:
+  TMyRec& r_;
+  double rate_;
+  IQuillPrompts* prompts_;
+  bool* modified_;
+};
+
+// The picture the watermark is placed on: the first picture slide fitted
+// and centred in the output size, under the album frame when that is on;
+// black where nothing could be drawn.
+QImage WatermarkBackground(QSize out, const QString& picture, const TAlbumSettings& album) {
+  QImage bmp(out, QImage::Format_RGB32);
+  bmp.fill(Qt::black);
+  QPainter p(&bmp);
+  QStringList reports;
+  const QImage img = picture.isEmpty() ? QImage() : ReadPicture(picture, &reports);
+  if (!img.isNull()) {
+    const double W = out.width(), H = out.height(), w = img.width(), h = img.height();
+    if (h < int(w * H / W + 0.5))
+      p.drawImage(QRect(0, int((H - W * h / w) / 2 + 0.5), int(W), int(W * h / w + 0.5)), img);
+    else p.drawImage(QRect(int((W - H * w / h) / 2 + 0.5), 0, int(H * w / h + 0.5), int(H)), img);
+  }
+  QImage frame;
+  if (album.FrameEnabled && LoadFrameImage(album.FrameImageFile, frame, &reports))
+    p.drawImage(bmp.rect(), frame);
+  return bmp;
 }
 
 QLabel* PreviewLabel(QWidget* parent) {
@@ -165,6 +218,8 @@ TfrmMoreSet::TfrmMoreSet(TMoreSetHost& host, QWidget* owner) : QDialog(owner), h
   connect(btnSelectBG, &QPushButton::clicked, this, &TfrmMoreSet::btnSelectBGClick);
   connect(btnRemoveBG, &QPushButton::clicked, this, &TfrmMoreSet::btnRemoveBGClick);
   connect(btnColor, &QPushButton::clicked, this, &TfrmMoreSet::btnColorClick);
+  connect(btnEditHeaderFile, &QPushButton::clicked, this, [this] { EditClipPicture(0); });
+  connect(btnEditTrailerFile, &QPushButton::clicked, this, [this] { EditClipPicture(1); });
   connect(btnSetVideoEdge, &QPushButton::clicked, this, &TfrmMoreSet::btnSetVideoEdgeClick);
   connect(btnSetWaterMark, &QPushButton::clicked, this, &TfrmMoreSet::spSkinButton2Click);
   for (int which : {0, 1}) {
@@ -409,8 +464,10 @@ void TfrmMoreSet::ClipChanged(int which) {
   if (c.kind[0]->isChecked()) {
     const bool on = exists && c.group->isChecked();
     c.remove->setEnabled(on);
+    c.edit->setEnabled(on);
     c.preview->setPixmap(on ? PreviewOf(*c.path) : QPixmap());
   } else {
+    c.edit->setEnabled(false);
     c.remove->setEnabled(!c.path->isEmpty());
     c.preview->clear();
   }
@@ -485,15 +542,73 @@ void TfrmMoreSet::btnColorClick() {
 
 // ---------------------------------------------------------------- slide editor runs
 
-// The slide editor is not part of this program yet: its buttons are usable
-// only where a message comes before the editor would open.
+// The editor buttons are usable where a message comes before the editor
+// would open, and where the host can run it.
 void TfrmMoreSet::UpdateEditorButtons() {
   const bool empty = !host_.SlideCount || host_.SlideCount() == 0;
   const bool resolution = host_.HasSelectedResolution && host_.HasSelectedResolution();
-  btnEditHeaderFile->setEnabled(false);
-  btnEditTrailerFile->setEnabled(false);
-  btnSetVideoEdge->setEnabled(empty);
-  btnSetWaterMark->setEnabled(empty || !resolution);
+  btnSetVideoEdge->setEnabled(empty || bool(host_.EditAlbumFrame));
+  btnSetWaterMark->setEnabled(empty || !resolution || bool(host_.FirstPictureFile));
+}
+
+void TfrmMoreSet::EditClipPicture(int which) {
+  const ClipControls c = Clip(which);
+  if (!host_.Album || c.path->isEmpty()) return;
+  TAlbumClip& clip = which == 0 ? host_.Album->Header : host_.Album->Trailer;
+  TMyRec r;
+  r.Id = which == 0 ? QStringLiteral("Header") : QStringLiteral("Trailer");
+  r.OriginalImageFileName = r.ImageFileName = *c.path;
+  r.PictureDelay = 3000000;
+  r.TransitionDelay = 1000000;
+  r.TransitionID = 0;
+  r.AddTexts = clip.Texts;
+  r.AddImages = clip.Images;
+  r.AddEdgeImage = clip.EdgeImage;
+  r.hasAddImage = which == 0 && clip.Images.contains(QStringLiteral("|%|1"));
+  const QImage shown = RunOtherEditor(r, which);
+  clip.File = r.OriginalImageFileName;
+  clip.Texts = r.AddTexts;
+  clip.Images = r.AddImages;
+  clip.EdgeImage = r.AddEdgeImage;
+  if (!shown.isNull())
+    c.preview->setPixmap(
+        QPixmap::fromImage(shown.scaled(c.preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+QImage TfrmMoreSet::RunOtherEditor(TMyRec& r, int id) {
+  TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()),
+                     host_.Prompts, host_.DocumentModified);
+  TfrmEdit editor(edit, edSlide, 0, this);
+  editor.SetOtherEdited(id);
+  editor.exec();
+  return editor.ShownPicture();
+}
+
+void TfrmMoreSet::EditWatermark() {
+  if (!host_.Album) return;
+  TAlbumSettings& album = *host_.Album;
+  const QString resolution = host_.OutputResolution ? host_.OutputResolution() : QString();
+  const QSize out = OutputSize(resolution);
+  if (out.isEmpty()) return;
+  btnSetWaterMark->setEnabled(false);
+  const QDir temp(host_.TempFolder.isEmpty() ? QDir::tempPath() : host_.TempFolder);
+  QDir().mkpath(temp.path());
+  TMyRec r;
+  r.Id = QStringLiteral("TexTLogo");
+  r.OriginalImageFileName = r.ImageFileName = temp.filePath(QStringLiteral("~logo.bmp"));
+  WatermarkBackground(out, host_.FirstPictureFile ? host_.FirstPictureFile() : QString(), album)
+      .save(r.OriginalImageFileName, "BMP");
+  r.PictureDelay = 3000000;
+  r.TransitionDelay = 1000000;
+  r.TransitionID = 0;
+  r.AddTexts = album.LogoTexts;
+  r.AddImages = album.LogoImages;
+  r.hasAddImage = album.LogoImages.contains(QStringLiteral("|%|1"));
+  RunOtherEditor(r, 2);
+  album.LogoTexts = r.AddTexts;
+  album.LogoImages = r.AddImages;
+  if (r.AddTexts.contains(QStringLiteral("|%|1")) || r.AddImages.contains(QStringLiteral("|%|1")))
+    album.LogoResolution = resolution;
 }
 
 bool TfrmMoreSet::WarnEmptyList(const QString& caption) {
@@ -503,14 +618,21 @@ bool TfrmMoreSet::WarnEmptyList(const QString& caption) {
 }
 
 void TfrmMoreSet::btnSetVideoEdgeClick() {
-  WarnEmptyList(btnSetVideoEdge->text());
+  if (!WarnEmptyList(btnSetVideoEdge->text()) && host_.EditAlbumFrame) {
+    btnSetVideoEdge->setEnabled(false);
+    host_.EditAlbumFrame();
+  }
   UpdateEditorButtons();
 }
 
 void TfrmMoreSet::spSkinButton2Click() {
-  if (!WarnEmptyList(btnSetWaterMark->text()) &&
-      !(host_.HasSelectedResolution && host_.HasSelectedResolution()) && host_.OutputSettings)
-    host_.OutputSettings();
+  if (!WarnEmptyList(btnSetWaterMark->text())) {
+    if (!(host_.HasSelectedResolution && host_.HasSelectedResolution())) {
+      if (host_.OutputSettings) host_.OutputSettings();
+    } else if (host_.FirstPictureFile) {
+      EditWatermark();
+    }
+  }
   UpdateEditorButtons();
 }
 

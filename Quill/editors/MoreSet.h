@@ -78,6 +78,14 @@ struct TMoreSetHost {
   // button runs the output settings command instead.
   std::function<bool()> HasSelectedResolution;
   std::function<void()> OutputSettings;
+  // The output size text ("width*height").
+  std::function<QString()> OutputResolution;
+  // The first slide that is a picture ("" none), and the folder the
+  // watermark's background picture is written to.
+  std::function<QString()> FirstPictureFile;
+  QString TempFolder;
+  // Runs the slide editor on the album frame and returns when it closed.
+  std::function<void()> EditAlbumFrame;
 };
 
 class TfrmMoreSet : public QDialog {
@@ -152,6 +160,15 @@ class TfrmMoreSet : public QDialog {
   void BGChanged();
   void ShowColor();
   void UpdateEditorButtons();
+  // The header (0) or trailer (1) picture in the slide editor; its texts,
+  // pictures and border are written into the album at once.
+  void EditClipPicture(int which);
+  // The watermark's texts and pictures in the slide editor, on the first
+  // picture slide fitted into the output size.
+  void EditWatermark();
+  // Runs the slide editor modally on a record of the dialog's own; answers
+  // the picture it showed last.
+  QImage RunOtherEditor(TMyRec& r, int id);
   void Modified();
   // Warns that the slide list is empty; true when it is.
   bool WarnEmptyList(const QString& caption);

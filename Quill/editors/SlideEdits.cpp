@@ -1,5 +1,6 @@
 #include "Quill/editors/SlideEdits.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "Quill/core/MyRec.h"
@@ -14,8 +15,23 @@ TEditRequest DecodeEditRequest(int id) {
   return {edSlide, id};
 }
 
-TSlideEdits LoadSlideEdits(const TMyRec& r) {
+QSize OutputSize(const QString& resolution) {
+  const QStringList size = resolution.split(QLatin1Char('*'));
+  const QSize out(size.value(0).toInt(), size.value(1).left(4).toInt());
+  return out.isEmpty() ? QSize() : out;
+}
+
+double OutputAspect(const QString& resolution) {
+  const QSize out = OutputSize(resolution);
+  return out.isEmpty() ? 0 : double(out.width()) / out.height();
+}
+
+TSlideEdits LoadSlideEdits(const TMyRec& r, int mode) {
   TSlideEdits e;
+  if (mode != edSlide) {
+    if (mode == edDescription) e.Texts = r.VideoAddTexts;
+    return e;
+  }
   e.Transition = std::clamp(int(r.TransitionID) - 1, 0, 176);
   e.ShowMode = ShowModeIndex(r.PushPullLen, r.LenDirection);
   e.PictureSeconds = MicroToSeconds(r.PictureDelay);

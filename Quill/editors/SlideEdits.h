@@ -45,8 +45,16 @@ struct TSlideEdits {
   bool operator==(const TSlideEdits&) const = default;
 };
 
-// The editor's values of a record.
-TSlideEdits LoadSlideEdits(const TMyRec& r);
+// The size an output size text "width*height" names (the height read from
+// at most four characters; empty when it names none), and its width / height
+// (0 when none).
+QSize OutputSize(const QString& resolution);
+double OutputAspect(const QString& resolution);
+
+// The editor's values of a record. The description texts and the album
+// frame lie over the slide as it is shown: their values hold nothing of the
+// slide's own edits, the description texts only VideoAddTexts.
+TSlideEdits LoadSlideEdits(const TMyRec& r, int mode = edSlide);
 // Writes the values into the record as the editor's mode allows: a slide
 // takes everything; description texts only the texts (into VideoAddTexts).
 // The motion direction of the static show mode stays as it was.

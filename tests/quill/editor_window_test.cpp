@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <vector>
@@ -83,6 +86,55 @@ TEST_F(EditorWindow, OpensWithTheSlidesValuesAndNothingChanged) {
   e.show();
   QTest::mouseClick(e.btnOk, Qt::LeftButton);
   EXPECT_TRUE(host.writes.empty());
+}
+
+// Half a second after the first showing the preview follows the window's
+// size; the strip scrolls 20 pixels a wheel step and stops at its ends.
+TEST_F(EditorWindow, PreviewFollowsResizingOnlyOnceLoadedAndTheStripWheels) {
+  for (int i = 0; i < 8; ++i) host.slides.push_back(host.slides[size_t(i % 2)]);
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  const QWidget* canvas = e.findChild<QWidget*>(QStringLiteral("ImagePreview"));
+  ASSERT_TRUE(canvas);
+  const QRect first = canvas->geometry();
+  EXPECT_FALSE(first.isEmpty()) << "the first showing lays the preview out";
+  e.resize(e.width() + 200, e.height() + 150);
+  EXPECT_FALSE(e.HaveLoad());
+  EXPECT_EQ(canvas->geometry(), first) << "too early to lay out again";
+  QTRY_VERIFY(e.HaveLoad());
+  e.resize(e.width() + 10, e.height() + 10);
+  EXPECT_NE(canvas->geometry(), first);
+
+  QScrollBar* bar = e.PanelShowPng->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 40);
+  bar->setValue(0);
+  const auto wheel = [&](int dy) {
+    QWidget* v = e.PanelShowPng->viewport();
+    QWheelEvent w(QPointF(10, 10), v->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &w);
+    return bar->value();
+  };
+  EXPECT_EQ(wheel(-120), 20);
+  EXPECT_EQ(wheel(-120), 40);
+  EXPECT_EQ(wheel(120), 20);
+  EXPECT_EQ(wheel(120), 0);
+  EXPECT_EQ(wheel(120), 0);
+  bar->setValue(bar->maximum() - 5);
+  EXPECT_EQ(wheel(-120), bar->maximum());
+}
+
+// In the description texts mode the strip marks the slides that have one.
+TEST_F(EditorWindow, StripMarksDescribedSlidesInTheTextsMode) {
+  host.slides[0].VideoAddTexts = QStringLiteral("|%|1&beach|&|0|0|Tahoma");
+  for (int mode : {int(edSlide), int(edDescription)}) {
+    TfrmEdit e(host, mode, 1);
+    QWidget* strip = e.PanelShowPng->widget();
+    const QImage shot = strip->grab().toImage();
+    const QPoint badge(16, 6 + 72 + 10), plain(16, 102 + 6 + 72 + 10);  // slide 0 and slide 1
+    EXPECT_EQ(shot.pixelColor(badge) != shot.pixelColor(plain), mode == edDescription) << mode;
+  }
 }
 
 TEST_F(EditorWindow, ApplyThenOkWritesOnce) {

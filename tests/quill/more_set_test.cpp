@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include "Quill/QuillFrm.h"
 #include "Quill/QuillFrmMaking.h"
 #include "Quill/core/Languages.h"
+#include "Quill/editors/EditFrm.h"
+#include "Quill/editors/ImageListUnit.h"
 #include "Quill/editors/MoreSet.h"
 #include "Quill/ui/ListTrees.h"
 #include "Quill/ui/OutputBar.h"
@@ -283,6 +286,95 @@ TEST(MoreSetDialog, EditorButtonsSayWhatIsMissingFirst) {
   EXPECT_FALSE(dlg.btnSetWaterMark->isEnabled());
 }
 
+// The header Edit runs the slide editor on the header picture alone; what it
+// takes back is written into the album at once, so Cancel keeps it.
+TEST(MoreSetDialog, HeaderEditRunsTheEditorOnThePicture) {
+  const Media& m = Files();
+  DialogEnv env;
+  env.album.Header = TAlbumClip{true, 0, m.picture, "|%|1&hello|&|0|0|Tahoma", "", "", 6 * kSecond, false};
+  env.album.Trailer = TAlbumClip{true, 1, m.silent, "", "", "", 2 * kSecond, true};
+  TfrmMoreSet dlg(env.host);
+  EXPECT_FALSE(dlg.btnEditTrailerFile->isEnabled()) << "a video trailer is not edited";
+  env.files.answers = {m.other};
+  dlg.btnSelectHeaderFile->click();
+  ASSERT_TRUE(dlg.btnEditHeaderFile->isEnabled());
+
+  QString title, picture;
+  QStringList tabs;
+  bool stripShown = true, applyShown = true;
+  QTimer::singleShot(50, [&] {
+    auto* e = qobject_cast<TfrmEdit*>(QApplication::activeModalWidget());
+    if (!e) return;
+    title = e->windowTitle();
+    picture = env.album.Header.File;
+    for (int i = 0; i < e->PageControl1->count(); ++i)
+      if (e->PageControl1->isTabVisible(i)) tabs << e->PageControl1->tabText(i);
+    stripShown = e->PanelShowPng->isVisible();
+    applyShown = e->btnApplication->isVisible();
+    EXPECT_EQ(e->PageControl1->currentWidget(), e->tabAddText);
+    e->btnOk->click();
+  });
+  dlg.btnEditHeaderFile->click();
+  EXPECT_EQ(title, QStringLiteral("片头图片编辑"));
+  EXPECT_EQ(picture, m.picture) << "nothing written while the editor is open";
+  EXPECT_EQ(tabs, (QStringList{lang::Editfrm_tab3Caption, lang::Editfrm_tab4Caption, QStringLiteral("画中画"),
+                               lang::Editfrm_tab5Caption}));
+  EXPECT_FALSE(stripShown);
+  EXPECT_FALSE(applyShown);
+  const QImage preview = dlg.ImageHeader->pixmap().toImage();
+  ASSERT_FALSE(preview.isNull());
+  const QColor centre = preview.pixelColor(preview.rect().center());
+  // The middle of the new picture's gradient, not the old header's orange.
+  EXPECT_NEAR(centre.red(), 71, 16);
+  EXPECT_NEAR(centre.green(), 167, 16);
+  dlg.btnCancel->click();
+  EXPECT_EQ(env.album.Header.File, m.other) << "taken from the editor run, kept on Cancel";
+  EXPECT_EQ(env.album.Header.Texts, "|%|1&hello|&|0|0|Tahoma") << "the header's texts survive the run";
+}
+
+// The watermark runs the editor on the first picture slide fitted into the
+// output size; drawn texts take the output size along.
+TEST(MoreSetDialog, WatermarkRunsTheEditorOnTheFittedSlide) {
+  const Media& m = Files();
+  QTemporaryDir temp;
+  DialogEnv env;
+  env.slides = 2;
+  env.resolution = true;
+  env.host.OutputResolution = [] { return QStringLiteral("320*180"); };
+  env.host.FirstPictureFile = [&] { return m.other; };  // 160 x 120
+  env.host.TempFolder = temp.filePath("Temp");
+  env.album.LogoTexts = "|%|1&logo|&|0|0|Tahoma";
+  const TAlbumClip header = env.album.Header =
+      TAlbumClip{true, 0, m.picture, "h", "", "", 6 * kSecond, false};
+  TfrmMoreSet dlg(env.host);
+  ASSERT_TRUE(dlg.btnSetWaterMark->isEnabled());
+  QString title;
+  QStringList tabs;
+  bool waits = false;
+  QTimer::singleShot(50, [&] {
+    auto* e = qobject_cast<TfrmEdit*>(QApplication::activeModalWidget());
+    if (!e) return;
+    title = e->windowTitle();
+    for (int i = 0; i < e->PageControl1->count(); ++i)
+      if (e->PageControl1->isTabVisible(i)) tabs << e->PageControl1->tabText(i);
+    waits = !dlg.btnSetWaterMark->isEnabled();
+    e->btnCancel->click();
+  });
+  dlg.btnSetWaterMark->click();
+  EXPECT_EQ(title, QStringLiteral("水印设置"));
+  EXPECT_EQ(tabs, (QStringList{"文字水印", "图片水印", "画中画"})) << "no border for the watermark";
+  EXPECT_TRUE(waits);
+  EXPECT_TRUE(dlg.btnSetWaterMark->isEnabled());
+  const QImage bg(temp.filePath("Temp/~logo.bmp"));
+  ASSERT_EQ(bg.size(), QSize(320, 180));
+  EXPECT_EQ(bg.pixelColor(20, 90), QColor(Qt::black)) << "the 4:3 slide fills the height, centred";
+  EXPECT_NE(bg.pixelColor(160, 90), QColor(Qt::black));
+  EXPECT_EQ(env.album.LogoTexts, "|%|1&logo|&|0|0|Tahoma");
+  EXPECT_EQ(env.album.LogoResolution, "320*180") << "a drawn text takes the output size";
+  EXPECT_EQ(env.album.Header.Texts, header.Texts);
+  EXPECT_EQ(env.album.Header.File, header.File);
+}
+
 namespace {
 
 struct ExtrasWindow : WindowEnv {
@@ -350,6 +442,54 @@ TEST(MoreSetWindow, PreviewCommandsOpenTheDialogOnTheAlbum) {
   });
   env.w->Menus->menuStartPreview->trigger();
   EXPECT_TRUE(env.w->Album.Header.Enabled) << "Cancel writes nothing";
+}
+
+// The album frame button runs the slide editor in its album-frame mode on
+// the first slide; the extras dialog waits for it.
+TEST(MoreSetWindow, AlbumFrameButtonRunsTheEditorOnTheFrame) {
+  ExtrasWindow env;
+  QTemporaryDir dir;
+  env.AddSlides(dir);
+  const QString frame = dir.filePath("frame.png");
+  MakePicture(frame, 320, 240, QColor(200, 40, 40));
+  env.w->Album.FrameImageFile = frame;
+  env.w->Album.FrameEnabled = false;
+  bool buttonWaits = true, gridWaits = false, mainFree = false;
+  int mode = -1, slide = -1;
+  QString title;
+  QStringList tabs;
+  AnswerAlbumExtras([&](TfrmMoreSet& dlg) {
+    EXPECT_EQ(dlg.spSkinPageControl1->currentIndex(), int(TfrmMoreSet::tabVideoFrame));
+    ASSERT_TRUE(dlg.btnSetVideoEdge->isEnabled());
+    QTimer::singleShot(50, [&] {
+      TfrmEdit* e = env.w->Editor();
+      if (e) {
+        mode = e->Mode(), slide = e->CurrentSlide(), title = e->windowTitle();
+        for (int i = 0; i < e->PageControl1->count(); ++i)
+          if (e->PageControl1->isTabVisible(i)) tabs << e->PageControl1->tabText(i);
+        buttonWaits = !dlg.btnSetVideoEdge->isEnabled();
+        gridWaits = !env.w->frmImageList->isEnabled();
+        mainFree = env.w->isEnabled();
+        e->ApplicationToCur();  // takes the editor's frame
+        e->btnOk->click();
+      }
+      QTimer::singleShot(0, &dlg, [&dlg] { dlg.btnCancel->click(); });
+    });
+    dlg.btnSetVideoEdge->click();
+    EXPECT_TRUE(dlg.btnSetVideoEdge->isEnabled()) << "enabled again after the editor";
+  });
+  env.w->ShowAlbumExtras(TfrmMoreSet::tabVideoFrame);
+  EXPECT_EQ(mode, int(edAlbumFrame));
+  EXPECT_EQ(slide, 0);
+  EXPECT_EQ(title, QStringLiteral("设置相册相框"));
+  EXPECT_EQ(tabs, QStringList{QString(lang::Selectfrm_FrameCaption)});
+  EXPECT_TRUE(buttonWaits);
+  EXPECT_TRUE(gridWaits);
+  EXPECT_TRUE(mainFree) << "only the grid waits for the album frame";
+  EXPECT_EQ(env.w->Editor(), nullptr);
+  EXPECT_TRUE(env.w->frmImageList->isEnabled());
+  EXPECT_EQ(env.w->Album.FrameImageFile, frame);
+  EXPECT_TRUE(env.w->Album.FrameEnabled) << "an existing frame file switches the frame on";
 }
 
 TEST(MoreSetWindow, ProgressStatesReachTheLauncher) {

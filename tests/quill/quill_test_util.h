@@ -59,13 +59,14 @@ struct FakeDialogs : quill::IQuillDialogs {
 
 struct FakePrompts : quill::IQuillPrompts {
   QList<quill::TAnswer> answers;  // handed out in order; No when empty
-  QStringList asked, warnings, errors;
+  QStringList asked, warnings, errors, infos;
   quill::TAnswer Ask(const QString& text, bool) override {
     asked << text;
     return answers.isEmpty() ? quill::TAnswer::No : answers.takeFirst();
   }
   void Warning(const QString& text) override { warnings << text; }
   void Error(const QString& text) override { errors << text; }
+  void Information(const QString& text) override { infos << text; }
 };
 
 // A hub window served from its own thread, so the window under test can
