@@ -545,31 +545,33 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
   });
   emit grid.EditRequested(2);
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
-  // Opening description texts: the hint while a slide has none, and one word
-  // when the output size changed since descriptions were placed.
-  TEST_F(QuillListsWindow, DescriptionTextsSayWhatTheyAreAndWhenTheSizeChanged) {
-    AddPictures({Picture("a.png", 200, 100), Picture("b.png", 200, 100)}, 2);
-    TfrmImageList& grid = *w_->frmImageList;
-    const int hints = dialogs_.hints;
-    const auto openAndClose = [&](int slide) {
-      emit grid.EditRequested(9999999 + slide);
-      ASSERT_NE(w_->Editor(), nullptr);
-      w_->Editor()->btnCancel->click();
-      QCoreApplication::processEvents();
-    };
-    openAndClose(0);
-    EXPECT_EQ(dialogs_.hints, hints + 1) << "slide 0 has no description yet";
-    EXPECT_TRUE(prompts_.infos.isEmpty());
-    const QString now = w_->State().OutputResolution;
-    EXPECT_EQ(w_->Album.DescriptionResolution, now);
+}
 
-    w_->Slides()[1]->VideoAddTexts = QStringLiteral("|%|1&on the beach|&|0|0|Tahoma");
-    w_->Album.DescriptionResolution = QStringLiteral("640*480");
-    openAndClose(1);
-    EXPECT_EQ(dialogs_.hints, hints + 1) << "slide 1 has one";
-    ASSERT_EQ(prompts_.infos.size(), 1);
-    EXPECT_TRUE(prompts_.infos[0].contains(now) && prompts_.infos[0].contains("640*480"));
-    EXPECT_EQ(w_->Album.DescriptionResolution, now);
-    openAndClose(1);
-    EXPECT_EQ(prompts_.infos.size(), 1) << "said once";
-  }
+// Opening description texts: the hint while a slide has none, and one word
+// when the output size changed since descriptions were placed.
+TEST_F(QuillListsWindow, DescriptionTextsSayWhatTheyAreAndWhenTheSizeChanged) {
+  AddPictures({Picture("a.png", 200, 100), Picture("b.png", 200, 100)}, 2);
+  TfrmImageList& grid = *w_->frmImageList;
+  const int hints = dialogs_.hints;
+  const auto openAndClose = [&](int slide) {
+    emit grid.EditRequested(9999999 + slide);
+    ASSERT_NE(w_->Editor(), nullptr);
+    w_->Editor()->btnCancel->click();
+    QCoreApplication::processEvents();
+  };
+  openAndClose(0);
+  EXPECT_EQ(dialogs_.hints, hints + 1) << "slide 0 has no description yet";
+  EXPECT_TRUE(prompts_.infos.isEmpty());
+  const QString now = w_->State().OutputResolution;
+  EXPECT_EQ(w_->Album.DescriptionResolution, now);
+
+  w_->Slides()[1]->VideoAddTexts = QStringLiteral("|%|1&on the beach|&|0|0|Tahoma");
+  w_->Album.DescriptionResolution = QStringLiteral("640*480");
+  openAndClose(1);
+  EXPECT_EQ(dialogs_.hints, hints + 1) << "slide 1 has one";
+  ASSERT_EQ(prompts_.infos.size(), 1);
+  EXPECT_TRUE(prompts_.infos[0].contains(now) && prompts_.infos[0].contains("640*480"));
+  EXPECT_EQ(w_->Album.DescriptionResolution, now);
+  openAndClose(1);
+  EXPECT_EQ(prompts_.infos.size(), 1) << "said once";
+}
