@@ -1,0 +1,95 @@
+#pragma once
+// The per-item output settings editor: nine tabs over one item's settings,
+// loaded by InitOptions and stored by SaveOptions ("Finish", "Apply to All"),
+// the active tab's values kept as the defaults of new items, and the trim
+// clip list the main window turns into a trimmed item.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "converter/core/OutFileSet.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+namespace zentor {
+
+class TfrmOption : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmOption(QWidget* owner);
+
+  // Set by the main window before InitOptions.
+  QString OpFileName;
+  uint8_t EditFileIndex = nkFile;
+  QString OptionsFile;  // where "Save as default" writes [EditDefaultValue]
+  std::function<void(const TOutFileSet&)> EditApplyToAll;
+  std::function<void(const QString& text)> MessageHook;  // unset: a box is shown
+
+  void InitOptions(TOutFileSet& o);
+  void SaveOptions();
+  void UpdateTabVisibility();
+  // Fills the clip list from a trimmed item's clip texts.
+  void SetClips(const QStringList& captions);
+  QStringList ClipCaptions() const;
+
+  void btnOkClick();
+  void btnCancelClick();
+  void btnApplyToAllsClick();
+  void btnSaveAsDefaultClick();
+  void btnAddClipClick();
+  void btnModifyClipClick();
+  void btnDeleteClipClick();
+  void lbClipListClick();
+  // Leaving a time field after typing: rewrites, clamps and takes the time.
+  void edtStartTimeExit();
+  void edtEndTimeExit();
+
+  QTabWidget* TntPageControl1 = nullptr;
+  QWidget *tabTrim = nullptr, *tabAddText = nullptr, *tabImage = nullptr, *tabFilter = nullptr,
+          *TabAudio = nullptr, *tabCropPad = nullptr, *tabSutitle = nullptr, *tabNorm = nullptr,
+          *tabOthers = nullptr;
+  QLineEdit *edtInputfile = nullptr, *edtStartTime = nullptr, *edtEndTime = nullptr;
+  QListWidget* lbClipList = nullptr;
+  QPushButton *btnAddClip = nullptr, *btnModifyClip = nullptr, *btnDeleteClip = nullptr;
+  QCheckBox *chbMergeOneFile = nullptr, *chkCutClip = nullptr;
+  QComboBox *grpNorm = nullptr, *grpAspectRatio = nullptr, *rgAudioFilter = nullptr, *cmbRotate = nullptr,
+            *cboAutoPadBlackBarOrCropLeftRight = nullptr;
+  QLabel* lblAutoPadBlackBarOrCropLeftRight = nullptr;
+  QCheckBox *chkAudioVolume = nullptr, *chkCrop = nullptr, *chkCropAddBar = nullptr, *chkVertFlip = nullptr,
+            *chkHoriFlip = nullptr, *chkNegate = nullptr, *chkCopyTimestamp = nullptr,
+            *chkConvertToRGB32 = nullptr, *chbUseExternaDecoder = nullptr, *chkCBR = nullptr,
+            *chkEnableSubtitle = nullptr;
+  QSlider *tbAudioVolume = nullptr, *trbBrightness = nullptr, *trbHue = nullptr, *trbSaturation = nullptr;
+  QLabel* edtAudioVolume = nullptr;  // the volume in percent; its tooltip keeps the stored text
+  QSpinBox *edtCropTop = nullptr, *edtCropBottom = nullptr, *edtCropLeft = nullptr, *edtCropRight = nullptr;
+  QPushButton *btnOk = nullptr, *btnCancel = nullptr, *btnApplyToAlls = nullptr, *btnSaveAsDefault = nullptr;
+
+  int64_t FStartTime = 0, FEndTime = 0, StartPositionFrames = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ClearFrameView();
+  void TimeTextChanged();
+  void EnableClipButtons();
+  void Message(const QString& text);
+  bool TimeField(QLineEdit* e, int64_t* us);
+
+  TOutFileSet* FOutFileSet = nullptr;
+  TOutFileSet kept_;  // values of the tabs whose controls come later, carried through
+  QString fFileName, AProfileStr, AExtOptions;
+};
+
+}  // namespace zentor
