@@ -194,6 +194,8 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
       {OutputSettings_AspChanged1, OutputSettings_AspChanged2, OutputSettings_AspChanged3});
   others->addRow(lblAutoPadBlackBarOrCropLeftRight, cboAutoPadBlackBarOrCropLeftRight);
 
+  CreatePreview(top);
+
   // Buttons.
   auto* buttons = new QHBoxLayout;
   btnSaveAsDefault = new QPushButton(OutputSettings_SaveAsDefault, this);

@@ -4,6 +4,9 @@
 // the active tab's values kept as the defaults of new items, and the trim
 // clip list the main window turns into a trimmed item.
 #include <QDialog>
+#include <QRect>
+#include <atomic>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -20,7 +23,13 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
+
+namespace nv {
+class TFFPlayer;
+class TPlayerView;
+}  // namespace nv
 
 namespace zentor {
 
@@ -77,8 +86,22 @@ class TfrmOption : public QDialog {
 
   int64_t FStartTime = 0, FEndTime = 0, StartPositionFrames = 0;
 
+  // The preview (OptionPreview.cpp): the item's file with the edits drawn live.
+  nv::TFFPlayer* FFPlayer1 = nullptr;
+  nv::TPlayerView* ScreenPreview = nullptr;
+  QPushButton *btnPlay = nullptr, *btnStop = nullptr;
+  QSlider* trcPreview = nullptr;
+  QLabel* lblCurrentPTS = nullptr;
+  int64_t FDuration = 0, FCurrentPTS = 0;
+  void btnPlayClick();
+  void btnStopClick();
+  // The crop rectangle in frame pixels the preview shades around (empty: none).
+  QRect CropRect() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void ClearFrameView();
@@ -86,6 +109,18 @@ class TfrmOption : public QDialog {
   void EnableClipButtons();
   void Message(const QString& text);
   bool TimeField(QLineEdit* e, int64_t* us);
+
+  void CreatePreview(QVBoxLayout* top);
+  void UpdatePreviewSwitches();
+  void SendHue(const QString& command, double value);
+  QString PreviewFilters() const;
+
+  // Shared with the player's hooks (their threads), guarded by FLock.
+  mutable std::mutex FLock;
+  QRect R;  // crop rectangle in frame pixels; empty when the crop group is off
+  std::atomic<bool> mirror_{false}, negate_{false};
+  std::atomic<int> channel_{0};
+  QSize frameSize_;
 
   TOutFileSet* FOutFileSet = nullptr;
   TOutFileSet kept_;  // values of the tabs whose controls come later, carried through

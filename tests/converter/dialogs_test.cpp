@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFile>
+#include <QSlider>
+#include <QSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include "converter/dialogs/MainSetFrm.h"
 #include "converter/dialogs/WelcomeFrm.h"
 #include "converter/dialogs/OptionFrm.h"
+#include "platform/media/player.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
@@ -314,4 +318,51 @@ TEST(ZentorEditor, SaveAsDefaultTakesTheActiveTabOnly) {
   EXPECT_EQ(r.AudioFilterChennls, 2) << "earlier tabs stay";
   EXPECT_EQ(TOutFileSet().AudioFilterChennls, 2) << "new items take the new defaults";
   EditDefaults() = saved;
+}
+
+// The preview plays the item's file with the crop shading drawn around the
+// rectangle the crop values give; a damaged file leaves the window usable.
+TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
+  const QString grey = zentortest::F().Make(
+      "grey.mp4", {"-f", "lavfi", "-i", "color=c=0x646464:size=320x240:rate=25:duration=3", "-c:v", "libx264",
+                   "-pix_fmt", "yuv420p"});
+  TfrmOption d(nullptr);
+  TOutFileSet o;
+  o.FileName = grey;
+  o.chkCropChecked = true;
+  o.edtCropTopText = "40", o.edtCropBottomText = "40", o.edtCropLeftText = "80", o.edtCropRightText = "80";
+  d.InitOptions(o);
+  d.show();
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && !d.FFPlayer1->CurrentFrame().isNull(); }));
+  EXPECT_EQ(d.trcPreview->maximum(), 3);
+  EXPECT_EQ(d.CropRect(), QRect(80, 40, 160, 160));
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] {
+        const QImage f = d.FFPlayer1->CurrentFrame();
+        return !f.isNull() && qGray(f.pixel(20, 20)) > qGray(f.pixel(160, 120)) + 50;
+      },
+      10000));
+  Shot(&d, "zentor_editor_crop.png");
+  // Typed values move the rectangle at once; unticking the group ends the shading.
+  d.edtCropLeft->setValue(100);
+  EXPECT_EQ(d.CropRect(), QRect(100, 40, 140, 160));
+  d.chkCrop->setChecked(false);
+  EXPECT_TRUE(d.CropRect().isEmpty());
+  d.btnCancel->click();
+  EXPECT_FALSE(d.FFPlayer1->Opened()) << "the preview stops with the window";
+
+  QTemporaryDir dir;
+  QFile bad(dir.filePath("bad.mp4"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(4096, 'x'));
+  bad.close();
+  o.FileName = bad.fileName();
+  d.InitOptions(o);
+  d.show();
+  ASSERT_TRUE(
+      zentortest::WaitFor([&] { return d.lblCurrentPTS->text() != "00:00:00.000/00:00:00.000"; }, 10000));
+  EXPECT_TRUE(d.btnOk->isEnabled());
+  EXPECT_TRUE(d.btnCancel->isEnabled());
+  d.btnOk->click();
+  EXPECT_FALSE(d.isVisible());
 }

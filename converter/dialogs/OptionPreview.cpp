@@ -1,0 +1,179 @@
+// The editor's preview: the item's file played with the edits shown live
+// (mirror, negate, vertical flip, brightness, hue, saturation, the channel
+// choice and the crop shading), with play/pause, stop and a position slider.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numbers>
+
+#include "converter/core/EditorParts.h"
+#include "converter/core/Languages.h"
+#include "converter/core/Probe.h"
+#include "converter/dialogs/OptionFrm.h"
+#include "platform/media/player.h"
+#include "platform/media/player_view.h"
+
+namespace zentor {
+
+using namespace lang;
+
+void TfrmOption::CreatePreview(QVBoxLayout* top) {
+  ScreenPreview = new nv::TPlayerView(this);
+  ScreenPreview->setObjectName(QStringLiteral("ScreenPreview"));
+  ScreenPreview->setFixedHeight(250);
+  top->insertWidget(1, ScreenPreview);  // between the input file and the tabs
+  auto* row = new QHBoxLayout;
+  btnPlay = new QPushButton(QStringLiteral("▶"), this);
+  btnPlay->setToolTip(Hint_PlayHint);
+  btnStop = new QPushButton(QStringLiteral("■"), this);
+  btnStop->setToolTip(Hint_StopPreHint);
+  trcPreview = new QSlider(Qt::Horizontal, this);
+  trcPreview->setRange(0, 0);
+  lblCurrentPTS = new QLabel(QStringLiteral("00:00:00.000/00:00:00.000"), this);
+  row->addWidget(btnPlay);
+  row->addWidget(btnStop);
+  row->addWidget(trcPreview, 1);
+  row->addWidget(lblCurrentPTS);
+  top->insertLayout(2, row);
+
+  FFPlayer1 = new nv::TFFPlayer(this);
+  connect(btnPlay, &QPushButton::clicked, this, &TfrmOption::btnPlayClick);
+  connect(btnStop, &QPushButton::clicked, this, &TfrmOption::btnStopClick);
+  connect(FFPlayer1, &nv::TFFPlayer::FileOpen, this, [this](qint64 duration, int w, int h) {
+    FDuration = std::max<qint64>(duration, 0);
+    {
+      std::lock_guard<std::mutex> l(FLock);
+      frameSize_ = QSize(w, h);
+    }
+    trcPreview->setRange(0, int(FDuration / 1000000));
+    UpdatePreviewSwitches();
+    if (chkCutClip->isChecked() && StartPositionFrames > 0) FFPlayer1->Seek(StartPositionFrames);
+  });
+  connect(FFPlayer1, &nv::TFFPlayer::OpenFailed, this, [this](const QString& message) {
+    // The window stays usable and says why there is no picture.
+    lblCurrentPTS->setText(message);
+    btnPlay->setEnabled(true);
+  });
+  connect(FFPlayer1, &nv::TFFPlayer::PositionChanged, this, [this](qint64 us) {
+    FCurrentPTS = us;
+    lblCurrentPTS->setText(FormatTimestamp(us) + '/' + FormatTimestamp(FDuration));
+    if (!trcPreview->isSliderDown() && us >= 0 && FDuration > 0) {
+      const QSignalBlocker b(trcPreview);
+      trcPreview->setValue(int(us / 1000000));
+    }
+  });
+  connect(FFPlayer1, &nv::TFFPlayer::StateChanged, this, [this](int state) {
+    const bool playing = state == nv::TFFPlayer::psPlay || state == nv::TFFPlayer::psResume;
+    btnPlay->setText(playing ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+  });
+  // A released thumb or a click on the track moves the preview there
+  // (whole seconds; no division by a zero maximum).
+  auto seek = [this] {
+    if (trcPreview->maximum() > 0 && FFPlayer1->Opened())
+      FFPlayer1->Seek(FDuration * trcPreview->value() / trcPreview->maximum());
+  };
+  connect(trcPreview, &QSlider::sliderReleased, this, seek);
+  connect(trcPreview, &QSlider::actionTriggered, this, [this, seek](int action) {
+    if (action != QAbstractSlider::SliderMove) QMetaObject::invokeMethod(this, seek, Qt::QueuedConnection);
+  });
+
+  FFPlayer1->OnFrameHook([this](nv::TPlanarPicture& pic, int64_t) {
+    std::lock_guard<std::mutex> l(FLock);
+    if (!R.isEmpty()) ShadeCrop(pic.Data[0], pic.Linesize[0], pic.Width, pic.Height, R);
+  });
+  FFPlayer1->OnVideoHook([this](QImage& bmp, int64_t) {
+    if (mirror_) bmp = bmp.mirrored(true, false);
+    if (negate_) bmp.invertPixels(QImage::InvertRgba);
+  });
+  FFPlayer1->OnAudioHook([this](int64_t, int16_t* samples, int size, int, int channels) {
+    if (channels != 2) return;
+    const int silent = channel_ == 2 ? 0 : 1;  // the right channel alone silences the left
+    for (int i = 0; i + 1 < size / 2; i += 2) samples[i + silent] = 0;
+  });
+
+  for (QCheckBox* c : {chkHoriFlip, chkNegate, chkVertFlip, chkCrop})
+    connect(c, &QCheckBox::toggled, this, &TfrmOption::UpdatePreviewSwitches);
+  for (QSpinBox* s : {edtCropTop, edtCropBottom, edtCropLeft, edtCropRight})
+    connect(s, &QSpinBox::valueChanged, this, &TfrmOption::UpdatePreviewSwitches);
+  connect(rgAudioFilter, &QComboBox::currentIndexChanged, this, &TfrmOption::UpdatePreviewSwitches);
+  connect(trbBrightness, &QSlider::valueChanged, this,
+          [this](int v) { SendHue(QStringLiteral("b"), v / 10.0); });
+  connect(trbSaturation, &QSlider::valueChanged, this,
+          [this](int v) { SendHue(QStringLiteral("s"), v / 10.0); });
+  connect(trbHue, &QSlider::valueChanged, this,
+          [this](int v) { SendHue(QStringLiteral("H"), v / 100.0 * std::numbers::pi); });
+}
+
+void TfrmOption::SendHue(const QString& command, double value) {
+  if (FFPlayer1->Opened())
+    FFPlayer1->SendVideoFilterCommand(QStringLiteral("hue"), command, QString::number(value, 'f', 2));
+}
+
+QString TfrmOption::PreviewFilters() const {
+  QString f = QString::asprintf("hue=b=%.2f:s=%.2f:H=%.2f", trbBrightness->value() / 10.0,
+                                trbSaturation->value() / 10.0, trbHue->value() / 100.0 * std::numbers::pi);
+  if (cmbRotate->currentIndex() > 0) f += QString::asprintf(", transpose=%d", cmbRotate->currentIndex());
+  return f;
+}
+
+QRect TfrmOption::CropRect() const {
+  std::lock_guard<std::mutex> l(FLock);
+  return R;
+}
+
+void TfrmOption::UpdatePreviewSwitches() {
+  mirror_ = chkHoriFlip->isChecked();
+  negate_ = chkNegate->isChecked();
+  channel_ = rgAudioFilter->currentIndex();
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    const QSize f = frameSize_;
+    R = chkCrop->isChecked() && f.isValid() ? QRect(edtCropLeft->value(), edtCropTop->value(),
+                                                    f.width() - edtCropLeft->value() - edtCropRight->value(),
+                                                    f.height() - edtCropTop->value() - edtCropBottom->value())
+                                            : QRect();
+  }
+  FFPlayer1->SetVerticalFlip(chkVertFlip->isChecked());
+  FFPlayer1->SetVideoHook(mirror_ || negate_);
+  FFPlayer1->SetFrameHook(chkCrop->isChecked());
+  FFPlayer1->SetAudioHook(channel_ > 0);
+}
+
+void TfrmOption::btnPlayClick() {
+  if (FFPlayer1->Opened()) {
+    FFPlayer1->TogglePause();
+    return;
+  }
+  // A merged item has no single file to show.
+  if (EditFileIndex == nkMerged || !QFileInfo(fFileName).isFile()) return;
+  FFPlayer1->VideoFilters = PreviewFilters();
+  FFPlayer1->Deinterlace = true;
+  UpdatePreviewSwitches();
+  if (!FFPlayer1->TryOpen(fFileName, ScreenPreview)) lblCurrentPTS->setText(FFPlayer1->LastErrMsg());
+}
+
+void TfrmOption::btnStopClick() {
+  FFPlayer1->Stop(true);
+  FDuration = 0;
+}
+
+void TfrmOption::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  trcPreview->setRange(0, 0);
+  lblCurrentPTS->setText(QStringLiteral("00:00:00.000/00:00:00.000"));
+  btnPlayClick();
+}
+
+void TfrmOption::hideEvent(QHideEvent* e) {
+  btnStopClick();
+  QDialog::hideEvent(e);
+}
+
+}  // namespace zentor
