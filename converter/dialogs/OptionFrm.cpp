@@ -19,6 +19,8 @@
 #include "converter/core/EditorParts.h"
 #include "converter/core/Languages.h"
 #include "converter/core/Probe.h"
+#include "platform/media/player.h"
+#include "platform/media/player_view.h"
 
 namespace zentor {
 
@@ -220,6 +222,7 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
 bool TfrmOption::eventFilter(QObject* watched, QEvent* event) {
   // Enter in a time field takes the typed time and moves on, as Tab does;
   // it never presses a button of the window.
+  if (watched == ScreenPreview) return CropMouse(event) || QDialog::eventFilter(watched, event);
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -112,6 +112,10 @@ class TfrmOption : public QDialog {
 
   void CreatePreview(QVBoxLayout* top);
   void UpdatePreviewSwitches();
+  // The crop rectangle changed with the mouse over the preview.
+  bool CropMouse(QEvent* event);
+  QRect CropScreenRect() const;
+  int iResizing = 0, Old_X = 0, Old_Y = 0;
   void SendHue(const QString& command, double value);
   QString PreviewFilters() const;
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -44,6 +45,8 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   top->insertLayout(2, row);
 
   FFPlayer1 = new nv::TFFPlayer(this);
+  ScreenPreview->installEventFilter(this);
+  ScreenPreview->setMouseTracking(true);
   connect(btnPlay, &QPushButton::clicked, this, &TfrmOption::btnPlayClick);
   connect(btnStop, &QPushButton::clicked, this, &TfrmOption::btnStopClick);
   connect(FFPlayer1, &nv::TFFPlayer::FileOpen, this, [this](qint64 duration, int w, int h) {
@@ -144,6 +147,75 @@ void TfrmOption::UpdatePreviewSwitches() {
   FFPlayer1->SetVideoHook(mirror_ || negate_);
   FFPlayer1->SetFrameHook(chkCrop->isChecked());
   FFPlayer1->SetAudioHook(channel_ > 0);
+}
+
+QRect TfrmOption::CropScreenRect() const {
+  const QRect video = FFPlayer1->DisplayRect();
+  QSize f;
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    f = frameSize_;
+  }
+  return zentor::CropScreenRect(video, f.width(), f.height(), edtCropTop->value(), edtCropBottom->value(),
+                                edtCropLeft->value(), edtCropRight->value());
+}
+
+bool TfrmOption::CropMouse(QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+    return false;
+  if (!chkCrop->isChecked() || !FFPlayer1->Opened()) {
+    ScreenPreview->unsetCursor();
+    return false;
+  }
+  const QRect video = FFPlayer1->DisplayRect();
+  const QRect r = CropScreenRect();
+  const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+  const int x = p.x() - r.left(), y = p.y() - r.top();
+  const int zone = r.adjusted(0, 0, 1, 1).contains(p) ? CropHitZone(x, y, r.width(), r.height()) : 0;
+  static const Qt::CursorShape cursors[10] = {
+      Qt::ArrowCursor,     Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+      Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor, Qt::SizeHorCursor,   Qt::SizeAllCursor};
+  if (t == QEvent::MouseButtonPress) {
+    Old_X = x, Old_Y = y;
+    iResizing = zone;
+    return zone != 0;
+  }
+  if (t == QEvent::MouseButtonRelease) {
+    iResizing = 0;
+    return false;
+  }
+  ScreenPreview->setCursor(cursors[iResizing ? iResizing : zone]);
+  if (iResizing == 0 || static_cast<QMouseEvent*>(event)->buttons() != Qt::LeftButton || video.isEmpty())
+    return false;
+  const QRect n = CropDrag(r, iResizing, x, y, Old_X, Old_Y, video);
+  QSize f;
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    f = frameSize_;
+  }
+  // Screen pixels back to frame pixels; the spins follow the rectangle.
+  auto frameX = [&](int sx) {
+    return int(std::lround(double(sx - video.left()) * f.width() / video.width()));
+  };
+  auto frameY = [&](int sy) {
+    return int(std::lround(double(sy - video.top()) * f.height() / video.height()));
+  };
+  const int left = frameX(n.left()), top = frameY(n.top());
+  const int right = f.width() - frameX(n.left() + n.width()),
+            bottom = f.height() - frameY(n.top() + n.height());
+  {
+    const QSignalBlocker b1(edtCropLeft), b2(edtCropTop), b3(edtCropRight), b4(edtCropBottom);
+    // Only the edges the zone moves are taken, so the others keep their
+    // exact values through the screen's rounding.
+    const int z = iResizing;
+    if (z == 9 || z == 1 || z == 7 || z == 8) edtCropLeft->setValue(std::max(0, left));
+    if (z == 9 || z == 1 || z == 2 || z == 3) edtCropTop->setValue(std::max(0, top));
+    if (z == 9 || z == 3 || z == 4 || z == 5) edtCropRight->setValue(std::max(0, right));
+    if (z == 9 || z == 5 || z == 6 || z == 7) edtCropBottom->setValue(std::max(0, bottom));
+  }
+  UpdatePreviewSwitches();
+  return true;
 }
 
 void TfrmOption::btnPlayClick() {

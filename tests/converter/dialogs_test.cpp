@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QMouseEvent>
 #include <QFile>
 #include <QSlider>
 #include <QSpinBox>
@@ -25,6 +27,7 @@
 #include "converter/dialogs/WelcomeFrm.h"
 #include "converter/dialogs/OptionFrm.h"
 #include "platform/media/player.h"
+#include "platform/media/player_view.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
@@ -343,6 +346,37 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
       },
       10000));
   Shot(&d, "zentor_editor_crop.png");
+  // The bottom-right handle dragged up-left by half the shown rectangle:
+  // the right and bottom values follow.
+  const QRect shown = d.FFPlayer1->DisplayRect();
+  // The screen point of the crop rectangle's bottom-right handle.
+  auto handle = [&] {
+    const QRect c = d.CropRect();
+    return QPointF(shown.left() + (c.left() + c.width()) * shown.width() / 320.0 - 2,
+                   shown.top() + (c.top() + c.height()) * shown.height() / 240.0 - 2);
+  };
+  auto mouse = [&](QEvent::Type t, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent e(t, at, d.ScreenPreview->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(d.ScreenPreview, &e);
+  };
+  QPointF at = handle();
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, at - QPointF(shown.width() / 4.0, shown.height() / 6.0), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_NEAR(d.edtCropRight->value(), 160, 3);
+  EXPECT_NEAR(d.edtCropBottom->value(), 80, 3);
+  EXPECT_EQ(d.edtCropLeft->value(), 80);
+  EXPECT_EQ(d.edtCropTop->value(), 40);
+  // Dragged far past the top-left, it stops at the smallest size.
+  at = handle();
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, QPointF(shown.left() - 50, shown.top() - 50), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::NoButton);
+  EXPECT_NEAR(d.CropRect().width() * shown.width() / 320.0, 30, 1.5);
+  EXPECT_NEAR(d.CropRect().height() * shown.height() / 240.0, 30, 1.5);
+  EXPECT_EQ(d.edtCropLeft->value(), 80);
+  d.edtCropRight->setValue(80);
+  d.edtCropBottom->setValue(40);
   // Typed values move the rectangle at once; unticking the group ends the shading.
   d.edtCropLeft->setValue(100);
   EXPECT_EQ(d.CropRect(), QRect(100, 40, 140, 160));
