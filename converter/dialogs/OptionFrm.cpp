@@ -222,6 +222,7 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
 bool TfrmOption::eventFilter(QObject* watched, QEvent* event) {
   // Enter in a time field takes the typed time and moves on, as Tab does;
   // it never presses a button of the window.
+  if (watched == pnlMarkers) return MarkerEvent(event) || QDialog::eventFilter(watched, event);
   if (watched == ScreenPreview) return CropMouse(event) || QDialog::eventFilter(watched, event);
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && event->type() == QEvent::KeyPress) {
@@ -467,6 +468,7 @@ void TfrmOption::edtStartTimeExit() {
   edtStartTime->setModified(false);
   FStartTime = s;
   StartPositionFrames = s;
+  PlaceMarkers();
   chkCutClip->setEnabled(s < e);
   TimeTextChanged();
   EnableClipButtons();
@@ -483,6 +485,7 @@ void TfrmOption::edtEndTimeExit() {
   edtEndTime->setText(FormatTimestamp(e));
   edtEndTime->setModified(false);
   FEndTime = e;
+  PlaceMarkers();
   chkCutClip->setEnabled(s < e && e > 0);
   TimeTextChanged();
   EnableClipButtons();
@@ -533,6 +536,7 @@ void TfrmOption::lbClipListClick() {
   edtEndTime->setText(FormatTimestamp(e));
   FStartTime = s;
   FEndTime = e;
+  PlaceMarkers();
   TimeTextChanged();
   btnModifyClip->setEnabled(true);
   btnDeleteClip->setEnabled(true);

@@ -92,6 +92,9 @@ class TfrmOption : public QDialog {
   QPushButton *btnPlay = nullptr, *btnStop = nullptr;
   QSlider* trcPreview = nullptr;
   QLabel* lblCurrentPTS = nullptr;
+  QWidget* pnlMarkers = nullptr;  // the trim start and end markers under the slider
+  int StartMarker = -1, EndMarker = 467;  // their left edges on the track
+  void PlaceMarkers();
   int64_t FDuration = 0, FCurrentPTS = 0;
   void btnPlayClick();
   void btnStopClick();
@@ -114,6 +117,9 @@ class TfrmOption : public QDialog {
   void UpdatePreviewSwitches();
   // The crop rectangle changed with the mouse over the preview.
   bool CropMouse(QEvent* event);
+  bool MarkerEvent(QEvent* event);
+  QString obj;  // the marker being dragged: "start" or "end"
+  int grip_ = 0;
   QRect CropScreenRect() const;
   int iResizing = 0, Old_X = 0, Old_Y = 0;
   void SendHue(const QString& command, double value);

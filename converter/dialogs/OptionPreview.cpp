@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -43,6 +45,11 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   row->addWidget(trcPreview, 1);
   row->addWidget(lblCurrentPTS);
   top->insertLayout(2, row);
+  pnlMarkers = new QWidget(this);
+  pnlMarkers->setObjectName(QStringLiteral("pnlMarkers"));
+  pnlMarkers->setFixedSize(474, 10);
+  pnlMarkers->installEventFilter(this);
+  top->insertWidget(3, pnlMarkers);
 
   FFPlayer1 = new nv::TFFPlayer(this);
   ScreenPreview->installEventFilter(this);
@@ -56,6 +63,7 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
       frameSize_ = QSize(w, h);
     }
     trcPreview->setRange(0, int(FDuration / 1000000));
+    PlaceMarkers();
     UpdatePreviewSwitches();
     if (chkCutClip->isChecked() && StartPositionFrames > 0) FFPlayer1->Seek(StartPositionFrames);
   });
@@ -215,6 +223,64 @@ bool TfrmOption::CropMouse(QEvent* event) {
     if (z == 9 || z == 5 || z == 6 || z == 7) edtCropBottom->setValue(std::max(0, bottom));
   }
   UpdatePreviewSwitches();
+  return true;
+}
+
+void TfrmOption::PlaceMarkers() {
+  const int64_t max = trcPreview->maximum();
+  StartMarker = FStartTime == INT64_MAX ? -1 : StartMarkerLeft(FStartTime, max);
+  EndMarker = FEndTime <= 0 ? 467 : EndMarkerLeft(FEndTime, max);
+  pnlMarkers->update();
+}
+
+bool TfrmOption::MarkerEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    QPainter p(pnlMarkers);
+    p.fillRect(QRect(StartMarker + kMarkerWidth, 3, std::max(0, EndMarker - StartMarker - kMarkerWidth), 4),
+               QColor(0x3C, 0x8C, 0xE6));
+    p.fillRect(QRect(StartMarker, 0, kMarkerWidth, 8), QColor(0x2E, 0xA0, 0x44));
+    p.fillRect(QRect(EndMarker, 0, kMarkerWidth, 8), QColor(0xD0, 0x40, 0x30));
+    return true;
+  }
+  const QEvent::Type t = event->type();
+  if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+    return false;
+  const int x = int(static_cast<QMouseEvent*>(event)->position().x());
+  if (t == QEvent::MouseButtonPress) {
+    obj.clear();
+    if (x >= EndMarker && x < EndMarker + kMarkerWidth) obj = QStringLiteral("end"), grip_ = x - EndMarker;
+    if (x >= StartMarker && x < StartMarker + kMarkerWidth)
+      obj = QStringLiteral("start"), grip_ = x - StartMarker;
+    if (!obj.isEmpty() && FFPlayer1->State() == nv::TFFPlayer::psPlay) FFPlayer1->Pause();
+    return !obj.isEmpty();
+  }
+  if (t == QEvent::MouseButtonRelease) {
+    obj.clear();
+    return false;
+  }
+  const int64_t max = trcPreview->maximum();
+  if (obj.isEmpty() || max <= 0) return false;  // a file under a second keeps its markers home
+  // Times set by dragging fall on whole seconds of the slider.
+  const bool start = obj == QLatin1String("start");
+  const int left = start ? DragStartMarker(x, grip_, EndMarker) : DragEndMarker(x, grip_, StartMarker);
+  const double fraction = start ? (left + 1) / double(kTrackLength) : (left - 8) / double(kTrackLength);
+  const int64_t value = std::llround(max * fraction);
+  const int64_t at = FDuration * value / max;
+  (start ? StartMarker : EndMarker) = left;
+  trcPreview->setValue(int(value));
+  if (FFPlayer1->Opened()) FFPlayer1->Seek(at);
+  if (start) {
+    FStartTime = at, StartPositionFrames = at;
+    edtStartTime->setText(FormatTimestamp(at));
+  } else {
+    FEndTime = at;
+    edtEndTime->setText(FormatTimestamp(at));
+  }
+  int64_t s = 0, e = 0;
+  chkCutClip->setEnabled(ReadTimeField(edtStartTime->text(), &s) && ReadTimeField(edtEndTime->text(), &e) &&
+                         s < e && e > 0);
+  TimeTextChanged();
+  pnlMarkers->update();
   return true;
 }
 

@@ -382,6 +382,28 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_EQ(d.CropRect(), QRect(100, 40, 140, 160));
   d.chkCrop->setChecked(false);
   EXPECT_TRUE(d.CropRect().isEmpty());
+  // Trim markers: the end dragged to a third of the track, the start far
+  // right stops one marker before it; both times on whole seconds.
+  auto drag = [&](int from, int to) {
+    for (auto [t, x, held] : {std::tuple{QEvent::MouseButtonPress, from, Qt::MouseButtons(Qt::LeftButton)},
+                              std::tuple{QEvent::MouseMove, to, Qt::MouseButtons(Qt::LeftButton)},
+                              std::tuple{QEvent::MouseButtonRelease, to, Qt::MouseButtons(Qt::NoButton)}}) {
+      QMouseEvent e(t, QPointF(x, 4), d.pnlMarkers->mapToGlobal(QPointF(x, 4)), Qt::LeftButton, held,
+                    Qt::NoModifier);
+      QApplication::sendEvent(d.pnlMarkers, &e);
+    }
+  };
+  ASSERT_EQ(d.EndMarker, 467);
+  drag(470, 170);
+  EXPECT_EQ(d.EndMarker, 167);
+  EXPECT_EQ(d.edtEndTime->text(), "00:00:01.000");  // round(3 * 159 / 459) = 1 s
+  drag(0, 600);
+  EXPECT_EQ(d.StartMarker, 167 - 9);
+  EXPECT_EQ(d.edtStartTime->text(), "00:00:01.000");
+  EXPECT_FALSE(d.btnAddClip->isEnabled()) << "start and end on the same second";
+  drag(160, 2);
+  EXPECT_EQ(d.edtStartTime->text(), "00:00:00.000");
+  EXPECT_TRUE(d.btnAddClip->isEnabled());
   d.btnCancel->click();
   EXPECT_FALSE(d.FFPlayer1->Opened()) << "the preview stops with the window";
 
