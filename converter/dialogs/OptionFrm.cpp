@@ -469,6 +469,7 @@ void TfrmOption::edtStartTimeExit() {
   FStartTime = s;
   StartPositionFrames = s;
   PlaceMarkers();
+  SeekPreview(s);
   chkCutClip->setEnabled(s < e);
   TimeTextChanged();
   EnableClipButtons();
@@ -486,9 +487,14 @@ void TfrmOption::edtEndTimeExit() {
   edtEndTime->setModified(false);
   FEndTime = e;
   PlaceMarkers();
+  SeekPreview(e);
   chkCutClip->setEnabled(s < e && e > 0);
   TimeTextChanged();
   EnableClipButtons();
+}
+
+void TfrmOption::SeekPreview(int64_t us) {
+  if (FFPlayer1->Opened()) FFPlayer1->Seek(us);
 }
 
 void TfrmOption::SetClips(const QStringList& captions) {
@@ -537,6 +543,7 @@ void TfrmOption::lbClipListClick() {
   FStartTime = s;
   FEndTime = e;
   PlaceMarkers();
+  SeekPreview(s);
   TimeTextChanged();
   btnModifyClip->setEnabled(true);
   btnDeleteClip->setEnabled(true);

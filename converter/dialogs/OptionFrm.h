@@ -109,6 +109,7 @@ class TfrmOption : public QDialog {
  private:
   void ClearFrameView();
   void TimeTextChanged();
+  void SeekPreview(int64_t us);
   void EnableClipButtons();
   void Message(const QString& text);
   bool TimeField(QLineEdit* e, int64_t* us);

@@ -83,6 +83,12 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   connect(FFPlayer1, &nv::TFFPlayer::StateChanged, this, [this](int state) {
     const bool playing = state == nv::TFFPlayer::psPlay || state == nv::TFFPlayer::psResume;
     btnPlay->setText(playing ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+    // At the end the preview waits on its first picture; Play starts it again.
+    if (state == nv::TFFPlayer::psEnd) {
+      const QSignalBlocker b(trcPreview);
+      trcPreview->setValue(0);
+      FFPlayer1->Seek(0, nv::TFFPlayer::sfBackward | nv::TFFPlayer::sfAnyFrame);
+    }
   });
   // A released thumb or a click on the track moves the preview there
   // (whole seconds; no division by a zero maximum).

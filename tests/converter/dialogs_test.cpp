@@ -257,6 +257,11 @@ TEST(ZentorEditor, TabsByItemKind) {
     t->setCurrentWidget(d.tabFilter);
     EXPECT_TRUE(d.btnSaveAsDefault->isVisible());
     EXPECT_TRUE(d.btnApplyToAlls->isVisible());
+    if (c.kind == nkFile)
+      for (int i = 0; i < t->count(); ++i) {
+        t->setCurrentIndex(i);
+        Shot(&d, "zentor_editor_" + t->widget(i)->objectName() + ".png");
+      }
     d.hide();
   }
   o.MyExtOptions = " -map 0";
