@@ -98,6 +98,8 @@ class TfrmOption : public QDialog {
   int64_t FDuration = 0, FCurrentPTS = 0;
   void btnPlayClick();
   void btnStopClick();
+  // Reopens the preview at its position (a new filter chain, e.g. the rotation).
+  void RePlay();
   // The crop rectangle in frame pixels the preview shades around (empty: none).
   QRect CropRect() const;
 
@@ -121,6 +123,7 @@ class TfrmOption : public QDialog {
   bool MarkerEvent(QEvent* event);
   QString obj;  // the marker being dragged: "start" or "end"
   int grip_ = 0;
+  int64_t replayAt_ = -1;
   QRect CropScreenRect() const;
   int iResizing = 0, Old_X = 0, Old_Y = 0;
   void SendHue(const QString& command, double value);

@@ -65,7 +65,9 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
     trcPreview->setRange(0, int(FDuration / 1000000));
     PlaceMarkers();
     UpdatePreviewSwitches();
-    if (chkCutClip->isChecked() && StartPositionFrames > 0) FFPlayer1->Seek(StartPositionFrames);
+    if (replayAt_ >= 0) FFPlayer1->Seek(replayAt_);
+    else if (chkCutClip->isChecked() && StartPositionFrames > 0) FFPlayer1->Seek(StartPositionFrames);
+    replayAt_ = -1;
   });
   connect(FFPlayer1, &nv::TFFPlayer::OpenFailed, this, [this](const QString& message) {
     // The window stays usable and says why there is no picture.
@@ -119,6 +121,7 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
     connect(c, &QCheckBox::toggled, this, &TfrmOption::UpdatePreviewSwitches);
   for (QSpinBox* s : {edtCropTop, edtCropBottom, edtCropLeft, edtCropRight})
     connect(s, &QSpinBox::valueChanged, this, &TfrmOption::UpdatePreviewSwitches);
+  connect(cmbRotate, &QComboBox::currentIndexChanged, this, &TfrmOption::RePlay);
   connect(rgAudioFilter, &QComboBox::currentIndexChanged, this, &TfrmOption::UpdatePreviewSwitches);
   connect(trbBrightness, &QSlider::valueChanged, this,
           [this](int v) { SendHue(QStringLiteral("b"), v / 10.0); });
@@ -301,6 +304,14 @@ void TfrmOption::btnPlayClick() {
   FFPlayer1->Deinterlace = true;
   UpdatePreviewSwitches();
   if (!FFPlayer1->TryOpen(fFileName, ScreenPreview)) lblCurrentPTS->setText(FFPlayer1->LastErrMsg());
+}
+
+void TfrmOption::RePlay() {
+  if (!FFPlayer1->Opened()) return;
+  const int64_t at = FFPlayer1->Position();
+  btnStopClick();
+  replayAt_ = at;
+  btnPlayClick();
 }
 
 void TfrmOption::btnStopClick() {

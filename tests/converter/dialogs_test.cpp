@@ -343,6 +343,12 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   d.show();
   ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && !d.FFPlayer1->CurrentFrame().isNull(); }));
   EXPECT_EQ(d.trcPreview->maximum(), 3);
+  // A rotation reopens the preview turned.
+  d.cmbRotate->setCurrentIndex(1);
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  d.cmbRotate->setCurrentIndex(0);
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(320, 240); }, 10000));
   EXPECT_EQ(d.CropRect(), QRect(80, 40, 160, 160));
   ASSERT_TRUE(zentortest::WaitFor(
       [&] {
