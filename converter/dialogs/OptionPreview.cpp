@@ -322,6 +322,7 @@ void TfrmOption::btnStopClick() {
 void TfrmOption::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   trcPreview->setRange(0, 0);
+  PlaceMarkers();  // home until the file's length is known
   lblCurrentPTS->setText(QStringLiteral("00:00:00.000/00:00:00.000"));
   btnPlayClick();
 }

@@ -426,6 +426,7 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   o.FileName = bad.fileName();
   d.InitOptions(o);
   d.show();
+  EXPECT_EQ(d.EndMarker, 467) << "the markers of the last item do not stay";
   ASSERT_TRUE(
       zentortest::WaitFor([&] { return d.lblCurrentPTS->text() != "00:00:00.000/00:00:00.000"; }, 10000));
   EXPECT_TRUE(d.btnOk->isEnabled());
