@@ -149,6 +149,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   ConnectMerge();
   ConnectSubtitles();
   ConnectDialogs();
+  ConnectEdit();
   // 19.
   QApplication::setApplicationName(kApplicationTitle);
   setWindowTitle(kApplicationTitle + QString::fromUtf8("  -  视频转换"));

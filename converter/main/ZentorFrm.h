@@ -50,6 +50,7 @@ class TProbeJob;
 class TScriptNames;
 class TSubtitleCopies;
 class TfrmAddFile;
+class TfrmOption;
 struct TAddPath;
 struct TAddResult;
 class TfrmFinished;
@@ -175,6 +176,9 @@ class TfrmMain : public QWidget {
   void btnOptionsClick(int page);
   // The profile editor (ZentorDialogs.cpp).
   void btnSettingsClick();
+  // Edit: the output settings editor for the first selected item.
+  void btnEditClick();
+  TfrmOption* frmOption = nullptr;
   void menuAboutClick();
   // The selected items, top-level first.
   std::vector<TTaskNode*> SelectedNodes() const;
@@ -320,6 +324,9 @@ class TfrmMain : public QWidget {
   void MergeWarning(const QString& text);
   // The dialogs (ZentorDialogs.cpp).
   void ConnectDialogs();
+  // The Edit command and its editor (ZentorEdit.cpp).
+  void ConnectEdit();
+  bool EditCommandEnabled() const;
   // The run (ZentorRun.cpp).
   void ConnectRun();
   void UpdateRunCommands();

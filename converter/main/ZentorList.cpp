@@ -150,6 +150,10 @@ void TfrmMain::UpdateCommands() {
   // The file information items follow the edit rule (one item, no run).
   const bool info =
       EditEnable(true, s) && !SelectedNodes().empty() && SelectedNodes()[0]->Rec.ImageIndex == nkFile;
+  const bool edit = EditEnable(!adding, s);
+  SetCommandEnabled(btnEdit, edit);
+  menuEdit->setEnabled(edit);
+  pupmenuEdit->setEnabled(edit);
   menuMainFileinformation->setEnabled(info);
   popmenuFileinformation->setEnabled(info);
   const bool remove = RemoveEnable(!adding, s);

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QMouseEvent>
+#include <QFile>
+#include <QSlider>
+#include <QSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -11,12 +17,17 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTabWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QTest>
 
 #include "converter/core/Languages.h"
 #include "converter/dialogs/MainSetFrm.h"
 #include "converter/dialogs/WelcomeFrm.h"
+#include "converter/dialogs/OptionFrm.h"
+#include "platform/media/player.h"
+#include "platform/media/player_view.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
@@ -154,4 +165,272 @@ TEST(ZentorAbout, StaysUntilAClickOnPictureOrText) {
   w.menuAbout->trigger();
   w.menuAbout->trigger();
   EXPECT_EQ(shown, 2);
+}
+
+namespace {
+
+// Every value the editor binds, as text, to compare items whole.
+QStringList EditorFields(const TOutFileSet& o) {
+  QStringList f;
+  auto add = [&](const auto&... v) { (f << ... << QVariant::fromValue(v).toString()); };
+  add(o.trcPreviewSelStart, o.trcPreviewSelEnd, o.StartPositionFrames, o.chkCutClipChecked,
+      o.grpNormItemIndex, o.grpAspectRatioItemIndex, o.chkAudioVolumeChecked, o.edtAudioVolumeText,
+      int(o.AudioFilterChennls));
+  add(o.chkCropChecked, o.chkCropAddBarChecked, o.edtCropTopText, o.edtCropBottomText, o.edtCropLeftText,
+      o.edtCropRightText, o.chkPadChecked, o.edtPadTopText, o.edtPadBottomText, o.edtPadLeftText,
+      o.edtPadRightText);
+  add(o.chkVertFlipChecked, o.chkHoriFlipChecked, o.chkNegateChecked, o.RotateDegree, o.chkScaleChecked,
+      o.chkRotateChecked, o.chkSetPTSChecked, o.edtScaleText, o.edtRotateText, o.edtSetPTSText,
+      o.trbBrightnessPosition, o.trbHuePosition, o.trbSaturationPosition);
+  add(o.chkAddImageChecked, o.edtImageFileText, o.edtAlphaBlendValue, o.sEdAddImageLeftValue,
+      o.sEdAddImageTopValue, o.btnTransparentColorColorValue, o.AddImgStartTimeValue, o.AddImgEndTimeValue);
+  add(o.chkAddTextChecked, o.edtAddTextText, o.sEdAddTextLeftValue, o.sEdAddTextTopValue,
+      o.TextFontDalog.Name, o.TextFontDalog.Size, o.TextFontDalog.Color, FontStyleText(o.TextFontDalog),
+      o.AddTextStartTimeValue, o.AddTextEndTimeValue);
+  add(o.SubtitleEnabled, o.SubtitleFile, o.SubtitleFontSize, o.SubMarginV, o.btnPrimaryColourValue,
+      o.btnOutlineColourValue, int(o.SubtitleEncoding), o.chkCopyTimestampChecked, o.chkConvertToRGB32,
+      o.chbUseExternaDecoderChecked, o.EnabledCBR, int(o.AutoPadBlackBarOrCropLeftRight), o.ProfileStr,
+      o.MyExtOptions, o.FileName);
+  return f;
+}
+
+// An item with every edited value away from the defaults.
+TOutFileSet FullItem() {
+  TOutFileSet o;
+  o.FileName = "/v/a.mp4";
+  o.ProfileStr = "C||K||T||mp4||0&MP4@320*240&h264&25&800&44100&aac&2&128+";
+  o.MyExtOptions = " -sn";
+  o.trcPreviewSelStart = 2500000000LL;  // beyond 2^31 µs
+  o.trcPreviewSelEnd = 3723004000LL;
+  o.StartPositionFrames = 2500000000LL;
+  o.chkCutClipChecked = true;
+  o.grpNormItemIndex = 2, o.grpAspectRatioItemIndex = 1;
+  o.chkAudioVolumeChecked = true, o.edtAudioVolumeText = "512", o.AudioFilterChennls = 2;
+  o.chkCropChecked = true, o.chkCropAddBarChecked = false;
+  o.edtCropTopText = "8", o.edtCropBottomText = "16", o.edtCropLeftText = "24", o.edtCropRightText = "32";
+  o.chkPadChecked = true, o.edtPadTopText = "4", o.edtPadRightText = "6";
+  o.chkVertFlipChecked = o.chkHoriFlipChecked = o.chkNegateChecked = true;
+  o.RotateDegree = 2, o.chkScaleChecked = o.chkRotateChecked = o.chkSetPTSChecked = true;
+  o.edtScaleText = "640:360", o.edtRotateText = "45", o.edtSetPTSText = "2*PTS";
+  o.trbBrightnessPosition = -20, o.trbHuePosition = 30, o.trbSaturationPosition = 40;
+  o.chkAddImageChecked = true, o.edtImageFileText = "/p/logo.png", o.edtAlphaBlendValue = 100;
+  o.sEdAddImageLeftValue = 33, o.sEdAddImageTopValue = 44, o.btnTransparentColorColorValue = 0x00FF00;
+  o.AddImgStartTimeValue = 1000000, o.AddImgEndTimeValue = 2147483648LL + 1000;
+  o.chkAddTextChecked = true, o.edtAddTextText = "Hello";
+  o.sEdAddTextLeftValue = 55, o.sEdAddTextTopValue = 66;
+  o.TextFontDalog.Name = "DejaVu Sans", o.TextFontDalog.Size = 40, o.TextFontDalog.Color = 0x0000FF;
+  o.TextFontDalog.Bold = false, o.TextFontDalog.Underline = true;
+  o.AddTextStartTimeValue = 3000000, o.AddTextEndTimeValue = 2147483648LL * 3;
+  o.SubtitleEnabled = true, o.SubtitleFile = "/s/a.srt", o.SubtitleFontSize = 30, o.SubMarginV = 12;
+  o.btnPrimaryColourValue = 0x123456, o.btnOutlineColourValue = 0x654321, o.SubtitleEncoding = 134;
+  o.chkCopyTimestampChecked = o.chkConvertToRGB32 = o.chbUseExternaDecoderChecked = o.EnabledCBR = true;
+  o.AutoPadBlackBarOrCropLeftRight = 2;
+  return o;
+}
+
+}  // namespace
+
+TEST(ZentorEditor, TabsByItemKind) {
+  TfrmOption d(nullptr);
+  TOutFileSet o;
+  const QStringList order = {"tabTrim",    "tabAddText", "tabImage", "tabFilter", "TabAudio",
+                             "tabCropPad", "tabSutitle", "tabNorm",  "tabOthers"};
+  for (int i = 0; i < order.size(); ++i) EXPECT_EQ(d.TntPageControl1->widget(i)->objectName(), order[i]);
+  struct Case {
+    int kind;
+    bool subtitleAndOthers, crop;
+  };
+  for (const Case& c :
+       {Case{1, false, true}, Case{3, true, false}, Case{4, true, true}, Case{6, true, true}}) {
+    d.EditFileIndex = uint8_t(c.kind);
+    d.InitOptions(o);
+    d.show();
+    QTabWidget* t = d.TntPageControl1;
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(t->isTabVisible(t->indexOf(d.tabSutitle)), c.subtitleAndOthers);
+    EXPECT_EQ(t->isTabVisible(t->indexOf(d.tabOthers)), c.subtitleAndOthers);
+    EXPECT_EQ(t->isTabVisible(t->indexOf(d.tabCropPad)), c.crop);
+    EXPECT_EQ(d.cboAutoPadBlackBarOrCropLeftRight->isVisibleTo(d.tabOthers), c.crop);
+    // Save as default and Apply to All are hidden on the Trim tab.
+    EXPECT_FALSE(d.btnSaveAsDefault->isVisible());
+    EXPECT_FALSE(d.btnApplyToAlls->isVisible());
+    t->setCurrentWidget(d.tabFilter);
+    EXPECT_TRUE(d.btnSaveAsDefault->isVisible());
+    EXPECT_TRUE(d.btnApplyToAlls->isVisible());
+    if (c.kind == nkFile)
+      for (int i = 0; i < t->count(); ++i) {
+        t->setCurrentIndex(i);
+        Shot(&d, "zentor_editor_" + t->widget(i)->objectName() + ".png");
+      }
+    d.hide();
+  }
+  o.MyExtOptions = " -map 0";
+  d.InitOptions(o);
+  EXPECT_FALSE(d.chkEnableSubtitle->isEnabled());
+}
+
+TEST(ZentorEditor, FinishKeepsEveryValueAndTheNextItemGetsItsOwn) {
+  TfrmOption d(nullptr);
+  d.EditFileIndex = nkFile;
+  TOutFileSet a = FullItem();
+  const QStringList before = EditorFields(a);
+  d.InitOptions(a);
+  d.show();
+  EXPECT_EQ(d.edtStartTime->text(), "00:41:40.000");
+  EXPECT_EQ(d.edtEndTime->text(), "01:02:03.004");
+  EXPECT_EQ(d.cmbRotate->currentIndex(), 2);
+  d.btnOk->click();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(EditorFields(a), before);
+
+  // A plain item next: nothing of the first one shows or leaks into it.
+  TOutFileSet b;
+  b.FileName = "/v/b.mp4";
+  const QStringList plain = EditorFields(b);
+  d.InitOptions(b);
+  d.show();
+  EXPECT_EQ(d.cmbRotate->currentIndex(), 0);
+  EXPECT_FALSE(d.chkCrop->isChecked());
+  EXPECT_EQ(d.edtStartTime->text(), "00:00:00.000");
+  d.chkNegate->setChecked(true);
+  d.btnCancel->click();
+  EXPECT_EQ(EditorFields(b), plain) << "Cancel keeps the item as it was";
+  d.InitOptions(b);
+  d.btnOk->click();
+  EXPECT_EQ(EditorFields(b), plain);
+}
+
+TEST(ZentorEditor, SaveAsDefaultTakesTheActiveTabOnly) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("Options.nvs");
+  const TEditDefaults saved = EditDefaults();
+  TfrmOption d(nullptr);
+  d.OptionsFile = file;
+  TOutFileSet o = FullItem();
+  d.InitOptions(o);
+  d.show();
+  d.TntPageControl1->setCurrentWidget(d.TabAudio);
+  d.btnSaveAsDefault->click();
+  TEditDefaults r = ReadEditDefaults(file);
+  EXPECT_EQ(r.AudioFilterChennls, 2);
+  EXPECT_EQ(r.edtAudioVolumeText, "512");
+  EXPECT_TRUE(r.chkAudioVolumeChecked);
+  EXPECT_FALSE(r.chkCropChecked) << "the crop tab was not the active one";
+  EXPECT_EQ(r.RotateDegree, saved.RotateDegree);
+  // The text tab: a window beyond 2^31 µs and the font style survive the file.
+  d.TntPageControl1->setCurrentWidget(d.tabAddText);
+  d.btnSaveAsDefault->click();
+  r = ReadEditDefaults(file);
+  EXPECT_EQ(r.AddTextEndTimeValue, 2147483648LL * 3);
+  EXPECT_EQ(FontStyleText(r.TextFont), "[fsUnderline]");
+  EXPECT_EQ(r.AudioFilterChennls, 2) << "earlier tabs stay";
+  EXPECT_EQ(TOutFileSet().AudioFilterChennls, 2) << "new items take the new defaults";
+  EditDefaults() = saved;
+}
+
+// The preview plays the item's file with the crop shading drawn around the
+// rectangle the crop values give; a damaged file leaves the window usable.
+TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
+  const QString grey = zentortest::F().Make(
+      "grey.mp4", {"-f", "lavfi", "-i", "color=c=0x646464:size=320x240:rate=25:duration=3", "-c:v", "libx264",
+                   "-pix_fmt", "yuv420p"});
+  TfrmOption d(nullptr);
+  TOutFileSet o;
+  o.FileName = grey;
+  o.chkCropChecked = true;
+  o.edtCropTopText = "40", o.edtCropBottomText = "40", o.edtCropLeftText = "80", o.edtCropRightText = "80";
+  d.InitOptions(o);
+  d.show();
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && !d.FFPlayer1->CurrentFrame().isNull(); }));
+  EXPECT_EQ(d.trcPreview->maximum(), 3);
+  // A rotation reopens the preview turned.
+  d.cmbRotate->setCurrentIndex(1);
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  d.cmbRotate->setCurrentIndex(0);
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(320, 240); }, 10000));
+  EXPECT_EQ(d.CropRect(), QRect(80, 40, 160, 160));
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] {
+        const QImage f = d.FFPlayer1->CurrentFrame();
+        return !f.isNull() && qGray(f.pixel(20, 20)) > qGray(f.pixel(160, 120)) + 50;
+      },
+      10000));
+  Shot(&d, "zentor_editor_crop.png");
+  // The bottom-right handle dragged up-left by half the shown rectangle:
+  // the right and bottom values follow.
+  const QRect shown = d.FFPlayer1->DisplayRect();
+  // The screen point of the crop rectangle's bottom-right handle.
+  auto handle = [&] {
+    const QRect c = d.CropRect();
+    return QPointF(shown.left() + (c.left() + c.width()) * shown.width() / 320.0 - 2,
+                   shown.top() + (c.top() + c.height()) * shown.height() / 240.0 - 2);
+  };
+  auto mouse = [&](QEvent::Type t, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent e(t, at, d.ScreenPreview->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(d.ScreenPreview, &e);
+  };
+  QPointF at = handle();
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, at - QPointF(shown.width() / 4.0, shown.height() / 6.0), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_NEAR(d.edtCropRight->value(), 160, 3);
+  EXPECT_NEAR(d.edtCropBottom->value(), 80, 3);
+  EXPECT_EQ(d.edtCropLeft->value(), 80);
+  EXPECT_EQ(d.edtCropTop->value(), 40);
+  // Dragged far past the top-left, it stops at the smallest size.
+  at = handle();
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, QPointF(shown.left() - 50, shown.top() - 50), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::NoButton);
+  EXPECT_NEAR(d.CropRect().width() * shown.width() / 320.0, 30, 1.5);
+  EXPECT_NEAR(d.CropRect().height() * shown.height() / 240.0, 30, 1.5);
+  EXPECT_EQ(d.edtCropLeft->value(), 80);
+  d.edtCropRight->setValue(80);
+  d.edtCropBottom->setValue(40);
+  // Typed values move the rectangle at once; unticking the group ends the shading.
+  d.edtCropLeft->setValue(100);
+  EXPECT_EQ(d.CropRect(), QRect(100, 40, 140, 160));
+  d.chkCrop->setChecked(false);
+  EXPECT_TRUE(d.CropRect().isEmpty());
+  // Trim markers: the end dragged to a third of the track, the start far
+  // right stops one marker before it; both times on whole seconds.
+  auto drag = [&](int from, int to) {
+    for (auto [t, x, held] : {std::tuple{QEvent::MouseButtonPress, from, Qt::MouseButtons(Qt::LeftButton)},
+                              std::tuple{QEvent::MouseMove, to, Qt::MouseButtons(Qt::LeftButton)},
+                              std::tuple{QEvent::MouseButtonRelease, to, Qt::MouseButtons(Qt::NoButton)}}) {
+      QMouseEvent e(t, QPointF(x, 4), d.pnlMarkers->mapToGlobal(QPointF(x, 4)), Qt::LeftButton, held,
+                    Qt::NoModifier);
+      QApplication::sendEvent(d.pnlMarkers, &e);
+    }
+  };
+  ASSERT_EQ(d.EndMarker, 467);
+  drag(470, 170);
+  EXPECT_EQ(d.EndMarker, 167);
+  EXPECT_EQ(d.edtEndTime->text(), "00:00:01.000");  // round(3 * 159 / 459) = 1 s
+  drag(0, 600);
+  EXPECT_EQ(d.StartMarker, 167 - 9);
+  EXPECT_EQ(d.edtStartTime->text(), "00:00:01.000");
+  EXPECT_FALSE(d.btnAddClip->isEnabled()) << "start and end on the same second";
+  drag(160, 2);
+  EXPECT_EQ(d.edtStartTime->text(), "00:00:00.000");
+  EXPECT_TRUE(d.btnAddClip->isEnabled());
+  d.btnCancel->click();
+  EXPECT_FALSE(d.FFPlayer1->Opened()) << "the preview stops with the window";
+
+  QTemporaryDir dir;
+  QFile bad(dir.filePath("bad.mp4"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(4096, 'x'));
+  bad.close();
+  o.FileName = bad.fileName();
+  d.InitOptions(o);
+  d.show();
+  EXPECT_EQ(d.EndMarker, 467) << "the markers of the last item do not stay";
+  ASSERT_TRUE(
+      zentortest::WaitFor([&] { return d.lblCurrentPTS->text() != "00:00:00.000/00:00:00.000"; }, 10000));
+  EXPECT_TRUE(d.btnOk->isEnabled());
+  EXPECT_TRUE(d.btnCancel->isEnabled());
+  d.btnOk->click();
+  EXPECT_FALSE(d.isVisible());
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 
 #include "converter/core/Languages.h"
+#include "converter/dialogs/OptionFrm.h"
 #include "converter/main/FinishedFrm.h"
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
@@ -465,6 +468,94 @@ TEST(ZentorRunWindow, EightFilesByFourEncodersIntoThreeProfiles) {
       EXPECT_EQ(p.acodec, "mp3");
     }
   }
+}
+
+// Edit → two clips typed into the Trim tab → Finish: the item becomes one
+// merged trimmed output of the clips' summed length.
+TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
+  const QString input =
+      zentortest::F().Make("trim6.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-f",
+                                         "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6",
+                                         "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+  RunWindow rw(false);
+  TfrmMain& w = *rw.w;
+  w.SetAfterConverterDone(0);
+  w.AddFiles({input});
+  ASSERT_TRUE(WaitFor([&] { return !w.AddingFiles(); }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  n->Rec.OutFileSet->ProfileStr = kMp4;
+  w.List->ApplyProfile(n);
+  rw.Select(n);
+  w.UpdateCommands();
+  ASSERT_TRUE(w.menuEdit->isEnabled());
+  bool shown = false;
+  w.DialogHook = [&](QDialog& d) {
+    auto* e = qobject_cast<TfrmOption*>(&d);
+    if (!e) return int(QDialog::Rejected);
+    shown = true;
+    e->show();
+    EXPECT_EQ(e->edtInputfile->text(), input);
+    auto type = [](QLineEdit* f, const QString& text) {
+      f->selectAll();
+      QTest::keyClicks(f, text);
+      QTest::keyClick(f, Qt::Key_Return);
+    };
+    EXPECT_EQ(e->edtEndTime->text(), "00:00:06.000");
+    type(e->edtEndTime, "00:00:03.000");
+    type(e->edtStartTime, "00:00:01.000");
+    EXPECT_TRUE(e->btnAddClip->isEnabled());
+    e->btnAddClip->click();
+    type(e->edtEndTime, "00:00:05.500");
+    type(e->edtStartTime, "00:00:04.000");
+    e->btnAddClip->click();
+    EXPECT_EQ(e->ClipCaptions(), QStringList({"00:00:01.000-00:00:03.000", "00:00:04.000-00:00:05.500"}));
+    EXPECT_TRUE(e->chbMergeOneFile->isEnabled());
+    e->chbMergeOneFile->setChecked(true);
+    e->btnOk->click();
+    return e->result();
+  };
+  w.menuEdit->trigger();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(n->Rec.ImageIndex, nkTrimmed);
+  ASSERT_EQ(n->Children.size(), 2u);
+  EXPECT_DOUBLE_EQ(n->Rec.InputLength, 3.5e6);
+  w.btnStartClick();
+  ASSERT_TRUE(WaitFor([&] { return !w.Converting; }, 300000));
+  EXPECT_TRUE(rw.messages.isEmpty()) << rw.messages.join('\n').toStdString();
+  const Probe p = ProbeFile(n->Rec.OutputFileName);
+  EXPECT_NEAR(p.duration, 3.5, 0.3) << n->Rec.OutputFileName.toStdString();
+  EXPECT_EQ(p.vcodec, "h264");
+
+  // Edited again, the list shows the clips; with all deleted the item is a
+  // plain file again.
+  shown = false;
+  w.DialogHook = [&](QDialog& d) {
+    auto* e = qobject_cast<TfrmOption*>(&d);
+    if (!e) return int(QDialog::Rejected);
+    shown = true;
+    e->show();
+    EXPECT_EQ(e->lbClipList->count(), 2);
+    EXPECT_TRUE(e->chbMergeOneFile->isChecked());
+    for (int i = 0; i < 2; ++i) {
+      QListWidget* l = e->lbClipList;
+      QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+      EXPECT_EQ(e->edtStartTime->text(), i == 0 ? "00:00:01.000" : "00:00:04.000");
+      e->btnDeleteClip->click();
+    }
+    EXPECT_FALSE(e->chbMergeOneFile->isEnabled());
+    EXPECT_FALSE(e->chbMergeOneFile->isChecked());
+    e->btnOk->click();
+    return e->result();
+  };
+  rw.Select(n);
+  w.UpdateCommands();
+  ASSERT_TRUE(w.menuEdit->isEnabled());
+  w.menuEdit->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(n->Rec.ImageIndex, nkFile);
+  EXPECT_TRUE(n->Children.empty());
 }
 
 // The online services against stand-in servers on this machine, their

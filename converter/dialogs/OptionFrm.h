@@ -1,0 +1,144 @@
+#pragma once
+// The per-item output settings editor: nine tabs over one item's settings,
+// loaded by InitOptions and stored by SaveOptions ("Finish", "Apply to All"),
+// the active tab's values kept as the defaults of new items, and the trim
+// clip list the main window turns into a trimmed item.
+#include <QDialog>
+#include <QRect>
+#include <atomic>
+#include <mutex>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "converter/core/OutFileSet.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace nv {
+class TFFPlayer;
+class TPlayerView;
+}  // namespace nv
+
+namespace zentor {
+
+class TfrmOption : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmOption(QWidget* owner);
+
+  // Set by the main window before InitOptions.
+  QString OpFileName;
+  uint8_t EditFileIndex = nkFile;
+  QString OptionsFile;  // where "Save as default" writes [EditDefaultValue]
+  std::function<void(const TOutFileSet&)> EditApplyToAll;
+  std::function<void(const QString& text)> MessageHook;  // unset: a box is shown
+
+  void InitOptions(TOutFileSet& o);
+  void SaveOptions();
+  void UpdateTabVisibility();
+  // Fills the clip list from a trimmed item's clip texts.
+  void SetClips(const QStringList& captions);
+  QStringList ClipCaptions() const;
+
+  void btnOkClick();
+  void btnCancelClick();
+  void btnApplyToAllsClick();
+  void btnSaveAsDefaultClick();
+  void btnAddClipClick();
+  void btnModifyClipClick();
+  void btnDeleteClipClick();
+  void lbClipListClick();
+  // Leaving a time field after typing: rewrites, clamps and takes the time.
+  void edtStartTimeExit();
+  void edtEndTimeExit();
+
+  QTabWidget* TntPageControl1 = nullptr;
+  QWidget *tabTrim = nullptr, *tabAddText = nullptr, *tabImage = nullptr, *tabFilter = nullptr,
+          *TabAudio = nullptr, *tabCropPad = nullptr, *tabSutitle = nullptr, *tabNorm = nullptr,
+          *tabOthers = nullptr;
+  QLineEdit *edtInputfile = nullptr, *edtStartTime = nullptr, *edtEndTime = nullptr;
+  QListWidget* lbClipList = nullptr;
+  QPushButton *btnAddClip = nullptr, *btnModifyClip = nullptr, *btnDeleteClip = nullptr;
+  QCheckBox *chbMergeOneFile = nullptr, *chkCutClip = nullptr;
+  QComboBox *grpNorm = nullptr, *grpAspectRatio = nullptr, *rgAudioFilter = nullptr, *cmbRotate = nullptr,
+            *cboAutoPadBlackBarOrCropLeftRight = nullptr;
+  QLabel* lblAutoPadBlackBarOrCropLeftRight = nullptr;
+  QCheckBox *chkAudioVolume = nullptr, *chkCrop = nullptr, *chkCropAddBar = nullptr, *chkVertFlip = nullptr,
+            *chkHoriFlip = nullptr, *chkNegate = nullptr, *chkCopyTimestamp = nullptr,
+            *chkConvertToRGB32 = nullptr, *chbUseExternaDecoder = nullptr, *chkCBR = nullptr,
+            *chkEnableSubtitle = nullptr;
+  QSlider *tbAudioVolume = nullptr, *trbBrightness = nullptr, *trbHue = nullptr, *trbSaturation = nullptr;
+  QLabel* edtAudioVolume = nullptr;  // the volume in percent; its tooltip keeps the stored text
+  QSpinBox *edtCropTop = nullptr, *edtCropBottom = nullptr, *edtCropLeft = nullptr, *edtCropRight = nullptr;
+  QPushButton *btnOk = nullptr, *btnCancel = nullptr, *btnApplyToAlls = nullptr, *btnSaveAsDefault = nullptr;
+
+  int64_t FStartTime = 0, FEndTime = 0, StartPositionFrames = 0;
+
+  // The preview (OptionPreview.cpp): the item's file with the edits drawn live.
+  nv::TFFPlayer* FFPlayer1 = nullptr;
+  nv::TPlayerView* ScreenPreview = nullptr;
+  QPushButton *btnPlay = nullptr, *btnStop = nullptr;
+  QSlider* trcPreview = nullptr;
+  QLabel* lblCurrentPTS = nullptr;
+  QWidget* pnlMarkers = nullptr;  // the trim start and end markers under the slider
+  int StartMarker = -1, EndMarker = 467;  // their left edges on the track
+  void PlaceMarkers();
+  int64_t FDuration = 0, FCurrentPTS = 0;
+  void btnPlayClick();
+  void btnStopClick();
+  // Reopens the preview at its position (a new filter chain, e.g. the rotation).
+  void RePlay();
+  // The crop rectangle in frame pixels the preview shades around (empty: none).
+  QRect CropRect() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  void ClearFrameView();
+  void TimeTextChanged();
+  void SeekPreview(int64_t us);
+  void EnableClipButtons();
+  void Message(const QString& text);
+  bool TimeField(QLineEdit* e, int64_t* us);
+
+  void CreatePreview(QVBoxLayout* top);
+  void UpdatePreviewSwitches();
+  // The crop rectangle changed with the mouse over the preview.
+  bool CropMouse(QEvent* event);
+  bool MarkerEvent(QEvent* event);
+  QString obj;  // the marker being dragged: "start" or "end"
+  int grip_ = 0;
+  int64_t replayAt_ = -1;
+  QRect CropScreenRect() const;
+  int iResizing = 0, Old_X = 0, Old_Y = 0;
+  void SendHue(const QString& command, double value);
+  QString PreviewFilters() const;
+
+  // Shared with the player's hooks (their threads), guarded by FLock.
+  mutable std::mutex FLock;
+  QRect R;  // crop rectangle in frame pixels; empty when the crop group is off
+  std::atomic<bool> mirror_{false}, negate_{false};
+  std::atomic<int> channel_{0};
+  QSize frameSize_;
+
+  TOutFileSet* FOutFileSet = nullptr;
+  TOutFileSet kept_;  // values of the tabs whose controls come later, carried through
+  QString fFileName, AProfileStr, AExtOptions;
+};
+
+}  // namespace zentor
