@@ -26,6 +26,7 @@
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/effects.h"
 #include "Quill/render/picshow.h"
+#include "platform/media/decoder.h"
 
 namespace quill {
 
@@ -645,8 +646,18 @@ void TfrmEdit::ShowPreNextImage() {
   } else {
     // Descriptions and the album frame lie over the whole output frame: the
     // slide as it is shown, fitted into the output size with black bars.
-    const QImage shown =
-        ReadPicture(r->ImageFileName.isEmpty() ? r->OriginalImageFileName : r->ImageFileName, &reports);
+    const QString file = r->ImageFileName.isEmpty() ? r->OriginalImageFileName : r->ImageFileName;
+    QImage shown;
+    if (r->isVideo) {
+      // A video slide is shown by its first picture.
+      QString error;
+      if (!nv::GetVideoFirstFrame(shown, file, &error) || shown.isNull()) {
+        shown = QImage();
+        reports << (error.isEmpty() ? file : error);
+      }
+    } else {
+      shown = ReadPicture(file, &reports);
+    }
     const QSize out = OutputSize(host_.OutputResolution());
     decoded_ = shown.isNull() || out.isEmpty()
                    ? shown

@@ -257,5 +257,22 @@ TEST_F(EditorWindow, APhonePhotoIsEditedUpright) {
   EXPECT_EQ(fixture::QuartersUpright(e.ShownPicture()), "");
 }
 
+// The album frame lies over the first slide; a video there is shown by its
+// first picture, fitted into the output frame.
+TEST_F(EditorWindow, TheAlbumFrameOverAVideoShowsItsFirstPicture) {
+  TMyRec& r = host.slides[0];
+  r.OriginalImageFileName = r.ImageFileName = dir.filePath(QStringLiteral("clip.mp4"));
+  quilltest::MakeMedia(r.ImageFileName, "color=c=red:size=320x240:rate=25:duration=1",
+                       {"-pix_fmt", "yuv420p"});
+  r.isVideo = true;
+  TfrmEdit e(host, edAlbumFrame, 0);
+  EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join("\n").toStdString();
+  const QImage shown = e.ShownPicture();
+  ASSERT_FALSE(shown.isNull());
+  const QColor mid = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+  EXPECT_GT(mid.red(), 200);
+  EXPECT_LT(mid.green(), 60);
+}
+
 }  // namespace
 }  // namespace quill
