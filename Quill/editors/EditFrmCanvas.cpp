@@ -1,0 +1,210 @@
+// The preview canvas with its crop box, the crop tab and the preview the
+// editor draws on it.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "Quill/editors/EditFrm.h"
+#include "Quill/editors/EditFrmWidgets.h"
+#include "Quill/render/picshow.h"
+
+namespace quill {
+
+void TEditCanvas::SetPicture(const QImage& preview, double scale) {
+  preview_ = preview;
+  scale_ = scale;
+  update();
+}
+
+void TEditCanvas::SetBox(const TCropBox& box, bool shown) {
+  box_ = box;
+  boxShown_ = shown;
+  update();
+}
+
+void TEditCanvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  p.drawImage(Offset(), preview_);
+  if (!boxShown_) return;
+  p.translate(Offset());
+  p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+  p.drawRect(box_.L, box_.T, box_.Width(), box_.Height());
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  for (const QPoint& c : FramePoints(box_)) p.drawRect(c.x() - 3, c.y() - 3, 6, 6);
+}
+
+void TEditCanvas::mousePressEvent(QMouseEvent* e) {
+  if (!boxShown_ || e->button() != Qt::LeftButton) return;
+  const QPoint p = e->position().toPoint() - Offset();
+  handle_ = HandleAt(box_, p);
+  moving_ = handle_ < 0 && box_.Contains(p);
+  anchor_ = p;
+}
+
+void TEditCanvas::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint() - Offset();
+  if (!(e->buttons() & Qt::LeftButton) || (handle_ < 0 && !moving_)) {
+    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
+                                              Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                              Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+    const int h = boxShown_ ? HandleAt(box_, p) : -1;
+    setCursor(h >= 0 ? shapes[h] : boxShown_ && box_.Contains(p) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    return;
+  }
+  Step(p, e->modifiers() == Qt::ShiftModifier);
+}
+
+void TEditCanvas::mouseReleaseEvent(QMouseEvent* e) {
+  if (handle_ >= 0 || moving_) Step(e->position().toPoint() - Offset(), e->modifiers() == Qt::ShiftModifier);
+  handle_ = -1;
+  moving_ = false;
+}
+
+void TEditCanvas::Step(QPoint p, bool shift) {
+  const QPoint d = p - anchor_;
+  if (moving_) {
+    MoveCropBox(box_, d.x(), d.y(), preview_.size());
+    anchor_ = p;
+  } else {
+    TCropDrag drag;
+    drag.Mode = CropMode;
+    drag.AspectLock = shift;
+    drag.OutputRate = OutputRate;
+    drag.Picture = Picture;
+    drag.Preview = preview_.size();
+    anchor_ += ResizeCropBox(box_, handle_, d.x(), d.y(), drag);
+  }
+  update();
+  if (OnBoxChanged) OnBoxChanged(box_);
+}
+
+QWidget* TfrmEdit::CreateCropTab() {
+  auto* page = new QWidget;
+  auto* g = new QGridLayout(page);
+  cboCutMode = new QComboBox(page);
+  cboCutMode->addItems({QStringLiteral("按输出视频宽高比裁剪（无黑边）"),
+                        QStringLiteral("按原图片宽高比裁剪"), QStringLiteral("按方形裁剪"),
+                        QStringLiteral("自由裁剪")});
+  const auto spin = [page](double max) {
+    auto* s = new QDoubleSpinBox(page);
+    s->setRange(0, max);
+    s->setDecimals(1);
+    return s;
+  };
+  edtCutLeft = spin(100000);
+  edtCutTop = spin(100000);
+  edtCutWidth = new QSpinBox(page);
+  edtCutHeight = new QSpinBox(page);
+  for (QSpinBox* s : {edtCutWidth, edtCutHeight}) {
+    s->setRange(14, 100000);
+    s->setSingleStep(2);
+  }
+  btnCutImage = new QPushButton(QStringLiteral("裁剪"), page);
+  btnCancelCut = new QPushButton(QStringLiteral("取消裁剪"), page);
+  g->addWidget(new QLabel(QStringLiteral("裁剪方式："), page), 0, 0);
+  g->addWidget(cboCutMode, 0, 1, 1, 3);
+  g->addWidget(new QLabel(QStringLiteral("X:"), page), 1, 0);
+  g->addWidget(edtCutLeft, 1, 1);
+  g->addWidget(new QLabel(QStringLiteral("Y:"), page), 1, 2);
+  g->addWidget(edtCutTop, 1, 3);
+  g->addWidget(new QLabel(QStringLiteral("W:"), page), 2, 0);
+  g->addWidget(edtCutWidth, 2, 1);
+  g->addWidget(new QLabel(QStringLiteral("H:"), page), 2, 2);
+  g->addWidget(edtCutHeight, 2, 3);
+  g->addWidget(btnCutImage, 3, 1);
+  g->addWidget(btnCancelCut, 3, 3);
+  return page;
+}
+
+QSize TfrmEdit::ShownSize() const {
+  return edits_.Rotation == 90 || edits_.Rotation == 270 ? source_.transposed() : source_;
+}
+
+void TfrmEdit::ShowCropValues() {
+  const TCropValues v = ShownCrop(edits_, source_);
+  const QSize shown = ShownSize();
+  loading_ = true;
+  edtCutWidth->setMaximum(std::max(shown.width(), 14));
+  edtCutHeight->setMaximum(std::max(shown.height(), 14));
+  edtCutLeft->setValue(v.X);
+  edtCutTop->setValue(v.Y);
+  edtCutWidth->setValue(int(std::lround(v.W)));
+  edtCutHeight->setValue(int(std::lround(v.H)));
+  loading_ = false;
+}
+
+void TfrmEdit::UpdatePreview() {
+  // The picture as the making run draws it; with the crop tab showing and no
+  // crop applied, the whole picture with the box on it.
+  const bool choosing = mode_ == edSlide && PageControl1->currentWidget() == TabCut && !edits_.CropOn;
+  shown_ = RenderEditedPreview(previewSource_, decoded_, edits_, &shownSize_);
+  ShowCropValues();
+  ReSetImagePanel();
+  ImagePreview->CropMode = edits_.CropMode;
+  ImagePreview->Picture = ShownSize();
+  const double scale = ImagePreview->Scale();
+  ImagePreview->SetBox(CropBoxFromValues(ShownCrop(edits_, source_), scale), choosing);
+}
+
+void TfrmEdit::ReSetImagePanel() {
+  const QRect r = PreviewPanelRect(shownSize_, spSkinPanel2->size());
+  ImagePreview->setGeometry(r);
+  PicShow->setGeometry(r);
+  QImage preview;
+  double scale = 1;
+  if (!shown_.isNull() && r.width() > 0 && r.height() > 0) {
+    preview = shown_.scaled((r.width() / 2) * 2, (r.height() / 2) * 2, Qt::KeepAspectRatio,
+                            Qt::SmoothTransformation);
+    if (preview.width() > 0) scale = double(shownSize_.width()) / preview.width();
+  }
+  ImagePreview->SetPicture(preview, scale);
+}
+
+void TfrmEdit::InitCropFrame() {
+  TCropBox box;
+  TCropValues v;
+  const QSize preview = ImagePreview->PreviewSize();
+  ::quill::InitCropFrame(edits_.CropMode, preview, ShownSize(), host_.OutputRate(), ImagePreview->Scale(),
+                         &box, &v);
+  SetShownCrop(edits_, v, source_);
+  ShowCropValues();
+  ImagePreview->CropMode = edits_.CropMode;
+  ImagePreview->SetBox(box, !edits_.CropOn);
+}
+
+void TfrmEdit::CropBoxDragged(const TCropBox& box) {
+  SetShownCrop(edits_, CropValuesFromBox(box, ImagePreview->Scale()), source_);
+  ShowCropValues();
+  Changed();
+}
+
+void TfrmEdit::btnCutImageClick() {
+  edits_.CropOn = true;
+  edits_.CropMode = cboCutMode->currentIndex();
+  btnCutImage->setEnabled(false);
+  cboCutMode->setEnabled(false);
+  btnCancelCut->setEnabled(true);
+  UpdatePreview();
+  Changed();
+}
+
+void TfrmEdit::btnCancelCutClick() {
+  edits_.CropOn = false;
+  btnCancelCut->setEnabled(false);
+  btnCutImage->setEnabled(true);
+  cboCutMode->setEnabled(true);
+  UpdatePreview();
+  Changed();
+}
+
+}  // namespace quill

@@ -1,0 +1,82 @@
+#pragma once
+// The slide editor's own widgets (private to EditFrm*.cpp): the preview
+// canvas with the crop box and the strip of slide thumbnails.
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "Quill/editors/CropGeometry.h"
+#include "Quill/editors/EditFrm.h"
+#include "Quill/editors/SlideEdits.h"
+
+namespace quill {
+
+// The strip's cells: one thumbnail every kStripPitch pixels down a column
+// kStripWidth wide.
+inline constexpr int kStripPitch = 102;
+inline constexpr int kStripWidth = 111;
+
+// The preview with the crop box: a handle drag resizes the box, a drag
+// inside it moves it; Shift keeps the picture's aspect.
+class TEditCanvas : public QWidget {
+ public:
+  explicit TEditCanvas(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+  void SetPicture(const QImage& preview, double scale);
+  double Scale() const { return scale_; }
+  QSize PreviewSize() const { return preview_.size(); }
+  void SetBox(const TCropBox& box, bool shown);
+  const TCropBox& Box() const { return box_; }
+
+  int CropMode = cmFree;
+  double OutputRate = 0;
+  QSize Picture;  // the working picture as shown
+  std::function<void(const TCropBox&)> OnBoxChanged;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  QPoint Offset() const { return {(width() - preview_.width()) / 2, (height() - preview_.height()) / 2}; }
+  void Step(QPoint p, bool shift);
+
+  QImage preview_;
+  double scale_ = 1;
+  TCropBox box_;
+  bool boxShown_ = false;
+  int handle_ = -1;
+  bool moving_ = false;
+  QPoint anchor_;
+};
+
+// The thumbnails of all slides in a column; a click moves the editor.
+class TfrmPngList : public QWidget {
+ public:
+  TfrmPngList(IEditHost& host, QWidget* parent);
+  void ShowPng(int count);
+  void ShowFrame1(int index) {
+    SelectedImage = index;
+    update();
+  }
+  void RepaintSlide(int) { update(); }
+  int SelectedImage = -1;
+  int aSetMode = edSlide;  // the description texts mode marks the slides that have one
+  std::function<void(int)> OnSelect;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  int At(QPoint p) const;
+  IEditHost& host_;
+  int count_ = 0;
+  int hover_ = -1;
+};
+
+}  // namespace quill
