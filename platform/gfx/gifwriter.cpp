@@ -1,6 +1,7 @@
 #include "platform/gfx/gifwriter.h"
 
-#include <QFile>
+#include "platform/base/savefile.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -176,19 +177,7 @@ bool SaveGif(const QImage& image, const QString& fileName, QString* error) {
     if (error) *error = QStringLiteral("No picture");
     return false;
   }
-  const QByteArray bytes = GifBytes(image);
-  QFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("%1: %2").arg(fileName, f.errorString());
-    return false;
-  }
-  if (f.write(bytes) != bytes.size()) {
-    if (error) *error = QStringLiteral("%1: %2").arg(fileName, f.errorString());
-    f.close();
-    f.remove();  // no half-written picture
-    return false;
-  }
-  return true;
+  return SaveFileWhole(fileName, GifBytes(image), error);
 }
 
 }  // namespace nv
