@@ -177,6 +177,12 @@ bool SaveGif(const QImage& image, const QString& fileName, QString* error) {
     if (error) *error = QStringLiteral("No picture");
     return false;
   }
+  // The format keeps each side in 16 bits.
+  if (image.width() > 0xFFFF || image.height() > 0xFFFF) {
+    if (error)
+      *error = QStringLiteral("%1: a GIF picture is at most 65535 pixels wide and high").arg(fileName);
+    return false;
+  }
   return SaveFileWhole(fileName, GifBytes(image), error);
 }
 

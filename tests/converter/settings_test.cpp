@@ -355,6 +355,19 @@ TEST(ZentorSnapshot, EveryFormatIsSavedWholeOrFails) {
   }
 }
 
+// A GIF keeps each side in 16 bits: a wider picture is refused, never
+// written with its size cut.
+TEST(ZentorSnapshot, GifWiderThanTheFormatHoldsIsRefused) {
+  QTemporaryDir dir;
+  QImage wide(70000, 2, QImage::Format_RGB32);
+  wide.fill(Qt::white);
+  const QString file = dir.filePath(QStringLiteral("wide.gif"));
+  QString err;
+  EXPECT_FALSE(zentor::SaveSnapshot(wide, file, 2, &err));
+  EXPECT_FALSE(err.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST(ZentorSnapshot, SliderArithmeticHoldsForLongFilesAndNeverDividesByZero) {
   const int64_t tenHours = int64_t(10) * 3600 * 1000000;
   const struct {
