@@ -1,9 +1,11 @@
 #include "converter/core/Snapshot.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <algorithm>
 
+#include "platform/base/savefile.h"
 #include "platform/gfx/gifwriter.h"
 
 namespace zentor {
@@ -32,13 +34,18 @@ bool SaveSnapshot(const QImage& picture, const QString& fileName, int imageForma
   const int fmt = SnapshotFormat(imageFormats);
   if (fmt == 2) return nv::SaveGif(picture, fileName, error);
   static const char* const kWriter[] = {"bmp", "jpeg", "", "png", "tiff"};
-  QImageWriter w(fileName, kWriter[fmt]);
+  // Made in memory and saved whole: a full disk shows as a failure, never
+  // as a cut picture under the name.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter w(&buffer, kWriter[fmt]);
   if (fmt == 1) w.setQuality(90);
   if (!w.write(picture.convertToFormat(QImage::Format_RGB32))) {
     if (error) *error = QStringLiteral("%1: %2").arg(fileName, w.errorString());
     return false;
   }
-  return true;
+  return nv::SaveFileWhole(fileName, bytes, error);
 }
 
 int SliderValue(int64_t position, int64_t duration, int maximum) {

@@ -1,6 +1,7 @@
 #include "platform/gfx/gifwriter.h"
 
-#include <QFile>
+#include "platform/base/savefile.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -176,19 +177,13 @@ bool SaveGif(const QImage& image, const QString& fileName, QString* error) {
     if (error) *error = QStringLiteral("No picture");
     return false;
   }
-  const QByteArray bytes = GifBytes(image);
-  QFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("%1: %2").arg(fileName, f.errorString());
+  // The format keeps each side in 16 bits.
+  if (image.width() > 0xFFFF || image.height() > 0xFFFF) {
+    if (error)
+      *error = QStringLiteral("%1: a GIF picture is at most 65535 pixels wide and high").arg(fileName);
     return false;
   }
-  if (f.write(bytes) != bytes.size()) {
-    if (error) *error = QStringLiteral("%1: %2").arg(fileName, f.errorString());
-    f.close();
-    f.remove();  // no half-written picture
-    return false;
-  }
-  return true;
+  return SaveFileWhole(fileName, GifBytes(image), error);
 }
 
 }  // namespace nv

@@ -77,12 +77,7 @@ void TAudioPlayer::TSource::Run() {
 
 void TAudioPlayer::TSource::Mix(int16_t* out, int frames) {
   std::lock_guard<std::mutex> g(M);
-  const int take = std::min<int>(frames, int(Samples.size() / kChannels));
-  for (int i = 0; i < take * kChannels; ++i) {
-    const int v = out[i] + Samples.front();
-    Samples.pop_front();
-    out[i] = int16_t(std::clamp(v, -32768, 32767));
-  }
+  const int take = MixSamples(Samples, out, frames);
   Played += take;
   if (take > 0) Cv.notify_one();
 }

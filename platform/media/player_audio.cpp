@@ -17,12 +17,7 @@ void TPlayerAudio::Mix(int16_t* out, int frames) {
   if (!Go->load()) return;  // paused or not started: the samples wait
   const bool mute = Mute->load();
   std::lock_guard<std::mutex> g(M);
-  const int take = std::min<int>(frames, int(Samples.size() / kSoundChannels));
-  for (int i = 0; i < take * kSoundChannels; ++i) {
-    if (!mute) out[i] = int16_t(std::clamp(out[i] + Samples.front(), -32768, 32767));
-    Samples.pop_front();
-  }
-  if (take > 0) Cv.notify_one();
+  if (MixSamples(Samples, out, frames, mute) > 0) Cv.notify_one();
 }
 
 bool TPlayerAudio::Drained() {

@@ -53,6 +53,16 @@ bool OpenDevice(TDevice& d) {
 
 }  // namespace
 
+int MixSamples(std::deque<int16_t>& samples, int16_t* out, int frames, bool mute) {
+  const size_t take = std::min(size_t(std::max(frames, 0)), samples.size() / kSoundChannels);
+  const auto end = samples.begin() + std::ptrdiff_t(take * kSoundChannels);
+  if (!mute)
+    for (auto it = samples.begin(); it != end; ++it, ++out)
+      *out = int16_t(std::clamp(*out + *it, -32768, 32767));
+  samples.erase(samples.begin(), end);
+  return int(take);
+}
+
 bool SoundAttach(TSoundSource* s) {
   TDevice& d = Device();
   std::lock_guard<std::mutex> o(d.OpenM);

@@ -4,6 +4,7 @@
 // stream of 44.1 kHz interleaved stereo signed 16-bit samples. The device
 // is opened by the first source and closed when the last one leaves.
 #include <cstdint>
+#include <deque>
 
 namespace nv {
 
@@ -17,6 +18,11 @@ class TSoundSource {
   // Runs on SDL's device thread.
   virtual void Mix(int16_t* out, int frames) = 0;
 };
+
+// Takes up to `frames` frames from the front of samples (interleaved) and
+// adds them into out, saturating; muted, they are taken and not added.
+// Answers the frames taken.
+int MixSamples(std::deque<int16_t>& samples, int16_t* out, int frames, bool mute = false);
 
 // Adds the source to the device, opening the device on first use. False
 // when there is no sound device (the source then plays against the clock).

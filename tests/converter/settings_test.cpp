@@ -2,10 +2,14 @@
 // encoder log export, language texts, edit defaults, enable rules and the
 // error handler's texts.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "converter/core/Languages.h"
@@ -320,6 +324,48 @@ TEST(ZentorSnapshot, NamesTakeTheInputsBaseNameThenTheFirstFreeNumber) {
   }
   EXPECT_EQ(zentor::SnapshotExtension(5), ".png");  // HD Photo has no writer here
   EXPECT_EQ(zentor::SnapshotExtension(4), ".tiff");
+}
+
+// Every format reaches the disk whole or reports the failure: a file that
+// cannot take the picture (here a file size limit, as a full disk) is no
+// saved picture, and no cut file is left under its name.
+TEST(ZentorSnapshot, EveryFormatIsSavedWholeOrFails) {
+  QTemporaryDir dir;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(QColor(200, 60, 20));
+  for (int fmt = 0; fmt < 5; ++fmt) {
+    const QString file = dir.filePath(QStringLiteral("shot") + zentor::SnapshotExtension(fmt));
+    const QString cut = dir.filePath(QStringLiteral("cut") + zentor::SnapshotExtension(fmt));
+    QString err;
+    EXPECT_TRUE(zentor::SaveSnapshot(picture, file, fmt, &err)) << fmt << " " << err.toStdString();
+    EXPECT_EQ(QImage(file).size(), picture.size()) << fmt;
+    err.clear();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = zentor::SaveSnapshot(picture, cut, fmt, &err);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved) << fmt;
+    EXPECT_FALSE(err.isEmpty()) << fmt;
+    EXPECT_FALSE(QFileInfo::exists(cut)) << fmt;
+  }
+}
+
+// A GIF keeps each side in 16 bits: a wider picture is refused, never
+// written with its size cut.
+TEST(ZentorSnapshot, GifWiderThanTheFormatHoldsIsRefused) {
+  QTemporaryDir dir;
+  QImage wide(70000, 2, QImage::Format_RGB32);
+  wide.fill(Qt::white);
+  const QString file = dir.filePath(QStringLiteral("wide.gif"));
+  QString err;
+  EXPECT_FALSE(zentor::SaveSnapshot(wide, file, 2, &err));
+  EXPECT_FALSE(err.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST(ZentorSnapshot, SliderArithmeticHoldsForLongFilesAndNeverDividesByZero) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/media/audioplayer.h"
+#include "platform/media/sounddevice.h"
 
 namespace {
 
@@ -119,4 +120,21 @@ TEST(AudioPlayer, TwoPlayersShareTheDeviceAndStopIndependently) {
   a.Stop();
   const qint64 before = b.Position();
   ASSERT_TRUE(WaitFor([&] { return b.Position() >= before + 200000; }));
+}
+
+// Every source is added into the device's buffer: sums saturate, a muted
+// source still gives up its samples, and only whole frames are taken.
+TEST(SoundMix, AddsSaturatesAndTakesWholeFrames) {
+  std::deque<int16_t> q{30000, -30000, 100, -100, 7};
+  int16_t out[6] = {10000, -10000, 1, 1, 5, 5};
+  EXPECT_EQ(nv::MixSamples(q, out, 3), 2);  // the lone fifth sample is half a frame
+  EXPECT_EQ(std::vector<int16_t>(out, out + 6), (std::vector<int16_t>{32767, -32768, 101, -99, 5, 5}));
+  EXPECT_EQ(q, std::deque<int16_t>{7});
+
+  std::deque<int16_t> muted{1000, 1000, 2000, 2000};
+  int16_t quiet[2] = {3, 4};
+  EXPECT_EQ(nv::MixSamples(muted, quiet, 1, true), 1);
+  EXPECT_EQ(quiet[0], 3);
+  EXPECT_EQ(quiet[1], 4);
+  EXPECT_EQ(muted, (std::deque<int16_t>{2000, 2000}));
 }
