@@ -233,4 +233,20 @@ TEST_F(ScriptConvert, BrokenSourceFailsItsTask) {
   EXPECT_NE(e.LastErrMsg().indexOf("broken.mp4"), -1) << e.LastErrMsg().toStdString();
 }
 
+TEST_F(ScriptConvert, SoundStoredBeforePicturesIsKept) {
+  // Sound first (as flv and remuxed mkv files have it): the item's script
+  // keeps the whole picture and the whole sound.
+  for (const char* name : {"audio_first.mkv", "audio_first.flv"}) {
+    SCOPED_TRACE(name);
+    const QString in = Make(name, enctest::PictureAndTone("testsrc=size=320x240:rate=25:duration=3",
+                                                          "sine=frequency=440:sample_rate=44100:duration=3") +
+                                      QStringList{"-map", "1:a", "-map", "0:v"});
+    TOutFileSet o = Item(in, 320, 240, 25, 2);
+    QString err;
+    const QJsonObject p = Convert(WriteItemScript(o, Ctx(), names, &err), Out("sound_first.mp4"));
+    EXPECT_NEAR(VideoSeconds(p), 3.0, 0.041);
+    EXPECT_NEAR(enctest::ProbeStream(p, "audio")["duration"].toString().toDouble(), 3.0, 0.05);
+  }
+}
+
 }  // namespace

@@ -265,4 +265,64 @@ TEST_F(EncoderRealWorld, DeliveryCodecsWriteEightBitFourTwoZeroUnlessAsked) {
   }
 }
 
+TEST_F(EncoderRealWorld, FilesAsUsersBringThemConvertLikeTheFfmpegTool) {
+  // Streams in an odd order, several sound tracks, a subtitle track, a turned
+  // clip, 10-bit pictures: the same streams, sizes, lengths and sound as the
+  // ffmpeg tool makes of the same file with the same codecs.
+  WriteText(Path("subs.srt"),
+            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:01,600 --> 00:00:02,500\nWorld\n");
+  const QStringList pictures = Lavfi("testsrc=size=96x64:rate=25:duration=3");
+  const QStringList sound = Lavfi("sine=frequency=440:sample_rate=44100:duration=3");
+  const QStringList x264 = {"-c:v", "libx264", "-preset", "ultrafast"};
+  MakeMedia(Path("upright.mp4"), pictures + sound + x264 + QStringList{"-c:a", "aac"});
+  const struct {
+    const char* name;
+    QStringList make;
+  } cases[] = {
+      {"audio_first.mkv", pictures + sound + x264 + QStringList{"-c:a", "aac", "-map", "1:a", "-map", "0:v"}},
+      {"audio_first.flv", pictures + sound + x264 + QStringList{"-c:a", "aac", "-map", "1:a", "-map", "0:v"}},
+      {"two_sounds.mkv", pictures + sound + Lavfi("sine=frequency=880:sample_rate=48000:duration=3") + x264 +
+                             QStringList{"-c:a", "aac", "-map", "0:v", "-map", "1:a", "-map", "2:a"}},
+      {"subtitled.mkv",
+       pictures + sound + QStringList{"-i", Path("subs.srt")} + x264 +
+           QStringList{"-c:a", "aac", "-c:s", "srt", "-map", "0:v", "-map", "1:a", "-map", "2:s"}},
+      {"turned.mp4", {"-i", Path("upright.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90"}},
+      {"ten_bit_h264.mkv", pictures + sound + x264 + QStringList{"-pix_fmt", "yuv420p10le", "-c:a", "aac"}},
+      {"ten_bit_hevc.mkv", pictures + sound +
+                               QStringList{"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt",
+                                           "yuv420p10le", "-x265-params", "log-level=none", "-c:a", "aac"}},
+  };
+  auto kinds = [](const QJsonObject& probe) {
+    QStringList k;
+    for (const auto& s : probe["streams"].toArray()) k << s.toObject()["codec_type"].toString();
+    return k.join(',').toStdString();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString in = Path(c.name), ours = Path("ours.mp4"), ref = Path("ref.mp4");
+    MakeMedia(in, c.make);
+    const nv::TTerminateInfo ti = ConvertOnce(in, ours, "-c:v libx264 -preset ultrafast -c:a aac");
+    ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
+    MakeMedia(ref, {"-i", in, "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    const QJsonObject got = Probe(ours), want = Probe(ref);
+    EXPECT_EQ(kinds(got), kinds(want));
+    const QJsonObject gv = ProbeStream(got, "video"), wv = ProbeStream(want, "video");
+    EXPECT_EQ(gv["width"].toInt(), wv["width"].toInt());
+    EXPECT_EQ(gv["height"].toInt(), wv["height"].toInt());
+    EXPECT_EQ(gv["pix_fmt"].toString().toStdString(), "yuv420p") << "what common players read";
+    for (const char* kind : {"video", "audio"}) {
+      const double g = ProbeStream(got, kind)["duration"].toString().toDouble();
+      const double w = ProbeStream(want, kind)["duration"].toString().toDouble();
+      EXPECT_GT(w, 2.9) << kind;
+      EXPECT_NEAR(g, w, 0.041) << kind << " length, within a frame";
+    }
+    EXPECT_EQ(ProbeStream(got, "audio")["sample_rate"], ProbeStream(want, "audio")["sample_rate"]);
+    // The tool repeats a picture of some sources to fill its timing; every
+    // picture of the source, each once, is what is asked of the engine.
+    const TProbeCounts gc = ProbeCounts(ours), wc = ProbeCounts(ref);
+    EXPECT_EQ(gc.Frames, 75) << "3 s at 25 a second";
+    EXPECT_NEAR(double(gc.Samples), double(wc.Samples), 1024);
+  }
+}
+
 }  // namespace
