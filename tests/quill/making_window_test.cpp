@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/editors/EditFrm.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/ListTrees.h"
@@ -470,9 +472,21 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     TMyRec* r = NodeData(node);
     r->PushPullLen = 0;
     r->TransitionID = 177;
-    r->CutImageMode = 3;
-    r->CutWidth = 240;
-    r->CutHeight = 160;
+    // The crop, made in the slide editor as the user makes it.
+    emit w.frmImageList->EditRequested(0);
+    TfrmEdit* editor = w.Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->cboCutMode->setCurrentIndex(3);
+    editor->edtCutLeft->setValue(0);
+    editor->edtCutTop->setValue(0);
+    editor->edtCutWidth->setValue(240);
+    editor->edtCutHeight->setValue(160);
+    editor->btnCutImage->click();
+    editor->btnOk->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.Editor(), nullptr);
+    r = NodeData(node);
+    ASSERT_EQ(r->CutImageMode, 3);
     w.PanelList->vsttree->setCurrentItem(node);
     w.btnHoriFlipClick(2);
     ASSERT_TRUE(r->beEdited);
