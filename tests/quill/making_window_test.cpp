@@ -469,13 +469,12 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     w.MutableSettings().CustomHeight = 600;
     // A still slide cut in, cropped to its left three quarters, then turned right.
     QTreeWidgetItem* node = w.PanelList->vsttree->topLevelItem(0);
-    TMyRec* r = NodeData(node);
-    r->PushPullLen = 0;
-    r->TransitionID = 177;
-    // The crop, made in the slide editor as the user makes it.
+    // Transition, show mode and crop, set in the slide editor as the user sets them.
     emit w.frmImageList->EditRequested(0);
     TfrmEdit* editor = w.Editor();
     ASSERT_NE(editor, nullptr);
+    editor->spSkinComboBox1->setCurrentIndex(176);
+    editor->spSkinComboBox2->setCurrentIndex(0);
     editor->cboCutMode->setCurrentIndex(3);
     editor->edtCutLeft->setValue(0);
     editor->edtCutTop->setValue(0);
@@ -485,8 +484,9 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     editor->btnOk->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(w.Editor(), nullptr);
-    r = NodeData(node);
+    TMyRec* r = NodeData(node);
     ASSERT_EQ(r->CutImageMode, 3);
+    ASSERT_EQ(std::make_pair(int(r->TransitionID), int(r->PushPullLen)), std::make_pair(177, 0));
     w.PanelList->vsttree->setCurrentItem(node);
     w.btnHoriFlipClick(2);
     ASSERT_TRUE(r->beEdited);
