@@ -1,7 +1,5 @@
 #include "Quill/render/slidecompose.h"
 
-#include <QFileInfo>
-
 #include "Quill/core/MyRec.h"
 #include "Quill/render/filters.h"
 
@@ -42,7 +40,7 @@ void ComposeClipOverlays(QImage& Picture, const QString& Pictures, const QString
                          const QString& BorderFile, const TRenderWarn& warn) {
   if (HasDrawnOverlay(Pictures)) DrawPictureOverlays(Picture, Pictures, 1.0, -1, false, nullptr, warn);
   if (HasDrawnOverlay(Texts)) DrawTextOverlays(Picture, Texts, 1.0, -1, false, nullptr, warn);
-  if (!BorderFile.isEmpty() && QFileInfo::exists(BorderFile)) DrawEdgeImage(Picture, BorderFile, warn);
+  if (!BorderFile.isEmpty()) DrawEdgeImage(Picture, BorderFile, warn);
 }
 
 bool ComposeEditorOverlays(QImage& Dest, const QImage& Source, int Mode, const QString& BorderFile,

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrlQuery>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>

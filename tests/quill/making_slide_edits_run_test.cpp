@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
 #include "Quill/making/MakingRun.h"
 #include "Quill/making/WorkPicture.h"
@@ -242,4 +244,29 @@ TEST(SlideEditsRun, HeaderAndTrailerPicturesCarryTheirLayers) {
   EXPECT_TRUE(Near(trailer.pixel(16, 180), qRgb(60, 60, 60))) << std::hex << trailer.pixel(16, 180);
   EXPECT_GT(Count(trailer, QRect(80, 200, 160, 70), qRgb(255, 255, 255), 40), 200);
   EXPECT_EQ(Count(trailer, QRect(80, 60, 160, 70), qRgb(255, 0, 0), 60), 0);
+}
+
+TEST(SlideEditsRun, AHeaderBorderGoneBeforeTheRunIsReported) {
+  QTemporaryDir dir;
+  TRunSetup setup;
+  TMyRec slide = NewSlideRec(Save(dir, "slide.png", Filled(kW, kH, QColor(40, 130, 150))), "Pictrues1");
+  setup.Plan.Slides = {slide};
+  setup.Plan.OutputMode = omEndWithPictures;
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("gone.mp4");
+  TAlbumSettings& a = setup.Plan.Album;
+  a.Header.Enabled = true;
+  a.Header.File = Save(dir, "grey.png", Filled(kW, kH, QColor(60, 60, 60)));
+  a.Header.Duration = 1000000;
+  a.Header.EdgeImage = Save(dir, "border.png", Edged(kW, kH, 24, QColor(0, 200, 0)));
+  ASSERT_TRUE(QFile::remove(a.Header.EdgeImage));
+
+  // The message names the file only with the language's texts loaded.
+  LoadLanguage(QStringLiteral(NORVANE_SOURCE_DIR "/resources/quill/Languages/Quill_CHS.lang"));
+  TMakingRun run;
+  const bool prepared = run.Prepare(setup).Ok;
+  LoadLanguage(QString());
+  ASSERT_TRUE(prepared);
+  EXPECT_TRUE(run.Reports().join("\n").contains(QFileInfo(a.Header.EdgeImage).fileName()))
+      << run.Reports().join("\n").toStdString();
 }

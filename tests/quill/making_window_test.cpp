@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/editors/EditFrm.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/ListTrees.h"
@@ -467,12 +469,24 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     w.MutableSettings().CustomHeight = 600;
     // A still slide cut in, cropped to its left three quarters, then turned right.
     QTreeWidgetItem* node = w.PanelList->vsttree->topLevelItem(0);
+    // Transition, show mode and crop, set in the slide editor as the user sets them.
+    emit w.frmImageList->EditRequested(0);
+    TfrmEdit* editor = w.Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->spSkinComboBox1->setCurrentIndex(176);
+    editor->spSkinComboBox2->setCurrentIndex(0);
+    editor->cboCutMode->setCurrentIndex(3);
+    editor->edtCutLeft->setValue(0);
+    editor->edtCutTop->setValue(0);
+    editor->edtCutWidth->setValue(240);
+    editor->edtCutHeight->setValue(160);
+    editor->btnCutImage->click();
+    editor->btnOk->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.Editor(), nullptr);
     TMyRec* r = NodeData(node);
-    r->PushPullLen = 0;
-    r->TransitionID = 177;
-    r->CutImageMode = 3;
-    r->CutWidth = 240;
-    r->CutHeight = 160;
+    ASSERT_EQ(r->CutImageMode, 3);
+    ASSERT_EQ(std::make_pair(int(r->TransitionID), int(r->PushPullLen)), std::make_pair(177, 0));
     w.PanelList->vsttree->setCurrentItem(node);
     w.btnHoriFlipClick(2);
     ASSERT_TRUE(r->beEdited);
