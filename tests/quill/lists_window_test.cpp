@@ -611,6 +611,27 @@ TEST_F(QuillListsWindow, TheAddVideoCommandMakesVideoSlides) {
     dlg->btnCancel->click();
   });
   emit grid.EditRequested(0);
+
+  // Saved and read back (as a document or the automatic lists are), the
+  // video slides come back with their thumbnails and values.
+  QList<TMyRec> records;
+  for (const TMyRec* r : w_->Slides()) records << *r;
+  records[0].VideoRotateMode = 2;
+  const QString list = media_.filePath("videos.lif");
+  ASSERT_TRUE(SaveListFile(list, records, TListKind::Pictures, &w_->Album, nullptr, nullptr));
+  prompts_.answers = {TAnswer::Yes};
+  w_->ClearLists(nullptr);
+  ASSERT_EQ(Slides(), 0);
+  prompts_.errors.clear();
+  EXPECT_EQ(w_->AutoLoadLastImage(list, 0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
+  ASSERT_EQ(SlideFiles(), (QStringList{phone, silent}));
+  EXPECT_TRUE(grid.SlotLoaded(0) && grid.SlotLoaded(1));
+  const TMyRec& back = *w_->Slides()[0];
+  EXPECT_TRUE(back.isVideo && back.keepAudio);
+  EXPECT_EQ(back.VideoRotateMode, 2);
+  EXPECT_NEAR(back.AspectRatio, 720.0 / 1280, 0.01);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
 
 // Opening description texts: the hint while a slide has none, and one word
