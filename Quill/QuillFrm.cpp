@@ -31,6 +31,7 @@
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OptionsFrm.h"
 #include "Quill/ui/OutputBar.h"
+#include "Quill/render/picshow.h"
 #include "Quill/ui/QuillDialogs.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/SlideArea.h"
@@ -378,6 +379,7 @@ void TfrmQuill::menuHomepageClick() { OpenAddress(HomepageAddress()); }
 
 void TfrmQuill::menuAboutClick() {
   TSplashForm splash(nv::res::QuillPicture("QDimage"), this);
+  splash.PicShow->hide();
   splash.exec();
 }
 

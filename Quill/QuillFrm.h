@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Quill/core/MyRec.h"
 #include "Quill/core/QuillSettings.h"
@@ -112,9 +113,11 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void btnAddImageFileClick();
   void btnAddAudioFileClick();
   void btnCancelAddClick() { CancelAdd = true; }
-  void MenuAddVideoFileClick() {}
+  void MenuAddVideoFileClick();
   // The steps after the dialogs: also taken by files dropped on the window.
-  void AddImageFiles(const QStringList& files);
+  // video: the files are clips that become video slides.
+  void AddImageFiles(const QStringList& files, bool video = false);
+  std::vector<TMyRec> ProbeVideoFiles(const QStringList& files, QStringList& warnings);
   void AddAudioFiles(const QStringList& files);
   void AddImagesToList(int fromId, bool isVideoFile, const QStringList& failed);
   // Files from a file manager: pictures to the slides, the rest to the music.

@@ -1,6 +1,8 @@
 // Adding pictures and music: the two commands with their dialogs, the slide
 // batch that follows the thumbnail loading, and files dropped on the window.
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QLabel>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -41,6 +43,13 @@ const char* const kMusicFilter =
     "*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;)|*.MP4;*.AVI;*.MKV;*.RMVB;*.RM;*.MOV;*.FLV;*.F4V;*.M4V;"
     "*.WebM;*.WMV;*.MPEG;*.MPG;*.ASF;*.VOB;*.TS;*.SWF;*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;|"
     "%s (*.*)|*.*|";
+// The video part of the music dialog's filter: clips, then all files.
+const char* const kVideoFilter =
+    "%s(*.MP4;*.AVI;*.MKV;*.RMVB;*.RM;*.MOV;*.FLV;*.F4V;*.M4V;*.WebM;*.WMV;*.MPEG;*.MPG;*.ASF;*.VOB;*.TS;*."
+    "SWF;"
+    "*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;)|*.MP4;*.AVI;*.MKV;*.RMVB;*.RM;*.MOV;*.FLV;*.F4V;*.M4V;"
+    "*.WebM;*.WMV;*.MPEG;*.MPG;*.ASF;*.VOB;*.TS;*.SWF;*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;|"
+    "%s (*.*)|*.*|";
 const char* const kEditImageHint =
     "添加的图片可以进行简单编辑，如在图片中加上一些文字或点缀%0:"
     "s图片等，设置图片过渡效果，加上边框等，从而制作出个性"
@@ -53,9 +62,11 @@ QString TfrmQuill::PictureDialogFilter() {
 }
 
 void TfrmQuill::EnableAddCommands(bool on) {
-  for (QToolButton* b : {ToolBand->btnAddImageFile, ToolBand->btnAddAudioFile}) b->setEnabled(on);
-  for (QAction* a : {Menus->menuAddImageFile, Menus->popupAddimage, Menus->menuAddAudioFile,
-                     Menus->popupAddaudioFiles, Menus->menuClearAll})
+  for (QToolButton* b : {ToolBand->btnAddImageFile, ToolBand->btnAddVideoFiles, ToolBand->btnAddAudioFile})
+    b->setEnabled(on);
+  for (QAction* a :
+       {Menus->menuAddImageFile, Menus->popupAddimage, Menus->MenuAddVideoFile, Menus->popupMenuAddVideoFile,
+        Menus->menuAddAudioFile, Menus->popupAddaudioFiles, Menus->menuClearAll})
     a->setEnabled(on);
 }
 
@@ -68,7 +79,16 @@ void TfrmQuill::btnAddImageFileClick() {
   if (!files.isEmpty()) AddImageFiles(files);
 }
 
-void TfrmQuill::AddImageFiles(const QStringList& chosen) {
+void TfrmQuill::MenuAddVideoFileClick() {
+  if (Converting || Opening) return;
+  const QString filter =
+      QtFileFilter(Format(QString::fromUtf8(kVideoFilter), lang::Main_VideoFiles, lang::Main_AllFiles));
+  const QStringList files =
+      Files().OpenFiles(ToolBand->btnAddVideoFiles->text(), settings_.IOD, filter, true);
+  if (!files.isEmpty()) AddImageFiles(files, true);
+}
+
+void TfrmQuill::AddImageFiles(const QStringList& chosen, bool video) {
   QStringList files;
   for (const QString& f : chosen)
     if (QFileInfo(f).isFile()) files << QFileInfo(f).absoluteFilePath();
@@ -82,13 +102,34 @@ void TfrmQuill::AddImageFiles(const QStringList& chosen) {
   settings_.IOD = QFileInfo(files.first()).absolutePath();
   SaveOptionsToINI("IOD", settings_.IOD);
   TfrmImageList& grid = *frmImageList;
-  grid.addvideofile = false;
+  grid.addvideofile = video;
   grid.tempList = files;
   grid.ImageFileList += files;
   for (int i = 0; i < files.size(); ++i) grid.SizeList << QString();
   // The loaders and the batch each advance the gauge once per file.
   PanelList->spSkinGauge2->setRange(0, int(2 * files.size()));
-  grid.ShowImage(grid.tempList, grid.ImageTotalCount() - int(files.size()), 0);
+  // A video batch loads clips only (their first frame as thumbnail).
+  grid.ShowImage(grid.tempList, grid.ImageTotalCount() - int(files.size()), video ? 2 : 0);
+}
+
+// The clips of a batch are probed on a worker thread; the window goes on
+// (Cancel included) while it waits. warnings[i] is the probe's message.
+std::vector<TMyRec> TfrmQuill::ProbeVideoFiles(const QStringList& files, QStringList& warnings) {
+  std::vector<TMyRec> recs(size_t(files.size()));
+  std::vector<QString> warn(size_t(files.size()));
+  for (int i = 0; i < files.size(); ++i) recs[size_t(i)].ImageFileName = files[i];
+  QEventLoop loop;
+  QThread* t = QThread::create([&recs, &warn] {
+    for (size_t i = 0; i < recs.size(); ++i) GetVideoInfo(recs[i], &warn[i]);
+  });
+  connect(t, &QThread::finished, &loop, &QEventLoop::quit);
+  t->start();
+  loop.exec();
+  t->wait();
+  delete t;
+  warnings.clear();
+  for (const QString& w : warn) warnings << w;
+  return recs;
 }
 
 void TfrmQuill::AddImagesToList(int fromId, bool isVideoFile, const QStringList& failed) {
@@ -98,6 +139,9 @@ void TfrmQuill::AddImagesToList(int fromId, bool isVideoFile, const QStringList&
   PanelList->PanelAddProgress->show();
   PanelList->lblAddFiles->clear();
   TfrmImageList& grid = *frmImageList;
+  QStringList warnings;
+  const std::vector<TMyRec> probed =
+      isVideoFile ? ProbeVideoFiles(grid.ImageFileList.mid(fromId), warnings) : std::vector<TMyRec>();
   int added = 0;
   int k = fromId;
   for (; k < grid.ImageTotalCount() && !CancelAdd; ++k) {
@@ -108,11 +152,16 @@ void TfrmQuill::AddImagesToList(int fromId, bool isVideoFile, const QStringList&
     d.isVideo = isVideoFile;
     PanelList->lblAddFiles->setText(lang::Main_AddCapton + QStringLiteral(" : ") + d.Text);
     PanelFG->hide();
-    if (isVideoFile) {
+    if (isVideoFile && size_t(k - fromId) < probed.size()) {
       d.CutImageMode = 0;
-      QString warning;
-      GetVideoInfo(d, &warning);
-      if (!warning.isEmpty()) Prompts().Warning(warning);
+      const TMyRec& v = probed[size_t(k - fromId)];
+      if (!warnings.value(k - fromId).isEmpty()) Prompts().Warning(warnings.value(k - fromId));
+      d.PictureDelay = v.PictureDelay;
+      d.VideoFrameRate = v.VideoFrameRate;
+      d.hasAudio = v.hasAudio;
+      d.AspectRatio = v.AspectRatio;
+      d.VideoAudioDuration = v.VideoAudioDuration;
+      d.VideoAudioChannels = v.VideoAudioChannels;
       d.keepAudio = d.hasAudio;
       d.Volume = d.hasAudio ? 100 : 0;
       d.Volume0 = d.hasAudio ? 50 : 0;

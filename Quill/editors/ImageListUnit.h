@@ -39,7 +39,8 @@ class TfrmImageList : public QWidget {
 
   // The load protocol of the window: files are appended to ImageFileList and
   // tempList, SizeList gets an empty entry per file, then ShowImage is called
-  // with the index of the first new slot. OpenMode 1 takes pictures only.
+  // with the index of the first new slot. OpenMode 1 takes pictures only,
+  // 2 video clips only (their first frame as thumbnail).
   void ShowImage(const QStringList& images, int formIndex, int openMode);
   bool Loading() const { return runningLoaders_ > 0; }
 

@@ -1,6 +1,7 @@
 #include "Quill/lists/MediaProbe.h"
 
 #include <QFileInfo>
+#include <cstdlib>
 
 #include "Quill/core/Languages.h"
 #include "platform/base/format.h"
@@ -44,6 +45,11 @@ void GetVideoInfo(TMyRec& d, QString* warning) {
   if (empty && warning) *warning = QString::fromUtf8(kVideoInfoError);
   d.hasAudio = nv::MediaInfoInt(mi.Get(nv::mskGeneral, 0, QStringLiteral("AudioCount")), 0) > 0;
   d.AspectRatio = nv::MediaInfoFloat(mi.Get(nv::mskVideo, 0, QStringLiteral("DisplayAspectRatio")), 1.333);
+  // A clip stored on its side (a phone held upright) decodes upright, so its
+  // display shape is the stored one turned as well.
+  const int turn =
+      std::abs(int(nv::MediaInfoFloat(mi.Get(nv::mskVideo, 0, QStringLiteral("Rotation")), 0))) % 180;
+  if (turn == 90 && d.AspectRatio > 0) d.AspectRatio = 1 / d.AspectRatio;
   d.VideoAudioDuration = Milliseconds(mi.Get(nv::mskAudio, 0, QStringLiteral("Duration"))) * 1000;
   d.VideoAudioChannels = nv::MediaInfoInt(mi.Get(nv::mskAudio, 0, QStringLiteral("Channels")), 2);
   mi.Close();

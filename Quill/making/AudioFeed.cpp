@@ -46,13 +46,10 @@ class TDecoderWaveSource : public TWaveSource {
 
 int64_t FrameTime(int64_t frame, int rate) { return frame * 1000000 / std::max(1, rate); }
 
-}  // namespace
-
-std::unique_ptr<TWaveSource> MakeDecoderWaveSource() { return std::make_unique<TDecoderWaveSource>(); }
-
-std::vector<TPauseWindow> PauseWindows(const std::vector<TMyRec>& slides, int vrTimes, int frameRate,
-                                       const TAlbumClip& header) {
-  std::vector<TPauseWindow> out;
+// Walks the slides' showings along the time line: each from the first frame
+// of its transition for the length of its transition and display frames.
+void WalkShowings(const std::vector<TMyRec>& slides, int vrTimes, int frameRate, const TAlbumClip& header,
+                  const std::function<void(const TMyRec&, int64_t begin, int64_t end)>& each) {
   // The composer shows the header for every frame whose time is within its
   // duration; the first slide's transition starts with the next frame.
   int64_t frame = header.Enabled ? header.Duration * frameRate / 1000000 + 1 : 0;
@@ -60,10 +57,38 @@ std::vector<TPauseWindow> PauseWindows(const std::vector<TMyRec>& slides, int vr
     for (const TMyRec& s : slides) {
       const int64_t frames =
           FrameCount(s.TransitionDelay, frameRate) + int64_t(FrameCount(s.PictureDelay, frameRate));
-      if (s.AudioPaused)
-        out.push_back({FrameTime(frame, frameRate), FrameTime(frame + frames, frameRate) - 1});
+      each(s, FrameTime(frame, frameRate), FrameTime(frame + frames, frameRate) - 1);
       frame += frames;
     }
+}
+
+// The 16-bit mixer: each source scaled by its volume (0..128 of 128), added,
+// clipped.
+inline int16_t MixSample(int a, int va, int b, int vb) {
+  return int16_t(std::clamp(a * va / 128 + b * vb / 128, -32768, 32767));
+}
+int MixerVolume(int percent) { return std::clamp(percent, 0, 100) * 128 / 100; }
+
+}  // namespace
+
+std::unique_ptr<TWaveSource> MakeDecoderWaveSource() { return std::make_unique<TDecoderWaveSource>(); }
+
+std::vector<TPauseWindow> PauseWindows(const std::vector<TMyRec>& slides, int vrTimes, int frameRate,
+                                       const TAlbumClip& header) {
+  std::vector<TPauseWindow> out;
+  WalkShowings(slides, vrTimes, frameRate, header, [&](const TMyRec& s, int64_t begin, int64_t end) {
+    if (s.AudioPaused) out.push_back({begin, end});
+  });
+  return out;
+}
+
+std::vector<TClipSoundWindow> ClipSoundWindows(const std::vector<TMyRec>& slides, int vrTimes, int frameRate,
+                                               const TAlbumClip& header) {
+  std::vector<TClipSoundWindow> out;
+  WalkShowings(slides, vrTimes, frameRate, header, [&](const TMyRec& s, int64_t begin, int64_t end) {
+    if (s.isVideo && s.hasAudio && s.keepAudio)
+      out.push_back({begin, end, s.ImageFileName, s.Volume, s.Volume0});
+  });
   return out;
 }
 
@@ -84,6 +109,10 @@ bool TAudioFeed::Open() {
   musicIndex_ = 0;
   musicStartTime_ = 0;
   pauseIndex_ = 0;
+  clipIndex_ = 0;
+  clipOpenedFor_ = -1;
+  clip_.reset();
+  clipRemains_ = 0;
   failed_ = false;
   error_.clear();
   auto openClip = [&](const TAlbumClip& c, std::unique_ptr<TWaveSource>& src) {
@@ -142,6 +171,62 @@ int TAudioFeed::ClipSound(const TAlbumClip& clip, bool startsMusic, TWaveSource*
   return HandOut(src, buf, remains, data, frameSize);
 }
 
+// The kept-sound window at t, if any. Windows already passed are closed; the
+// clip of a window is opened when the time line first reaches it, so each
+// showing plays the clip from its start.
+const TClipSoundWindow* TAudioFeed::ClipSoundAt(int64_t t) {
+  const auto& w = S.ClipSounds;
+  while (clipIndex_ < w.size() && w[clipIndex_].End < t) {
+    ++clipIndex_;
+    clip_.reset();
+    clipRemains_ = 0;
+  }
+  if (clipIndex_ >= w.size() || w[clipIndex_].Begin > t) return nullptr;
+  if (clipOpenedFor_ != int(clipIndex_)) {
+    clipOpenedFor_ = int(clipIndex_);
+    clipRemains_ = 0;
+    clip_ = factory_();
+    if (!clip_->Open(w[clipIndex_].File)) clip_.reset();  // silent, as a clip without sound
+  }
+  return &w[clipIndex_];
+}
+
+// The clip's next bytes (at most frameSize) at its volume; silence once it
+// has ended.
+int TAudioFeed::ClipBlock(const TClipSoundWindow& w, uint8_t* data, int frameSize) {
+  const int n = HandOut(clip_.get(), clipBuf_, clipRemains_, data, frameSize & ~3);
+  if (n <= 0) return Silence(data, frameSize);
+  const int v = MixerVolume(w.Volume);
+  auto* s = reinterpret_cast<int16_t*>(data);
+  for (int i = 0; i < n / 2; ++i) s[i] = MixSample(s[i], v, 0, 0);
+  return n;
+}
+
+// Equal byte counts of the music block and the clip, each at its volume.
+// The music block has unread bytes (the caller decoded it).
+int TAudioFeed::MixBlock(const TClipSoundWindow& w, uint8_t* data, int frameSize) {
+  int n = std::min(frameSize, FRemainsSize) & ~3;
+  if (clip_ && clipRemains_ <= 0) {
+    int size = 0;
+    if (clip_->Decode(clipBuf_, size) && size > 0) clipRemains_ = size;
+    else clip_.reset();  // ended: the music goes on alone at its volume
+  }
+  if (clip_) n = std::min(n, clipRemains_ & ~3);
+  if (n <= 0) n = std::min(frameSize, FRemainsSize);
+  const int vm = MixerVolume(w.MusicVolume), vc = MixerVolume(w.Volume);
+  const auto* m = reinterpret_cast<const int16_t*>(musicBuf_);
+  const auto* c = clip_ ? reinterpret_cast<const int16_t*>(clipBuf_) : nullptr;
+  auto* out = reinterpret_cast<int16_t*>(data);
+  for (int i = 0; i < n / 2; ++i) out[i] = MixSample(m[i], vm, c ? c[i] : 0, vc);
+  musicBuf_ += n;
+  FRemainsSize -= n;
+  if (c) {
+    clipBuf_ += n;
+    clipRemains_ -= n;
+  }
+  return n;
+}
+
 bool TAudioFeed::InHeader(int64_t t) const {
   return S.Album.Header.Enabled && headerEnd_ > 0 && t <= headerEnd_;
 }
@@ -176,12 +261,16 @@ int TAudioFeed::ReadWaveData(uint8_t* data, int64_t t, int frameSize) {
     // option of the output ends the stream.
     if (InHeader(t)) return HandOut(header_.get(), headerBuf_, FRemainsSize2, data, frameSize);
     if (InTrailer(t)) return HandOut(trailer_.get(), trailerBuf_, FRemainsSize3, data, frameSize);
+    if (const TClipSoundWindow* w = ClipSoundAt(t)) return ClipBlock(*w, data, frameSize);
     return Silence(data, frameSize);
   }
+  const TClipSoundWindow* clipSound = ClipSoundAt(t);
   // A slide that pauses the music: silence, and the music decoder is left
   // where it is so that the music resumes with its next sample.
   while (pauseIndex_ < S.Pauses.size() && S.Pauses[pauseIndex_].End < t) ++pauseIndex_;
-  if (pauseIndex_ < S.Pauses.size() && S.Pauses[pauseIndex_].Begin <= t) return Silence(data, frameSize);
+  // A video slide that keeps its sound plays it alone there.
+  if (pauseIndex_ < S.Pauses.size() && S.Pauses[pauseIndex_].Begin <= t)
+    return clipSound ? ClipBlock(*clipSound, data, frameSize) : Silence(data, frameSize);
   if (videoEnd_ > 0 && t >= videoEnd_) return -1;
   if (failed_) return -1;
   if (FRemainsSize <= 0) {
@@ -210,6 +299,7 @@ int TAudioFeed::ReadWaveData(uint8_t* data, int64_t t, int frameSize) {
   if (InTrailer(t))
     return ClipSound(S.Album.Trailer, S.Album.Trailer.StartsMusic, trailer_.get(), trailerBuf_, FRemainsSize3,
                      data, frameSize);
+  if (clipSound) return MixBlock(*clipSound, data, frameSize);
   const int n = std::min(frameSize, FRemainsSize);
   std::memcpy(data, musicBuf_, size_t(n));
   musicBuf_ += n;

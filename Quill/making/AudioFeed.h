@@ -3,8 +3,10 @@
 // pulls the sound track from here, block by block, as 44100 Hz stereo signed
 // 16-bit samples. Along the output time line it plays the header clip's own
 // sound, the music list in order (again from its start when looping), silence
-// while a slide pauses the music, the trailer clip's own sound, and silence
-// where there is none; with music the stream ends at the end of the video or
+// while a slide pauses the music, the own sound of video slides that keep it
+// (mixed with the music at the slide's two volumes, or alone where the slide
+// pauses the music), the trailer clip's own sound, and silence where there is
+// none; with music the stream ends at the end of the video or
 // when the last music file ends without looping.
 //
 // Threads: WIAReadWaveData and WIAReadClose run on the encoder's worker.
@@ -60,6 +62,18 @@ struct TPauseWindow {
 std::vector<TPauseWindow> PauseWindows(const std::vector<TMyRec>& slides, int vrTimes, int frameRate,
                                        const TAlbumClip& header);
 
+// A video slide whose own sound goes into the video: the span of the output
+// time line it is shown in (µs, inclusive, as the pause windows), its clip,
+// and the volumes (0..100) of the clip's sound and of the music meanwhile.
+struct TClipSoundWindow {
+  int64_t Begin = 0, End = 0;
+  QString File;
+  int Volume = 100, MusicVolume = 50;
+};
+// One window per showing of each video slide that has sound and keeps it.
+std::vector<TClipSoundWindow> ClipSoundWindows(const std::vector<TMyRec>& slides, int vrTimes, int frameRate,
+                                               const TAlbumClip& header);
+
 struct TAudioFeedSetup {
   QStringList MusicFiles;  // in list order
   bool LoopMusic = false;
@@ -69,6 +83,7 @@ struct TAudioFeedSetup {
   int64_t TimeLength = 0;
   int64_t OutputDuration = 0;
   std::vector<TPauseWindow> Pauses;
+  std::vector<TClipSoundWindow> ClipSounds;  // in time-line order
 };
 
 class TAudioFeed {
@@ -114,6 +129,9 @@ class TAudioFeed {
   int HandOut(TWaveSource* src, const uint8_t*& buf, int& remains, uint8_t* data, int frameSize);
   int ClipSound(const TAlbumClip& clip, bool startsMusic, TWaveSource* src, const uint8_t*& buf, int& remains,
                 uint8_t* data, int frameSize);
+  const TClipSoundWindow* ClipSoundAt(int64_t t);
+  int ClipBlock(const TClipSoundWindow& w, uint8_t* data, int frameSize);
+  int MixBlock(const TClipSoundWindow& w, uint8_t* data, int frameSize);
   bool InHeader(int64_t t) const;
   bool InTrailer(int64_t t) const;
   bool NextMusic(int64_t t);
@@ -125,6 +143,13 @@ class TAudioFeed {
   int FRemainsSize = 0, FRemainsSize2 = 0, FRemainsSize3 = 0;
   int64_t headerEnd_ = 0, trailerStart_ = 0, videoEnd_ = 0;
   size_t pauseIndex_ = 0;
+  // The video slide whose sound plays: its window, its decoder (null when it
+  // could not be opened or has ended) and the unread tail of its block.
+  size_t clipIndex_ = 0;
+  int clipOpenedFor_ = -1;
+  std::unique_ptr<TWaveSource> clip_;
+  const uint8_t* clipBuf_ = nullptr;
+  int clipRemains_ = 0;
   std::atomic<int> musicIndex_{0};
   std::atomic<int64_t> musicStartTime_{0};
   bool failed_ = false;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <cstring>
+#include <optional>
 
 #include "Quill/making/MakingPlan.h"
 #include "Quill/making/PicturePrefetch.h"
@@ -92,6 +93,15 @@ QImage ReadSlidePicture(const QString& file, QSize frame, bool enlarge, QString*
   return img;
 }
 
+// The look of a video slide from its record: crop modes above 0 crop.
+TVideoLook VideoLookOf(const TMyRec& r) {
+  TVideoLook v;
+  v.Aspect = r.AspectRatio;
+  v.Crop = {r.CutImageMode > 0, r.CutX, r.CutY, r.CutWidth, r.CutHeight};
+  v.Turn = r.VideoRotateMode;
+  return v;
+}
+
 }  // namespace
 
 // A header or trailer clip: its decoder, its frame-rate adaptation and the
@@ -131,10 +141,18 @@ TFrameComposer::TFrameComposer(TComposerSetup setup) : S(std::move(setup)) {
   };
   if (PicCount > 0) {
     QStringList files;
-    for (const TMyRec& r : S.Slides) files << r.ImageFileName;
+    // A video slide shows its clip's first frame, cropped and turned as its
+    // dialog set it; null entries are picture slides.
+    std::vector<std::optional<TVideoLook>> looks;
+    for (const TMyRec& r : S.Slides) {
+      files << r.ImageFileName;
+      looks.push_back(r.isVideo ? std::optional<TVideoLook>(VideoLookOf(r)) : std::nullopt);
+    }
     prefetch_ = std::make_unique<TPicturePrefetch>(
         files, PicCount * std::max(1, S.VRTimes),
-        [frame = QSize(W, H), enlarge = S.EnlargeSmallPictures](const QString& file, QString* error) {
+        [frame = QSize(W, H), enlarge = S.EnlargeSmallPictures, looks = std::move(looks)](
+            int index, const QString& file, QString* error) {
+          if (looks[size_t(index)]) return VideoSlidePicture(file, *looks[size_t(index)], error);
           return ReadSlidePicture(file, frame, enlarge, error);
         });
   }

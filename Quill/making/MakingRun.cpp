@@ -111,6 +111,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     as.TimeLength = plan_.Time.TimeLength;
     as.OutputDuration = plan_.Time.FOutputDuration;
     as.Pauses = PauseWindows(plan_.Slides, plan_.Time.VRTimes, plan_.OutFrameRate, album.Header);
+    as.ClipSounds = ClipSoundWindows(plan_.Slides, plan_.Time.VRTimes, plan_.OutFrameRate, album.Header);
     feed_ = std::make_unique<TAudioFeed>(std::move(as));
     if (!feed_->Open()) {
       log_ << feed_->Error();

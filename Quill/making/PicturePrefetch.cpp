@@ -68,7 +68,7 @@ void TPicturePrefetch::Start(const std::shared_ptr<Job>& job) {
       // Pool thread: the read, unless the job was taken or dropped first.
       if (!job->Claim()) return;
       QString error;
-      QImage image = read(job->File, &error);
+      QImage image = read(job->Index, job->File, &error);
       {
         std::lock_guard<std::mutex> l(job->Lock);
         job->Image = std::move(image);
@@ -130,7 +130,7 @@ QImage TPicturePrefetch::Take(int index, QString* error) {
     image = std::move(job->Image);
     e = job->Error;
   }
-  if (image.isNull()) image = read_(files_[index], &e);
+  if (image.isNull()) image = read_(index, files_[index], &e);
   if (error) *error = e;
   return image;
 }

@@ -20,9 +20,10 @@ namespace quill {
 
 class TPicturePrefetch {
  public:
-  // Reads one file; runs on pool threads and on the caller's. A null picture
-  // with the reason in *error when the file cannot be read.
-  using TReader = std::function<QImage(const QString& file, QString* error)>;
+  // Reads the picture of slide `index` from its file; runs on pool threads
+  // and on the caller's. A null picture with the reason in *error when the
+  // file cannot be read.
+  using TReader = std::function<QImage(int index, const QString& file, QString* error)>;
 
   // files: the slides' picture files in list order; walkLength: how many
   // pictures the run takes in all (the list as often as it is repeated).

@@ -6,6 +6,7 @@
 #include "Quill/lists/AlbumSettings.h"
 #include "platform/base/numbers.h"
 #include "platform/gfx/picturefile.h"
+#include "platform/media/decoder.h"
 
 namespace quill {
 
@@ -157,6 +158,34 @@ QString LoadLogoImages(const QString& logoImages, std::vector<QImage>& images, Q
     kept += item;
   }
   return kept;
+}
+
+QImage ShapeVideoFrame(const QImage& frame, const TVideoLook& look) {
+  if (frame.isNull()) return {};
+  QImage img = frame.convertToFormat(QImage::Format_ARGB32);
+  // Stored pixels need not be square: the display height follows the aspect.
+  if (look.Aspect > 0) {
+    const int dh = std::max(1, nv::R(img.width() / look.Aspect));
+    if (dh != img.height())
+      img = img.scaled(img.width(), dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  const TCrop& c = look.Crop;
+  if (c.Enabled && c.W > 0 && c.H > 0) {
+    const QRect r = QRect(nv::R(c.X), nv::R(c.Y), nv::R(c.W), nv::R(c.H)).intersected(img.rect());
+    if (!r.isEmpty()) img = img.copy(r);
+  }
+  static const int kDegrees[4] = {0, 90, 270, 180};
+  if (look.Turn >= 1 && look.Turn <= 3) img = img.transformed(QTransform().rotate(kDegrees[look.Turn]));
+  return img;
+}
+
+QImage VideoSlidePicture(const QString& file, const TVideoLook& look, QString* error) {
+  QImage frame;
+  if (!nv::GetVideoFirstFrame(frame, file) || frame.isNull()) {
+    if (error) *error = FileReadErrorText(file);
+    return {};
+  }
+  return ShapeVideoFrame(frame, look);
 }
 
 }  // namespace quill

@@ -41,6 +41,21 @@ struct TCrop {
 nv::TBitmap GetBitmap(const QImage& videoFrame, const QString& file, const TCrop& crop, int mode,
                       QSize outputSize, QStringList* reports);
 
+// How a video slide is shown, as the video slide dialog set it: the clip's
+// display aspect (width / height, 0 = the frame's own), the crop in display
+// pixels, and the turn (1 right 90 degrees, 2 left 90 degrees, 3 180).
+struct TVideoLook {
+  double Aspect = 0;
+  TCrop Crop;
+  int Turn = 0;
+};
+// A decoded clip frame brought to its display shape, then cropped, then
+// turned.
+QImage ShapeVideoFrame(const QImage& frame, const TVideoLook& look);
+// A video slide's picture: the clip's first frame shaped as above. Null with
+// the reason in *error when the clip cannot be read.
+QImage VideoSlidePicture(const QString& file, const TVideoLook& look, QString* error);
+
 // Overlays drawn on a header or trailer picture before it is stretched to the
 // frame (pictures, texts, border); the overlay renderers provide it.
 using THeaderOverlays = std::function<void(QImage& picture, int which /* 0 header, 1 trailer */)>;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +18,7 @@
 
 #include "Quill/core/Languages.h"
 #include "platform/suite/site.h"
+#include "Quill/render/picshow.h"
 #include "platform/ui/pngimageview.h"
 
 namespace quill {
@@ -201,6 +204,26 @@ TSplashForm::TSplashForm(const QImage& picture, QWidget* owner) : QDialog(owner)
   image->setGeometry(0, 0, 469, 250);
   image->setPixmap(QPixmap::fromImage(picture));
   image->setAttribute(Qt::WA_TransparentForMouseEvents);
+  PicShow = new nv::TPicShow(this);
+  PicShow->setGeometry(0, 0, 469, 250);
+  PicShow->SetStyle(52);
+  PicShow->SetDelay(30);
+  PicShow->SetStep(6);
+  PicShow->SetThreaded(false);
+  PicShow->SetBgMode(nv::bmCentered);
+  PicShow->SetPicture(picture);
+  PicShow->OnClick = [this](QObject*) { accept(); };
+  // Played in, the picture stands for two seconds and then goes out again in
+  // style ID. The stand lets events run: the window is never held.
+  PicShow->OnProgress = [this, turned = false](QObject*) mutable {
+    if (turned || PicShow->Progress() < 100) return;
+    turned = true;
+    PicShow->SetStyle(ID);
+    PicShow->SetReverse(!PicShow->Reverse());
+    QEventLoop stand;
+    QTimer::singleShot(2000, &stand, &QEventLoop::quit);
+    stand.exec();
+  };
 }
 
 void TSplashForm::mousePressEvent(QMouseEvent*) { accept(); }

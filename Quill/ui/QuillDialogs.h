@@ -22,6 +22,10 @@ class PngImageList;
 class PngImageView;
 }  // namespace nv::ui
 
+namespace nv {
+class TPicShow;
+}
+
 namespace quill {
 
 class TfrmHint : public QDialog {
@@ -74,11 +78,14 @@ class TfrmShare : public QDialog {
 // The pages the share buttons open (0, 1, 2 for the three buttons).
 QUrl SharePageUrl(int button);
 
+// The About box: the picture, and over it a transition player showing the
+// same picture (the About command hides the player: a still picture).
 class TSplashForm : public QDialog {
   Q_OBJECT
  public:
   explicit TSplashForm(const QImage& picture, QWidget* owner = nullptr);
-  int ID = 0;
+  int ID = 0;  // the style the player turns to once it has played through
+  nv::TPicShow* PicShow;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

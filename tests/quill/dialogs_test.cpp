@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include "Quill/core/Languages.h"
+#include "Quill/render/picshow.h"
 #include "Quill/ui/FileChooser.h"
 #include "Quill/ui/OptionsFrm.h"
 #include "Quill/ui/QuillDialogs.h"
@@ -204,4 +206,40 @@ TEST(QuillDialogs, FileFiltersFromPairs) {
   EXPECT_EQ(QtFileFilter("Music(*.MP3;*.WAV;)|*.MP3;*.WAV;|All (*.*)|*.*|"),
             "Music (*.MP3 *.mp3 *.WAV *.wav);;All (*.*)");
   EXPECT_EQ(QtFileFilter("no patterns"), "");
+}
+
+// The About box: a transition player over the picture plays it in (style
+// 52), then out again in the box's ID style; a click on it closes the box.
+TEST(QuillDialogsTest, AboutBoxPlayerPlaysInThenTurnsToItsStyle) {
+  QImage picture(469, 250, QImage::Format_RGB32);
+  picture.fill(QColor(30, 120, 200));
+  TSplashForm box(picture);
+  box.ID = 7;
+  nv::TPicShow& p = *box.PicShow;
+  EXPECT_EQ(p.Style(), 52);
+  EXPECT_EQ(p.Delay(), 30);
+  EXPECT_EQ(p.Step(), 6);
+  EXPECT_FALSE(p.Threaded());
+  EXPECT_EQ(p.BgMode(), nv::bmCentered);
+  EXPECT_EQ(p.Picture().size(), picture.size());
+  box.show();
+  int highest = 0;
+  const auto own = p.OnProgress;
+  p.OnProgress = [&](QObject* s) {
+    highest = std::max(highest, p.Progress());
+    own(s);
+  };
+  p.Execute();  // not threaded: returns when in and out have played
+  EXPECT_EQ(highest, 100);
+  EXPECT_EQ(p.Progress(), 0);
+  EXPECT_EQ(p.Style(), 7);
+  EXPECT_TRUE(p.Reverse());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), QPointF(100, 100), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), QPointF(100, 100), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&p, &press);
+  QApplication::sendEvent(&p, &release);
+  EXPECT_EQ(box.result(), QDialog::Accepted);
+  EXPECT_FALSE(box.isVisible());
 }

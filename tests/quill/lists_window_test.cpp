@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
+#include <QToolButton>
 #include <QDragEnterEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -27,6 +29,7 @@
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/SlideArea.h"
 #include "Quill/ui/StatusLine.h"
+#include "Quill/ui/ToolBand.h"
 #include "platform/ui/skin.h"
 #include "tests/common/oriented_jpeg.h"
 #include "tests/quill/quill_media_util.h"
@@ -299,7 +302,9 @@ TEST_F(QuillListsWindow, MenuStatesFollowTheListsAndTheBatch) {
   EXPECT_TRUE(m.popupAddimage->isVisible());
   EXPECT_FALSE(m.popupAddaudioFiles->isVisible());
   EXPECT_TRUE(m.popupMenuReplace->isVisible());
+  EXPECT_TRUE(m.popupMenuAddVideoFile->isVisible());
   w_->UpdatePopupMenuInList(false);
+  EXPECT_FALSE(m.popupMenuAddVideoFile->isVisible());
   EXPECT_FALSE(m.popupAddimage->isVisible());
   EXPECT_TRUE(m.popupAddaudioFiles->isVisible());
   EXPECT_FALSE(m.popupMenuReplace->isVisible());
@@ -544,6 +549,88 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
     dlg.btnCancel->click();
   });
   emit grid.EditRequested(2);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
+// A phone clip as phones store it: landscape pixels with a turn in the
+// metadata. The clip plays upright, so the slide is portrait.
+QString MakePhoneClip(const QTemporaryDir& dir) {
+  const QString stored = dir.filePath("stored.mp4"), phone = dir.filePath("phone.mp4");
+  MakeMedia(stored, "testsrc=size=1280x720:rate=30:duration=2",
+            {"-f", "lavfi", "-i", "sine=duration=2", "-shortest", "-pix_fmt", "yuv420p"});
+  QProcess p;
+  p.start("ffmpeg", {"-v", "error", "-y", "-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", phone});
+  EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+  return phone;
+}
+
+TEST_F(QuillListsWindow, TheAddVideoCommandMakesVideoSlides) {
+  const QString phone = MakePhoneClip(media_), silent = media_.filePath("silent.mp4");
+  MakeMedia(silent, "testsrc=size=640x360:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
+  const QString still = Picture("still.jpg", 320, 240);  // chosen by mistake
+  EXPECT_FALSE(w_->ToolBand->btnAddVideoFiles->isHidden());
+  files_.answers << QStringList{phone, silent, still};
+  w_->ToolBand->btnAddVideoFiles->click();
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 2; }));
+  EXPECT_EQ(files_.titles.value(0), w_->ToolBand->btnAddVideoFiles->text());
+  const TRecPtrs slides = w_->Slides();
+  const TMyRec& p = *slides[0];
+  EXPECT_TRUE(p.isVideo);
+  EXPECT_EQ(p.ImageFileName, phone);
+  EXPECT_TRUE(p.hasAudio && p.keepAudio);
+  EXPECT_EQ(p.Volume, 100);
+  EXPECT_EQ(p.Volume0, 50);
+  EXPECT_EQ(p.VideoFrameRate, 30);
+  EXPECT_NEAR(double(p.PictureDelay), 2e6, 0.1e6);
+  EXPECT_EQ(p.TransitionDelay, 0);
+  EXPECT_EQ(QSize(p.ImageSizeW, p.ImageSizeH), QSize(720, 1280));
+  EXPECT_NEAR(p.AspectRatio, 720.0 / 1280, 0.01) << "the shape it plays in";
+  EXPECT_EQ(p.CutImageMode, 0);
+  EXPECT_TRUE(p.VideoShowLogo);
+  EXPECT_FALSE(p.VideoShowEdge);
+  const TMyRec& s = *slides[1];
+  EXPECT_TRUE(s.isVideo);
+  EXPECT_FALSE(s.hasAudio || s.keepAudio);
+  EXPECT_EQ(s.Volume + s.Volume0, 0);
+  EXPECT_EQ(s.VideoFrameRate, 25);
+  EXPECT_NEAR(s.AspectRatio, 16.0 / 9, 0.01);
+  // The picture is no clip: said, and no slide made for it.
+  ASSERT_EQ(prompts_.errors.size(), 1);
+  EXPECT_TRUE(prompts_.errors[0].contains(still));
+  TfrmImageList& grid = *w_->frmImageList;
+  EXPECT_EQ(grid.ImageFileList, (QStringList{phone, silent}));
+  EXPECT_TRUE(grid.SlotIsVideo(0) && grid.SlotLoaded(0));
+  EXPECT_EQ(w_->StatusBar->spSkinStatusPanel7->text(), " 2  ");
+  EXPECT_TRUE(w_->State().ProjectModified);
+
+  // The phone slide's dialog works on the upright clip.
+  QTimer::singleShot(0, [] {
+    auto* dlg = qobject_cast<TfrmEditVideo*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->Crop(), (TVideoCrop{0, 0, 720, 1280}));
+    dlg->btnCancel->click();
+  });
+  emit grid.EditRequested(0);
+
+  // Saved and read back (as a document or the automatic lists are), the
+  // video slides come back with their thumbnails and values.
+  QList<TMyRec> records;
+  for (const TMyRec* r : w_->Slides()) records << *r;
+  records[0].VideoRotateMode = 2;
+  const QString list = media_.filePath("videos.lif");
+  ASSERT_TRUE(SaveListFile(list, records, TListKind::Pictures, &w_->Album, nullptr, nullptr));
+  prompts_.answers = {TAnswer::Yes};
+  w_->ClearLists(nullptr);
+  ASSERT_EQ(Slides(), 0);
+  prompts_.errors.clear();
+  EXPECT_EQ(w_->AutoLoadLastImage(list, 0, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
+  ASSERT_EQ(SlideFiles(), (QStringList{phone, silent}));
+  EXPECT_TRUE(grid.SlotLoaded(0) && grid.SlotLoaded(1));
+  const TMyRec& back = *w_->Slides()[0];
+  EXPECT_TRUE(back.isVideo && back.keepAudio);
+  EXPECT_EQ(back.VideoRotateMode, 2);
+  EXPECT_NEAR(back.AspectRatio, 720.0 / 1280, 0.01);
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
 

@@ -321,6 +321,81 @@ TEST_F(AudioFeedTest, MusicThatCannotBeReopenedIsReported) {
   EXPECT_TRUE(refused.Error().contains("gone.mp3"));
 }
 
+// A video slide that keeps its sound: its clip from its start in each of its
+// windows, mixed with the music at the slide's two volumes (the 16-bit mixer
+// scales each by volume * 128 / 100 of 128), alone where the slide pauses
+// the music or there is none, silent when the clip cannot be opened.
+TEST_F(AudioFeedTest, AKeptClipSoundPlaysInItsWindowsAtItsVolumes) {
+  world.Files["song.mp3"] = {1000, 44100 * 30};
+  world.Files["clip.mp4"] = {-9000, 44100 * 10};
+  struct Case {
+    const char* name;
+    bool music, paused;
+    QString clip;
+    int volume, musicVolume;
+  } cases[] = {
+      {"mixed", true, false, "clip.mp4", 100, 50},
+      {"quiet clip, music off", true, false, "clip.mp4", 50, 0},
+      {"paused music", true, true, "clip.mp4", 80, 50},
+      {"no music", false, false, "clip.mp4", 50, 50},
+      {"clip gone", true, false, "gone.mp4", 100, 30},
+  };
+  const auto scaled = [](int v, int percent) { return v * (percent * 128 / 100) / 128; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setup = TAudioFeedSetup();
+    setup.MusicFiles = c.music ? QStringList{"song.mp3"} : QStringList();
+    setup.TimeLength = setup.OutputDuration = 8 * kSecond;
+    // Two showings of the slide: 2..4 s and 5..6 s.
+    for (const auto& [b, e] : {std::pair{2 * kSecond, 4 * kSecond}, std::pair{5 * kSecond, 6 * kSecond}}) {
+      setup.ClipSounds.push_back({b, e, c.clip, c.volume, c.musicVolume});
+      if (c.paused) setup.Pauses.push_back({b, e});
+    }
+    auto feed = Make();
+    int64_t musicPos = 0, clipPos = -1;
+    size_t window = 0;
+    for (const TBlock& b : Drive(*feed, 7 * kSecond)) {
+      ASSERT_GT(b.Result, 0) << b.T;
+      const bool in =
+          window < 2 && b.T >= setup.ClipSounds[window].Begin && b.T <= setup.ClipSounds[window].End;
+      if (window < 2 && b.T > setup.ClipSounds[window].End) ++window, clipPos = -1;
+      if (in && clipPos < 0) clipPos = 0;  // each showing from the clip's start
+      const bool musicPlays = c.music && !(in && c.paused);
+      for (size_t i = 0; i < b.Left.size(); ++i) {
+        const int m = musicPlays ? int16_t(1000 + musicPos + int64_t(i)) : 0;
+        const int k = in && c.clip == "clip.mp4" ? int16_t(-9000 + clipPos + int64_t(i)) : 0;
+        const int want = in ? std::clamp(scaled(m, c.musicVolume) + scaled(k, c.volume), -32768, 32767) : m;
+        ASSERT_EQ(b.Left[i], want) << b.T << " sample " << i;
+      }
+      if (musicPlays) musicPos += int64_t(b.Left.size());
+      if (in) clipPos += int64_t(b.Left.size());
+    }
+  }
+}
+
+TEST(AudioFeedPauses, ClipSoundWindowsAreThoseOfVideoSlidesThatKeepTheirSound) {
+  std::vector<TMyRec> slides(4);
+  for (auto& s : slides) {
+    s.PictureDelay = 2 * kSecond;
+    s.TransitionDelay = kSecond;
+    s.isVideo = s.hasAudio = s.keepAudio = true;
+    s.Volume = 70;
+    s.Volume0 = 20;
+  }
+  slides[0].isVideo = false;  // a picture
+  slides[2].keepAudio = false;  // its sound left out in the dialog
+  slides[3].ImageFileName = "clip.mp4";
+  const auto w = ClipSoundWindows(slides, 2, 25, TAlbumClip());
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[0].Begin, 3 * kSecond);
+  EXPECT_EQ(w[0].End, 6 * kSecond - 1);
+  EXPECT_EQ(w[1].Begin, 9 * kSecond);
+  EXPECT_EQ(w[1].File, "clip.mp4");
+  EXPECT_EQ(w[1].Volume, 70);
+  EXPECT_EQ(w[1].MusicVolume, 20);
+  EXPECT_EQ(w[3].Begin, 21 * kSecond);
+}
+
 TEST(AudioFeedPauses, WindowsFollowTheComposersFrames) {
   std::vector<TMyRec> slides(3);
   for (auto& s : slides) {

@@ -254,7 +254,7 @@ TEST(PicturePrefetch, EachSlideGetsItsOwnPictureReadOnce) {
   // Three slides walked twice; the reads run on the pool and are counted.
   std::mutex lock;  // guards reads
   QStringList reads;
-  const auto read = [&](const QString& file, QString* error) {
+  const auto read = [&](int, const QString& file, QString* error) {
     QThread::msleep(20);  // long enough for the composer to catch up with a read
     std::lock_guard<std::mutex> l(lock);
     reads << file;
@@ -312,7 +312,7 @@ TEST(PicturePrefetch, ARunEndsWithoutWaitingForAReadInProgress) {
   QSemaphore started, release;
   std::atomic<bool> readEnded{false};
   {
-    TPicturePrefetch p({"slow"}, 1, [&](const QString&, QString*) {
+    TPicturePrefetch p({"slow"}, 1, [&](int, const QString&, QString*) {
       started.release();
       release.tryAcquire(1, 10000);  // a huge photo being decoded
       readEnded = true;

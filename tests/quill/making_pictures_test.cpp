@@ -200,6 +200,41 @@ TEST(PicturePrep, AlbumPicturesLeaveOutWhatIsMissing) {
   EXPECT_TRUE(frame.isNull());
 }
 
+// A video slide's frame: its display shape first, then the crop the dialog
+// set (in display pixels), then the turn.
+TEST(PicturePrep, AVideoFrameIsShapedCroppedAndTurnedAsItsDialogSays) {
+  QImage frame(200, 100, QImage::Format_RGB32);  // quadrants red, blue / green, yellow
+  const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0),
+             yellow = qRgb(255, 255, 0);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      frame.setPixel(x, y, y < 50 ? (x < 100 ? red : blue) : (x < 100 ? green : yellow));
+  struct Case {
+    const char* name;
+    TVideoLook look;
+    QSize size;
+    QRgb topLeft, topRight, bottomLeft;
+  } cases[] = {
+      {"as stored", {}, {200, 100}, red, blue, green},
+      {"square pixels shown square", {1.0, {}, 0}, {200, 200}, red, blue, green},
+      {"crop", {2.0, {true, 0, 0, 100, 50}, 0}, {100, 50}, red, red, red},
+      {"crop mode off", {2.0, {false, 0, 0, 100, 50}, 0}, {200, 100}, red, blue, green},
+      {"right", {2.0, {}, 1}, {100, 200}, green, red, yellow},
+      {"left", {2.0, {}, 2}, {100, 200}, blue, yellow, red},
+      {"180", {2.0, {}, 3}, {200, 100}, yellow, green, blue},
+      {"crop then right", {2.0, {true, 100, 0, 100, 100}, 1}, {100, 100}, yellow, blue, yellow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage out = ShapeVideoFrame(frame, c.look);
+    ASSERT_EQ(out.size(), c.size);
+    const int w = out.width(), h = out.height();
+    EXPECT_EQ(out.pixel(w / 4, h / 4), c.topLeft);
+    EXPECT_EQ(out.pixel(3 * w / 4, h / 4), c.topRight);
+    EXPECT_EQ(out.pixel(w / 4, 3 * h / 4), c.bottomLeft);
+  }
+}
+
 TEST(FrameComposerDrawing, FitPictureToFrame) {
   nv::TBitmap frame(1280, 720);
   TFrameComposer::FitPictureToFrame(frame, Solid(400, 300), false);
