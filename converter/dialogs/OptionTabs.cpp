@@ -4,8 +4,8 @@
 // the thumb marker under the position slider.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "converter/core/Languages.h"
 #include "converter/core/SubtitleStyle.h"
@@ -36,8 +37,11 @@ QWidget* ScaledSlider(QSlider* s) {
   g->addWidget(s, 0, 0, 1, 3);
   const std::pair<const char*, Qt::Alignment> marks[] = {
       {"-100", Qt::AlignLeft}, {"0", Qt::AlignHCenter}, {"100", Qt::AlignRight}};
+  QFont small = w->font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
   for (int i = 0; i < 3; ++i) {
     auto* l = new QLabel(QLatin1String(marks[i].first), w);
+    l->setFont(small);
     l->setAlignment(marks[i].second);
     g->addWidget(l, 1, i);
   }
@@ -99,26 +103,53 @@ class TThumb : public QWidget {
 }  // namespace
 
 void TfrmOption::CreateTabExtras() {
-  // Filter: the rotation's first choice, the sliders' ranges and scales, reset.
+  // Filter: the flips, negate, rotation and reset beside the three sliders,
+  // each with its scale under it.
   cmbRotate->setItemText(0, QString::fromUtf8("0°"));
   trbHue->setRange(-100, 100);
   trbSaturation->setValue(10);
-  auto* filter = static_cast<QFormLayout*>(tabFilter->layout());
-  for (QSlider* s : {trbBrightness, trbHue, trbSaturation}) {
-    int row = -1;
-    QFormLayout::ItemRole role;
-    filter->getWidgetPosition(s, &row, &role);
-    filter->setWidget(row, QFormLayout::FieldRole, ScaledSlider(s));
+  btnReSet = new QPushButton(OutputSettings_Reset, tabFilter);
+  btnReSet->setAutoDefault(false);
+  delete tabFilter->layout();  // its widgets stay, laid out anew
+  auto* filterGroup = new QGroupBox(OutputSettings_VideoFilter, tabFilter);
+  (new QVBoxLayout(tabFilter))->addWidget(filterGroup);
+  auto* filter = new QGridLayout(filterGroup);
+  filter->addWidget(chkVertFlip, 0, 0, 1, 2);
+  filter->addWidget(chkHoriFlip, 1, 0, 1, 2);
+  filter->addWidget(chkNegate, 2, 0, 1, 2);
+  filter->addWidget(new QLabel(OutputSettings_Rotate, filterGroup), 3, 0);
+  filter->addWidget(cmbRotate, 3, 1);
+  filter->addWidget(btnReSet, 5, 0, 1, 2);
+  const std::pair<QSlider*, QString> sliders[] = {{trbBrightness, OutputSettings_Brightness},
+                                                  {trbHue, OutputSettings_Contrast},
+                                                  {trbSaturation, OutputSettings_Saturation}};
+  for (int i = 0; i < 3; ++i) {
+    QSlider* s = sliders[i].first;
+    filter->addWidget(new QLabel(sliders[i].second, filterGroup), i * 2, 2, Qt::AlignTop);
+    filter->addWidget(ScaledSlider(s), i * 2, 3, 2, 1, Qt::AlignTop);
     s->setToolTip(QString::number(s->value()));
     connect(s, &QSlider::valueChanged, s, [s](int v) { s->setToolTip(QString::number(v)); });
   }
-  btnReSet = new QPushButton(OutputSettings_Reset, tabFilter);
-  btnReSet->setAutoDefault(false);
-  filter->addRow(btnReSet);
+  filter->setColumnStretch(3, 1);
+  filter->setColumnMinimumWidth(1, 150);
   connect(btnReSet, &QPushButton::clicked, this, &TfrmOption::btnReSetClick);
 
   // Audio: the volume in percent and the track bar follow each other; the
   // edit's tooltip holds the track value the item stores.
+  delete TabAudio->layout();
+  auto* audio = new QVBoxLayout(TabAudio);
+  auto* channels = new QHBoxLayout;
+  channels->addWidget(new QLabel(OutputSettings_AudioFilter, TabAudio));
+  channels->addWidget(rgAudioFilter, 1);
+  audio->addLayout(channels);
+  auto* grpAudioVolume = new QGroupBox(OutputSettings_AdjustAudioVolume, TabAudio);
+  audio->addWidget(grpAudioVolume);
+  audio->addStretch();
+  auto* volume = new QGridLayout(grpAudioVolume);
+  volume->addWidget(chkAudioVolume, 0, 0, 1, 2);
+  volume->addWidget(tbAudioVolume, 1, 0);
+  volume->addWidget(edtAudioVolume, 1, 1);
+  edtAudioVolume->setFixedWidth(80);
   edtAudioVolume->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}%?")), edtAudioVolume));
   auto volumeEnable = [this] {
@@ -183,6 +214,30 @@ void TfrmOption::CreateWaitPanel() {
   PanelBuffering = new TWaitPanel(ScreenPreview);
   PanelBuffering->setObjectName(QStringLiteral("PanelBuffering"));
   PanelBuffering->hide();
+  // The markers' strip goes right under the position slider, which takes
+  // the strip's width, so the thumb and the slider's handle agree.
+  if (auto* top = qobject_cast<QBoxLayout*>(layout())) {
+    for (int i = 0; i < top->count(); ++i) {
+      auto* row = qobject_cast<QBoxLayout*>(top->itemAt(i)->layout());
+      const int at = row ? row->indexOf(trcPreview) : -1;
+      if (at < 0) continue;
+      top->removeWidget(pnlMarkers);
+      row->removeWidget(trcPreview);
+      auto* column = new QVBoxLayout;
+      column->setSpacing(0);
+      column->addWidget(trcPreview);
+      column->addWidget(pnlMarkers);
+      row->insertLayout(at, column);
+      trcPreview->setFixedWidth(pnlMarkers->width());
+      // Room for the track in the window's fixed width.
+      for (QPushButton* b : {btnPlay, btnStop}) {
+        b->setStyleSheet(QStringLiteral("padding: 0px; min-width: 0px"));
+        b->setFixedWidth(26);
+      }
+      lblCurrentPTS->setStyleSheet(QStringLiteral("font-size: 9px"));
+      break;
+    }
+  }
   Image5 = new TThumb(pnlMarkers);
   Image5->setObjectName(QStringLiteral("Image5"));
   Image5->move(3, 0);
