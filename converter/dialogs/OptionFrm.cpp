@@ -140,13 +140,9 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   chkAudioVolume = new QCheckBox(OutputSettings_EnabledAdjustAudioVolume, TabAudio);
   audio->addRow(chkAudioVolume);
   tbAudioVolume = new QSlider(Qt::Horizontal, TabAudio);
-  tbAudioVolume->setRange(0, 1024);
-  edtAudioVolume = new QLabel(TabAudio);
+  tbAudioVolume->setRange(0, 2560);
+  edtAudioVolume = new QLineEdit(QStringLiteral("100%"), TabAudio);
   audio->addRow(tbAudioVolume, edtAudioVolume);
-  connect(tbAudioVolume, &QSlider::valueChanged, this, [this](int v) {
-    edtAudioVolume->setToolTip(QString::number(v));
-    edtAudioVolume->setText(QString::asprintf("%.0f%%", v * 100.0 / 256));
-  });
 
   // Crop.
   auto* crop = new QFormLayout(tabCropPad);
@@ -168,11 +164,7 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   };
   connect(chkCrop, &QCheckBox::toggled, this, cropEnable);
 
-  // Subtitle: the group's state; its file and style come with their tab.
-  auto* sub = new QVBoxLayout(tabSutitle);
-  chkEnableSubtitle = new QCheckBox(OutputSettings_EnableSubtitle, tabSutitle);
-  sub->addWidget(chkEnableSubtitle);
-  sub->addStretch();
+  CreateSubtitleTab();
 
   // Norm and aspect.
   auto* norm = new QFormLayout(tabNorm);
@@ -196,7 +188,9 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
       {OutputSettings_AspChanged1, OutputSettings_AspChanged2, OutputSettings_AspChanged3});
   others->addRow(lblAutoPadBlackBarOrCropLeftRight, cboAutoPadBlackBarOrCropLeftRight);
 
+  CreateTabExtras();
   CreatePreview(top);
+  CreateWaitPanel();
 
   // Buttons.
   auto* buttons = new QHBoxLayout;
@@ -276,9 +270,13 @@ void TfrmOption::InitOptions(TOutFileSet& o) {
   chkAudioVolume->setChecked(o.chkAudioVolumeChecked);
   bool isNumber = false;
   const int volume = o.edtAudioVolumeText.toInt(&isNumber);
-  tbAudioVolume->setValue(isNumber ? volume : 256);
-  edtAudioVolume->setToolTip(o.edtAudioVolumeText);
-  edtAudioVolume->setText(QString::asprintf("%.0f%%", tbAudioVolume->value() * 100.0 / 256));
+  {
+    // The stored value as it is, not settled on a whole percentage.
+    const QSignalBlocker b1(tbAudioVolume), b2(edtAudioVolume);
+    tbAudioVolume->setValue(isNumber ? volume : 256);
+    edtAudioVolume->setToolTip(o.edtAudioVolumeText);
+    SetVolumeText(tbAudioVolume->value());
+  }
   rgAudioFilter->setCurrentIndex(o.AudioFilterChennls);
   chkCrop->setChecked(o.chkCropChecked);
   chkCropAddBar->setChecked(o.chkCropAddBarChecked);
@@ -294,7 +292,6 @@ void TfrmOption::InitOptions(TOutFileSet& o) {
   trbBrightness->setValue(o.trbBrightnessPosition);
   trbHue->setValue(o.trbHuePosition);
   trbSaturation->setValue(o.trbSaturationPosition);
-  chkEnableSubtitle->setChecked(o.SubtitleEnabled);
   chkCopyTimestamp->setChecked(o.chkCopyTimestampChecked);
   chkConvertToRGB32->setChecked(o.chkConvertToRGB32);
   chbUseExternaDecoder->setChecked(o.chbUseExternaDecoderChecked);
@@ -302,6 +299,7 @@ void TfrmOption::InitOptions(TOutFileSet& o) {
   cboAutoPadBlackBarOrCropLeftRight->setCurrentIndex(o.AutoPadBlackBarOrCropLeftRight);
   edtInputfile->setText(OpFileName);
   TntPageControl1->setCurrentIndex(0);
+  InitSubtitleTab(o);
   UpdateTabVisibility();
 }
 
@@ -349,7 +347,7 @@ void TfrmOption::SaveOptions() {
   o.trbBrightnessPosition = trbBrightness->value();
   o.trbHuePosition = trbHue->value();
   o.trbSaturationPosition = trbSaturation->value();
-  o.SubtitleEnabled = chkEnableSubtitle->isChecked();
+  SaveSubtitleTab(o);
   o.chkCopyTimestampChecked = chkCopyTimestamp->isChecked();
   o.chkConvertToRGB32 = chkConvertToRGB32->isChecked();
   o.chbUseExternaDecoderChecked = chbUseExternaDecoder->isChecked();
@@ -362,6 +360,7 @@ void TfrmOption::SaveOptions() {
 
 void TfrmOption::UpdateTabVisibility() {
   chkEnableSubtitle->setEnabled(AExtOptions != QStringLiteral(" -map 0"));
+  UpdateSubtitleEnabling();
   TntPageControl1->setTabVisible(TntPageControl1->indexOf(tabSutitle), EditFileIndex > 2);
   TntPageControl1->setTabVisible(TntPageControl1->indexOf(tabOthers), EditFileIndex > 2);
   const bool crop = EditFileIndex != nkMerged;

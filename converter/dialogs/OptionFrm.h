@@ -44,6 +44,8 @@ class TfrmOption : public QDialog {
   QString OptionsFile;  // where "Save as default" writes [EditDefaultValue]
   std::function<void(const TOutFileSet&)> EditApplyToAll;
   std::function<void(const QString& text)> MessageHook;  // unset: a box is shown
+  std::function<int(QDialog& dialog)> DialogHook;  // unset: the file and colour dialogs run
+  int SubtitleTag = 0;  // 1 while the main window's subtitle command opens the editor
 
   void InitOptions(TOutFileSet& o);
   void SaveOptions();
@@ -80,7 +82,17 @@ class TfrmOption : public QDialog {
             *chkConvertToRGB32 = nullptr, *chbUseExternaDecoder = nullptr, *chkCBR = nullptr,
             *chkEnableSubtitle = nullptr;
   QSlider *tbAudioVolume = nullptr, *trbBrightness = nullptr, *trbHue = nullptr, *trbSaturation = nullptr;
-  QLabel* edtAudioVolume = nullptr;  // the volume in percent; its tooltip keeps the stored text
+  QLineEdit* edtAudioVolume = nullptr;  // the volume in percent; its tooltip keeps the stored text
+  QPushButton* btnReSet = nullptr;
+  void btnReSetClick();
+  // The plug-in subtitle tab (OptionSubtitle.cpp).
+  QLineEdit* edtSubtitleFile = nullptr;
+  QPushButton *btnOpenSubtitleFile = nullptr, *btnPrimaryColour = nullptr, *btnOutlineColour = nullptr,
+              *btnSubtitleSave = nullptr;
+  QSpinBox *EdtSubtitleFontSize = nullptr, *edtMarginV = nullptr;
+  QComboBox* cbxEncoding = nullptr;
+  void btnOpenSubtitleFileClick();
+  void btnSubtitleSaveClick();
   QSpinBox *edtCropTop = nullptr, *edtCropBottom = nullptr, *edtCropLeft = nullptr, *edtCropRight = nullptr;
   QPushButton *btnOk = nullptr, *btnCancel = nullptr, *btnApplyToAlls = nullptr, *btnSaveAsDefault = nullptr;
 
@@ -92,6 +104,10 @@ class TfrmOption : public QDialog {
   QPushButton *btnPlay = nullptr, *btnStop = nullptr;
   QSlider* trcPreview = nullptr;
   QLabel* lblCurrentPTS = nullptr;
+  QWidget* PanelBuffering = nullptr;  // "please wait" over the screen while the preview opens
+  QWidget* Image5 = nullptr;  // the thumb marker, following the position slider
+  // Buttons and preview while the preview opens (false) and after (true).
+  void EnableEditing(bool enable);
   QWidget* pnlMarkers = nullptr;  // the trim start and end markers under the slider
   int StartMarker = -1, EndMarker = 467;  // their left edges on the track
   void PlaceMarkers();
@@ -117,6 +133,17 @@ class TfrmOption : public QDialog {
   bool TimeField(QLineEdit* e, int64_t* us);
 
   void CreatePreview(QVBoxLayout* top);
+  void CreateTabExtras();  // OptionTabs.cpp
+  void CreateWaitPanel();
+  void PlaceThumb();
+  void SetVolumeText(int trackValue);
+  bool volumeTyping_ = false;
+  void CreateSubtitleTab();  // OptionSubtitle.cpp
+  void InitSubtitleTab(const TOutFileSet& o);
+  void SaveSubtitleTab(TOutFileSet& o) const;
+  void UpdateSubtitleEnabling();
+  void ChooseSubtitleColour(QPushButton* button, int TOutFileSet::*field);
+  int RunDialog(QDialog& dialog);
   void UpdatePreviewSwitches();
   // The crop rectangle changed with the mouse over the preview.
   bool CropMouse(QEvent* event);

@@ -303,7 +303,11 @@ void TfrmOption::btnPlayClick() {
   FFPlayer1->VideoFilters = PreviewFilters();
   FFPlayer1->Deinterlace = true;
   UpdatePreviewSwitches();
-  if (!FFPlayer1->TryOpen(fFileName, ScreenPreview)) lblCurrentPTS->setText(FFPlayer1->LastErrMsg());
+  EnableEditing(false);  // until the file is open or has failed
+  if (!FFPlayer1->TryOpen(fFileName, ScreenPreview)) {
+    lblCurrentPTS->setText(FFPlayer1->LastErrMsg());
+    EnableEditing(true);
+  }
 }
 
 void TfrmOption::RePlay() {
@@ -317,6 +321,7 @@ void TfrmOption::RePlay() {
 void TfrmOption::btnStopClick() {
   FFPlayer1->Stop(true);
   FDuration = 0;
+  EnableEditing(true);  // no opening is pending any more
 }
 
 void TfrmOption::showEvent(QShowEvent* e) {

@@ -42,11 +42,10 @@ void TfrmMain::btnEditClick() {
   TTaskNode* node = SelectedNodes()[0];
   if (!node->Rec.OutFileSet) return;
   StopPreview();
-  if (!frmOption) {
-    frmOption = new TfrmOption(this);
-    frmOption->MessageHook = MessageHook;
-  }
+  if (!frmOption) frmOption = new TfrmOption(this);
   TfrmOption& d = *frmOption;
+  d.MessageHook = MessageHook;
+  d.DialogHook = DialogHook;
   d.OptionsFile = OptionsFile;
   d.EditApplyToAll = [this](const TOutFileSet& from) {
     List->EditApplyToAll(from);
@@ -86,6 +85,13 @@ void TfrmMain::btnEditClick() {
     vsttree->viewport()->update();
   }
   UpdateCommands();
+}
+
+void TfrmMain::EditSubtitle() {
+  if (!frmOption) frmOption = new TfrmOption(this);
+  frmOption->SubtitleTag = 1;
+  btnEditClick();
+  frmOption->SubtitleTag = 0;
 }
 
 }  // namespace zentor

@@ -178,6 +178,8 @@ class TfrmMain : public QWidget {
   void btnSettingsClick();
   // Edit: the output settings editor for the first selected item.
   void btnEditClick();
+  // The editor opened on its subtitle tab for the selected item.
+  void EditSubtitle();
   TfrmOption* frmOption = nullptr;
   void menuAboutClick();
   // The selected items, top-level first.

@@ -10,6 +10,7 @@
 
 #include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
+#include "converter/core/SubtitleStyle.h"
 #include "converter/core/Subtitles.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
@@ -19,13 +20,6 @@
 namespace zentor {
 
 namespace {
-
-// The subtitle kinds the open dialog offers, each also in upper case.
-QString SubtitleFilter(const QString& title, const QStringList& exts) {
-  QStringList masks;
-  for (const QString& e : exts) masks << "*." + e << "*." + e.toUpper();
-  return QStringLiteral("%1 (%2)").arg(title, masks.join(u' '));
-}
 
 // A plain system message box with the error icon; tests answer it through
 // the window's message hook.
@@ -80,11 +74,7 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick() {
   QFileDialog d(this, lang::OutputSettings_OpenSubtitleFile, Options.LastOpenPath);
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setFileMode(QFileDialog::ExistingFile);
-  d.setNameFilters({SubtitleFilter("All supported Subtitle File", {"srt", "ssa", "ass", "sub"}),
-                    SubtitleFilter("srt Subtitle File", {"srt"}),
-                    SubtitleFilter("ssa Subtitle File", {"ssa"}),
-                    SubtitleFilter("ass Subtitle File", {"ass"}),
-                    SubtitleFilter("Sub Subtitle File", {"sub"}), QStringLiteral("All Files (*)")});
+  d.setNameFilters(SubtitleOpenFilters());
   if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   const QString file = d.selectedFiles().first();
   // The list may have changed while the dialog was open.
@@ -96,8 +86,9 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick() {
   o.SubtitleFile = file;
   o.MyExtOptions.clear();
   List->NodeChanged(n);
-  // The output-settings editor would open on its subtitle tab here; this
-  // version has none, so the item keeps the subtitle with its defaults.
+  // The editor shows the subtitle's style for the item.
+  const std::vector<TTaskNode*> sel = SelectedNodes();
+  if (sel.size() == 1 && sel[0] == n) EditSubtitle();
 }
 
 void TfrmMain::PopUpMenuDeleteSubtitleClick() {

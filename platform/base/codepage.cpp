@@ -8,6 +8,7 @@
 #include <iconv.h>
 #include <mutex>
 #include <opencc/opencc.h>
+#include <utility>
 
 namespace nv {
 
@@ -153,6 +154,19 @@ int AnsiCodePage() {
 }
 
 void SetAnsiCodePage(int codePage) { g_ansiOverride.store(codePage); }
+
+QString CharsetEncodingName(int charset) {
+  // clang-format off
+  static const std::pair<int, const char*> kSets[] = {
+      {0, "CP1252"},   {77, "MACINTOSH"}, {128, "CP932"},  {129, "CP949"},  {130, "JOHAB"},
+      {134, "CP936"},  {136, "CP950"},    {161, "CP1253"}, {162, "CP1254"}, {163, "CP1258"},
+      {177, "CP1255"}, {178, "CP1256"},   {186, "CP1257"}, {204, "CP1251"}, {222, "CP874"},
+      {238, "CP1250"}};
+  // clang-format on
+  for (const auto& [number, name] : kSets)
+    if (number == charset) return QString::fromLatin1(name);
+  return {};
+}
 
 QString DecodeAnsi(const QByteArray& bytes) { return DecodeCodePage(bytes, AnsiCodePage()); }
 

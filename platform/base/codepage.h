@@ -26,6 +26,11 @@ void SetAnsiCodePage(int codePage);
 QString DecodeAnsi(const QByteArray& bytes);
 QByteArray EncodeAnsi(const QString& text);
 
+// The iconv name of the text encoding that a Windows font character set
+// (the Encoding field of an SSA/ASS style) stands for; "" for the sets that
+// name none (DEFAULT, SYMBOL, OEM: the system's own) and unknown numbers.
+QString CharsetEncodingName(int charset);
+
 // Chinese script mapping. On failure (configuration missing) the text comes
 // back unchanged with *ok false and the reason in *error.
 QString SimplifiedToTraditional(const QString& text, bool* ok = nullptr, QString* error = nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/base/codepage.h"
 #include "platform/script/script_eval.h"
 #include "platform/script/script_vobsub.h"
 
@@ -269,13 +270,7 @@ void ReadStyleCompanion(const QString& path, QString* forceStyle, QString* chare
     const QStringList values = value.split(u',');
     for (int i = 0; i < values.size() && i < names.size(); ++i) {
       const QString v = values[i].trimmed();
-      if (names[i] == u"encoding") {
-        const int cs = v.toInt();
-        if (cs == 136) *charenc = QStringLiteral("BIG5");
-        else if (cs == 134) *charenc = QStringLiteral("GBK");
-        else if (cs == 128) *charenc = QStringLiteral("SHIFT_JIS");
-        else if (cs == 129) *charenc = QStringLiteral("CP949");
-      }
+      if (names[i] == u"encoding") *charenc = CharsetEncodingName(v.toInt());
       if (!kFields.count(names[i]) || !kValue.match(v).hasMatch()) continue;
       QString field = names[i] == u"tertiarycolour" ? QStringLiteral("OutlineColour") : names[i];
       static const std::map<QString, QString> kCase = {{"fontname", "FontName"},
@@ -314,12 +309,16 @@ Clip TextSub(Evaluator& ev, const Clip& c, const Args& a) {
   if (!fi.isFile()) a.Fail(path + QStringLiteral(": no such subtitle file"));
   QString style, charenc;
   ReadStyleCompanion(path + QStringLiteral(".style"), &style, &charenc);
-  if (charenc.isEmpty()) {
-    // Text that is not UTF-8 is in the system's Chinese code page.
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) {
+    const QByteArray text = f.read(1 << 22);
+    if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
+      // A file that says it is Unicode is read so, whatever the style's charset.
+      charenc.clear();
+    } else if (charenc.isEmpty()) {
+      // Text that is not UTF-8 is in the system's Chinese code page.
       QStringDecoder d(QStringDecoder::Utf8);
-      (void)d.decode(f.read(1 << 22));
+      (void)d.decode(text);
       if (d.hasError()) charenc = QStringLiteral("CP936");
     }
   }

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 
 #include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
+#include "converter/dialogs/OptionFrm.h"
 #include "converter/dialogs/SettingsFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
@@ -69,6 +73,8 @@ void Convert(Window& win, bool yes = true) {
 // The open dialog answers with `file`, and records that it was shown.
 std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
   return [file, shown](QDialog& d) {
+    // The editor the command opens next is closed with Cancel: the item keeps the subtitle.
+    if (qobject_cast<TfrmOption*>(&d)) return int(QDialog::Rejected);
     auto& f = static_cast<QFileDialog&>(d);
     EXPECT_EQ(f.windowTitle(), lang::OutputSettings_OpenSubtitleFile);
     EXPECT_TRUE(f.nameFilters().value(0).contains("*.srt *.SRT *.ssa *.SSA *.ass *.ASS *.sub *.SUB"));
@@ -200,6 +206,72 @@ TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
   EXPECT_FALSE(o.SubtitleEnabled);
   EXPECT_TRUE(o.SubtitleFile.isEmpty());
   EXPECT_TRUE(w.List->CellText(n, colSubtitle).isEmpty());
+}
+
+// An added subtitle opens the editor on its subtitle tab; a Big5 file with
+// its charset chosen there is burnt in as the same text written in UTF-8,
+// whatever syntax characters its name holds.
+TEST(ZentorCommands, AddedBig5SubtitleIsChosenInTheEditorAndBurntIn) {
+  QStringList clips;
+  for (const char* name : {"blue_big5.mp4", "blue_utf8.mp4"})
+    clips << Clip(name, "color=c=blue:size=320x240:rate=25", 2,
+                  {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const QByteArray cue = "1\n00:00:00,000 --> 00:00:02,000\n";
+  // "中文字幕" in Big5 and in UTF-8.
+  // (The open dialog reads double quotes in a typed name as a list of names.)
+  const QString big5 = WriteText(QString::fromUtf8("字幕 it's a:b,c [1];x\\y.srt"),
+                                 cue + "\xA4\xA4\xA4\xE5\xA6\x72\xB9\xF5\n");
+  const QString utf8 = WriteText("utf8.srt", cue + QString::fromUtf8("中文字幕").toUtf8() + "\n");
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add(clips);
+  ASSERT_EQ(w.List->TopCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    TTaskNode* n = w.List->Top(i);
+    SetProfile(w, n, kMp4);
+    Select(w, {n});
+    const QString file = i == 0 ? big5 : utf8;
+    int editors = 0;
+    w.DialogHook = [&](QDialog& d) {
+      auto* e = qobject_cast<TfrmOption*>(&d);
+      if (!e) {
+        auto& f = static_cast<QFileDialog&>(d);
+        f.setDirectory(QFileInfo(file).absolutePath());
+        f.selectFile(file);
+        return int(QDialog::Accepted);
+      }
+      ++editors;
+      e->show();
+      EXPECT_EQ(e->TntPageControl1->currentWidget(), e->tabSutitle);
+      EXPECT_EQ(e->edtSubtitleFile->text(), file);
+      EXPECT_TRUE(e->chkEnableSubtitle->isChecked());
+      EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
+      if (i == 0) e->cbxEncoding->setCurrentIndex(e->cbxEncoding->findText("CHINESEBIG5"));
+      e->EdtSubtitleFontSize->setValue(40);
+      if (i == 0) zentortest::Shot(e, "zentor_editor_subtitle_big5.png");
+      e->btnOk->click();
+      return e->result();
+    };
+    w.PopUpMenuAddSubtitleFile->trigger();
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(n->Rec.OutFileSet->SubtitleFile, file);
+    EXPECT_TRUE(n->Rec.OutFileSet->SubtitleEnabled);
+  }
+  EXPECT_EQ(w.List->Top(0)->Rec.OutFileSet->SubtitleEncoding, 136);
+  Convert(win);
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+  const QImage a = enctest::DecodeFrame(w.List->Top(0)->Rec.OutputFileName, 10);
+  const QImage b = enctest::DecodeFrame(w.List->Top(1)->Rec.OutputFileName, 10);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_EQ(a.size(), b.size());
+  int text = 0, differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      text += qRed(b.pixel(x, y)) > 150;
+      differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40;
+    }
+  EXPECT_GT(text, 300) << "the UTF-8 text is drawn";
+  EXPECT_LT(differ, 30) << "the Big5 text is drawn as the same characters";
 }
 
 TEST(ZentorCommands, AudioBoxChoosesTheSecondTrackWithItsRefusals) {

@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include "converter/core/Languages.h"
+#include "converter/core/ScriptWriter.h"
 #include "converter/dialogs/MainSetFrm.h"
 #include "converter/dialogs/WelcomeFrm.h"
 #include "converter/dialogs/OptionFrm.h"
@@ -341,8 +344,16 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   o.edtCropTopText = "40", o.edtCropBottomText = "40", o.edtCropLeftText = "80", o.edtCropRightText = "80";
   d.InitOptions(o);
   d.show();
+  // While the preview opens the window waits: no button, the "please wait" panel.
+  EXPECT_TRUE(d.PanelBuffering->isVisible());
+  EXPECT_FALSE(d.btnOk->isEnabled());
+  EXPECT_FALSE(d.btnCancel->isEnabled());
+  EXPECT_FALSE(d.btnPlay->isEnabled());
   ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && !d.FFPlayer1->CurrentFrame().isNull(); }));
   EXPECT_EQ(d.trcPreview->maximum(), 3);
+  EXPECT_FALSE(d.PanelBuffering->isVisible());
+  EXPECT_TRUE(d.btnOk->isEnabled());
+  EXPECT_TRUE(d.btnSaveAsDefault->isEnabled());
   // A rotation reopens the preview turned.
   d.cmbRotate->setCurrentIndex(1);
   ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
@@ -408,6 +419,7 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   drag(470, 170);
   EXPECT_EQ(d.EndMarker, 167);
   EXPECT_EQ(d.edtEndTime->text(), "00:00:01.000");  // round(3 * 159 / 459) = 1 s
+  EXPECT_EQ(d.Image5->x(), 156) << "the thumb follows the slider to 1 s of 3";
   drag(0, 600);
   EXPECT_EQ(d.StartMarker, 167 - 9);
   EXPECT_EQ(d.edtStartTime->text(), "00:00:01.000");
@@ -427,10 +439,176 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   d.InitOptions(o);
   d.show();
   EXPECT_EQ(d.EndMarker, 467) << "the markers of the last item do not stay";
+  EXPECT_EQ(d.Image5->x(), 3) << "the thumb is home while the length is unknown";
   ASSERT_TRUE(
       zentortest::WaitFor([&] { return d.lblCurrentPTS->text() != "00:00:00.000/00:00:00.000"; }, 10000));
+  // The file that cannot open still lets the window close.
   EXPECT_TRUE(d.btnOk->isEnabled());
   EXPECT_TRUE(d.btnCancel->isEnabled());
+  EXPECT_FALSE(d.PanelBuffering->isVisible());
   d.btnOk->click();
   EXPECT_FALSE(d.isVisible());
+}
+
+// The subtitle tab writes the item as it changes (kept after Cancel), offers
+// size, colours, margin and charset only for SRT and SSA files, keeps its
+// defaults in [Options], and refuses a subtitle on a merged item.
+TEST(ZentorEditor, SubtitleTabWritesTheItemAndKeepsItsDefaults) {
+  QTemporaryDir dir;
+  for (const char* name : {"a.srt", "b.ass", "c.SRT"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\n00:00:00,000 --> 00:00:01,000\nHI\n");
+  }
+  const TSubtitleDefaults savedDefaults = SubtitleDefaults();
+  TfrmOption d(nullptr);
+  d.OptionsFile = dir.filePath("Options.nvs");
+  QString next;
+  QStringList messages;
+  d.MessageHook = [&](const QString& m) { messages << m; };
+  d.DialogHook = [&](QDialog& dlg) {
+    if (auto* f = qobject_cast<QFileDialog*>(&dlg)) {
+      EXPECT_EQ(f->windowTitle(), lang::OutputSettings_OpenSubtitleFile);
+      EXPECT_EQ(f->nameFilters().size(), 6);
+      f->setDirectory(dir.path());
+      f->selectFile(next);
+    }
+    if (auto* c = qobject_cast<QColorDialog*>(&dlg)) c->setCurrentColor(QColor(0, 255, 0));
+    return int(QDialog::Accepted);
+  };
+  TOutFileSet o;
+  o.FileName = dir.filePath("none.mp4");
+  d.InitOptions(o);
+  d.show();
+  d.TntPageControl1->setCurrentWidget(d.tabSutitle);
+  EXPECT_FALSE(d.edtSubtitleFile->isEnabled());
+  EXPECT_FALSE(d.btnSaveAsDefault->isVisible());
+  d.chkEnableSubtitle->click();
+  EXPECT_TRUE(d.btnOpenSubtitleFile->isEnabled());
+  EXPECT_FALSE(d.cbxEncoding->isEnabled()) << "no file yet";
+  next = dir.filePath("a.srt");
+  d.btnOpenSubtitleFile->click();
+  EXPECT_EQ(o.SubtitleFile, next) << "written at once";
+  EXPECT_TRUE(d.cbxEncoding->isEnabled());
+  d.cbxEncoding->setCurrentIndex(d.cbxEncoding->findText("CHINESEBIG5"));
+  EXPECT_EQ(o.SubtitleEncoding, 136);
+  d.EdtSubtitleFontSize->setValue(40);
+  d.edtMarginV->setValue(33);
+  d.btnPrimaryColour->click();
+  EXPECT_EQ(o.btnPrimaryColourValue, 0x00FF00);
+  EXPECT_EQ(o.SubtitleFontSize, 40);
+  EXPECT_EQ(o.SubMarginV, 33);
+  d.btnSubtitleSave->click();
+  nv::IniFile ini(d.OptionsFile);
+  EXPECT_EQ(ini.ReadInteger("Options", "SubTitleFontSize", 0), 40);
+  EXPECT_EQ(ini.ReadInteger("Options", "SubTitleMarginV", 0), 33);
+  EXPECT_EQ(ini.ReadInteger("Options", "SubTitleColorValue", 0), 0x00FF00);
+  EXPECT_EQ(ini.ReadInteger("Options", "SubTitleOutlineColorValue", -1), 0);
+  EXPECT_EQ(ini.ReadInteger("Options", "SubtitleEncoding", 0), 136);
+  EXPECT_EQ(TOutFileSet().SubtitleEncoding, 136) << "new items take the new defaults";
+  SubtitleDefaults() = savedDefaults;
+  // Cancel: the values the tab wrote stay, the group's check does not.
+  d.btnCancel->click();
+  EXPECT_FALSE(o.SubtitleEnabled);
+  EXPECT_EQ(o.SubtitleFile, dir.filePath("a.srt"));
+  EXPECT_EQ(o.SubtitleEncoding, 136);
+  EXPECT_EQ(o.SubtitleFontSize, 40);
+
+  // Opened again: the charset shows; an ".ass" file takes no style, ".SRT" does.
+  o.SubtitleEnabled = true;
+  d.InitOptions(o);
+  d.show();
+  EXPECT_EQ(d.cbxEncoding->currentText(), "CHINESEBIG5");
+  EXPECT_EQ(d.EdtSubtitleFontSize->value(), 40);
+  next = dir.filePath("b.ass");
+  d.btnOpenSubtitleFile->click();
+  EXPECT_FALSE(d.EdtSubtitleFontSize->isEnabled());
+  EXPECT_FALSE(d.btnPrimaryColour->isEnabled());
+  next = dir.filePath("c.SRT");
+  d.btnOpenSubtitleFile->click();
+  EXPECT_TRUE(d.EdtSubtitleFontSize->isEnabled());
+  // Unticking keeps the file; Finish stores the group as unticked.
+  d.chkEnableSubtitle->click();
+  d.btnOk->click();
+  EXPECT_FALSE(o.SubtitleEnabled);
+  EXPECT_EQ(o.SubtitleFile, dir.filePath("c.SRT"));
+
+  // A merged item refuses the subtitle.
+  d.EditFileIndex = nkMerged;
+  TOutFileSet merged;
+  d.InitOptions(merged);
+  d.show();
+  d.chkEnableSubtitle->click();
+  EXPECT_FALSE(d.chkEnableSubtitle->isChecked());
+  EXPECT_EQ(messages, QStringList{lang::OutputSettings_AddSubInfo});
+  d.btnOk->click();
+  EXPECT_FALSE(merged.SubtitleEnabled);
+}
+
+// The volume pair, the cinema aspects, the filter reset and the automatic
+// pad or side crop chosen in the editor reach the item and its script.
+TEST(ZentorEditor, VolumeAspectResetAndAspectChangeChoices) {
+  TfrmOption d(nullptr);
+  TOutFileSet o;
+  o.FileName = "/nowhere/wide.mp4";
+  o.IFP_VideoWidth = 640, o.IFP_VideoHeight = 360, o.IFP_VideoFrameRate = 25;
+  o.IFP_DisplayAspectRatio = "1.778";
+  o.ProfileStr = "C||K||T||mp4||0&MP4@320*240&libx264&25&1000&44100&aac&2&128+";
+  d.InitOptions(o);
+  d.show();
+  d.TntPageControl1->setCurrentWidget(d.TabAudio);
+  EXPECT_FALSE(d.edtAudioVolume->isEnabled());
+  d.chkAudioVolume->click();
+  d.edtAudioVolume->setFocus();
+  d.edtAudioVolume->selectAll();
+  QTest::keyClicks(d.edtAudioVolume, "150");
+  EXPECT_EQ(d.edtAudioVolume->text(), "150") << "typing is not rewritten";
+  QTest::keyClick(d.edtAudioVolume, Qt::Key_Return);
+  EXPECT_EQ(d.tbAudioVolume->value(), 384);
+  EXPECT_EQ(d.edtAudioVolume->text(), "150%");
+  EXPECT_EQ(d.edtAudioVolume->toolTip(), "384");
+  // 32 is 12.5 %: shown as 13 %, the pair settles on 13 % (33).
+  d.tbAudioVolume->setValue(32);
+  EXPECT_EQ(d.edtAudioVolume->text(), "13%");
+  EXPECT_EQ(d.tbAudioVolume->value(), 33);
+  d.tbAudioVolume->setValue(384);
+
+  EXPECT_EQ(d.grpAspectRatio->count(), 5);
+  d.grpAspectRatio->setCurrentIndex(d.grpAspectRatio->findText("37:20"));
+  EXPECT_NEAR(d.FFPlayer1->AspectRatio(), 1.85, 1e-6);
+
+  d.trbBrightness->setValue(50);
+  d.trbHue->setValue(100);
+  EXPECT_EQ(d.trbHue->value(), 100);
+  d.trbSaturation->setValue(-30);
+  d.chkHoriFlip->setChecked(true);
+  d.chkNegate->setChecked(true);
+  d.cmbRotate->setCurrentIndex(1);
+  d.btnReSet->click();
+  EXPECT_EQ(d.trbBrightness->value(), 0);
+  EXPECT_EQ(d.trbHue->value(), 0);
+  EXPECT_EQ(d.trbSaturation->value(), 10);
+  EXPECT_FALSE(d.chkHoriFlip->isChecked() || d.chkNegate->isChecked());
+  EXPECT_EQ(d.cmbRotate->currentText(), QString::fromUtf8("0°"));
+  d.btnOk->click();
+  EXPECT_EQ(o.edtAudioVolumeText, "384");
+  EXPECT_EQ(o.grpAspectRatioItemIndex, 3);
+  EXPECT_EQ(o.trbSaturationPosition, 10);
+
+  // A 16:9 input for a 4:3 profile: black bars of 60 above and below, or
+  // 80 taken off each side.
+  for (const auto& [choice, line] : std::vector<std::pair<int, QString>>{
+           {1, "clip=clip.AddBorders(0,60,0,60)"}, {2, "clip=clip.Crop(80,0,480,360)"}}) {
+    d.InitOptions(o);
+    d.show();
+    d.TntPageControl1->setCurrentWidget(d.tabOthers);
+    d.cboAutoPadBlackBarOrCropLeftRight->setCurrentIndex(choice);
+    d.btnOk->click();
+    TScriptContext ctx;
+    ctx.TempFolder = QDir::tempPath() + "/";
+    QString error;
+    TOutFileSet item = o;
+    const QStringList lines = ItemScriptLines(item, ctx, &error);
+    EXPECT_TRUE(lines.contains(line)) << lines.join('\n').toStdString() << error.toStdString();
+  }
 }

@@ -496,6 +496,8 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
     if (!e) return int(QDialog::Rejected);
     shown = true;
     e->show();
+    // The window waits for its preview to open.
+    EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
     EXPECT_EQ(e->edtInputfile->text(), input);
     auto type = [](QLineEdit* f, const QString& text) {
       f->selectAll();
@@ -536,6 +538,7 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
     if (!e) return int(QDialog::Rejected);
     shown = true;
     e->show();
+    EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
     EXPECT_EQ(e->lbClipList->count(), 2);
     EXPECT_TRUE(e->chbMergeOneFile->isChecked());
     for (int i = 0; i < 2; ++i) {

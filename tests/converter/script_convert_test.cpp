@@ -170,6 +170,38 @@ TEST_F(ScriptConvert, BurntInSubtitleShowsItsText) {
   EXPECT_GT(red, 100);
 }
 
+// A subtitle whose name holds characters of the script, option and filter
+// syntax is drawn from that file; nothing of its name becomes filter text.
+TEST_F(ScriptConvert, SubtitleNamedWithSyntaxCharactersIsDrawn) {
+  const QString ass = Out("it's \"q\" a:b,c [1];x=y\\z.ass");
+  QFile f(ass);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(
+      "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n[V4+ Styles]\n"
+      "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+      "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+      "Alignment, "
+      "MarginL, MarginR, MarginV, Encoding\n"
+      "Style: Default,Arial,48,&H000000FF,&H000000FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,2,10,10,"
+      "10,1\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+      "Dialogue: 0,0:00:00.00,0:00:02.00,Default,,0,0,0,,HELLO\n");
+  f.close();
+  TOutFileSet o = Item(blue, 320, 240, 25, 0);
+  o.IFP_AudioTrackIndex = -2;
+  o.SubtitleEnabled = true;
+  o.SubtitleFile = ass;
+  QString err;
+  const QString out = Out("named.mp4");
+  Convert(WriteItemScript(o, Ctx(), names, &err), out);
+  const QImage frame = enctest::DecodeFrame(out, 10);
+  ASSERT_FALSE(frame.isNull()) << err.toStdString();
+  int red = 0;
+  for (int y = frame.height() / 2; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      red += qRed(frame.pixel(x, y)) > 180 && qBlue(frame.pixel(x, y)) < 90;
+  EXPECT_GT(red, 100);
+}
+
 TEST_F(ScriptConvert, BurntInPictureSubtitleShowsItsBitmap) {
   // A VobSub pair beside the source, found as the item's subtitle: a white
   // box over the left half of a 720x576 canvas from 0.2 s to 1.0 s.

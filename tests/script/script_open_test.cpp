@@ -88,6 +88,69 @@ TEST_F(ScriptOpen, TextSubtitleIsDrawnWithItsStyle) {
   EXPECT_EQ(topChanged, 0) << red;
 }
 
+// A subtitle's text is read in the code page of its style's character set
+// (a file that starts with a byte-order mark stays Unicode): drawn, it is
+// the same picture as the text written in UTF-8.
+TEST_F(ScriptOpen, TextSubtitleIsReadInItsStyleCharset) {
+  auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  auto subtitled = [&](const QString& name, const QByteArray& text, int charset) {
+    const QString srt = Out(name + ".srt");
+    // A leading byte-order mark stays at the start of the file.
+    const QByteArray bom = text.startsWith("\xEF\xBB\xBF") ? text.left(3) : QByteArray();
+    write(srt, bom + "1\n00:00:00,000 --> 00:00:05,000\n" + text.mid(bom.size()) + "\n");
+    write(
+        srt + ".style",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+        "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+        "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+        "Style: Default,Tahoma,36,&H00FFFFFF,&H0000ffff,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,2,"
+        "10,10,10," +
+            QByteArray::number(charset) + "\n");
+    const QString out = Out(name + ".mkv");
+    enctest::Convert({WriteScript(name + ".avs", "c=FFVideoSource(" + Lit(src) + ")\nc=TextSub(c," +
+                                                     Lit(srt) + ")\nreturn c")},
+                     {""}, out, "-c:v ffv1");
+    return enctest::DecodeFrame(out, 10);
+  };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int charset;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"russian", "\xCF\xD0\xC8\xC2\xC5\xD2", 204, "ПРИВЕТ"},
+      {"greek", "\xC3\xC5\xC9\xC1", 161, "ΓΕΙΑ"},
+      {"big5", "\xA4\xA4\xA4\xE5", 136, "中文"},
+      {"bom", "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87", 136, "中文"},
+  };
+  const QString plainOut = Out("nosub.mkv");
+  enctest::Convert({WriteScript("nosub.avs", "FFVideoSource(" + Lit(src) + ")")}, {""}, plainOut,
+                   "-c:v ffv1");
+  const QImage plain = enctest::DecodeFrame(plainOut, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage want = subtitled(QStringLiteral("%1_utf8").arg(c.name), c.utf8, 1);
+    const QImage got = subtitled(QString::fromLatin1(c.name), c.bytes, c.charset);
+    ASSERT_FALSE(want.isNull());
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(plain.size(), want.size());
+    int differ = 0, drawn = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) {
+        differ += got.pixel(x, y) != want.pixel(x, y);
+        drawn += plain.pixel(x, y) != want.pixel(x, y);
+      }
+    EXPECT_GT(drawn, 100) << "the text is drawn";
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(ScriptOpen, BrokenSourceFailsTheTaskWithTheReason) {
   const QString broken = Out("broken.mp4");
   QFile f(broken);
