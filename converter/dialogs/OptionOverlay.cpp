@@ -101,6 +101,10 @@ class TOverlayRect : public QWidget {
   TOverlayRect(QWidget* parent, const char* name, QColor colour) : QWidget(parent), colour_(colour) {
     setObjectName(QLatin1String(name));
     setMouseTracking(true);
+    // The picture under the frame stays visible whatever the skin paints.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background-color: transparent"));
     hide();
   }
 
