@@ -30,7 +30,8 @@ void OverlayFieldsOf(const TOutFileSet& o, const QImage& picture, nv::TOverlayFi
   f->AddTextFontDalogName = t.Name;
   f->AddTextFontDalogSize = t.Size;
   f->AddTextFontDalogColor = t.Color;
-  f->AddTextFontDalogStyle = (t.Bold ? 1 : 0) | (t.Italic ? 2 : 0) | (t.Underline ? 4 : 0) | (t.StrikeOut ? 8 : 0);
+  f->AddTextFontDalogStyle =
+      (t.Bold ? 1 : 0) | (t.Italic ? 2 : 0) | (t.Underline ? 4 : 0) | (t.StrikeOut ? 8 : 0);
   f->AudioFilterChennls = o.AudioFilterChennls;
 }
 

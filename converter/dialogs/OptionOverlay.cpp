@@ -44,8 +44,8 @@ namespace {
 // shows the last time that did.
 class TWindowTimeField : public QObject {
  public:
-  TWindowTimeField(QLineEdit* edit, std::function<void(const QString&)> message, std::function<void()> changed,
-                   std::function<void()> next)
+  TWindowTimeField(QLineEdit* edit, std::function<void(const QString&)> message,
+                   std::function<void()> changed, std::function<void()> next)
       : QObject(edit),
         edit_(edit),
         message_(std::move(message)),
@@ -120,7 +120,10 @@ class TOverlayRect : public QWidget {
 };
 
 QString ColourStyle(int c) {
-  return QStringLiteral("background-color: rgb(%1,%2,%3)").arg(c & 0xff).arg((c >> 8) & 0xff).arg((c >> 16) & 0xff);
+  return QStringLiteral("background-color: rgb(%1,%2,%3)")
+      .arg(c & 0xff)
+      .arg((c >> 8) & 0xff)
+      .arg((c >> 16) & 0xff);
 }
 
 }  // namespace
@@ -206,7 +209,8 @@ void TfrmOption::CreateOverlayTabs() {
   connect(btnAddTextFont, &QPushButton::clicked, this, &TfrmOption::btnAddTextFontClick);
   connect(btnAddImageBrower, &QPushButton::clicked, this, &TfrmOption::btnAddImageBrowerClick);
   connect(btnTransparentColor, &QPushButton::clicked, this, &TfrmOption::btnTransparentColorClick);
-  for (QGroupBox* b : {chkAddTxt, chkAddImage}) connect(b, &QGroupBox::toggled, this, [this] {
+  for (QGroupBox* b : {chkAddTxt, chkAddImage})
+    connect(b, &QGroupBox::toggled, this, [this] {
       UpdateTabVisibility();
       UpdateOverlayPreview();
     });
@@ -314,7 +318,8 @@ void TfrmOption::btnAddTextFontClick() {
   form->addRow(name);
   form->addRow(size);
   QCheckBox* styles[4];
-  const bool on[4] = {TextFontDalog.Bold, TextFontDalog.Italic, TextFontDalog.Underline, TextFontDalog.StrikeOut};
+  const bool on[4] = {TextFontDalog.Bold, TextFontDalog.Italic, TextFontDalog.Underline,
+                      TextFontDalog.StrikeOut};
   const char* names[4] = {"B", "I", "U", "S"};
   auto* row = new QHBoxLayout;
   for (int i = 0; i < 4; ++i) {
@@ -328,7 +333,8 @@ void TfrmOption::btnAddTextFontClick() {
   row->addWidget(colourButton);
   form->addRow(row);
   connect(colourButton, &QPushButton::clicked, &f, [&] {
-    const QColor c = QColorDialog::getColor(QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff), &f);
+    const QColor c =
+        QColorDialog::getColor(QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff), &f);
     if (!c.isValid()) return;
     colour = c.red() | c.green() << 8 | c.blue() << 16;
     colourButton->setStyleSheet(ColourStyle(colour));
@@ -384,6 +390,7 @@ nv::TOverlayFields TfrmOption::PreviewOverlays() const {
 }
 
 bool TfrmOption::OverlaysOn() const {
+  if (!chkAddTxt) return false;  // still being built
   return (chkAddTxt->isChecked() && !edtHookTxt->text().isEmpty()) ||
          (chkAddImage->isChecked() && !edtImageFile->text().isEmpty() && !overlayPicture_.isNull());
 }
@@ -438,13 +445,15 @@ void TfrmOption::PlaceOverlayRects() {
   place(ImageAddTextRect, page == tabAddText && chkAddTxt->isChecked() && !edtHookTxt->text().isEmpty(),
         QPoint(f.AddTextLeft, f.AddTextTop), TextOverlaySize(f));
   place(ImageAddImageRect,
-        page == tabImage && chkAddImage->isChecked() && !edtImageFile->text().isEmpty() && !overlayPicture_.isNull(),
+        page == tabImage && chkAddImage->isChecked() && !edtImageFile->text().isEmpty() &&
+            !overlayPicture_.isNull(),
         QPoint(f.AddImageLeft, f.AddImageTop), overlayPicture_.size());
 }
 
 bool TfrmOption::OverlayRectMouse(QWidget* rect, QEvent* event) {
   const QEvent::Type t = event->type();
-  if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease) return false;
+  if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+    return false;
   const bool text = rect == ImageAddTextRect;
   if (TntPageControl1->currentWidget() != (text ? tabAddText : tabImage)) {
     rect->unsetCursor();
