@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "converter/core/OverlayWindows.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
 #include "platform/media/avlib.h"
@@ -229,35 +230,12 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   // Hooks and overlay fields.
   oo.VideoInputHook = o.chkAddTextChecked || o.chkAddImageChecked;
   oo.AudioOutputHook = o.AudioFilterChennls > 0;
-  oo.AddImgEnabled = o.chkAddImageChecked;
-  oo.AddImageFileName = o.edtImageFileText;
-  oo.AddImageLeft = o.sEdAddImageLeftValue;
-  oo.AddImageTop = o.sEdAddImageTopValue;
-  oo.TransparentColor = uint32_t(o.btnTransparentColorColorValue);
-  if (o.chkAddImageChecked) {
-    oo.FBitmapImg = QImage::fromData(o.AddBitmap);
-    oo.AlphaBlendValue = o.edtAlphaBlendValue;
-    if (oo.FBitmapImg.isNull()) {
-      o.chkAddImageChecked = false;
-      o.edtImageFileText.clear();
-      oo.AddImgEnabled = false;
-    }
+  const QImage picture = o.chkAddImageChecked ? QImage::fromData(o.AddBitmap) : QImage();
+  OverlayFieldsOf(o, picture, &oo);
+  if (o.chkAddImageChecked && picture.isNull()) {
+    o.chkAddImageChecked = false;
+    o.edtImageFileText.clear();
   }
-  oo.AddTextStartTime = o.AddTextStartTimeValue;
-  oo.AddTextEndTime = o.AddTextEndTimeValue;
-  oo.AddImgStartTime = o.AddImgStartTimeValue;
-  oo.AddImgEndTime = o.AddImgEndTimeValue;
-  oo.AddTxetEnabled = o.chkAddTextChecked;
-  oo.AddTxet = o.edtAddTextText;
-  oo.AddTextLeft = o.sEdAddTextLeftValue;
-  oo.AddTextTop = o.sEdAddTextTopValue;
-  const TFontSpec& f = o.TextFontDalog;
-  oo.AddTextFontDalogName = f.Name;
-  oo.AddTextFontDalogSize = f.Size;
-  oo.AddTextFontDalogColor = f.Color;
-  oo.AddTextFontDalogStyle =
-      (f.Bold ? 1 : 0) | (f.Italic ? 2 : 0) | (f.Underline ? 4 : 0) | (f.StrikeOut ? 8 : 0);
-  oo.AudioFilterChennls = o.AudioFilterChennls;
   if (o.chkCopyTimestampChecked) add("-async 1 ");
 
   // Container rules: the first that matches.

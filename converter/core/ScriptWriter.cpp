@@ -212,11 +212,17 @@ QString PluginLine(const TScriptContext& ctx, const char* dll) {
 
 int64_t TrimFrame(int64_t micros, double fps) { return nv::BankersRound(double(micros) * fps / 1000000.0); }
 
-QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* error) {
+namespace {
+
+// The per-item script, or its reduced form for the settings editor's preview
+// (preview true): a fixed memory line, no manual crop and no trim (the
+// preview shows those itself), the automatic pad and side crop only while the
+// crop group is off, and the item's 40:17 mark left alone.
+QStringList ItemLines(TOutFileSet& o, const TScriptContext& ctx, bool preview, QString* error) {
   QStringList l;
   const int ch = o.IFP_InputChannels, track = o.IFP_AudioTrackIndex;
   const QString fps = F3(o.IFP_VideoFrameRate);
-  l << QStringLiteral("try{SetMemoryMax(%1)").arg(ctx.AVSMemoryMax) << HeaderLines(ctx);
+  l << QStringLiteral("try{SetMemoryMax(%1)").arg(preview ? 128 : ctx.AVSMemoryMax) << HeaderLines(ctx);
   QStringList body;
   if (ch >= 3 && MixBody(ch, false, &body)) l << QStringLiteral("function MiltChannels(clip A)") << body;
   if (o.SubtitleEnabled) l << PluginLine(ctx, "VSFilter.dll");
@@ -225,7 +231,7 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
   l << QStringLiteral("ffindexfile = %1").arg(Lit(IndexPath(ctx, o.FileName)));
   if (track == -1) {
     l << QStringLiteral("clip=DirectShowSource(files,fps=%1,convertfps=true,timeout = 30000)").arg(fps);
-    o.DARChanged = false;
+    if (!preview) o.DARChanged = false;
     if (ch > 2)
       l << QStringLiteral("clip=(AudioChannels(clip)<>%1)? clip:Eval(\"\"\"").arg(ch)
         << QStringLiteral("A=DirectShowSource(files,fps=%1,convertfps=true,Video=false,timeout = 30000)")
@@ -246,7 +252,7 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
 
   const int W = GetVedioWidth(o.ProfileStr), H = GetVedioHeight(o.ProfileStr);
   const QString dar = RatioText(o.IFP_DisplayAspectRatio, o.IFP_VideoWidth, o.IFP_VideoHeight);
-  if (o.chkCropChecked) {
+  if (o.chkCropChecked && !preview) {
     const int left0 = CropValue(o.edtCropLeftText), top0 = CropValue(o.edtCropTopText);
     const int right = CropValue(o.edtCropRightText), bottom = CropValue(o.edtCropBottomText);
     const int left = left0 + (left0 % 2 != 0 ? 1 : 0), top = top0 + (top0 % 2 != 0 ? 1 : 0);
@@ -264,7 +270,8 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
       l << QStringLiteral("clip=clip.AddBorders(%1,%2,%1,%2)").arg(x).arg(y);
     }
   }
-  if (o.AutoPadBlackBarOrCropLeftRight == 1 && W > 0 && H > 0 && o.IFP_VideoWidth >= W) {
+  const bool autoFrame = !preview || !o.chkCropChecked;
+  if (autoFrame && o.AutoPadBlackBarOrCropLeftRight == 1 && W > 0 && H > 0 && o.IFP_VideoWidth >= W) {
     const int64_t R = nv::BankersRound(double(o.IFP_VideoWidth) * H / W);
     const int pad = int((R - o.IFP_VideoHeight) / 2);
     if (pad > 0) {
@@ -275,14 +282,16 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
       o.hasAutoPadBlackBar = true;
     }
   }
-  if (o.AutoPadBlackBarOrCropLeftRight == 2 && H > 0 && o.IFP_VideoHeight >= H) {
+  if (autoFrame && o.AutoPadBlackBarOrCropLeftRight == 2 && H > 0 && o.IFP_VideoHeight >= H) {
     const int64_t R = nv::BankersRound(double(o.IFP_VideoHeight) * W / H);
     const int c = int(((o.IFP_VideoWidth - R) / 2) / 2) * 2;
     if (c > 0) {
+      // The preview takes the sizes as they are; the conversion even ones.
+      const int w = o.IFP_VideoWidth - 2 * c, h = o.IFP_VideoHeight;
       l << QStringLiteral("clip=clip.Crop(%1,0,%2,%3)")
                .arg(c)
-               .arg(((o.IFP_VideoWidth - 2 * c) / 2) * 2)
-               .arg((o.IFP_VideoHeight / 2) * 2);
+               .arg(preview ? w : (w / 2) * 2)
+               .arg(preview ? h : (h / 2) * 2);
       o.ChangeToDisplayAspectRatio = F3(double(W) / H);
       l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(dar);
       o.hasAutoCropLeftRight = true;
@@ -292,6 +301,11 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
     const QString sub = SubtitleLine(o, ctx, QStringLiteral("clip"), error);
     if (sub.isEmpty()) return {};
     l << sub;
+  }
+  if (preview) {
+    if (!o.chkCropChecked && o.hasAutoCropLeftRight && o.AutoPadBlackBarOrCropLeftRight != 0 && H > 0)
+      l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(F3(double(W) / H));
+    return l;
   }
   if (o.hasAutoPadBlackBar && o.AutoPadBlackBarOrCropLeftRight == 1 && H > 0)
     l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(F3(double(W) / H));
@@ -310,6 +324,16 @@ QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* 
     o.AVSFile.Cliped = false;
   }
   return l;
+}
+
+}  // namespace
+
+QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* error) {
+  return ItemLines(o, ctx, false, error);
+}
+
+QStringList PreviewScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* error) {
+  return ItemLines(o, ctx, true, error);
 }
 
 QStringList MergeScriptLines(TOutFileSet& m, const std::vector<TOutFileSet*>& clips,
@@ -402,8 +426,9 @@ QStringList TrimScriptLines(TOutFileSet& s, const QString& source,
   return l;
 }
 
-QString WriteItemScript(TOutFileSet& o, const TScriptContext& ctx, TScriptNames& names, QString* error) {
-  QStringList l = ItemScriptLines(o, ctx, error);
+QString WriteItemScript(TOutFileSet& o, const TScriptContext& ctx, TScriptNames& names, QString* error,
+                        bool preview) {
+  QStringList l = ItemLines(o, ctx, preview, error);
   if (l.isEmpty()) return {};
   l << kMod4Tail << "return clip" << QString::fromUtf8(kItemCatch);
   const QString path = names.Save(ctx.TempFolder, l, error);

@@ -49,6 +49,10 @@ int64_t TrimFrame(int64_t micros, double fps);
 // implies (display ratio marks, the trim moved into the script). An empty
 // list with *error means the item cannot be converted so.
 QStringList ItemScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* error);
+// The reduced per-item script the settings editor's preview opens: no manual
+// crop, no trim, a fixed memory line, the automatic pad and side crop only
+// while the item's crop group is off.
+QStringList PreviewScriptLines(TOutFileSet& o, const TScriptContext& ctx, QString* error);
 QStringList MergeScriptLines(TOutFileSet& merged, const std::vector<TOutFileSet*>& clips,
                              const TScriptContext& ctx, QString* error);
 QStringList TrimScriptLines(TOutFileSet& item, const QString& source,
@@ -59,7 +63,8 @@ QStringList TrimScriptLines(TOutFileSet& item, const QString& source,
 // The per-item writer sets toAVSFile; the merge and trim writers put the
 // script path in the item's FileName (the trim writer answers the previous
 // FileName in *previous).
-QString WriteItemScript(TOutFileSet& o, const TScriptContext& ctx, TScriptNames& names, QString* error);
+QString WriteItemScript(TOutFileSet& o, const TScriptContext& ctx, TScriptNames& names, QString* error,
+                        bool preview = false);
 QString WriteMergeScript(TMyRec& merged, const std::vector<TMyRec*>& parts, const TScriptContext& ctx,
                          TScriptNames& names, QString* error);
 QString WriteTrimScript(TMyRec& item, const std::vector<const TMyRec*>& segments, const TScriptContext& ctx,

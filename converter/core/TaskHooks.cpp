@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "converter/core/OverlayWindows.h"
+
 namespace zentor {
 
 void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha,
@@ -34,24 +36,32 @@ void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top,
   }
 }
 
-void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info) {
-  if (!info || !info->Bitmap) return;
-  const int64_t pts = info->PTS;
+namespace {
+
+QFont OverlayFont(const nv::TOverlayFields& t) {
+  QFont font(t.AddTextFontDalogName);
+  font.setPixelSize(std::max(1, t.AddTextFontDalogSize * 96 / 72));  // point size at 96 dpi
+  font.setBold(t.AddTextFontDalogStyle & 1);
+  font.setItalic(t.AddTextFontDalogStyle & 2);
+  font.setUnderline(t.AddTextFontDalogStyle & 4);
+  font.setStrikeOut(t.AddTextFontDalogStyle & 8);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+}  // namespace
+
+bool DrawOverlays(const nv::TOverlayFields& t, QImage& frame, int64_t pts) {
   bool drawn = false;
-  if (t.AddImgEnabled && t.AddImgStartTime < pts && pts < t.AddImgEndTime) {
-    BlendOverlayBitmap(*info->Bitmap, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
+  if (t.AddImgEnabled && InOverlayWindow(t.AddImgStartTime, t.AddImgEndTime, pts)) {
+    BlendOverlayBitmap(frame, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
                        t.TransparentColor);
     drawn = true;
   }
-  if (t.AddTxetEnabled && t.AddTextStartTime < pts && pts < t.AddTextEndTime && !t.AddTxet.isEmpty()) {
-    QPainter p(info->Bitmap);
-    QFont font(t.AddTextFontDalogName);
-    font.setPixelSize(std::max(1, t.AddTextFontDalogSize * 96 / 72));  // point size at 96 dpi
-    font.setBold(t.AddTextFontDalogStyle & 1);
-    font.setItalic(t.AddTextFontDalogStyle & 2);
-    font.setUnderline(t.AddTextFontDalogStyle & 4);
-    font.setStrikeOut(t.AddTextFontDalogStyle & 8);
-    font.setStyleStrategy(QFont::PreferAntialias);
+  if (t.AddTxetEnabled && InOverlayWindow(t.AddTextStartTime, t.AddTextEndTime, pts) &&
+      !t.AddTxet.isEmpty()) {
+    QPainter p(&frame);
+    const QFont font = OverlayFont(t);
     p.setFont(font);
     const uint32_t c = uint32_t(t.AddTextFontDalogColor);
     p.setPen(QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
@@ -60,7 +70,17 @@ void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info) {
     p.drawText(t.AddTextLeft, t.AddTextTop + fm.ascent(), t.AddTxet);
     drawn = true;
   }
-  info->Update = drawn;
+  return drawn;
+}
+
+QSize TextOverlaySize(const nv::TOverlayFields& t) {
+  const QFontMetrics fm(OverlayFont(t));
+  return {fm.horizontalAdvance(t.AddTxet), fm.height()};
+}
+
+void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info) {
+  if (!info || !info->Bitmap) return;
+  info->Update = DrawOverlays(t, *info->Bitmap, info->PTS);
 }
 
 void FilterTaskChannels(const nv::TFFmpeg& t, void* samples, int sizeBytes, int channels) {

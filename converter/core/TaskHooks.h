@@ -18,6 +18,13 @@ namespace zentor {
 void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top, int alpha,
                         uint32_t transparentColor);
 
+// Draws the picture and the text overlay of t on frame when pts lies inside
+// their time windows; true when anything was drawn. The conversion's hook
+// and the settings editor's preview both draw through it.
+bool DrawOverlays(const nv::TOverlayFields& t, QImage& frame, int64_t pts);
+// The size in frame pixels of the overlay text as DrawOverlays draws it.
+QSize TextOverlaySize(const nv::TOverlayFields& t);
+
 // The video input hook for task object t (worker thread).
 void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info);
 

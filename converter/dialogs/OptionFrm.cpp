@@ -191,6 +191,7 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   CreateTabExtras();
   CreatePreview(top);
   CreateWaitPanel();
+  CreateOverlayTabs();
 
   // Buttons.
   auto* buttons = new QHBoxLayout;
@@ -218,6 +219,8 @@ bool TfrmOption::eventFilter(QObject* watched, QEvent* event) {
   // it never presses a button of the window.
   if (watched == pnlMarkers) return MarkerEvent(event) || QDialog::eventFilter(watched, event);
   if (watched == ScreenPreview) return CropMouse(event) || QDialog::eventFilter(watched, event);
+  if (watched == ImageAddTextRect || watched == ImageAddImageRect)
+    return OverlayRectMouse(static_cast<QWidget*>(watched), event);
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -297,6 +300,7 @@ void TfrmOption::InitOptions(TOutFileSet& o) {
   chbUseExternaDecoder->setChecked(o.chbUseExternaDecoderChecked);
   chkCBR->setChecked(o.EnabledCBR);
   cboAutoPadBlackBarOrCropLeftRight->setCurrentIndex(o.AutoPadBlackBarOrCropLeftRight);
+  LoadOverlayTabs(o);
   edtInputfile->setText(OpFileName);
   TntPageControl1->setCurrentIndex(0);
   InitSubtitleTab(o);
@@ -306,8 +310,8 @@ void TfrmOption::InitOptions(TOutFileSet& o) {
 void TfrmOption::SaveOptions() {
   if (!FOutFileSet) return;
   TOutFileSet& o = *FOutFileSet;
-  // The overlay and hidden values this window carries unchanged; the
-  // subtitle style the item already holds (written there directly).
+  // The hidden values this window carries unchanged; the subtitle style the
+  // item already holds (written there directly).
   const TOutFileSet& k = kept_;
   o.chkScaleChecked = k.chkScaleChecked, o.chkRotateChecked = k.chkRotateChecked;
   o.chkSetPTSChecked = k.chkSetPTSChecked;
@@ -315,15 +319,7 @@ void TfrmOption::SaveOptions() {
   o.chkPadChecked = k.chkPadChecked;
   o.edtPadTopText = k.edtPadTopText, o.edtPadBottomText = k.edtPadBottomText;
   o.edtPadLeftText = k.edtPadLeftText, o.edtPadRightText = k.edtPadRightText;
-  o.chkAddImageChecked = k.chkAddImageChecked, o.edtImageFileText = k.edtImageFileText;
-  o.edtAlphaBlendValue = k.edtAlphaBlendValue;
-  o.sEdAddImageLeftValue = k.sEdAddImageLeftValue, o.sEdAddImageTopValue = k.sEdAddImageTopValue;
-  o.btnTransparentColorColorValue = k.btnTransparentColorColorValue;
-  o.AddImgStartTimeValue = k.AddImgStartTimeValue, o.AddImgEndTimeValue = k.AddImgEndTimeValue;
-  o.chkAddTextChecked = k.chkAddTextChecked, o.edtAddTextText = k.edtAddTextText;
-  o.sEdAddTextLeftValue = k.sEdAddTextLeftValue, o.sEdAddTextTopValue = k.sEdAddTextTopValue;
-  o.TextFontDalog = k.TextFontDalog;
-  o.AddTextStartTimeValue = k.AddTextStartTimeValue, o.AddTextEndTimeValue = k.AddTextEndTimeValue;
+  StoreOverlayTabs(o);
 
   o.trcPreviewSelStart = FStartTime;
   o.trcPreviewSelEnd = FEndTime;
@@ -417,17 +413,8 @@ void TfrmOption::btnSaveAsDefaultClick() {
     d.trbBrightnessPosition = trbBrightness->value();
     d.trbHuePosition = trbHue->value();
     d.trbSaturationPosition = trbSaturation->value();
-  } else if (page == tabImage) {
-    d.chkAddImageChecked = kept_.chkAddImageChecked, d.edtImageFileText = kept_.edtImageFileText;
-    d.sEdAddImageLeftValue = kept_.sEdAddImageLeftValue, d.sEdAddImageTopValue = kept_.sEdAddImageTopValue;
-    d.btnTransparentColorColorValue = kept_.btnTransparentColorColorValue;
-    d.edtAlphaBlendValue = kept_.edtAlphaBlendValue;
-    d.AddImgStartTimeValue = kept_.AddImgStartTimeValue, d.AddImgEndTimeValue = kept_.AddImgEndTimeValue;
-  } else if (page == tabAddText) {
-    d.chkAddTextChecked = kept_.chkAddTextChecked, d.edtAddTextText = kept_.edtAddTextText;
-    d.sEdAddTextLeftValue = kept_.sEdAddTextLeftValue, d.sEdAddTextTopValue = kept_.sEdAddTextTopValue;
-    d.AddTextStartTimeValue = kept_.AddTextStartTimeValue, d.AddTextEndTimeValue = kept_.AddTextEndTimeValue;
-    d.TextFont = kept_.TextFontDalog;
+  } else if (page == tabImage || page == tabAddText) {
+    OverlayDefaults(d, page == tabImage);
   } else if (page == tabOthers) {
     d.chkCopyTimestampChecked = chkCopyTimestamp->isChecked();
     d.chkConvertToRGB32 = chkConvertToRGB32->isChecked();

@@ -11,10 +11,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "converter/core/OutFileSet.h"
+#include "converter/core/ScriptWriter.h"
 
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +30,7 @@ class QVBoxLayout;
 class QWidget;
 
 namespace nv {
+struct TOverlayFields;
 class TFFPlayer;
 class TPlayerView;
 }  // namespace nv
@@ -119,6 +123,33 @@ class TfrmOption : public QDialog {
   // The crop rectangle in frame pixels the preview shades around (empty: none).
   QRect CropRect() const;
 
+  // Text and image overlay tabs, their rectangles over the preview, and the
+  // preview script (OptionOverlay.cpp).
+  QGroupBox *chkAddTxt = nullptr, *chkAddImage = nullptr;
+  QLineEdit *edtHookTxt = nullptr, *edtImageFile = nullptr;
+  QPushButton *btnAddTextFont = nullptr, *btnAddImageBrower = nullptr, *btnTransparentColor = nullptr;
+  QSpinBox *sEdAddTextLeft = nullptr, *sEdAddTextTop = nullptr, *sEdAddImageLeft = nullptr,
+           *sEdAddImageTop = nullptr, *edtAlphaBlendValue = nullptr;
+  QLineEdit *edtAddTextStartTime = nullptr, *edtAddTextEndTime = nullptr, *edtAddImgStartTime = nullptr,
+            *edtAddImgEndTime = nullptr;
+  QWidget *ImageAddTextRect = nullptr, *ImageAddImageRect = nullptr;
+  TFontSpec TextFontDalog;  // the overlay font the font dialog edits
+  int TransparentColor = 0xFFFFFF;  // the colour button's value (red in the low byte)
+  void btnAddTextFontClick();
+  void btnAddImageBrowerClick();
+  void btnTransparentColorClick();
+  // The picture chosen with the browse button: loaded into the item at once,
+  // with its name; a file that cannot be read changes neither.
+  bool LoadOverlayPicture(const QString& file);
+  void SetTextFont(const TFontSpec& font);
+  void SetTransparentColor(int color);
+  // What the preview draws and opens.
+  TScriptContext PreviewContext;  // folders and subtitle copies of the preview script
+  bool HideOwnSubtitle = false;  // a Matroska file's own subtitles are hidden
+  QString GetPreviewFileName(QString* error);
+  // The overlay values the preview draws (the tabs as they are now).
+  nv::TOverlayFields PreviewOverlays() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* e) override;
@@ -162,6 +193,22 @@ class TfrmOption : public QDialog {
   std::atomic<bool> mirror_{false}, negate_{false};
   std::atomic<int> channel_{0};
   QSize frameSize_;
+
+  void CreateOverlayTabs();
+  void LoadOverlayTabs(const TOutFileSet& o);
+  void StoreOverlayTabs(TOutFileSet& o) const;
+  void OverlayDefaults(TEditDefaults& d, bool image) const;
+  void UpdateOverlayPreview();
+  void PlaceOverlayRects();
+  void OverlayFileOpened();
+  bool OverlayRectMouse(QWidget* rect, QEvent* event);
+  void DrawOverlayPreview(QImage& bmp, int64_t pts);
+  bool OverlaysOn() const;
+  QImage overlayPicture_;  // the item's overlay picture, decoded
+  std::shared_ptr<const nv::TOverlayFields> overlay_;  // what the video hook draws; guarded by FLock
+  bool overlayPlaced_ = false, MouseDragText = false, MouseDragImage = false;
+  bool textEndFromFile_ = false, imageEndFromFile_ = false;  // the end fields wait for the length
+  TOutFileSet previewSet_;  // the item as the preview script last saw it, with the script's marks
 
   TOutFileSet* FOutFileSet = nullptr;
   TOutFileSet kept_;  // values of the tabs whose controls come later, carried through

@@ -19,6 +19,7 @@
 #include "converter/core/EditorParts.h"
 #include "converter/core/Languages.h"
 #include "converter/core/Probe.h"
+#include "converter/core/ScriptWriter.h"
 #include "converter/dialogs/OptionFrm.h"
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
@@ -65,6 +66,7 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
     trcPreview->setRange(0, int(FDuration / 1000000));
     PlaceMarkers();
     UpdatePreviewSwitches();
+    OverlayFileOpened();
     if (replayAt_ >= 0) FFPlayer1->Seek(replayAt_);
     else if (chkCutClip->isChecked() && StartPositionFrames > 0) FFPlayer1->Seek(StartPositionFrames);
     replayAt_ = -1;
@@ -76,6 +78,7 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   });
   connect(FFPlayer1, &nv::TFFPlayer::PositionChanged, this, [this](qint64 us) {
     FCurrentPTS = us;
+    if (!overlayPlaced_) PlaceOverlayRects();
     lblCurrentPTS->setText(FormatTimestamp(us) + '/' + FormatTimestamp(FDuration));
     if (!trcPreview->isSliderDown() && us >= 0 && FDuration > 0) {
       const QSignalBlocker b(trcPreview);
@@ -107,9 +110,10 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
     std::lock_guard<std::mutex> l(FLock);
     if (!R.isEmpty()) ShadeCrop(pic.Data[0], pic.Linesize[0], pic.Width, pic.Height, R);
   });
-  FFPlayer1->OnVideoHook([this](QImage& bmp, int64_t) {
+  FFPlayer1->OnVideoHook([this](QImage& bmp, int64_t pts) {
     if (mirror_) bmp = bmp.mirrored(true, false);
     if (negate_) bmp.invertPixels(QImage::InvertRgba);
+    DrawOverlayPreview(bmp, pts);
   });
   FFPlayer1->OnAudioHook([this](int64_t, int16_t* samples, int size, int, int channels) {
     if (channels != 2) return;
@@ -161,7 +165,7 @@ void TfrmOption::UpdatePreviewSwitches() {
                                             : QRect();
   }
   FFPlayer1->SetVerticalFlip(chkVertFlip->isChecked());
-  FFPlayer1->SetVideoHook(mirror_ || negate_);
+  FFPlayer1->SetVideoHook(mirror_ || negate_ || OverlaysOn());
   FFPlayer1->SetFrameHook(chkCrop->isChecked());
   FFPlayer1->SetAudioHook(channel_ > 0);
 }
@@ -300,11 +304,19 @@ void TfrmOption::btnPlayClick() {
   }
   // A merged item has no single file to show.
   if (EditFileIndex == nkMerged || !QFileInfo(fFileName).isFile()) return;
+  // The item's file, or the preview script when the file alone would not
+  // show what the conversion makes.
+  QString error;
+  const QString file = GetPreviewFileName(&error);
+  if (file.isEmpty()) {
+    lblCurrentPTS->setText(error);
+    return;
+  }
   FFPlayer1->VideoFilters = PreviewFilters();
   FFPlayer1->Deinterlace = true;
   UpdatePreviewSwitches();
   EnableEditing(false);  // until the file is open or has failed
-  if (!FFPlayer1->TryOpen(fFileName, ScreenPreview)) {
+  if (!FFPlayer1->TryOpen(file, ScreenPreview)) {
     lblCurrentPTS->setText(FFPlayer1->LastErrMsg());
     EnableEditing(true);
   }
@@ -334,6 +346,7 @@ void TfrmOption::showEvent(QShowEvent* e) {
 
 void TfrmOption::hideEvent(QHideEvent* e) {
   btnStopClick();
+  if (!PreviewContext.TempFolder.isEmpty()) DeleteTempFile(PreviewContext.TempFolder);
   QDialog::hideEvent(e);
 }
 

@@ -6,6 +6,7 @@
 
 #include "converter/core/Languages.h"
 #include "converter/core/MergeTrim.h"
+#include "converter/core/Subtitles.h"
 #include "converter/dialogs/OptionFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
@@ -47,6 +48,15 @@ void TfrmMain::btnEditClick() {
   d.MessageHook = MessageHook;
   d.DialogHook = DialogHook;
   d.OptionsFile = OptionsFile;
+  // The preview script: the run's folders and the preview's subtitle copies.
+  if (!previewCopies_) previewCopies_ = std::make_unique<TSubtitleCopies>(TempFolder);
+  TSubtitleCopies* copies = previewCopies_.get();
+  d.PreviewContext.ProgramFolder = ProgramFolder;
+  d.PreviewContext.TempFolder = TempFolder;
+  d.PreviewContext.SetStyleFile = [copies](const TOutFileSet& s, int mode) {
+    return copies->SetStyleFile(s, mode);
+  };
+  d.HideOwnSubtitle = HideOwnSubtitle;
   d.EditApplyToAll = [this](const TOutFileSet& from) {
     List->EditApplyToAll(from);
     vsttree->viewport()->update();

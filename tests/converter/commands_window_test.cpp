@@ -17,6 +17,7 @@
 #include "converter/core/Languages.h"
 #include "converter/dialogs/OptionFrm.h"
 #include "converter/dialogs/SettingsFrm.h"
+#include "platform/media/player.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/format.h"
@@ -189,6 +190,34 @@ TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
   EXPECT_EQ(o.SubtitleFile, srt);
   EXPECT_TRUE(o.MyExtOptions.isEmpty());
   EXPECT_EQ(w.List->CellText(n, colSubtitle), QString::fromUtf8("字幕 hello.srt"));
+
+  // The editor's preview shows the subtitle the conversion will burn in,
+  // through its preview script; the item itself is left as it was.
+  bool edited = false;
+  w.DialogHook = [&](QDialog& d) {
+    auto* e = qobject_cast<TfrmOption*>(&d);
+    if (!e) return int(QDialog::Rejected);
+    edited = true;
+    e->show();
+    EXPECT_TRUE(WaitFor([&] {
+      const QImage f = e->FFPlayer1->CurrentFrame();
+      int text = 0;
+      for (int y = f.height() / 2; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x)
+          if (qRed(f.pixel(x, y)) > 150) ++text;
+      return text > 100;
+    }));
+    EXPECT_TRUE(e->FFPlayer1->FileName().endsWith(".avs")) << e->FFPlayer1->FileName().toStdString();
+    zentortest::Shot(e, "zentor_editor_subtitle_preview.png");
+    e->btnCancel->click();
+    return e->result();
+  };
+  w.UpdateCommands();
+  w.menuEdit->trigger();
+  EXPECT_TRUE(edited);
+  EXPECT_FALSE(o.toAVSFile);
+  EXPECT_TRUE(QDir(w.TempFolder).entryList({"~temp*.avs"}, QDir::Files).isEmpty())
+      << "scripts go with the editor";
 
   SetProfile(w, n, kMp4);
   Convert(win);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/core/EditorParts.h"
+#include "converter/core/OverlayWindows.h"
 #include "converter/core/Probe.h"
 
 using namespace zentor;
@@ -102,4 +103,29 @@ TEST(EditorCrop, ShadingStaysInsideThePicture) {
   EXPECT_EQ(plane[size_t(40) * stride + 5], 176);  // outside: lightened
   EXPECT_EQ(plane[size_t(10) * stride + 41], 252);  // the frame's left line
   EXPECT_EQ(plane[size_t(20) * stride + 50], 100);  // inside untouched
+}
+
+// The overlay rectangles over the preview and the video pixels they stand for.
+TEST(EditorOverlays, ScreenAndVideoPixels) {
+  const QRect video(100, 20, 400, 300);  // a 1280 x 720 picture shown 400 x 300
+  const QSize frame(1280, 720);
+  struct Case {
+    QPoint v, screen;
+    bool back;  // the screen point reads back as the same video pixel
+  };
+  for (const Case& c :
+       {Case{{0, 0}, {100, 20}, true}, Case{{1280, 720}, {500, 320}, true},
+        Case{{640, 360}, {300, 170}, true}, Case{{8, 0}, {102, 20}, false},  // 2.5 rounds to the even 2
+        Case{{24, 0}, {108, 20}, false}}) {  // 7.5 to 8
+    EXPECT_EQ(OverlayScreenPos(video, frame, c.v.x(), c.v.y()), c.screen) << c.v.x();
+    if (c.back) EXPECT_EQ(OverlayVideoPos(video, frame, c.screen), c.v) << c.v.x();
+  }
+  EXPECT_EQ(OverlayVideoPos(video, frame, QPoint(102, 21)), QPoint(6, 2));  // 6.4 and 2.4
+  // Left of and above the picture the values are negative, as dropped.
+  EXPECT_EQ(OverlayVideoPos(video, frame, QPoint(90, 10)), QPoint(-32, -24));
+  EXPECT_EQ(OverlayScreenSize(video, frame, QSize(40, 30)), QSize(12, 12));  // 12.5 truncated
+  // Nothing known yet: no division by a zero size.
+  EXPECT_EQ(OverlayScreenPos(video, QSize(), 5, 5), video.topLeft());
+  EXPECT_EQ(OverlayVideoPos(QRect(), frame, QPoint(5, 5)), QPoint());
+  EXPECT_TRUE(OverlayScreenSize(video, QSize(), QSize(40, 30)).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "converter/core/PreviewScript.h"
 #include "converter/core/ScriptWriter.h"
 #include "platform/script/script.h"
 
@@ -328,6 +329,137 @@ TEST(ScriptWriter, FileNamesCannotAddScriptText) {
         &graph, &err))
         << err.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings editor's preview: which items open a script, and what the
+// reduced script leaves out.
+TEST(PreviewScript, WhichItemsOpenAScript) {
+  struct Case {
+    const char* name;
+    std::function<void(TOutFileSet&, TPreviewControls&)> set;
+    bool script;
+  };
+  const std::vector<Case> cases = {
+      {"an MP4 without subtitle opens directly", [](TOutFileSet&, TPreviewControls&) {}, false},
+      {"a trimmed MP4 opens directly (the preview seeks)",
+       [](TOutFileSet& o, TPreviewControls&) {
+         o.chkCutClipChecked = true;
+         o.trcPreviewSelEnd = 2000000;
+       },
+       false},
+      {"a subtitle file in the subtitle group",
+       [](TOutFileSet&, TPreviewControls& c) { c.SubtitleChecked = true, c.SubtitleFile = "/s/a.srt"; },
+       true},
+      {"the subtitle group without a file",
+       [](TOutFileSet&, TPreviewControls& c) { c.SubtitleChecked = true; }, false},
+      {"the external decoder box", [](TOutFileSet&, TPreviewControls& c) { c.UseExternalDecoder = true; },
+       true},
+      {"the item's stored external decoder",
+       [](TOutFileSet& o, TPreviewControls&) { o.chbUseExternaDecoderChecked = true; }, true},
+      {"black bars", [](TOutFileSet&, TPreviewControls& c) { c.AspectChange = 1; }, true},
+      {"side crop", [](TOutFileSet&, TPreviewControls& c) { c.AspectChange = 2; }, true},
+      {"\" -map 0\" wins over everything",
+       [](TOutFileSet& o, TPreviewControls& c) {
+         o.MyExtOptions = " -map 0";
+         c.UseExternalDecoder = true, c.AspectChange = 1, c.SubtitleChecked = true,
+         c.SubtitleFile = "/s/a.srt";
+       },
+       false},
+      {"Windows Media WVP2", [](TOutFileSet& o, TPreviewControls&) { o.IFP_IsAsfWVP2Video = true; }, true},
+      {"MKV with its own subtitle tracks",
+       [](TOutFileSet& o, TPreviewControls&) { o.IFP_IsMKVVideo = true, o.AVSFile.SubTitleCount = 2; }, true},
+      {"MKV tracks hidden in the main window",
+       [](TOutFileSet& o, TPreviewControls& c) {
+         o.IFP_IsMKVVideo = true, o.AVSFile.SubTitleCount = 2;
+         c.HideOwnSubtitle = true;
+       },
+       false},
+      {"MKV tracks with an audio choice",
+       [](TOutFileSet& o, TPreviewControls&) {
+         o.IFP_IsMKVVideo = true, o.AVSFile.SubTitleCount = 1, o.MyExtOptions = " -map 0:0 -map 0:2";
+       },
+       false},
+      {"MKV without tracks", [](TOutFileSet& o, TPreviewControls&) { o.IFP_IsMKVVideo = true; }, false},
+      {"MKV with a subtitle file, tracks hidden",
+       [](TOutFileSet& o, TPreviewControls& c) {
+         o.IFP_IsMKVVideo = true, o.AVSFile.SubTitleCount = 1;
+         c.HideOwnSubtitle = true, c.SubtitleChecked = true, c.SubtitleFile = "/s/a.ass";
+       },
+       true},
+      {"MKV on the Windows Media rule does not count",
+       [](TOutFileSet& o, TPreviewControls&) { o.IFP_IsMKVVideo = true, o.IFP_IsAsfWVP2Video = true; },
+       false},
+  };
+  Env e;
+  for (const Case& c : cases) {
+    TOutFileSet o = Item();
+    TPreviewControls p;
+    c.set(o, p);
+    EXPECT_EQ(PreviewNeedsScript(o, p), c.script) << c.name;
+    QString err;
+    const QString file = GetAVSFileName(o, p, e.ctx, &err);
+    EXPECT_EQ(file.endsWith(".avs"), c.script) << c.name << ": " << file.toStdString() << err.toStdString();
+    EXPECT_EQ(o.toAVSFile, c.script) << c.name;
+    if (!c.script) EXPECT_EQ(file, o.FileName) << c.name;
+  }
+}
+
+TEST(PreviewScript, ReducedScriptAndItsFileNames) {
+  Env e;
+  auto script = [&](TOutFileSet& o, const TPreviewControls& c) {
+    QString err;
+    const QString path = GetAVSFileName(o, c, e.ctx, &err);
+    EXPECT_FALSE(path.isEmpty()) << err.toStdString();
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(f.readAll());
+  };
+  // Trim and manual crop stay out (the preview shows them itself); the
+  // memory line is fixed.
+  TOutFileSet o = Item(1920, 800);
+  o.chkCutClipChecked = true, o.trcPreviewSelEnd = 2000000;
+  o.edtCropLeftText = "8";
+  TPreviewControls c;
+  c.AspectChange = 1;
+  QString s = script(o, c);
+  EXPECT_TRUE(s.startsWith("try{SetMemoryMax(128)\n")) << s.toStdString();
+  EXPECT_TRUE(s.contains("clip=clip.AddBorders(0,140,0,140)\n")) << s.toStdString();
+  EXPECT_FALSE(s.contains("Trim(")) << s.toStdString();
+  EXPECT_TRUE(o.hasAutoPadBlackBar);
+  EXPECT_TRUE(o.chkCutClipChecked) << "the item keeps its trim";
+  EXPECT_TRUE(s.contains("return clip\n}Catch(err_msg)"));
+  ReadBack(s.split('\n').mid(0, s.split('\n').size() - 3));
+  // With the crop group checked, neither the manual crop nor the bars.
+  c.CropChecked = true;
+  o.edtCropLeftText = "8";
+  s = script(o, c);
+  EXPECT_FALSE(s.contains("AddBorders")) << s.toStdString();
+  EXPECT_FALSE(s.contains("clip=clip.crop(", Qt::CaseInsensitive)) << s.toStdString();
+  // The side crop takes its sizes as they are and sets the display ratio;
+  // its mark brings the profile's ratio to later scripts.
+  TOutFileSet wide = Item(2562, 1081);
+  c = TPreviewControls();
+  c.AspectChange = 2;
+  s = script(wide, c);
+  EXPECT_TRUE(s.contains("clip=clip.Crop(320,0,1922,1081)\n")) << s.toStdString();
+  EXPECT_TRUE(wide.hasAutoCropLeftRight);
+  EXPECT_TRUE(s.contains("clip=clip.DisplayRatio(1.778)\nclip =(IsYV12")) << s.toStdString();
+  // A subtitle line with the editor's file; every preview script takes the
+  // first free number, which the clean-up frees again.
+  c = TPreviewControls();
+  c.SubtitleChecked = true, c.SubtitleFile = "/s/a.ass";
+  TOutFileSet plain = Item();
+  s = script(plain, c);
+  EXPECT_TRUE(s.contains("clip=TextSub(clip,\"/s/a.ass\")")) << s.toStdString();
+  const QStringList names = QDir(e.ctx.TempFolder).entryList({"~temp*.avs"}, QDir::Files, QDir::Name);
+  EXPECT_EQ(names, QStringList({"~temp0.avs", "~temp1.avs", "~temp2.avs", "~temp3.avs"}));
+  DeleteTempFile(e.ctx.TempFolder);
+  QString err;
+  EXPECT_TRUE(GetAVSFileName(plain, c, e.ctx, &err).endsWith("/~temp0.avs"));
 }
 
 }  // namespace

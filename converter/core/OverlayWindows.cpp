@@ -1,0 +1,78 @@
+#include "converter/core/OverlayWindows.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "converter/core/OutFileSet.h"
+#include "platform/base/numbers.h"
+#include "platform/media/encoder.h"
+
+namespace zentor {
+
+void OverlayFieldsOf(const TOutFileSet& o, const QImage& picture, nv::TOverlayFields* f) {
+  f->AddImgEnabled = o.chkAddImageChecked && !picture.isNull();
+  f->AddImageFileName = o.edtImageFileText;
+  f->AddImageLeft = o.sEdAddImageLeftValue;
+  f->AddImageTop = o.sEdAddImageTopValue;
+  f->TransparentColor = uint32_t(o.btnTransparentColorColorValue);
+  f->FBitmapImg = o.chkAddImageChecked ? picture : QImage();
+  f->AlphaBlendValue = o.chkAddImageChecked ? o.edtAlphaBlendValue : 0;
+  f->AddImgStartTime = o.AddImgStartTimeValue;
+  f->AddImgEndTime = o.AddImgEndTimeValue;
+  f->AddTxetEnabled = o.chkAddTextChecked;
+  f->AddTxet = o.edtAddTextText;
+  f->AddTextLeft = o.sEdAddTextLeftValue;
+  f->AddTextTop = o.sEdAddTextTopValue;
+  f->AddTextStartTime = o.AddTextStartTimeValue;
+  f->AddTextEndTime = o.AddTextEndTimeValue;
+  const TFontSpec& t = o.TextFontDalog;
+  f->AddTextFontDalogName = t.Name;
+  f->AddTextFontDalogSize = t.Size;
+  f->AddTextFontDalogColor = t.Color;
+  f->AddTextFontDalogStyle =
+      (t.Bold ? 1 : 0) | (t.Italic ? 2 : 0) | (t.Underline ? 4 : 0) | (t.StrikeOut ? 8 : 0);
+  f->AudioFilterChennls = o.AudioFilterChennls;
+}
+
+bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QString* error) {
+  const QString name = QFileInfo(file).fileName();
+  // Far beyond any picture worth laying over a video.
+  constexpr qint64 kMaxBytes = 256LL << 20;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("The picture %1 cannot be opened: %2").arg(name, f.errorString());
+    return false;
+  }
+  if (f.size() > kMaxBytes) {
+    *error = QStringLiteral("The picture %1 is too large.").arg(name);
+    return false;
+  }
+  const QByteArray data = f.readAll();
+  if (QImage::fromData(data).isNull()) {
+    *error = QStringLiteral("%1 is no picture that can be read.").arg(name);
+    return false;
+  }
+  *bytes = data;
+  return true;
+}
+
+QPoint OverlayScreenPos(const QRect& video, QSize frame, int x, int y) {
+  if (frame.isEmpty()) return video.topLeft();
+  return {video.left() + int(nv::BankersRound(double(video.width()) * x / frame.width())),
+          video.top() + int(nv::BankersRound(double(video.height()) * y / frame.height()))};
+}
+
+QPoint OverlayVideoPos(const QRect& video, QSize frame, QPoint screen) {
+  if (video.isEmpty()) return {};
+  return {int(nv::BankersRound(double(screen.x() - video.left()) * frame.width() / video.width())),
+          int(nv::BankersRound(double(screen.y() - video.top()) * frame.height() / video.height()))};
+}
+
+QSize OverlayScreenSize(const QRect& video, QSize frame, QSize size) {
+  if (frame.isEmpty()) return {};
+  return {int(int64_t(size.width()) * video.width() / frame.width()),
+          int(int64_t(size.height()) * video.height() / frame.height())};
+}
+
+}  // namespace zentor

@@ -1,0 +1,45 @@
+#pragma once
+// The text and picture overlays of an item: their time windows, the values
+// the drawing hooks take from the item's settings (the same for the
+// conversion and the settings editor's preview), the picture file, and the
+// mapping between video pixels and the overlay rectangles over the preview.
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+class QImage;
+
+namespace nv {
+struct TOverlayFields;
+}
+
+namespace zentor {
+
+class TOutFileSet;
+
+// An overlay shows on frames strictly inside its window: not at its start,
+// not at its end.
+inline bool InOverlayWindow(int64_t start, int64_t end, int64_t pts) { return start < pts && pts < end; }
+
+// The overlay values of item o for the hooks; `picture` is the item's
+// overlay picture, decoded (null: no picture is drawn).
+void OverlayFieldsOf(const TOutFileSet& o, const QImage& picture, nv::TOverlayFields* f);
+
+// Reads a picture file for the overlay: its bytes when they decode to a
+// picture; false with *error (naming the file) otherwise.
+bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QString* error);
+
+// Video pixels and the preview: `video` is where the picture lies on the
+// screen, `frame` the picture's size in pixels.
+// The screen point of the video pixel (x, y), halves to the even neighbour.
+QPoint OverlayScreenPos(const QRect& video, QSize frame, int x, int y);
+// The video pixel of a screen point, halves to the even neighbour; outside
+// the picture it is negative or beyond the frame.
+QPoint OverlayVideoPos(const QRect& video, QSize frame, QPoint screen);
+// The screen size of something `size` video pixels large (truncated).
+QSize OverlayScreenSize(const QRect& video, QSize frame, QSize size);
+
+}  // namespace zentor
