@@ -33,6 +33,18 @@ class TEditCanvas : public QWidget {
   QSize Picture;  // the working picture as shown
   std::function<void(const TCropBox&)> OnBoxChanged;
 
+  // The selected overlay instead of the crop box: a picture's box with
+  // handles (moved and resized), or a text's outline (moved). Preview pixels;
+  // an empty box shows none.
+  enum TOverlayKind { ovNone, ovPicture, ovText };
+  void SetOverlay(int kind, const QRect& box);
+  int Overlay() const { return overlay_; }
+  const QRect& OverlayBox() const { return overlayBox_; }
+  double OverlayAspect = 0;  // height / width of the picture, for Shift
+  // At the release: how far the box was moved, the box, and whether a
+  // handle resized it.
+  std::function<void(QPoint moved, const QRect& box, bool resized)> OnOverlayDragged;
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -42,6 +54,8 @@ class TEditCanvas : public QWidget {
  private:
   QPoint Offset() const { return {(width() - preview_.width()) / 2, (height() - preview_.height()) / 2}; }
   void Step(QPoint p, bool shift);
+  bool OverlayPress(QPoint p);
+  void OverlayStep(QPoint p, bool shift);
 
   QImage preview_;
   double scale_ = 1;
@@ -50,6 +64,10 @@ class TEditCanvas : public QWidget {
   int handle_ = -1;
   bool moving_ = false;
   QPoint anchor_;
+  int overlay_ = ovNone;
+  QRect overlayBox_;
+  QPoint moved_;  // the whole move of an overlay drag
+  bool overlayDrag_ = false;
 };
 
 // The thumbnails of all slides in a column; a click moves the editor.
