@@ -29,6 +29,8 @@ class TAdornTile : public QWidget {
   }
   void enterEvent(QEnterEvent*) override { setGeometry(geometry().adjusted(-2, -2, 2, 2)); }
   void leaveEvent(QEvent*) override { setGeometry(geometry().adjusted(2, 2, -2, -2)); }
+  // Taken here: a press on a tile is no click on the tab's background.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && owner_.OnClick)
       owner_.OnClick(file_);

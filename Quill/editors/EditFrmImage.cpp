@@ -205,7 +205,10 @@ void TfrmEdit::PlaceImagePanel() {
     edFrameWidth->setValue(TabFrameWidth(pip));
     isChangeListI = false;
   }
-  if (imagePanel->parentWidget() != page) page->layout()->addWidget(imagePanel);
+  if (imagePanel->parentWidget() != page) {
+    page->layout()->addWidget(imagePanel);
+    imagePanel->show();
+  }
   spSkinPageControlAddImage->setTabVisible(0, !pip);
   btnAddImageBrower->setVisible(pip);
   spSkinPageControlAddImage->setCurrentIndex(pip ? 1 : 0);
