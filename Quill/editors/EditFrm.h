@@ -199,7 +199,10 @@ class TfrmEdit : public QDialog {
   void edtAddTextChange();
   void btnAddTextClick();
   void btnDeleteTextClick();
-  void MoveText(int delta);
+  // One list's rows moved (-1 up, +1 down) or otherwise changed: its string,
+  // rows and buttons follow, and with `mark` the preview and the change mark.
+  void MoveOverlay(bool pictures, int delta);
+  void OverlayListChanged(bool pictures, bool mark = true);
   void tabAddTextMouseDown();
   // Picture tabs.
   QWidget* CreateImagePanel();
@@ -214,7 +217,6 @@ class TfrmEdit : public QDialog {
   void sEdAddImageLeftChange();
   void btnAddImageBrowerClick();
   void btnDeleteImageClick();
-  void MoveImage(int delta);
   void tabAddImageMouseDown();
   bool CheckOverlayPicture(int row);
   void AddPictureRow(const QString& path);

@@ -35,13 +35,6 @@ namespace quill {
 
 namespace {
 
-QSpinBox* Spin(QWidget* parent, int min, int max, const char* name) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(min, max);
-  s->setObjectName(QLatin1String(name));
-  return s;
-}
-
 // An overlay picture's own size; empty when it cannot be read.
 QSize PictureSize(const QString& path, QString* why) {
   QStringList reports;
@@ -57,17 +50,8 @@ QWidget* TfrmEdit::CreateImagePanel() {
   imagePanel->setObjectName("imagePanel");
   auto* row = new QHBoxLayout(imagePanel);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* left = new QVBoxLayout;
-  chlbAddImage = new QListWidget(imagePanel);
-  chlbAddImage->setObjectName("chlbAddImage");
-  chlbAddImage->setMouseTracking(true);
-  left->addWidget(chlbAddImage, 1);
-  auto* buttons = new QHBoxLayout;
-  btnDeleteImage = new QPushButton(lang::Editfrm_Delete, imagePanel);
-  btnImageUp = new QPushButton(lang::Editfrm_Up, imagePanel);
-  btnImageDown = new QPushButton(lang::Editfrm_Down, imagePanel);
-  for (QPushButton* b : {btnDeleteImage, btnImageUp, btnImageDown}) buttons->addWidget(b);
-  left->addLayout(buttons);
+  QVBoxLayout* left =
+      OverlayListColumn(imagePanel, "chlbAddImage", chlbAddImage, btnDeleteImage, btnImageUp, btnImageDown);
   btnAddImageBrower = new QPushButton(lang::Editfrm_AddImage, imagePanel);
   left->addWidget(btnAddImageBrower);
   row->addLayout(left, 2);
@@ -80,17 +64,17 @@ QWidget* TfrmEdit::CreateImagePanel() {
   box->setObjectName("spSkinScrollBox1");
   box->setWidgetResizable(true);
   auto* settings = new QWidget;
-  auto* g = new QGridLayout(settings);
+  TSettingsLines lines(settings);
   edtImageFile = new QLineEdit(settings);
   edtImageFile->setReadOnly(true);
-  sEdAddImageLeft = Spin(settings, -100000, 100000, "sEdAddImageLeft");
-  sEdAddImageTop = Spin(settings, -100000, 100000, "sEdAddImageTop");
-  edtHPecent = Spin(settings, 1, 1000, "edtHPecent");
-  edtVPecent = Spin(settings, 1, 1000, "edtVPecent");
+  sEdAddImageLeft = NamedSpin(settings, -100000, 100000, "sEdAddImageLeft");
+  sEdAddImageTop = NamedSpin(settings, -100000, 100000, "sEdAddImageTop");
+  edtHPecent = NamedSpin(settings, 1, 1000, "edtHPecent");
+  edtVPecent = NamedSpin(settings, 1, 1000, "edtVPecent");
   chkKeepProportion = new QCheckBox(lang::Editfrm_Proportion, settings);
   chkKeepProportion->setChecked(true);
-  sEAlphaBlendValue = Spin(settings, 0, 100, "sEAlphaBlendValue");
-  edImageRotate = Spin(settings, 0, 360, "edImageRotate");
+  sEAlphaBlendValue = NamedSpin(settings, 0, 100, "sEAlphaBlendValue");
+  edImageRotate = NamedSpin(settings, 0, 360, "edImageRotate");
   edImageRotate->setWrapping(true);  // up at 360 gives 0
   edImageFlip = new QComboBox(settings);
   edImageFlip->addItems({QStringLiteral("  -- "), QStringLiteral("水平"), QStringLiteral("垂直")});
@@ -98,26 +82,19 @@ QWidget* TfrmEdit::CreateImagePanel() {
   cmbShapeMode->addItems({QStringLiteral("方形"), QStringLiteral("椭圆形"), QStringLiteral("圆形"),
                           QStringLiteral("星形"), QStringLiteral("五边形"), QStringLiteral("六边形"),
                           QStringLiteral("菱形"), QStringLiteral("梯形"), QStringLiteral("平行四边形")});
-  edFrameWidth = Spin(settings, 0, 10000, "edFrameWidth");
+  edFrameWidth = NamedSpin(settings, 0, 10000, "edFrameWidth");
   btnFrameColor = new QPushButton(settings);
-  int r = 0;
-  const auto line = [&](const QString& label, QWidget* w, QWidget* after = nullptr) {
-    g->addWidget(new QLabel(label, settings), r, 0);
-    g->addWidget(w, r, 1);
-    if (after) g->addWidget(after, r, 2);
-    ++r;
-  };
-  line(lang::Editfrm_Image, edtImageFile);
-  line(lang::Editfrm_Left, sEdAddImageLeft);
-  line(lang::Editfrm_Top, sEdAddImageTop);
-  line(lang::Editfrm_HTensile, edtHPecent, new QLabel(QStringLiteral("%"), settings));
-  line(lang::Editfrm_VTensile, edtVPecent, chkKeepProportion);
-  line(lang::Editfrm_Transparency, sEAlphaBlendValue);
-  line(QStringLiteral("旋转角度："), edImageRotate);
-  line(QStringLiteral("翻转："), edImageFlip);
-  line(QStringLiteral("图片轮廓："), cmbShapeMode);
-  line(QStringLiteral("图片边框："), edFrameWidth, new QLabel(lang::LRC_Pixels, settings));
-  line(QStringLiteral("边框颜色："), btnFrameColor);
+  lines.Line(lang::Editfrm_Image, edtImageFile);
+  lines.Line(lang::Editfrm_Left, sEdAddImageLeft);
+  lines.Line(lang::Editfrm_Top, sEdAddImageTop);
+  lines.Line(lang::Editfrm_HTensile, edtHPecent, new QLabel(QStringLiteral("%"), settings));
+  lines.Line(lang::Editfrm_VTensile, edtVPecent, chkKeepProportion);
+  lines.Line(lang::Editfrm_Transparency, sEAlphaBlendValue);
+  lines.Line(QStringLiteral("旋转角度："), edImageRotate);
+  lines.Line(QStringLiteral("翻转："), edImageFlip);
+  lines.Line(QStringLiteral("图片轮廓："), cmbShapeMode);
+  lines.Line(QStringLiteral("图片边框："), edFrameWidth, new QLabel(lang::LRC_Pixels, settings));
+  lines.Line(QStringLiteral("边框颜色："), btnFrameColor);
   box->setWidget(settings);
   spSkinPageControlAddImage->addTab(Adorn, QStringLiteral("图片"));
   spSkinPageControlAddImage->addTab(box, QStringLiteral("设置"));
@@ -154,8 +131,8 @@ void TfrmEdit::ConnectImageTab() {
   });
   connect(btnAddImageBrower, &QPushButton::clicked, this, [this] { btnAddImageBrowerClick(); });
   connect(btnDeleteImage, &QPushButton::clicked, this, [this] { btnDeleteImageClick(); });
-  connect(btnImageUp, &QPushButton::clicked, this, [this] { MoveImage(-1); });
-  connect(btnImageDown, &QPushButton::clicked, this, [this] { MoveImage(1); });
+  connect(btnImageUp, &QPushButton::clicked, this, [this] { MoveOverlay(true, -1); });
+  connect(btnImageDown, &QPushButton::clicked, this, [this] { MoveOverlay(true, 1); });
   connect(chlbAddImage, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     spSkinPageControlAddImage->setCurrentIndex(1);
     const int row = chlbAddImage->row(item);
@@ -254,22 +231,10 @@ void TfrmEdit::ShowNoPicture() {
   ShowPictureValues(v);
 }
 
-void TfrmEdit::ShowImageRows() {
-  const QSignalBlocker block(chlbAddImage);
-  chlbAddImage->clear();
-  for (int i = 0; i < pictureList_->Count(); ++i) {
-    auto* item = new QListWidgetItem(pictureList_->Row(i).Caption, chlbAddImage);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(pictureList_->Row(i).Ticked ? Qt::Checked : Qt::Unchecked);
-  }
-  chlbAddImage->setCurrentRow(pictureList_->Selected());
-}
+void TfrmEdit::ShowImageRows() { ShowOverlayRows(chlbAddImage, *pictureList_); }
 
 void TfrmEdit::ImageEnabling() {
-  const int sel = pictureList_->Selected(), n = pictureList_->Count();
-  btnImageUp->setEnabled(n >= 2 && sel > 0);
-  btnImageDown->setEnabled(sel >= 0 && sel < n - 1);
-  btnDeleteImage->setEnabled(sel >= 0);
+  EnableOverlayButtons(*pictureList_, btnImageUp, btnImageDown, btnDeleteImage);
 }
 
 // A ticked row whose picture cannot be read is unticked and the reason
@@ -350,15 +315,8 @@ void TfrmEdit::AddPictureOverlay(const QString& path) {
   v.FrameColor = frameColor_;
   ShowPictureValues(v);
   pictureList_->Insert(WritePictureValues(PictureControls()));
-  edits_.Pictures = pictureList_->String();
-  edits_.HasPictures = true;
-  ShowImageRows();
   isChangeListI = false;
-  ImageEnabling();
-  if (WritersAllowed()) {
-    UpdatePreview();
-    Changed();
-  }
+  OverlayListChanged(true, WritersAllowed());
 }
 
 void TfrmEdit::btnAddImageBrowerClick() {
@@ -376,40 +334,19 @@ void TfrmEdit::btnDeleteImageClick() {
   const int sel = pictureList_->Selected();
   if (sel < 0) return;
   pictureList_->Remove(sel);
-  edits_.Pictures = pictureList_->String();
-  edits_.HasPictures = HasDrawnOverlay(edits_.Pictures);
   isChangeListI = true;
   if (pictureList_->Count() == 0) ShowNoPicture();
-  ShowImageRows();
   isChangeListI = false;
-  ImageEnabling();
-  UpdatePreview();
-  Changed();
-}
-
-void TfrmEdit::MoveImage(int delta) {
-  if (!pictureList_->Move(pictureList_->Selected(), delta)) return;
-  edits_.Pictures = pictureList_->String();
-  ShowImageRows();
-  ImageEnabling();
-  UpdatePreview();
-  Changed();
+  OverlayListChanged(true);
 }
 
 // A click on the tab's background: no picture selected.
 void TfrmEdit::tabAddImageMouseDown() {
   const bool had = pictureList_->Selected() >= 0;
   pictureList_->Select(-1);
-  {
-    const QSignalBlocker block(chlbAddImage);
-    chlbAddImage->setCurrentRow(-1);
-    chlbAddImage->clearSelection();
-  }
+  ClearOverlayRow(chlbAddImage);
   isChangeListI = true;
-  const nv::TColor frame = 16777215;
-  ShowNoPicture();
-  frameColor_ = frame;
-  SetColorButton(btnFrameColor, frameColor_);
+  ShowNoPicture();  // a white frame colour too
   isChangeListI = false;
   if (had) UpdatePreview();
   ImageEnabling();

@@ -28,13 +28,6 @@ namespace quill {
 
 namespace {
 
-QSpinBox* Spin(QWidget* parent, int min, int max, const char* name) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(min, max);
-  s->setObjectName(QLatin1String(name));
-  return s;
-}
-
 QComboBox* Combo(QWidget* parent, const QStringList& items) {
   auto* c = new QComboBox(parent);
   c->addItems(items);
@@ -43,31 +36,78 @@ QComboBox* Combo(QWidget* parent, const QStringList& items) {
 
 }  // namespace
 
+QSpinBox* NamedSpin(QWidget* parent, int min, int max, const char* name) {
+  auto* s = new QSpinBox(parent);
+  s->setRange(min, max);
+  s->setObjectName(QLatin1String(name));
+  return s;
+}
+
+QVBoxLayout* OverlayListColumn(QWidget* parent, const char* name, QListWidget*& list, QPushButton*& del,
+                               QPushButton*& up, QPushButton*& down) {
+  auto* column = new QVBoxLayout;
+  list = new QListWidget(parent);
+  list->setObjectName(QLatin1String(name));
+  list->setMouseTracking(true);
+  column->addWidget(list, 1);
+  auto* buttons = new QHBoxLayout;
+  del = new QPushButton(lang::Editfrm_Delete, parent);
+  up = new QPushButton(lang::Editfrm_Up, parent);
+  down = new QPushButton(lang::Editfrm_Down, parent);
+  for (QPushButton* b : {del, up, down}) buttons->addWidget(b);
+  column->addLayout(buttons);
+  return column;
+}
+
+TSettingsLines::TSettingsLines(QWidget* box) : box_(box), grid_(new QGridLayout(box)) {}
+
+void TSettingsLines::Line(const QString& label, QWidget* control, QWidget* after) {
+  grid_->addWidget(new QLabel(label, box_), row_, 0);
+  grid_->addWidget(control, row_, 1);
+  if (after) grid_->addWidget(after, row_, 2);
+  ++row_;
+}
+
+void ShowOverlayRows(QListWidget* list, const TOverlayList& rows) {
+  const QSignalBlocker block(list);
+  list->clear();
+  for (int i = 0; i < rows.Count(); ++i) {
+    auto* item = new QListWidgetItem(rows.Row(i).Caption, list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(rows.Row(i).Ticked ? Qt::Checked : Qt::Unchecked);
+  }
+  list->setCurrentRow(rows.Selected());
+}
+
+void ClearOverlayRow(QListWidget* list) {
+  const QSignalBlocker block(list);
+  list->setCurrentRow(-1);
+  list->clearSelection();
+}
+
+void EnableOverlayButtons(const TOverlayList& rows, QPushButton* up, QPushButton* down, QPushButton* del) {
+  const int sel = rows.Selected(), n = rows.Count();
+  up->setEnabled(n >= 2 && sel > 0);
+  down->setEnabled(sel >= 0 && sel < n - 1);
+  del->setEnabled(sel >= 0);
+}
+
 QWidget* TfrmEdit::CreateTextTab() {
   auto* page = new QWidget;
   auto* row = new QHBoxLayout(page);
-  auto* left = new QVBoxLayout;
-  chlbAddText = new QListWidget(page);
-  chlbAddText->setObjectName("chlbAddText");
-  left->addWidget(chlbAddText, 1);
-  auto* buttons = new QHBoxLayout;
-  btnDeleteText = new QPushButton(lang::Editfrm_Delete, page);
-  btnTextUp = new QPushButton(lang::Editfrm_Up, page);
-  btnTextDown = new QPushButton(lang::Editfrm_Down, page);
-  for (QPushButton* b : {btnDeleteText, btnTextUp, btnTextDown}) buttons->addWidget(b);
-  left->addLayout(buttons);
-  row->addLayout(left, 2);
+  row->addLayout(OverlayListColumn(page, "chlbAddText", chlbAddText, btnDeleteText, btnTextUp, btnTextDown),
+                 2);
 
   auto* box = new QScrollArea(page);
   box->setObjectName("spSkinScrollBoxAddText");
   box->setWidgetResizable(true);
   auto* settings = new QWidget;
-  auto* g = new QGridLayout(settings);
+  TSettingsLines lines(settings);
   edtAddText = new QLineEdit(settings);
   edtAddText->setObjectName("edtAddText");
   btnAddText = new QPushButton(lang::Editfrm_AddText, settings);
-  seAddTextLeft = Spin(settings, -100000, 100000, "seAddTextLeft");
-  seAddTextTop = Spin(settings, -100000, 100000, "seAddTextTop");
+  seAddTextLeft = NamedSpin(settings, -100000, 100000, "seAddTextLeft");
+  seAddTextTop = NamedSpin(settings, -100000, 100000, "seAddTextTop");
   comboFontName = new QComboBox(settings);
   for (const QString& f : QFontDatabase::families())
     if (!f.contains(u'@')) comboFontName->addItem(f);
@@ -77,43 +117,37 @@ QWidget* TfrmEdit::CreateTextTab() {
   edtFontSize = new QDoubleSpinBox(settings);
   edtFontSize->setRange(5, 999);
   edtFontSize->setDecimals(2);
-  edtFontShadowCount = Spin(settings, 0, 150, "edtFontShadowCount");
+  edtFontShadowCount = NamedSpin(settings, 0, 150, "edtFontShadowCount");
   FontfColor = new QPushButton(settings);
   FonttColor = new QPushButton(settings);
   combFontStyle = Combo(settings, {lang::LRC_Style1, lang::LRC_Style2, lang::LRC_Style3, lang::LRC_Style4});
   cmbDirection = Combo(settings, {lang::LRC_GD1, lang::LRC_GD2, lang::LRC_GD3, lang::LRC_GD4});
-  sEAlphaBlendValue1 = Spin(settings, 0, 100, "sEAlphaBlendValue1");
+  sEAlphaBlendValue1 = NamedSpin(settings, 0, 100, "sEAlphaBlendValue1");
   combTextDirection = Combo(settings, {QStringLiteral("水平"), QStringLiteral("垂直")});
-  edTextRotate = Spin(settings, 0, 360, "edTextRotate");
+  edTextRotate = NamedSpin(settings, 0, 360, "edTextRotate");
   edTextRotate->setWrapping(true);  // up at 360 gives 0
   chbEnabledTextBg = new QCheckBox(QStringLiteral("文字加底衬"), settings);
   cmbTextBgColor = new QPushButton(settings);
-  edtTextBgShadowCount = Spin(settings, 0, 150, "edtTextBgShadowCount");
-  edBGBlendValue = Spin(settings, 0, 100, "edBGBlendValue");
-  int r = 0;
-  const auto line = [&](const QString& label, QWidget* w, QWidget* after = nullptr) {
-    g->addWidget(new QLabel(label, settings), r, 0);
-    g->addWidget(w, r, 1);
-    if (after) g->addWidget(after, r, 2);
-    ++r;
-  };
-  line(lang::Editfrm_Text, edtAddText, btnAddText);
-  line(lang::Editfrm_Left, seAddTextLeft);
-  line(lang::Editfrm_Top, seAddTextTop);
-  line(lang::LRC_FName, comboFontName);
-  line(lang::LRC_FSize, edtFontSize);
-  line(lang::LRC_FStyle, combFontStyle);
-  line(lang::LRC_TextStroke, edtFontShadowCount, new QLabel(lang::LRC_Pixels, settings));
-  line(lang::LRC_BeginCold, FontfColor);
-  line(lang::LRC_EndColor, FonttColor);
-  line(lang::LRC_GradientDirection, cmbDirection);
-  line(lang::Editfrm_Transparency, sEAlphaBlendValue1);
-  line(QStringLiteral("文字方向"), combTextDirection);
-  line(QStringLiteral("旋转角度"), edTextRotate);
-  g->addWidget(chbEnabledTextBg, r++, 0, 1, 2);
-  line(QStringLiteral("文字底衬颜色："), cmbTextBgColor);
-  line(QStringLiteral("底衬描边："), edtTextBgShadowCount, new QLabel(lang::LRC_Pixels, settings));
-  line(QStringLiteral("底衬透明度："), edBGBlendValue);
+  edtTextBgShadowCount = NamedSpin(settings, 0, 150, "edtTextBgShadowCount");
+  edBGBlendValue = NamedSpin(settings, 0, 100, "edBGBlendValue");
+  lines.Line(lang::Editfrm_Text, edtAddText, btnAddText);
+  lines.Line(lang::Editfrm_Left, seAddTextLeft);
+  lines.Line(lang::Editfrm_Top, seAddTextTop);
+  lines.Line(lang::LRC_FName, comboFontName);
+  lines.Line(lang::LRC_FSize, edtFontSize);
+  lines.Line(lang::LRC_FStyle, combFontStyle);
+  lines.Line(lang::LRC_TextStroke, edtFontShadowCount, new QLabel(lang::LRC_Pixels, settings));
+  lines.Line(lang::LRC_BeginCold, FontfColor);
+  lines.Line(lang::LRC_EndColor, FonttColor);
+  lines.Line(lang::LRC_GradientDirection, cmbDirection);
+  lines.Line(lang::Editfrm_Transparency, sEAlphaBlendValue1);
+  lines.Line(QStringLiteral("文字方向"), combTextDirection);
+  lines.Line(QStringLiteral("旋转角度"), edTextRotate);
+  lines.Grid()->addWidget(chbEnabledTextBg, lines.Row(), 0, 1, 2);
+  lines.Skip();
+  lines.Line(QStringLiteral("文字底衬颜色："), cmbTextBgColor);
+  lines.Line(QStringLiteral("底衬描边："), edtTextBgShadowCount, new QLabel(lang::LRC_Pixels, settings));
+  lines.Line(QStringLiteral("底衬透明度："), edBGBlendValue);
   box->setWidget(settings);
   row->addWidget(box, 3);
   page->installEventFilter(this);
@@ -138,8 +172,8 @@ void TfrmEdit::ConnectTextTab() {
   connect(edtAddText, &QLineEdit::textChanged, this, [this] { edtAddTextChange(); });
   connect(btnAddText, &QPushButton::clicked, this, [this] { btnAddTextClick(); });
   connect(btnDeleteText, &QPushButton::clicked, this, [this] { btnDeleteTextClick(); });
-  connect(btnTextUp, &QPushButton::clicked, this, [this] { MoveText(-1); });
-  connect(btnTextDown, &QPushButton::clicked, this, [this] { MoveText(1); });
+  connect(btnTextUp, &QPushButton::clicked, this, [this] { MoveOverlay(false, -1); });
+  connect(btnTextDown, &QPushButton::clicked, this, [this] { MoveOverlay(false, 1); });
   // Ticking or unticking a row.
   connect(chlbAddText, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int row = chlbAddText->row(item);
@@ -229,22 +263,10 @@ void TfrmEdit::ShowTextValues(const TTextValues& v) {
   edBGBlendValue->setValue(v.BgAlpha);
 }
 
-void TfrmEdit::ShowTextRows() {
-  const QSignalBlocker block(chlbAddText);
-  chlbAddText->clear();
-  for (int i = 0; i < textList_->Count(); ++i) {
-    auto* item = new QListWidgetItem(textList_->Row(i).Caption, chlbAddText);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(textList_->Row(i).Ticked ? Qt::Checked : Qt::Unchecked);
-  }
-  chlbAddText->setCurrentRow(textList_->Selected());
-}
+void TfrmEdit::ShowTextRows() { ShowOverlayRows(chlbAddText, *textList_); }
 
 void TfrmEdit::TextEnabling() {
-  const int sel = textList_->Selected(), n = textList_->Count();
-  btnTextUp->setEnabled(n >= 2 && sel > 0);
-  btnTextDown->setEnabled(sel >= 0 && sel < n - 1);
-  btnDeleteText->setEnabled(sel >= 0);
+  EnableOverlayButtons(*textList_, btnTextUp, btnTextDown, btnDeleteText);
   btnAddText->setEnabled(!edtAddText->text().isEmpty());
 }
 
@@ -328,35 +350,37 @@ void TfrmEdit::btnAddTextClick() {
   TTextValues v = TextControls();
   v.Text = text;
   textList_->Insert(WriteTextValues(v));
-  edits_.Texts = textList_->String();
-  ShowTextRows();
   isChangeList = false;
-  TextEnabling();
-  if (WritersAllowed()) {
-    UpdatePreview();
-    Changed();
-  }
+  OverlayListChanged(false, WritersAllowed());
 }
 
 void TfrmEdit::btnDeleteTextClick() {
   const int sel = textList_->Selected();
   if (sel < 0) return;
   textList_->Remove(sel);
-  edits_.Texts = textList_->String();
   isChangeList = true;
   if (textList_->Count() == 0) edtAddText->setText(lang::Main_InputText);
-  ShowTextRows();
   isChangeList = false;
-  TextEnabling();
-  UpdatePreview();
-  Changed();
+  OverlayListChanged(false);
 }
 
-void TfrmEdit::MoveText(int delta) {
-  if (!textList_->Move(textList_->Selected(), delta)) return;
-  edits_.Texts = textList_->String();
-  ShowTextRows();
-  TextEnabling();
+void TfrmEdit::MoveOverlay(bool pictures, int delta) {
+  TOverlayList& list = pictures ? *pictureList_ : *textList_;
+  if (list.Move(list.Selected(), delta)) OverlayListChanged(pictures);
+}
+
+void TfrmEdit::OverlayListChanged(bool pictures, bool mark) {
+  if (pictures) {
+    edits_.Pictures = pictureList_->String();
+    edits_.HasPictures = HasDrawnOverlay(edits_.Pictures);
+    ShowImageRows();
+    ImageEnabling();
+  } else {
+    edits_.Texts = textList_->String();
+    ShowTextRows();
+    TextEnabling();
+  }
+  if (!mark) return;
   UpdatePreview();
   Changed();
 }
@@ -365,11 +389,7 @@ void TfrmEdit::MoveText(int delta) {
 void TfrmEdit::tabAddTextMouseDown() {
   const bool had = textList_->Selected() >= 0;
   textList_->Select(-1);
-  {
-    const QSignalBlocker block(chlbAddText);
-    chlbAddText->setCurrentRow(-1);
-    chlbAddText->clearSelection();
-  }
+  ClearOverlayRow(chlbAddText);
   isChangeList = true;
   edtAddText->setText(lang::Main_InputText);
   isChangeList = false;

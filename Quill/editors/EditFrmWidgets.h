@@ -9,7 +9,15 @@
 #include "Quill/editors/EditFrm.h"
 #include "Quill/editors/SlideEdits.h"
 
+class QGridLayout;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
 namespace quill {
+
+class TOverlayList;
 
 // The strip's cells: one thumbnail every kStripPitch pixels down a column
 // kStripWidth wide.
@@ -95,6 +103,32 @@ class TfrmPngList : public QWidget {
   IEditHost& host_;
   int count_ = 0;
   int hover_ = -1;
+};
+
+// What the text and picture tabs share (EditFrmText.cpp): the rows of an
+// overlay list shown in its check list (its signals blocked meanwhile), no
+// row selected, the up, down and delete buttons as the selection allows,
+// and a named spin edit.
+void ShowOverlayRows(QListWidget* list, const TOverlayList& rows);
+void ClearOverlayRow(QListWidget* list);
+void EnableOverlayButtons(const TOverlayList& rows, QPushButton* up, QPushButton* down, QPushButton* del);
+QSpinBox* NamedSpin(QWidget* parent, int min, int max, const char* name);
+// A check list named `name` over its delete, up and down buttons.
+QVBoxLayout* OverlayListColumn(QWidget* parent, const char* name, QListWidget*& list, QPushButton*& del,
+                               QPushButton*& up, QPushButton*& down);
+// The settings of a tab, a label and its control (and what follows it) a line.
+class TSettingsLines {
+ public:
+  explicit TSettingsLines(QWidget* box);
+  void Line(const QString& label, QWidget* control, QWidget* after = nullptr);
+  QGridLayout* Grid() const { return grid_; }
+  int Row() const { return row_; }
+  void Skip() { ++row_; }
+
+ private:
+  QWidget* box_;
+  QGridLayout* grid_;
+  int row_ = 0;
 };
 
 }  // namespace quill

@@ -2,11 +2,13 @@
 // A slide editor host over a list of records held by the test: what the
 // editor writes back, asks and reports.
 #include <QStringList>
+#include <QTemporaryDir>
 #include <utility>
 #include <vector>
 
 #include "Quill/core/MyRec.h"
 #include "Quill/editors/EditFrm.h"
+#include "quill_media_util.h"
 
 namespace quill {
 
@@ -44,5 +46,22 @@ class TFakeHost : public IEditHost {
   QString adornFolder;
   QString AdornFolder() const override { return adornFolder; }
 };
+
+// Slides p0, p1 ... of 320 x 240 pictures in `dir`, cut in after 3 s
+// (style 5, 1 s), no crop; false when a picture could not be written.
+inline bool AddPictureSlides(TFakeHost& host, const QTemporaryDir& dir, int count) {
+  for (int i = 0; i < count; ++i) {
+    TMyRec r;
+    r.Id = QStringLiteral("p%1").arg(i);
+    r.OriginalImageFileName = r.ImageFileName = dir.filePath(r.Id + ".png");
+    if (!quilltest::MakePicture(r.OriginalImageFileName, 320, 240)) return false;
+    r.TransitionID = 5;
+    r.PictureDelay = 3000000;
+    r.TransitionDelay = 1000000;
+    r.CutImageMode = -1;
+    host.slides.push_back(r);
+  }
+  return true;
+}
 
 }  // namespace quill

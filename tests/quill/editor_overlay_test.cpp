@@ -42,17 +42,7 @@ bool SavePicture(const QString& path, QSize size, QColor c) {
 class EditorOverlays : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 2; ++i) {
-      TMyRec r;
-      r.Id = QStringLiteral("p%1").arg(i);
-      r.OriginalImageFileName = r.ImageFileName = dir.filePath(r.Id + ".png");
-      ASSERT_TRUE(quilltest::MakePicture(r.OriginalImageFileName, 320, 240));
-      r.TransitionID = 5;
-      r.PictureDelay = 3000000;
-      r.TransitionDelay = 1000000;
-      r.CutImageMode = -1;
-      host.slides.push_back(r);
-    }
+    ASSERT_TRUE(AddPictureSlides(host, dir, 2));
     red = dir.filePath("red.png");
     ASSERT_TRUE(SavePicture(red, {40, 30}, Qt::red));
   }
@@ -142,6 +132,20 @@ TEST_F(EditorOverlays, TextListReadsAndWritesItsString) {
   EXPECT_EQ(e.edtAddText->text(), lang::Main_InputText);
   e.btnOk->click();
   EXPECT_EQ(host.slides[1].AddTexts, "");
+}
+
+// With no text, the colours a new text starts with follow the mode.
+TEST_F(EditorOverlays, NewTextColoursFollowTheMode) {
+  struct Case {
+    int mode;
+    const char *from, *to;
+  };
+  for (const Case& c : {Case{edSlide, "#ffffff", "#1e78c3"}, Case{edDescription, "#00ff00", "#ffff00"}}) {
+    TfrmEdit e(host, c.mode, 0);
+    EXPECT_EQ(e.FontfColor->toolTip(), c.from) << c.mode;
+    EXPECT_EQ(e.FonttColor->toolTip(), c.to) << c.mode;
+    EXPECT_EQ(e.edtAddText->text(), lang::Main_InputText);
+  }
 }
 
 // The picture list: four-field items, the frame colour, a picture that

@@ -27,17 +27,7 @@ namespace {
 class EditorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 2; ++i) {
-      TMyRec r;
-      r.Id = QStringLiteral("p%1").arg(i);
-      r.OriginalImageFileName = r.ImageFileName = dir.filePath(r.Id + ".png");
-      ASSERT_TRUE(quilltest::MakePicture(r.OriginalImageFileName, 320, 240));
-      r.TransitionID = 5;
-      r.PictureDelay = 3000000;
-      r.TransitionDelay = 1000000;
-      r.CutImageMode = -1;
-      host.slides.push_back(r);
-    }
+    ASSERT_TRUE(AddPictureSlides(host, dir, 2));
     TMyRec video = host.slides[0];
     video.Id = QStringLiteral("v");
     video.isVideo = true;

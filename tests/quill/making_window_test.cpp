@@ -135,6 +135,20 @@ bool WaitForEnd(TfrmQuill& w) {
   return r;
 }
 
+// Starts the run into `folder` with small pictures enlarged, confirming the
+// output choice, and waits for its end: the output file's name, empty when
+// it did not start or end.
+QString MakeVideoInto(TfrmQuill& w, const QString& folder) {
+  w.MutableSettings().OutputPath = folder;
+  w.MutableSettings().TensileID = 100;
+  w.MutableSettings().EnlargeSmallPictures = true;
+  QString name;
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  if (!w.Making()->Running() || !WaitForEnd(w)) return {};
+  return name;
+}
+
 }  // namespace
 
 TEST(MakingOutput, ProfileValuesMakeTheOptionText) {
@@ -518,14 +532,8 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
   EXPECT_EQ(QSize(r->ImageSizeW, r->ImageSizeH), QSize(160, 240));
   EXPECT_EQ(w.frmImageList->ImageFileList.value(0), r->ImageFileName);
 
-  w.MutableSettings().OutputPath = media.path();
-  w.MutableSettings().TensileID = 100;
-  w.MutableSettings().EnlargeSmallPictures = true;
-  QString name;
-  AnswerOutputChoice(true, &name);
-  w.Panel2->btnStartConvert->click();
-  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
-  ASSERT_TRUE(WaitForEnd(w));
+  const QString name = MakeVideoInto(w, media.path());
+  ASSERT_FALSE(name.isEmpty()) << env.prompts.errors.join("\n").toStdString();
   EXPECT_TRUE(name.endsWith(".avi")) << name.toStdString();
   const Probe pr = ProbeVideo(media.filePath(name));
   EXPECT_EQ(QSize(pr.width, pr.height), QSize(640, 480));
@@ -633,14 +641,8 @@ TEST(MakingWindow, OverlaysSetInTheEditorReachTheReopenedDocumentsVideo) {
   e->btnCancel->click();
   QCoreApplication::processEvents();
 
-  w.MutableSettings().OutputPath = media.path();
-  w.MutableSettings().TensileID = 100;
-  w.MutableSettings().EnlargeSmallPictures = true;
-  QString name;
-  AnswerOutputChoice(true, &name);
-  w.Panel2->btnStartConvert->click();
-  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
-  ASSERT_TRUE(WaitForEnd(w));
+  const QString name = MakeVideoInto(w, media.path());
+  ASSERT_FALSE(name.isEmpty()) << env.prompts.errors.join("\n").toStdString();
   const std::vector<QImage> frames = DecodeAll(media.filePath(name));
   ASSERT_GT(frames.size(), 10u);
   const QImage& f = frames[frames.size() - 5];
