@@ -118,12 +118,13 @@ void TAdornTiles::resizeEvent(QResizeEvent* e) {
   Relayout();
 }
 
-// Five pixels a wheel step.
+void WheelFivePixels(QScrollBar* bar, int angleDeltaY) {
+  if (angleDeltaY < 0) bar->setValue(bar->maximum() >= 5 ? bar->value() + 5 : bar->maximum());
+  else if (angleDeltaY > 0) bar->setValue(std::max(bar->value() - 5, 0));
+}
+
 void TAdornTiles::wheelEvent(QWheelEvent* e) {
-  QScrollBar* bar = verticalScrollBar();
-  const int dy = e->angleDelta().y();
-  if (dy < 0) bar->setValue(bar->maximum() >= 5 ? bar->value() + 5 : bar->maximum());
-  else if (dy > 0) bar->setValue(std::max(bar->value() - 5, 0));
+  WheelFivePixels(verticalScrollBar(), e->angleDelta().y());
   e->accept();
 }
 

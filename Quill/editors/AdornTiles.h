@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <functional>
 
@@ -27,6 +28,11 @@ QSize AdornThumbnailSize(QSize picture);
 QRect AdornTileSquare(QSize thumbnail);
 // The tile picture: the square on the face colour with a light edge.
 QImage MakeAdornTile(const QImage& picture, const QColor& face);
+
+// The settings and tile boxes of the picture and text tabs scroll five
+// pixels a wheel step: down to the end of a range shorter than that at once,
+// up not below 0.
+void WheelFivePixels(QScrollBar* bar, int angleDeltaY);
 
 class TAdornTiles : public QScrollArea {
  public:

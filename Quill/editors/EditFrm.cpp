@@ -63,6 +63,12 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress && watched == tabAddText) tabAddTextMouseDown();
   if (e->type() == QEvent::MouseButtonPress && (watched == tabAddImage || watched == TabPicInPic))
     tabAddImageMouseDown();
+  // The text and picture settings boxes.
+  if (auto* box = qobject_cast<QScrollArea*>(watched->parent());
+      e->type() == QEvent::Wheel && box && watched == box->viewport() && box != PanelShowPng) {
+    WheelFivePixels(box->verticalScrollBar(), static_cast<QWheelEvent*>(e)->angleDelta().y());
+    return true;
+  }
   if (watched != PanelShowPng->viewport() || e->type() != QEvent::Wheel)
     return QDialog::eventFilter(watched, e);
   QScrollBar* bar = PanelShowPng->verticalScrollBar();

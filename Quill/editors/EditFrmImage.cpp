@@ -62,6 +62,7 @@ QWidget* TfrmEdit::CreateImagePanel() {
   Adorn->Face = palette().button().color();
   auto* box = new QScrollArea;
   box->setObjectName("spSkinScrollBox1");
+  box->viewport()->installEventFilter(this);
   box->setWidgetResizable(true);
   auto* settings = new QWidget;
   TSettingsLines lines(settings);

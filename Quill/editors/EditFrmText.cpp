@@ -100,6 +100,7 @@ QWidget* TfrmEdit::CreateTextTab() {
 
   auto* box = new QScrollArea(page);
   box->setObjectName("spSkinScrollBoxAddText");
+  box->viewport()->installEventFilter(this);
   box->setWidgetResizable(true);
   auto* settings = new QWidget;
   TSettingsLines lines(settings);

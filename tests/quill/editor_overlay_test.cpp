@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -145,6 +148,35 @@ TEST_F(EditorOverlays, NewTextColoursFollowTheMode) {
     EXPECT_EQ(e.FontfColor->toolTip(), c.from) << c.mode;
     EXPECT_EQ(e.FonttColor->toolTip(), c.to) << c.mode;
     EXPECT_EQ(e.edtAddText->text(), lang::Main_InputText);
+  }
+}
+
+// The text and picture settings scroll five pixels a wheel step.
+TEST_F(EditorOverlays, SettingsBoxesWheelFivePixels) {
+  TfrmEdit e(host, edSlide, 0);
+  e.resize(834, 500);
+  e.show();
+  for (const char* name : {"spSkinScrollBoxAddText", "spSkinScrollBox1"}) {
+    auto* box = e.findChild<QScrollArea*>(QLatin1String(name));
+    ASSERT_TRUE(box) << name;
+    e.PageControl1->setCurrentWidget(QLatin1String(name) == "spSkinScrollBox1" ? e.tabAddImage
+                                                                               : e.tabAddText);
+    e.spSkinPageControlAddImage->setCurrentIndex(1);
+    QScrollBar* bar = box->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10) << name;
+    const auto wheel = [&](int dy) {
+      QWidget* v = box->viewport();
+      QWheelEvent w(QPointF(10, 10), v->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(v, &w);
+      return bar->value();
+    };
+    bar->setValue(0);
+    EXPECT_EQ(wheel(-120), 5) << name;
+    EXPECT_EQ(wheel(-120), 10) << name;
+    EXPECT_EQ(wheel(120), 5) << name;
+    EXPECT_EQ(wheel(120), 0) << name;
+    EXPECT_EQ(wheel(120), 0) << name;
   }
 }
 
