@@ -287,6 +287,7 @@ void TfrmEdit::ConnectControls() {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   ConnectTextTab();
   ConnectImageTab();
+  ImagePreview->OnOverlayPressed = [this] { return OverlayPressed(); };
   ImagePreview->OnOverlayDragged = [this](QPoint moved, const QRect& box, bool resized) {
     OverlayDragged(moved, box, resized);
   };

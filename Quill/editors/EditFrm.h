@@ -223,6 +223,7 @@ class TfrmEdit : public QDialog {
   // Overlays on the canvas.
   void ShowOverlayFrame();
   void OverlayDragged(QPoint moved, const QRect& box, bool resized);
+  QImage OverlayPressed();
   bool WritersAllowed() const;
   void SetColorButton(QPushButton* b, nv::TColor c);
   bool PickColor(QPushButton* b, nv::TColor* c);

@@ -44,6 +44,7 @@ void TEditCanvas::paintEvent(QPaintEvent*) {
   if (overlay_ != ovNone && !overlayBox_.isEmpty()) {
     p.translate(Offset());
     const QRect& b = overlayBox_;
+    if (overlayDrag_ && !sprite_.isNull()) p.drawImage(b, sprite_);
     if (overlay_ == ovText) {
       // One pixel outside the text.
       p.setPen(QPen(Qt::white, 1, Qt::DashLine));
@@ -111,6 +112,7 @@ void TEditCanvas::mouseReleaseEvent(QMouseEvent* e) {
     if (!overlayDrag_) return;
     OverlayStep(e->position().toPoint() - Offset(), e->modifiers() == Qt::ShiftModifier);
     overlayDrag_ = false;
+    sprite_ = QImage();
     const bool resized = handle_ >= 0;
     handle_ = -1;
     moving_ = false;
@@ -150,6 +152,7 @@ bool TEditCanvas::OverlayPress(QPoint p) {
   overlayDrag_ = handle_ >= 0 || moving_;
   anchor_ = p;
   moved_ = {};
+  if (overlayDrag_ && OnOverlayPressed) sprite_ = OnOverlayPressed();
   return overlayDrag_;
 }
 

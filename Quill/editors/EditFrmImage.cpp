@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -27,6 +28,7 @@
 #include "Quill/editors/OverlayList.h"
 #include "Quill/render/overlaycommon.h"
 #include "Quill/render/overlaystrings.h"
+#include "Quill/render/picoverlay.h"
 #include "Quill/render/textoverlay.h"
 #include "Quill/ui/FileChooser.h"
 #include "platform/base/format.h"
@@ -398,6 +400,38 @@ void TfrmEdit::ShowOverlayFrame() {
     return;
   }
   ImagePreview->SetOverlay(TEditCanvas::ovNone, {});
+}
+
+// A drag on the canvas begins: the preview without the overlay, and the
+// overlay alone as the picture that follows the pointer.
+QImage TfrmEdit::OverlayPressed() {
+  const bool picture = ImagePreview->Overlay() == TEditCanvas::ovPicture;
+  const TOverlayList& list = picture ? *pictureList_ : *textList_;
+  const int sel = list.Selected();
+  if (sel < 0) return {};
+  const std::optional<TOverlayItemParts> parts = SplitOverlayItem(kOverlayDrawnHead + list.Row(sel).Item);
+  TOverlayList without = list;
+  without.SetTicked(sel, false);
+  TSlideEdits hidden = edits_;
+  (picture ? hidden.Pictures : hidden.Texts) = without.String();
+  shown_ = RenderEditedPreview(previewSource_, decoded_, hidden, &shownSize_);
+  ReSetImagePanel();
+  const QRect box = ImagePreview->OverlayBox();
+  if (!parts || box.isEmpty()) return {};
+  QImage sprite(box.size(), QImage::Format_ARGB32_Premultiplied);
+  sprite.fill(Qt::transparent);
+  QPainter p(&sprite);
+  p.translate(-box.topLeft());
+  const double scale = ImagePreview->Scale();
+  if (picture) {
+    PictureOverlayItem item;
+    if (ReadPictureOverlayItem(*parts, &item, nullptr))
+      DrawPictureOverlayItem(p, item, LoadOverlayPicture(item.FileName, {}), scale);
+  } else {
+    TextOverlayItem item;
+    if (ReadTextOverlayItem(*parts, &item, nullptr)) DrawTextOverlayItem(p, item, scale);
+  }
+  return sprite;
 }
 
 // A drag on the canvas ended: a move gives the overlay its new place, a

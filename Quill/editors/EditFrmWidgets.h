@@ -52,6 +52,9 @@ class TEditCanvas : public QWidget {
   // At the release: how far the box was moved, the box, and whether a
   // handle resized it.
   std::function<void(QPoint moved, const QRect& box, bool resized)> OnOverlayDragged;
+  // At the press: the overlay as a picture of its box, drawn over the
+  // preview (stretched to the box) while it is dragged.
+  std::function<QImage()> OnOverlayPressed;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -76,6 +79,7 @@ class TEditCanvas : public QWidget {
   QRect overlayBox_;
   QPoint moved_;  // the whole move of an overlay drag
   bool overlayDrag_ = false;
+  QImage sprite_;
 };
 
 // The thumbnails of all slides in a column; a click moves the editor.

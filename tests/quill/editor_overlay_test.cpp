@@ -353,7 +353,14 @@ TEST_F(EditorOverlays, OverlaysAreDraggedOnThePreview) {
   e.PageControl1->setCurrentWidget(e.tabAddImage);
   ASSERT_EQ(canvas->Overlay(), TEditCanvas::ovPicture);
   const QRect box = canvas->OverlayBox();
-  drag(box.center(), {20, 10});
+  // While it is dragged the picture follows the pointer and is gone from
+  // its old place.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, box.center() + offset());
+  QTest::mouseMove(canvas, box.center() + QPoint(20, 10) + offset());
+  EXPECT_EQ(canvas->grab().toImage().pixelColor(box.center() + QPoint(20, 10) + offset()), QColor(Qt::red));
+  EXPECT_NE(e.ShownPicture().pixelColor(110, 85), QColor(Qt::red));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, box.center() + QPoint(20, 10) + offset());
+  EXPECT_EQ(e.ShownPicture().pixelColor(130, 95), QColor(Qt::red));
   EXPECT_NEAR(e.sEdAddImageLeft->value(), 100 + 20 * scale, scale + 1);
   EXPECT_NEAR(e.sEdAddImageTop->value(), 80 + 10 * scale, scale + 1);
   EXPECT_EQ(e.edtHPecent->value(), 100);
