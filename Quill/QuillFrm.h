@@ -151,6 +151,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool WriteEditorResult(int index, const TSlideEdits& edits, int mode);
   // The hint and output-size word before the description texts open.
   void PrepareDescriptionEdit(const TMyRec& r);
+  // A picture for a slide's picture-in-picture overlay, from the folder the
+  // last one came from ("DOD"); empty when cancelled.
+  QString ChooseOverlayPicture(const QString& filter);
   bool CheckSlideFiles(int index = -1);
   bool CheckMusicFiles(int index = -1);
   bool AutoChangeVideoDuration(bool add);

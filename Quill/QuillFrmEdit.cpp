@@ -34,6 +34,10 @@ class TQuillEditHost : public IEditHost {
   double OutputRate() const override { return OutputAspect(w_.State().OutputResolution); }
   QString OutputResolution() const override { return w_.State().OutputResolution; }
   QString AlbumFrameFile() const override { return w_.Album.FrameImageFile; }
+  QString ChooseOverlayPicture(const QString& filter) override { return w_.ChooseOverlayPicture(filter); }
+  QString AdornFolder() const override {
+    return w_.State().ProgramFolder + QStringLiteral("pictures/adorn/");
+  }
 
  private:
   TfrmQuill& w_;
@@ -107,6 +111,14 @@ void TfrmQuill::PrepareDescriptionEdit(const TMyRec& r) {
                        "%3因此所有图片描述文字需要重新设置才能适合当前分辨率，否则可能出现显示不正确的现象。")
             .arg(now, Album.DescriptionResolution, QStringLiteral("\n\n")));
   Album.DescriptionResolution = now;
+}
+
+QString TfrmQuill::ChooseOverlayPicture(const QString& filter) {
+  const QStringList files = Files().OpenFiles(lang::Editfrm_AddImage, settings_.DOD, filter, false);
+  if (files.isEmpty()) return {};
+  settings_.DOD = QFileInfo(files.first()).absolutePath();
+  SaveOptionsToINI(QStringLiteral("DOD"), settings_.DOD);
+  return files.first();
 }
 
 bool TfrmQuill::WriteEditorResult(int index, const TSlideEdits& edits, int mode) {

@@ -65,6 +65,8 @@ void TfrmQuill::ShowAlbumExtras(int page) {
   };
   host.TempFolder = state_.DataFolder + "Temp";
   host.EditAlbumFrame = [this] { EditImages(kAlbumFrameRequest); };
+  host.ChooseOverlayPicture = [this](const QString& filter) { return ChooseOverlayPicture(filter); };
+  host.AdornFolder = state_.ProgramFolder + QStringLiteral("pictures/adorn/");
   TfrmMoreSet dlg(host, this);
   dlg.SetActivePage(page);
   dlg.exec();

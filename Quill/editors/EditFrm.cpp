@@ -19,7 +19,9 @@
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
+#include "Quill/editors/AdornTiles.h"
 #include "Quill/editors/EditFrmWidgets.h"
+#include "Quill/editors/OverlayList.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/picshow.h"
 #include "platform/media/decoder.h"
@@ -35,6 +37,8 @@ constexpr int kPreviewSide = 1600;
 
 TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
     : QDialog(parent), host_(host), mode_(mode), slide_(slide) {
+  textList_ = std::make_unique<TOverlayList>(false);
+  pictureList_ = std::make_unique<TOverlayList>(true);
   setWindowTitle(mode == edDescription  ? QStringLiteral("设置描述文字")
                  : mode == edAlbumFrame ? QStringLiteral("设置相册相框")
                                         : QStringLiteral("图片编辑"));
@@ -55,6 +59,16 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
 
 // The strip scrolls 20 pixels a wheel step.
 bool TfrmEdit::eventFilter(QObject* watched, QEvent* e) {
+  // A click on a list tab's background leaves nothing selected.
+  if (e->type() == QEvent::MouseButtonPress && watched == tabAddText) tabAddTextMouseDown();
+  if (e->type() == QEvent::MouseButtonPress && (watched == tabAddImage || watched == TabPicInPic))
+    tabAddImageMouseDown();
+  // The text and picture settings boxes.
+  if (auto* box = qobject_cast<QScrollArea*>(watched->parent());
+      e->type() == QEvent::Wheel && box && watched == box->viewport() && box != PanelShowPng) {
+    WheelFivePixels(box->verticalScrollBar(), static_cast<QWheelEvent*>(e)->angleDelta().y());
+    return true;
+  }
   if (watched != PanelShowPng->viewport() || e->type() != QEvent::Wheel)
     return QDialog::eventFilter(watched, e);
   QScrollBar* bar = PanelShowPng->verticalScrollBar();
@@ -126,9 +140,10 @@ void TfrmEdit::CreateControls() {
   TabCut = CreateCropTab();
   TabSheetEffect = CreateTransitionTab();
   tabRotationFlip = CreateRotationTab();
-  tabAddText = new QWidget;
+  tabAddText = CreateTextTab();
   tabAddImage = new QWidget;
   TabPicInPic = new QWidget;
+  CreateImagePanel();
   tabAddEdge = new QWidget;
   PageControl1->addTab(TabCut, QStringLiteral("裁剪"));
   PageControl1->addTab(TabSheetEffect, QStringLiteral("过渡效果"));
@@ -270,6 +285,12 @@ void TfrmEdit::ConnectControls() {
   connect(btnApplication, &QPushButton::clicked, this, [this] { ApplicationToCur(); });
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectTextTab();
+  ConnectImageTab();
+  ImagePreview->OnOverlayPressed = [this] { return OverlayPressed(); };
+  ImagePreview->OnOverlayDragged = [this](QPoint moved, const QRect& box, bool resized) {
+    OverlayDragged(moved, box, resized);
+  };
 }
 
 void TfrmEdit::Changed() {
@@ -357,6 +378,8 @@ void TfrmEdit::ShowPreNextImage() {
     SetShownCrop(edits_, v, source_);
   }
   EditsToControls();
+  if (mode_ != edAlbumFrame) GetAddTextParms(edits_.Texts);
+  GetAddImageParms(edits_.Pictures);
   UpdatePreview();
 }
 
@@ -369,6 +392,7 @@ void TfrmEdit::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!activated_) {
     activated_ = true;
+    if (mode_ == edSlide) Adorn->LoadAdornments(host_.AdornFolder());
     if (!decoded_.isNull()) UpdatePreview();
     QTimer::singleShot(500, this, [this] { haveLoad_ = true; });
   }
@@ -378,6 +402,7 @@ void TfrmEdit::showEvent(QShowEvent* e) {
 
 void TfrmEdit::PageControl1Change() {
   btnApplyToAll->setVisible(mode_ == edSlide && !otherEdited_ && PageControl1->currentWidget() != TabCut);
+  PlaceImagePanel();
   if (!decoded_.isNull()) UpdatePreview();
 }
 

@@ -8,14 +8,18 @@
 #include <QDialog>
 #include <QImage>
 #include <functional>
+#include <memory>
 
 #include "Quill/editors/CropGeometry.h"
 #include "Quill/editors/SlideEdits.h"
+#include "platform/base/color.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -51,10 +55,22 @@ class IEditHost {
   virtual QString OutputResolution() const { return {}; }
   // The album frame picture the album-frame mode starts from.
   virtual QString AlbumFrameFile() const { return {}; }
+  // A picture file for a picture-in-picture overlay, from the open dialog
+  // with this filter (Qt's form) in the remembered folder; empty: cancelled.
+  virtual QString ChooseOverlayPicture(const QString& filter) {
+    (void)filter;
+    return {};
+  }
+  // The folder of the adornment pictures.
+  virtual QString AdornFolder() const { return {}; }
 };
 
 class TEditCanvas;
 class TfrmPngList;
+class TAdornTiles;
+class TOverlayList;
+struct TTextValues;
+struct TPictureValues;
 
 class TfrmEdit : public QDialog {
   Q_OBJECT
@@ -88,6 +104,17 @@ class TfrmEdit : public QDialog {
   // Rebuilds the preview from the values.
   void UpdatePreview();
 
+  // The text and picture overlay lists (EditFrmText.cpp, EditFrmImage.cpp).
+  void GetAddTextParms(const QString& texts);
+  void GetAddImageParms(const QString& pictures);
+  // Adds a picture at the top of the picture list (the adornment tiles).
+  void AddPictureOverlay(const QString& path);
+  const TOverlayList& TextList() const { return *textList_; }
+  const TOverlayList& PictureList() const { return *pictureList_; }
+  // The colour choice of the colour buttons (replaceable for tests);
+  // answers an invalid colour when cancelled.
+  std::function<QColor(const QColor& start)> ChooseColor;
+
   // Controls, by their names.
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabCut = nullptr, *TabSheetEffect = nullptr, *tabRotationFlip = nullptr, *tabAddText = nullptr,
@@ -109,6 +136,32 @@ class TfrmEdit : public QDialog {
   QRadioButton *chbTurnRigth90 = nullptr, *chbTurnRigth180 = nullptr, *chbTurnRigth270 = nullptr;
   QLabel *lblTranEff = nullptr, *lblDisplayMode = nullptr, *lblPictureDelay = nullptr,
          *lblTransitionDelay = nullptr;
+  // Text tab.
+  QListWidget* chlbAddText = nullptr;
+  QLineEdit* edtAddText = nullptr;
+  QPushButton *btnAddText = nullptr, *btnDeleteText = nullptr, *btnTextUp = nullptr, *btnTextDown = nullptr,
+              *FontfColor = nullptr, *FonttColor = nullptr, *cmbTextBgColor = nullptr;
+  QSpinBox *seAddTextLeft = nullptr, *seAddTextTop = nullptr, *edtFontShadowCount = nullptr,
+           *sEAlphaBlendValue1 = nullptr, *edTextRotate = nullptr, *edtTextBgShadowCount = nullptr,
+           *edBGBlendValue = nullptr;
+  QDoubleSpinBox* edtFontSize = nullptr;
+  QComboBox *comboFontName = nullptr, *combFontStyle = nullptr, *cmbDirection = nullptr,
+            *combTextDirection = nullptr;
+  QCheckBox* chbEnabledTextBg = nullptr;
+  // Picture and picture-in-picture tabs (one set of controls, moved to the
+  // tab shown).
+  QWidget* imagePanel = nullptr;
+  QListWidget* chlbAddImage = nullptr;
+  QLineEdit* edtImageFile = nullptr;
+  QPushButton *btnDeleteImage = nullptr, *btnImageUp = nullptr, *btnImageDown = nullptr,
+              *btnAddImageBrower = nullptr, *btnFrameColor = nullptr;
+  QSpinBox *sEdAddImageLeft = nullptr, *sEdAddImageTop = nullptr, *edtHPecent = nullptr,
+           *edtVPecent = nullptr, *sEAlphaBlendValue = nullptr, *edImageRotate = nullptr,
+           *edFrameWidth = nullptr;
+  QComboBox *edImageFlip = nullptr, *cmbShapeMode = nullptr;
+  QCheckBox* chkKeepProportion = nullptr;
+  QTabWidget* spSkinPageControlAddImage = nullptr;
+  TAdornTiles* Adorn = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -135,6 +188,45 @@ class TfrmEdit : public QDialog {
   void btnOkClick();
   void PageControl1Change();
   QSize ShownSize() const;  // the whole working picture, turned
+  // Text tab.
+  QWidget* CreateTextTab();
+  void ConnectTextTab();
+  void ShowTextValues(const TTextValues& v);
+  TTextValues TextControls() const;
+  void ShowTextRows();
+  void TextEnabling();
+  void comboFontNameChange();
+  void edtAddTextChange();
+  void btnAddTextClick();
+  void btnDeleteTextClick();
+  // One list's rows moved (-1 up, +1 down) or otherwise changed: its string,
+  // rows and buttons follow, and with `mark` the preview and the change mark.
+  void MoveOverlay(bool pictures, int delta);
+  void OverlayListChanged(bool pictures, bool mark = true);
+  void tabAddTextMouseDown();
+  // Picture tabs.
+  QWidget* CreateImagePanel();
+  void ConnectImageTab();
+  void PlaceImagePanel();
+  bool PictureInPicture() const;
+  void ShowPictureValues(const TPictureValues& v);
+  TPictureValues PictureControls() const;
+  void ShowNoPicture();
+  void ShowImageRows();
+  void ImageEnabling();
+  void sEdAddImageLeftChange();
+  void btnAddImageBrowerClick();
+  void btnDeleteImageClick();
+  void tabAddImageMouseDown();
+  bool CheckOverlayPicture(int row);
+  void AddPictureRow(const QString& path);
+  // Overlays on the canvas.
+  void ShowOverlayFrame();
+  void OverlayDragged(QPoint moved, const QRect& box, bool resized);
+  QImage OverlayPressed();
+  bool WritersAllowed() const;
+  void SetColorButton(QPushButton* b, nv::TColor c);
+  bool PickColor(QPushButton* b, nv::TColor* c);
 
   IEditHost& host_;
   int mode_ = edSlide;
@@ -150,6 +242,10 @@ class TfrmEdit : public QDialog {
   TPreviewSource previewSource_;  // what the preview is drawn from
   QImage shown_;
   QSize shownSize_;  // the working picture's size of what shown_ shows
+  std::unique_ptr<TOverlayList> textList_, pictureList_;
+  bool isChangeList = false;  // the text controls are filled by code
+  bool isChangeListI = false;  // the picture controls are filled by code
+  nv::TColor fromColor_ = 16777215, toColor_ = 12810270, bgColor_ = 16777215, frameColor_ = 16777215;
 };
 
 }  // namespace quill

@@ -30,10 +30,35 @@ void TEditCanvas::SetBox(const TCropBox& box, bool shown) {
   update();
 }
 
+void TEditCanvas::SetOverlay(int kind, const QRect& box) {
+  if (overlayDrag_) return;
+  overlay_ = kind;
+  overlayBox_ = box;
+  update();
+}
+
 void TEditCanvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
   p.drawImage(Offset(), preview_);
+  if (overlay_ != ovNone && !overlayBox_.isEmpty()) {
+    p.translate(Offset());
+    const QRect& b = overlayBox_;
+    if (overlayDrag_ && !sprite_.isNull()) p.drawImage(b, sprite_);
+    if (overlay_ == ovText) {
+      // One pixel outside the text.
+      p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      p.drawRect(b.adjusted(-1, -1, 0, 0));
+      return;
+    }
+    p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    p.drawRect(b.x(), b.y(), b.width(), b.height());
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    for (const QPoint& c : FramePoints({b.left(), b.top(), b.left() + b.width(), b.top() + b.height()}))
+      p.drawRect(c.x() - 3, c.y() - 3, 6, 6);
+    return;
+  }
   if (!boxShown_) return;
   p.translate(Offset());
   p.setPen(QPen(Qt::white, 1, Qt::DashLine));
@@ -44,6 +69,10 @@ void TEditCanvas::paintEvent(QPaintEvent*) {
 }
 
 void TEditCanvas::mousePressEvent(QMouseEvent* e) {
+  if (overlay_ != ovNone) {
+    if (e->button() == Qt::LeftButton) OverlayPress(e->position().toPoint() - Offset());
+    return;
+  }
   if (!boxShown_ || e->button() != Qt::LeftButton) return;
   const QPoint p = e->position().toPoint() - Offset();
   handle_ = HandleAt(box_, p);
@@ -53,6 +82,20 @@ void TEditCanvas::mousePressEvent(QMouseEvent* e) {
 
 void TEditCanvas::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint() - Offset();
+  if (overlay_ != ovNone) {
+    if (overlayDrag_ && (e->buttons() & Qt::LeftButton)) {
+      OverlayStep(p, e->modifiers() == Qt::ShiftModifier);
+      return;
+    }
+    const TCropBox b{overlayBox_.left(), overlayBox_.top(), overlayBox_.left() + overlayBox_.width(),
+                     overlayBox_.top() + overlayBox_.height()};
+    const int h = overlay_ == ovPicture && !overlayBox_.isEmpty() ? HandleAt(b, p) : -1;
+    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
+                                              Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                              Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+    setCursor(h >= 0 ? shapes[h] : b.Contains(p) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    return;
+  }
   if (!(e->buttons() & Qt::LeftButton) || (handle_ < 0 && !moving_)) {
     static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
                                               Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
@@ -65,6 +108,18 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TEditCanvas::mouseReleaseEvent(QMouseEvent* e) {
+  if (overlay_ != ovNone) {
+    if (!overlayDrag_) return;
+    OverlayStep(e->position().toPoint() - Offset(), e->modifiers() == Qt::ShiftModifier);
+    overlayDrag_ = false;
+    sprite_ = QImage();
+    const bool resized = handle_ >= 0;
+    handle_ = -1;
+    moving_ = false;
+    setCursor(Qt::ArrowCursor);
+    if (OnOverlayDragged) OnOverlayDragged(moved_, overlayBox_, resized);
+    return;
+  }
   if (handle_ >= 0 || moving_) Step(e->position().toPoint() - Offset(), e->modifiers() == Qt::ShiftModifier);
   handle_ = -1;
   moving_ = false;
@@ -86,6 +141,57 @@ void TEditCanvas::Step(QPoint p, bool shift) {
   }
   update();
   if (OnBoxChanged) OnBoxChanged(box_);
+}
+
+bool TEditCanvas::OverlayPress(QPoint p) {
+  if (overlayBox_.isEmpty()) return false;
+  const TCropBox b{overlayBox_.left(), overlayBox_.top(), overlayBox_.left() + overlayBox_.width(),
+                   overlayBox_.top() + overlayBox_.height()};
+  handle_ = overlay_ == ovPicture ? HandleAt(b, p) : -1;
+  moving_ = handle_ < 0 && b.Contains(p);
+  overlayDrag_ = handle_ >= 0 || moving_;
+  anchor_ = p;
+  moved_ = {};
+  if (overlayDrag_ && OnOverlayPressed) sprite_ = OnOverlayPressed();
+  return overlayDrag_;
+}
+
+// Overlay boxes are neither bounded nor kept at a minimum size; with Shift a
+// handle keeps the picture's aspect.
+void TEditCanvas::OverlayStep(QPoint p, bool shift) {
+  int dx = p.x() - anchor_.x(), dy = p.y() - anchor_.y();
+  int L = overlayBox_.left(), T = overlayBox_.top();
+  int R = L + overlayBox_.width(), B = T + overlayBox_.height();
+  if (moving_) {
+    L += dx, R += dx, T += dy, B += dy;
+    moved_ += QPoint(dx, dy);
+  } else if (shift && OverlayAspect > 0) {
+    const double k = OverlayAspect;
+    const int w = std::max(R - L, 1), h = std::max(B - T, 1);
+    switch (handle_) {
+      case 0: dy = RoundHalf(dx * k), L += dx, T += dy; break;
+      case 1:
+      case 2: dy = RoundHalf(dx * k), L += dx, B -= dy; break;
+      case 3: dx = dy * w / h, R += dx, B += dy; break;
+      case 4:
+      case 5: dy = RoundHalf(dx * k), R += dx, B += dy; break;
+      default: dx = dy * w / h, R -= dx, T += dy; break;
+    }
+  } else {
+    switch (handle_) {
+      case 0: L += dx, T += dy; break;
+      case 1: L += dx; break;
+      case 2: L += dx, B += dy; break;
+      case 3: B += dy; break;
+      case 4: R += dx, B += dy; break;
+      case 5: R += dx; break;
+      case 6: R += dx, T += dy; break;
+      default: T += dy; break;
+    }
+  }
+  anchor_ += QPoint(dx, dy);
+  overlayBox_ = QRect(L, T, R - L, B - T);
+  update();
 }
 
 QWidget* TfrmEdit::CreateCropTab() {
@@ -154,6 +260,7 @@ void TfrmEdit::UpdatePreview() {
   ImagePreview->Picture = ShownSize();
   const double scale = ImagePreview->Scale();
   ImagePreview->SetBox(CropBoxFromValues(ShownCrop(edits_, source_), scale), choosing);
+  ShowOverlayFrame();
 }
 
 void TfrmEdit::ReSetImagePanel() {

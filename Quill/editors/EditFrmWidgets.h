@@ -9,7 +9,15 @@
 #include "Quill/editors/EditFrm.h"
 #include "Quill/editors/SlideEdits.h"
 
+class QGridLayout;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
 namespace quill {
+
+class TOverlayList;
 
 // The strip's cells: one thumbnail every kStripPitch pixels down a column
 // kStripWidth wide.
@@ -33,6 +41,21 @@ class TEditCanvas : public QWidget {
   QSize Picture;  // the working picture as shown
   std::function<void(const TCropBox&)> OnBoxChanged;
 
+  // The selected overlay instead of the crop box: a picture's box with
+  // handles (moved and resized), or a text's outline (moved). Preview pixels;
+  // an empty box shows none.
+  enum TOverlayKind { ovNone, ovPicture, ovText };
+  void SetOverlay(int kind, const QRect& box);
+  int Overlay() const { return overlay_; }
+  const QRect& OverlayBox() const { return overlayBox_; }
+  double OverlayAspect = 0;  // height / width of the picture, for Shift
+  // At the release: how far the box was moved, the box, and whether a
+  // handle resized it.
+  std::function<void(QPoint moved, const QRect& box, bool resized)> OnOverlayDragged;
+  // At the press: the overlay as a picture of its box, drawn over the
+  // preview (stretched to the box) while it is dragged.
+  std::function<QImage()> OnOverlayPressed;
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -42,6 +65,8 @@ class TEditCanvas : public QWidget {
  private:
   QPoint Offset() const { return {(width() - preview_.width()) / 2, (height() - preview_.height()) / 2}; }
   void Step(QPoint p, bool shift);
+  bool OverlayPress(QPoint p);
+  void OverlayStep(QPoint p, bool shift);
 
   QImage preview_;
   double scale_ = 1;
@@ -50,6 +75,11 @@ class TEditCanvas : public QWidget {
   int handle_ = -1;
   bool moving_ = false;
   QPoint anchor_;
+  int overlay_ = ovNone;
+  QRect overlayBox_;
+  QPoint moved_;  // the whole move of an overlay drag
+  bool overlayDrag_ = false;
+  QImage sprite_;
 };
 
 // The thumbnails of all slides in a column; a click moves the editor.
@@ -77,6 +107,32 @@ class TfrmPngList : public QWidget {
   IEditHost& host_;
   int count_ = 0;
   int hover_ = -1;
+};
+
+// What the text and picture tabs share (EditFrmText.cpp): the rows of an
+// overlay list shown in its check list (its signals blocked meanwhile), no
+// row selected, the up, down and delete buttons as the selection allows,
+// and a named spin edit.
+void ShowOverlayRows(QListWidget* list, const TOverlayList& rows);
+void ClearOverlayRow(QListWidget* list);
+void EnableOverlayButtons(const TOverlayList& rows, QPushButton* up, QPushButton* down, QPushButton* del);
+QSpinBox* NamedSpin(QWidget* parent, int min, int max, const char* name);
+// A check list named `name` over its delete, up and down buttons.
+QVBoxLayout* OverlayListColumn(QWidget* parent, const char* name, QListWidget*& list, QPushButton*& del,
+                               QPushButton*& up, QPushButton*& down);
+// The settings of a tab, a label and its control (and what follows it) a line.
+class TSettingsLines {
+ public:
+  explicit TSettingsLines(QWidget* box);
+  void Line(const QString& label, QWidget* control, QWidget* after = nullptr);
+  QGridLayout* Grid() const { return grid_; }
+  int Row() const { return row_; }
+  void Skip() { ++row_; }
+
+ private:
+  QWidget* box_;
+  QGridLayout* grid_;
+  int row_ = 0;
 };
 
 }  // namespace quill

@@ -91,8 +91,8 @@ QPixmap PreviewOf(const QString& file) {
 // written in place.
 class TClipEditHost : public IEditHost {
  public:
-  TClipEditHost(TMyRec& r, double rate, IQuillPrompts* prompts, bool* modified)
-      : r_(r), rate_(rate), prompts_(prompts), modified_(modified) {}
+  TClipEditHost(TMyRec& r, double rate, const TMoreSetHost& host)
+      : r_(r), rate_(rate), prompts_(host.Prompts), modified_(host.DocumentModified), host_(host) {}
   int SlideCount() const override { return 1; }
   const TMyRec* Slide(int index) const override { return index == 0 ? &r_ : nullptr; }
   QImage SlideThumbnail(int) const override { return {}; }
@@ -108,12 +108,17 @@ class TClipEditHost : public IEditHost {
     if (prompts_) prompts_->Error(text);
   }
   double OutputRate() const override { return rate_; }
+  QString ChooseOverlayPicture(const QString& filter) override {
+    return host_.ChooseOverlayPicture ? host_.ChooseOverlayPicture(filter) : QString();
+  }
+  QString AdornFolder() const override { return host_.AdornFolder; }
 
  private:
   TMyRec& r_;
   double rate_;
   IQuillPrompts* prompts_;
   bool* modified_;
+  const TMoreSetHost& host_;
 };
 
 // The picture the watermark is placed on: the first picture slide fitted
@@ -576,8 +581,7 @@ void TfrmMoreSet::EditClipPicture(int which) {
 }
 
 QImage TfrmMoreSet::RunOtherEditor(TMyRec& r, int id) {
-  TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()),
-                     host_.Prompts, host_.DocumentModified);
+  TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()), host_);
   TfrmEdit editor(edit, edSlide, 0, this);
   editor.SetOtherEdited(id);
   editor.exec();

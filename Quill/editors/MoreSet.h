@@ -86,6 +86,10 @@ struct TMoreSetHost {
   QString TempFolder;
   // Runs the slide editor on the album frame and returns when it closed.
   std::function<void()> EditAlbumFrame;
+  // The slide editor's picture-in-picture file choice and the folder of its
+  // adornment pictures, for the header, trailer and watermark runs.
+  std::function<QString(const QString& filter)> ChooseOverlayPicture;
+  QString AdornFolder;
 };
 
 class TfrmMoreSet : public QDialog {

@@ -17,54 +17,17 @@
 #include "Quill/core/MyRec.h"
 #include "Quill/editors/EditFrm.h"
 #include "Quill/render/effects.h"
+#include "editor_fake_host.h"
 #include "quill_media_util.h"
 #include "tests/common/oriented_jpeg.h"
 
 namespace quill {
 namespace {
 
-class TFakeHost : public IEditHost {
- public:
-  std::vector<TMyRec> slides;
-  std::vector<std::pair<int, TSlideEdits>> writes;
-  int modified = 0;
-  bool saveWhenAsked = false;
-  int asks = 0;
-  QStringList errors;
-
-  int SlideCount() const override { return int(slides.size()); }
-  const TMyRec* Slide(int i) const override {
-    return i >= 0 && i < SlideCount() ? &slides[size_t(i)] : nullptr;
-  }
-  QImage SlideThumbnail(int) const override { return {}; }
-  bool WriteBack(int index, const TSlideEdits& e, int mode) override {
-    writes.emplace_back(index, e);
-    WriteSlideEdits(e, mode, slides[size_t(index)]);
-    return true;
-  }
-  void MarkModified() override { ++modified; }
-  bool AskSaveChanged() override {
-    ++asks;
-    return saveWhenAsked;
-  }
-  void ShowError(const QString& text) override { errors << text; }
-  double OutputRate() const override { return 16.0 / 9; }
-};
-
 class EditorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 2; ++i) {
-      TMyRec r;
-      r.Id = QStringLiteral("p%1").arg(i);
-      r.OriginalImageFileName = r.ImageFileName = dir.filePath(r.Id + ".png");
-      ASSERT_TRUE(quilltest::MakePicture(r.OriginalImageFileName, 320, 240));
-      r.TransitionID = 5;
-      r.PictureDelay = 3000000;
-      r.TransitionDelay = 1000000;
-      r.CutImageMode = -1;
-      host.slides.push_back(r);
-    }
+    ASSERT_TRUE(AddPictureSlides(host, dir, 2));
     TMyRec video = host.slides[0];
     video.Id = QStringLiteral("v");
     video.isVideo = true;

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -137,6 +138,20 @@ bool WaitForEnd(TfrmQuill& w) {
   const bool r = WaitFor([&] { return ended; }, kRunEndCapMs);
   QObject::disconnect(conn);
   return r;
+}
+
+// Starts the run into `folder` with small pictures enlarged, confirming the
+// output choice, and waits for its end: the output file's name, empty when
+// it did not start or end.
+QString MakeVideoInto(TfrmQuill& w, const QString& folder) {
+  w.MutableSettings().OutputPath = folder;
+  w.MutableSettings().TensileID = 100;
+  w.MutableSettings().EnlargeSmallPictures = true;
+  QString name;
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  if (!w.Making()->Running() || !WaitForEnd(w)) return {};
+  return name;
 }
 
 }  // namespace
@@ -522,14 +537,8 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
   EXPECT_EQ(QSize(r->ImageSizeW, r->ImageSizeH), QSize(160, 240));
   EXPECT_EQ(w.frmImageList->ImageFileList.value(0), r->ImageFileName);
 
-  w.MutableSettings().OutputPath = media.path();
-  w.MutableSettings().TensileID = 100;
-  w.MutableSettings().EnlargeSmallPictures = true;
-  QString name;
-  AnswerOutputChoice(true, &name);
-  w.Panel2->btnStartConvert->click();
-  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
-  ASSERT_TRUE(WaitForEnd(w));
+  const QString name = MakeVideoInto(w, media.path());
+  ASSERT_FALSE(name.isEmpty()) << env.prompts.errors.join("\n").toStdString();
   EXPECT_TRUE(name.endsWith(".avi")) << name.toStdString();
   const Probe pr = ProbeVideo(media.filePath(name));
   EXPECT_EQ(QSize(pr.width, pr.height), QSize(640, 480));
@@ -544,6 +553,115 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
   EXPECT_TRUE(Near(f.pixel(400, 150), qRgb(255, 0, 0))) << std::hex << f.pixel(400, 150);
   EXPECT_TRUE(Near(f.pixel(400, 420), qRgb(0, 0, 255))) << std::hex << f.pixel(400, 420);
   EXPECT_TRUE(Near(f.pixel(60, 240), qRgb(0, 0, 0))) << std::hex << f.pixel(60, 240);
+}
+
+// Open-file dialogs that answer from a script.
+struct ScriptedFiles : IQuillFiles {
+  QList<QStringList> answers;
+  QStringList OpenFiles(const QString&, const QString&, const QString&, bool) override {
+    return answers.isEmpty() ? QStringList() : answers.takeFirst();
+  }
+};
+
+// A text and a picture put on a slide with the editor's own controls are
+// saved with the document, come back with it, and are in its video.
+TEST(MakingWindow, OverlaysSetInTheEditorReachTheReopenedDocumentsVideo) {
+  QTemporaryDir media;
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(QColor(128, 128, 128));
+  const QString file = media.filePath("grey.png");
+  ASSERT_TRUE(picture.save(file));
+  QImage green(80, 60, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  const QString greenFile = media.filePath("green.png");
+  ASSERT_TRUE(green.save(greenFile));
+  const QString doc = media.filePath("overlays.pad");
+  QString texts, pictures;
+  {
+    WindowEnv env;
+    ScriptedFiles files;
+    files.answers << QStringList{greenFile};
+    TQuillStartup s = env.Startup();
+    s.Files = &files;
+    TfrmQuill w(s);
+    w.SetPrompts(&env.prompts);
+    w.AddImageFiles({file});
+    ASSERT_TRUE(WaitFor([&] { return !w.Opening && w.Slides().size() == 1; }));
+    const int avi = w.Panel2->cbxProfile->findText("avi");
+    ASSERT_GT(avi, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(avi);
+    w.cbxProfileChange(avi);
+    emit w.frmImageList->EditRequested(0);
+    TfrmEdit* e = w.Editor();
+    ASSERT_NE(e, nullptr);
+    e->ChooseColor = [](const QColor&) { return QColor(Qt::red); };
+    e->PageControl1->setCurrentWidget(e->tabAddText);
+    e->edtAddText->setText(QStringLiteral("Hi"));
+    e->btnAddText->click();
+    e->FontfColor->click();
+    e->FonttColor->click();
+    e->edtFontShadowCount->setValue(0);
+    e->edtFontSize->setValue(90);
+    e->seAddTextLeft->setValue(20);
+    e->seAddTextTop->setValue(130);
+    e->PageControl1->setCurrentWidget(e->TabPicInPic);
+    e->btnAddImageBrower->click();
+    ASSERT_EQ(e->chlbAddImage->count(), 1);
+    e->cmbShapeMode->setCurrentIndex(0);
+    e->edFrameWidth->setValue(0);
+    e->sEdAddImageLeft->setValue(200);
+    e->sEdAddImageTop->setValue(20);
+    e->btnOk->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.Editor(), nullptr);
+    const TMyRec* r = w.Slides()[0];
+    texts = r->AddTexts;
+    pictures = r->AddImages;
+    ASSERT_TRUE(texts.startsWith("|%|1&Hi|&|20&130&")) << texts.toStdString();
+    ASSERT_EQ(pictures, "|%|1&" + greenFile + "|&|200&20&100&100&100&0&0&0&0&16777215");
+    ASSERT_TRUE(r->hasAddImage);
+    env.dialogs.saveAs = doc;
+    w.Menus->menuSaveDoc->trigger();
+    ASSERT_EQ(w.State().DocumentFileName, doc) << env.prompts.errors.join("\n").toStdString();
+  }
+
+  WindowEnv env;
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  env.dialogs.openName = doc;
+  w.Menus->menuOpenDoc->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !w.Opening; }));
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  ASSERT_EQ(w.Slides().size(), 1);
+  EXPECT_EQ(w.Slides()[0]->AddTexts, texts);
+  EXPECT_EQ(w.Slides()[0]->AddImages, pictures);
+  // The editor lists them again.
+  emit w.frmImageList->EditRequested(0);
+  TfrmEdit* e = w.Editor();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->chlbAddText->count(), 1);
+  EXPECT_EQ(e->chlbAddText->item(0)->text(), "Hi");
+  ASSERT_EQ(e->chlbAddImage->count(), 1);
+  EXPECT_EQ(e->chlbAddImage->item(0)->text(), "green.png");
+  e->btnCancel->click();
+  QCoreApplication::processEvents();
+
+  const QString name = MakeVideoInto(w, media.path());
+  ASSERT_FALSE(name.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  const std::vector<QImage> frames = DecodeAll(media.filePath(name));
+  ASSERT_GT(frames.size(), 10u);
+  const QImage& f = frames[frames.size() - 5];
+  ASSERT_EQ(f.size(), QSize(640, 480));
+  // The picture, twice its size in the 640 x 480 frame, and the red text
+  // below it on the left; grey elsewhere.
+  EXPECT_TRUE(Near(f.pixel(480, 100), qRgb(0, 255, 0))) << std::hex << f.pixel(480, 100);
+  EXPECT_TRUE(Near(f.pixel(560, 400), qRgb(128, 128, 128))) << std::hex << f.pixel(560, 400);
+  int red = 0;
+  for (int y = 260; y < 480; ++y)
+    for (int x = 0; x < 320; ++x) red += Near(f.pixel(x, y), qRgb(255, 0, 0), 50) ? 1 : 0;
+  EXPECT_GT(red, 1000);
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  f.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/overlays_in_video.png"));
 }
 
 // Lyrics remember the width of the profile they were attached under; another
