@@ -9,12 +9,17 @@
 #include <QImage>
 #include <functional>
 
+#include "Quill/editors/ApplyToAll.h"
 #include "Quill/editors/CropGeometry.h"
 #include "Quill/editors/SlideEdits.h"
 
 class QCheckBox;
+class QAction;
 class QComboBox;
 class QDoubleSpinBox;
+class QFrame;
+class QMenu;
+class QProgressBar;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -51,10 +56,41 @@ class IEditHost {
   virtual QString OutputResolution() const { return {}; }
   // The album frame picture the album-frame mode starts from.
   virtual QString AlbumFrameFile() const { return {}; }
+
+  // The program's picture folders and the user's (imported borders), each
+  // ending in "pictures/"; empty when there is none.
+  virtual QString ProgramPictures() const { return {}; }
+  virtual QString UserPictures() const { return {}; }
+  // Files chosen in an open dialog (filter as "Name (*.x)|*.x|"); empty
+  // when cancelled.
+  virtual QStringList OpenFiles(const QString& title, const QString& filter) {
+    (void)title, (void)filter;
+    return {};
+  }
+  // A question answered Yes (true) or No.
+  virtual bool Ask(const QString& text) {
+    (void)text;
+    return false;
+  }
+  virtual void ShowInformation(const QString& text) { (void)text; }
+
+  // Apply to all (GUI thread): the record of slide `index` to change, the
+  // renderer a worker runs on record copies, a rendered slide's new
+  // thumbnail, and the taskbar progress (maximum 0 ends it).
+  virtual TMyRec* EditableSlide(int index) {
+    (void)index;
+    return nullptr;
+  }
+  virtual TSlideRenderer SlideRenderer() const { return {}; }
+  virtual void SlideRendered(int index, const QImage& thumbnail, const QString& sizeText) {
+    (void)index, (void)thumbnail, (void)sizeText;
+  }
+  virtual void ApplyProgress(int value, int maximum) { (void)value, (void)maximum; }
 };
 
 class TEditCanvas;
 class TfrmPngList;
+class TBorderGalleries;
 
 class TfrmEdit : public QDialog {
   Q_OBJECT
@@ -87,6 +123,8 @@ class TfrmEdit : public QDialog {
   void ShowPreNextImage();
   // Rebuilds the preview from the values.
   void UpdatePreview();
+  // An apply-to-all run is going on (the editor cannot be closed).
+  bool ApplyToAllRunning() const { return applyThread_ != nullptr; }
 
   // Controls, by their names.
   QTabWidget* PageControl1 = nullptr;
@@ -109,11 +147,22 @@ class TfrmEdit : public QDialog {
   QRadioButton *chbTurnRigth90 = nullptr, *chbTurnRigth180 = nullptr, *chbTurnRigth270 = nullptr;
   QLabel *lblTranEff = nullptr, *lblDisplayMode = nullptr, *lblPictureDelay = nullptr,
          *lblTransitionDelay = nullptr;
+  // The border page, and the apply-to-all menu with its wait panel.
+  TBorderGalleries* BorderGalleries = nullptr;
+  QMenu* spSkinPopupMenu1 = nullptr;
+  QAction* ApplyItems[aiCount] = {};  // popupAll, popupTran, ... in menu order
+  QFrame* spSkinPanel1 = nullptr;
+  QLabel* lblWaitting = nullptr;
+  QProgressBar* spSkinGauge1 = nullptr;
+
+ public slots:
+  void reject() override;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void CreateControls();
@@ -135,6 +184,20 @@ class TfrmEdit : public QDialog {
   void btnOkClick();
   void PageControl1Change();
   QSize ShownSize() const;  // the whole working picture, turned
+  // Border page (BorderGallery.cpp).
+  QWidget* CreateBorderTab();
+  void BorderChosen(const QString& file);
+  void BorderDeleted(const QString& file);
+  // Apply to all (ApplyToAll.cpp).
+  void CreateApplyToAllMenu();
+  void btnApplyToAllShowTrackMenu();
+  void popupAllClick();
+  TApplyItems TickedItems() const;
+  void NotSameSizeHint();
+  bool WriteCurrent(bool closeWin);
+  void StartApplyToAll(bool closeWin);
+  void ApplyResultArrived(const TApplyJob& job, const TRenderedSlide& result);
+  void ApplyToAllEnded();
 
   IEditHost& host_;
   int mode_ = edSlide;
@@ -150,6 +213,13 @@ class TfrmEdit : public QDialog {
   TPreviewSource previewSource_;  // what the preview is drawn from
   QImage shown_;
   QSize shownSize_;  // the working picture's size of what shown_ shows
+  QAction* applySeparators_[3] = {};
+  TApplyToAll* applyThread_ = nullptr;  // the running apply-to-all worker
+  TMyRec applySource_;  // the slide the run copies from
+  TApplyItems applyItems_ = 0;
+  bool applyCloses_ = false;
+  int applyGauge_ = 0;
+  QStringList applyReports_;
 };
 
 }  // namespace quill

@@ -116,13 +116,16 @@ QImage FlowerCorners() {
     const double sx = c.x() < 100 ? 1 : -1, sy = c.y() < 100 ? 1 : -1;
     for (int k = 0; k < 3; ++k) {
       // One flower in the corner and one along each of its edges.
-      const QPointF at = k == 0 ? QPointF(c.x() + 46 * sx, c.y()) : k == 2 ? QPointF(c.x(), c.y() + 46 * sy) : c;
+      const QPointF at = k == 0   ? QPointF(c.x() + 46 * sx, c.y())
+                         : k == 2 ? QPointF(c.x(), c.y() + 46 * sy)
+                                  : c;
       const double r = k == 1 ? 26 : 17;
       p.setPen(Qt::NoPen);
       p.setBrush(petals[(n + k) % 4]);
       for (int i = 0; i < 5; ++i) {
         const double a = i * 2 * M_PI / 5;
-        p.drawEllipse(QPointF(at.x() + r * 0.6 * std::cos(a), at.y() + r * 0.6 * std::sin(a)), r * 0.5, r * 0.5);
+        p.drawEllipse(QPointF(at.x() + r * 0.6 * std::cos(a), at.y() + r * 0.6 * std::sin(a)), r * 0.5,
+                      r * 0.5);
       }
       p.setBrush(QColor(0xff, 0xe0, 0x66));
       p.drawEllipse(at, r * 0.32, r * 0.32);
@@ -162,7 +165,8 @@ QImage StarEdge() {
   QRandomGenerator rng(7);
   for (int i = 0; i < 70; ++i) {
     const QPointF c(rng.bounded(kRimW), rng.bounded(kRimH));
-    const double dx = (c.x() - kRimW / 2.0) / (kRimW / 2.0 - 40), dy = (c.y() - kRimH / 2.0) / (kRimH / 2.0 - 30);
+    const double dx = (c.x() - kRimW / 2.0) / (kRimW / 2.0 - 40),
+                 dy = (c.y() - kRimH / 2.0) / (kRimH / 2.0 - 30);
     if (dx * dx + dy * dy < 1.05) continue;
     const double s = 3 + rng.bounded(9);
     p.fillPath(Star(c, s, s * 0.45, 5), QColor(255, 240, 160, 220));
@@ -224,8 +228,9 @@ QImage WoodFrame() {
 
 void DrawBorders(const QString& folder) {
   const std::pair<const char*, QImage (*)()> rims[] = {
-      {"金色相框", GoldFrame}, {"胶片", FilmStrip},   {"花朵四角", FlowerCorners}, {"白色圆角", WhiteRounded},
-      {"星空", StarEdge},      {"心形花边", HeartEdge}, {"木纹相框", WoodFrame}};
+      {"金色相框", GoldFrame},    {"胶片", FilmStrip}, {"花朵四角", FlowerCorners},
+      {"白色圆角", WhiteRounded}, {"星空", StarEdge},  {"心形花边", HeartEdge},
+      {"木纹相框", WoodFrame}};
   for (const auto& [name, draw] : rims) SavePng(draw(), folder + "/" + QString::fromUtf8(name) + ".png");
 }
 
@@ -599,7 +604,8 @@ void DrawTemplatePreviews(const QString& folder) {
         display.SetStretchMode(nv::TStretchMode::ColorOnColor);
         int x = 0, y = 0;
         nv::EffectExtents(kPrevW, kPrevH, progress, x, y);
-        if (const nv::TEffect* e = nv::EffectByNumber(style)) e->Proc(display, image, kPrevW, kPrevH, x, y, progress);
+        if (const nv::TEffect* e = nv::EffectByNumber(style))
+          e->Proc(display, image, kPrevW, kPrevH, x, y, progress);
         gif.AddFrame(display.ToQImage(true), 9);
       }
     }
