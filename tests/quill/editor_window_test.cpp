@@ -436,6 +436,8 @@ TEST_F(EditorWindow, ApplyToAllCopiesToTheOtherPhotoSlides) {
   QTest::mouseClick(e.btnApplication, Qt::LeftButton);
   ASSERT_TRUE(e.ApplyToAllRunning());
   EXPECT_TRUE(e.spSkinPanel1->isVisible());
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  e.grab().save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/editor_apply_to_all_wait.png"));
   e.reject();
   e.close();
   EXPECT_TRUE(e.isVisible()) << "closing waits for the run";
