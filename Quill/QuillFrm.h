@@ -175,6 +175,14 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   TRecPtrs Slides() const;
   TRecPtrs Musics() const;
 
+  // Album templates (QuillFrmTemplates.cpp): the menu command of template
+  // `tag` (true when it was applied), its question, the check mark and the
+  // stored current template, and the template dialog.
+  bool menuTemplateClick(int tag);
+  bool ChangeTemplate(const QString& name);
+  void UpdateTemplateChecked(int id);
+  void btnTemplateClick();
+
   // Menu states.
   void spSkinMainMenuBar1MouseEnter();
   void spSkinPopupMenu1Popup();

@@ -108,17 +108,15 @@ void TfrmQuill::ConnectControls() {
   later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
   on(m.menuAddLRCFile, [this] { menuAddLRCFileClick(); });
   on(m.popUpmenuLRC, [this] { menuAddLRCFileClick(); });
-  later(m.menuTemplates, "template");
+  for (QAction* a : m.menuTemplates) on(a, [this, a] { menuTemplateClick(a->data().toInt()); });
   on(m.menuCheckforupdates, [this] { menuCheckforupdatesClick(); });
   on(m.popmenuLyricsMaker, [this] { StartLyricsMaker(nv::ProgramFolder(), this); });
   connect(m.menuFile, &QMenu::aboutToShow, this, &TfrmQuill::spSkinMainMenuBar1MouseEnter);
   connect(m.spSkinPopupMenu1, &QMenu::aboutToShow, this, &TfrmQuill::spSkinPopupMenu1Popup);
 
   const TToolBand& band = *ToolBand;
-  auto popupBelow = [](QMenu* menu, QToolButton* b) { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); };
   connect(band.btnOptions, &QToolButton::clicked, this, &TfrmQuill::btnOptionsClick);
-  connect(band.btnTemplate, &QToolButton::clicked, this,
-          [this, popupBelow] { popupBelow(Menus->menuTemplate, ToolBand->btnTemplate); });
+  connect(band.btnTemplate, &QToolButton::clicked, this, &TfrmQuill::btnTemplateClick);
   connect(band.btnShare, &QToolButton::clicked, this, &TfrmQuill::btnShareClick);
   connect(band.btnLRCSet, &QToolButton::clicked, this, &TfrmQuill::menuAddLRCFileClick);
   connect(ToolBand, &TToolBand::HelpClicked, this, &TfrmQuill::menuHelpContentClick);

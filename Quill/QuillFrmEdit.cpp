@@ -1,5 +1,6 @@
 // Opening the slide editor from the thumbnail grid, and taking its results
 // into the slide list.
+#include <QDir>
 #include <QFileInfo>
 #include <QTreeWidget>
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/editors/ImageListPlan.h"
 #include "Quill/editors/ImageListUnit.h"
+#include "Quill/making/WorkPicture.h"
 #include "Quill/ui/SlideArea.h"
 #include "Quill/ui/StatusLine.h"
 
@@ -37,6 +40,47 @@ class TQuillEditHost : public IEditHost {
   QString ChooseOverlayPicture(const QString& filter) override { return w_.ChooseOverlayPicture(filter); }
   QString AdornFolder() const override {
     return w_.State().ProgramFolder + QStringLiteral("pictures/adorn/");
+  }
+  QString ProgramPictures() const override { return w_.State().ProgramFolder + "pictures/"; }
+  QString UserPictures() const override {
+    return w_.State().DataFolder.isEmpty() ? QString() : w_.State().DataFolder + "pictures/";
+  }
+  QStringList OpenFiles(const QString& title, const QString& filter) override {
+    return w_.Files().OpenFiles(title, QDir::homePath(), QtFileFilter(filter), true);
+  }
+  bool Ask(const QString& text) override { return w_.Prompts().Ask(text, false) == TAnswer::Yes; }
+  void ShowInformation(const QString& text) override { w_.Prompts().Information(text); }
+  TMyRec* EditableSlide(int index) override { return NodeData(w_.PanelList->vsttree->topLevelItem(index)); }
+  // Runs on the apply-to-all worker: it reads only the copies it captured.
+  TSlideRenderer SlideRenderer() const override {
+    const QString data = w_.State().DataFolder;
+    const QImage alphaBg = w_.frmImageList ? w_.frmImageList->ImageAlphaBg : QImage();
+    return [data, alphaBg](const TMyRec& rec) {
+      TRenderedSlide out;
+      out.Rec = rec;
+      QStringList* reports = &out.Reports;
+      out.Ok = RenderWorkPicture(out.Rec, data, reports,
+                                 WarnOnce([reports](const QString& m) { reports->append(m); }));
+      if (out.Ok) {
+        const TThumbnail th = MakePictureThumbnail(out.Rec.ImageFileName, alphaBg);
+        out.Thumbnail = th.Image;
+        out.SizeText = th.SizeText;
+      }
+      return out;
+    };
+  }
+  void SlideRendered(int index, const QImage& thumbnail, const QString& sizeText) override {
+    const TMyRec* r = Slide(index);
+    if (r && w_.frmImageList) w_.frmImageList->ShowThumbnail(index, r->ImageFileName, thumbnail, sizeText);
+  }
+  void ApplyProgress(int value, int maximum) override {
+    if (!w_.TaskbarUsable()) return;
+    if (maximum <= 0) {
+      w_.SetProgressState(0);
+      return;
+    }
+    w_.SetProgressState(2);
+    w_.SetTaskbarProgress(value * 100 / maximum);
   }
 
  private:

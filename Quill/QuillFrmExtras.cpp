@@ -64,6 +64,8 @@ void TfrmQuill::ShowAlbumExtras(int page) {
     return QString();
   };
   host.TempFolder = state_.DataFolder + "Temp";
+  host.ProgramPictures = state_.ProgramFolder + "pictures/";
+  if (!state_.DataFolder.isEmpty()) host.UserPictures = state_.DataFolder + "pictures/";
   host.EditAlbumFrame = [this] { EditImages(kAlbumFrameRequest); };
   host.ChooseOverlayPicture = [this](const QString& filter) { return ChooseOverlayPicture(filter); };
   host.AdornFolder = state_.ProgramFolder + QStringLiteral("pictures/adorn/");

@@ -159,7 +159,7 @@ void TfrmQuill::GetLanguage() {
   m.popUpmenuLRC->setText(ToolBar_LRCSet + "(&L)");
   m.menuAddLRCFile->setText(ToolBar_LRCSet + "(&L)");
   m.menuTemplate->setTitle(fxTemplateMenu);
-  for (int i = 0; i < m.menuTemplates.size(); ++i) m.menuTemplates[i]->setText(TemplateName(i));
+  for (QAction* a : m.menuTemplates) a->setText(TemplateName(TemplateMenuItem(a->data().toInt())));
   band.btnTemplate->setText(fxTemplateButton);
   band.btnTemplate->setToolTip(HintText(fxTemplateHintTitle, fxTemplateHint));
   band.btnShare->setText(fxShareButton);

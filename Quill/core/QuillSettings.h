@@ -111,6 +111,11 @@ class IQuillDialogs {
     (void)folder, (void)filter;
     return {};
   }
+  // The template dialog: the template confirmed, -1 when cancelled.
+  virtual int ChooseTemplate(int current, const QString& programFolder) {
+    (void)current, (void)programFolder;
+    return -1;
+  }
 };
 
 // Shows the hint unless Section/Key holds a value; stores "1" when the user

@@ -20,6 +20,7 @@
 #include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
 #include "Quill/editors/AdornTiles.h"
+#include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrmWidgets.h"
 #include "Quill/editors/OverlayList.h"
 #include "Quill/making/PicturePrep.h"
@@ -78,7 +79,12 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* e) {
   return true;
 }
 
-TfrmEdit::~TfrmEdit() = default;
+TfrmEdit::~TfrmEdit() {
+  if (applyThread_) {
+    applyThread_->wait();
+    delete applyThread_;
+  }
+}
 
 void TfrmEdit::SetOtherEdited(int id) {
   otherEdited_ = true;
@@ -144,7 +150,7 @@ void TfrmEdit::CreateControls() {
   tabAddImage = new QWidget;
   TabPicInPic = new QWidget;
   CreateImagePanel();
-  tabAddEdge = new QWidget;
+  tabAddEdge = CreateBorderTab();
   PageControl1->addTab(TabCut, QStringLiteral("裁剪"));
   PageControl1->addTab(TabSheetEffect, QStringLiteral("过渡效果"));
   PageControl1->addTab(tabRotationFlip, QStringLiteral("旋转翻转"));
@@ -164,7 +170,6 @@ void TfrmEdit::CreateControls() {
                                                           : tabAddEdge);
 
   btnApplyToAll = new QPushButton(QStringLiteral("应用到所有"), this);
-  btnApplyToAll->setEnabled(false);  // the menu of values to copy is not there yet
   btnApplyToAll->setVisible(mode_ == edSlide);
   btnApplication = new QPushButton(QStringLiteral("应用(&A)"), this);
   btnCancel = new QPushButton(QStringLiteral("取消"), this);
@@ -180,6 +185,7 @@ void TfrmEdit::CreateControls() {
   all->addLayout(top, 1);
   all->addWidget(PageControl1);
   all->addLayout(buttons);
+  CreateApplyToAllMenu();
 }
 
 // Captions from the language file where it has them; the show modes, the
@@ -344,6 +350,7 @@ void TfrmEdit::ShowPreNextImage() {
   if (!r) return;
   edits_ = LoadSlideEdits(*r, mode_);
   if (mode_ == edAlbumFrame) edits_.Border = host_.AlbumFrameFile();
+  BorderGalleries->SelectBorder(edits_.Border);
   QStringList reports;
   if (mode_ == edSlide) {
     decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
@@ -438,16 +445,25 @@ int TfrmEdit::SkipToImage(int index) {
   return before;
 }
 
-void TfrmEdit::ApplicationToCur() {
+void TfrmEdit::ApplicationToCur() { WriteCurrent(false); }
+
+// Writes the slide; with apply-to-all items ticked it starts the run and
+// answers true (the run's end closes the editor or hands it back).
+bool TfrmEdit::WriteCurrent(bool closeWin) {
   btnApplication->setEnabled(false);
-  if (videoBlocked_) return;
+  if (videoBlocked_) return false;
+  const TApplyItems items = TickedItems();
+  if (items & (ApplyBit(aiAll) | ApplyBit(aiTexts) | ApplyBit(aiPictures))) NotSameSizeHint();
   host_.WriteBack(slide_, edits_, mode_);
   PngList->RepaintSlide(slide_);
+  if (mode_ != edSlide || otherEdited_ || !ApplyToAllPending(items)) return false;
+  StartApplyToAll(closeWin);
+  return true;
 }
 
 void TfrmEdit::btnOkClick() {
   btnOk->setEnabled(false);
-  if (btnApplication->isEnabled()) ApplicationToCur();
+  if (btnApplication->isEnabled() && WriteCurrent(true)) return;
   accept();
 }
 

@@ -10,13 +10,18 @@
 #include <functional>
 #include <memory>
 
+#include "Quill/editors/ApplyToAll.h"
 #include "Quill/editors/CropGeometry.h"
 #include "Quill/editors/SlideEdits.h"
 #include "platform/base/color.h"
 
 class QCheckBox;
+class QAction;
 class QComboBox;
 class QDoubleSpinBox;
+class QFrame;
+class QMenu;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -63,6 +68,36 @@ class IEditHost {
   }
   // The folder of the adornment pictures.
   virtual QString AdornFolder() const { return {}; }
+
+  // The program's picture folders and the user's (imported borders), each
+  // ending in "pictures/"; empty when there is none.
+  virtual QString ProgramPictures() const { return {}; }
+  virtual QString UserPictures() const { return {}; }
+  // Files chosen in an open dialog (filter as "Name (*.x)|*.x|"); empty
+  // when cancelled.
+  virtual QStringList OpenFiles(const QString& title, const QString& filter) {
+    (void)title, (void)filter;
+    return {};
+  }
+  // A question answered Yes (true) or No.
+  virtual bool Ask(const QString& text) {
+    (void)text;
+    return false;
+  }
+  virtual void ShowInformation(const QString& text) { (void)text; }
+
+  // Apply to all (GUI thread): the record of slide `index` to change, the
+  // renderer a worker runs on record copies, a rendered slide's new
+  // thumbnail, and the taskbar progress (maximum 0 ends it).
+  virtual TMyRec* EditableSlide(int index) {
+    (void)index;
+    return nullptr;
+  }
+  virtual TSlideRenderer SlideRenderer() const { return {}; }
+  virtual void SlideRendered(int index, const QImage& thumbnail, const QString& sizeText) {
+    (void)index, (void)thumbnail, (void)sizeText;
+  }
+  virtual void ApplyProgress(int value, int maximum) { (void)value, (void)maximum; }
 };
 
 class TEditCanvas;
@@ -71,6 +106,7 @@ class TAdornTiles;
 class TOverlayList;
 struct TTextValues;
 struct TPictureValues;
+class TBorderGalleries;
 
 class TfrmEdit : public QDialog {
   Q_OBJECT
@@ -103,6 +139,8 @@ class TfrmEdit : public QDialog {
   void ShowPreNextImage();
   // Rebuilds the preview from the values.
   void UpdatePreview();
+  // An apply-to-all run is going on (the editor cannot be closed).
+  bool ApplyToAllRunning() const { return applyThread_ != nullptr; }
 
   // The text and picture overlay lists (EditFrmText.cpp, EditFrmImage.cpp).
   void GetAddTextParms(const QString& texts);
@@ -162,11 +200,22 @@ class TfrmEdit : public QDialog {
   QCheckBox* chkKeepProportion = nullptr;
   QTabWidget* spSkinPageControlAddImage = nullptr;
   TAdornTiles* Adorn = nullptr;
+  // The border page, and the apply-to-all menu with its wait panel.
+  TBorderGalleries* BorderGalleries = nullptr;
+  QMenu* spSkinPopupMenu1 = nullptr;
+  QAction* ApplyItems[aiCount] = {};  // popupAll, popupTran, ... in menu order
+  QFrame* spSkinPanel1 = nullptr;
+  QLabel* lblWaitting = nullptr;
+  QProgressBar* spSkinGauge1 = nullptr;
+
+ public slots:
+  void reject() override;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void CreateControls();
@@ -227,6 +276,20 @@ class TfrmEdit : public QDialog {
   bool WritersAllowed() const;
   void SetColorButton(QPushButton* b, nv::TColor c);
   bool PickColor(QPushButton* b, nv::TColor* c);
+  // Border page (BorderGallery.cpp).
+  QWidget* CreateBorderTab();
+  void BorderChosen(const QString& file);
+  void BorderDeleted(const QString& file);
+  // Apply to all (ApplyToAll.cpp).
+  void CreateApplyToAllMenu();
+  void btnApplyToAllShowTrackMenu();
+  void popupAllClick();
+  TApplyItems TickedItems() const;
+  void NotSameSizeHint();
+  bool WriteCurrent(bool closeWin);
+  void StartApplyToAll(bool closeWin);
+  void ApplyResultArrived(const TApplyJob& job, const TRenderedSlide& result);
+  void ApplyToAllEnded();
 
   IEditHost& host_;
   int mode_ = edSlide;
@@ -246,6 +309,13 @@ class TfrmEdit : public QDialog {
   bool isChangeList = false;  // the text controls are filled by code
   bool isChangeListI = false;  // the picture controls are filled by code
   nv::TColor fromColor_ = 16777215, toColor_ = 12810270, bgColor_ = 16777215, frameColor_ = 16777215;
+  QAction* applySeparators_[3] = {};
+  TApplyToAll* applyThread_ = nullptr;  // the running apply-to-all worker
+  TMyRec applySource_;  // the slide the run copies from
+  TApplyItems applyItems_ = 0;
+  bool applyCloses_ = false;
+  int applyGauge_ = 0;
+  QStringList applyReports_;
 };
 
 }  // namespace quill

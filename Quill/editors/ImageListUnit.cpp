@@ -224,13 +224,19 @@ bool TfrmImageList::GetImageFile(const QString& fn, int index) {
   if (index < 0 || index >= ImageTotalCount()) return false;
   const TThumbnail th = MakePictureThumbnail(fn, ImageAlphaBg);
   if (!th.Ok) return false;
-  thumbs_[index] = th.Image;
+  ShowThumbnail(index, fn, th.Image, th.SizeText);
+  return true;
+}
+
+void TfrmImageList::ShowThumbnail(int index, const QString& fn, const QImage& thumb,
+                                  const QString& sizeText) {
+  if (index < 0 || index >= ImageTotalCount() || thumb.isNull()) return;
+  thumbs_[index] = thumb;
   state_[index] = 1;
-  SizeList[index] = th.SizeText;
+  SizeList[index] = sizeText;
   ImageFileList[index] = fn;
   emit ThumbnailShown();
   Panel1->update();
-  return true;
 }
 
 void TfrmImageList::btnClearImageClick() {

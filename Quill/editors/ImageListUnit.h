@@ -54,6 +54,8 @@ class TfrmImageList : public QWidget {
   // Makes the thumbnail of fn into slot index (the replace command); false,
   // and nothing changed, when fn cannot be read.
   bool GetImageFile(const QString& fn, int index);
+  // The same with a thumbnail made elsewhere (MakePictureThumbnail).
+  void ShowThumbnail(int index, const QString& fn, const QImage& thumb, const QString& sizeText);
   // Removes every slot (no slide is touched; the window clears its tree).
   void btnClearImageClick();
   // Moves slot `from` to `to` (the window moved its slide already).

@@ -112,6 +112,18 @@ class TClipEditHost : public IEditHost {
     return host_.ChooseOverlayPicture ? host_.ChooseOverlayPicture(filter) : QString();
   }
   QString AdornFolder() const override { return host_.AdornFolder; }
+  // The border page of a header or trailer picture.
+  QString ProgramPictures() const override { return programPictures; }
+  QString UserPictures() const override { return userPictures; }
+  QStringList OpenFiles(const QString& title, const QString& filter) override {
+    return files ? files->OpenFiles(title, QDir::homePath(), QtFileFilter(filter), true) : QStringList();
+  }
+  bool Ask(const QString& text) override { return prompts_ && prompts_->Ask(text, false) == TAnswer::Yes; }
+  void ShowInformation(const QString& text) override {
+    if (prompts_) prompts_->Information(text);
+  }
+  QString programPictures, userPictures;
+  IQuillFiles* files = nullptr;
 
  private:
   TMyRec& r_;
@@ -582,6 +594,9 @@ void TfrmMoreSet::EditClipPicture(int which) {
 
 QImage TfrmMoreSet::RunOtherEditor(TMyRec& r, int id) {
   TClipEditHost edit(r, OutputAspect(host_.OutputResolution ? host_.OutputResolution() : QString()), host_);
+  edit.programPictures = host_.ProgramPictures;
+  edit.userPictures = host_.UserPictures;
+  edit.files = host_.Files;
   TfrmEdit editor(edit, edSlide, 0, this);
   editor.SetOtherEdited(id);
   editor.exec();

@@ -84,6 +84,8 @@ struct TMoreSetHost {
   // watermark's background picture is written to.
   std::function<QString()> FirstPictureFile;
   QString TempFolder;
+  // The picture folders of the program and of the user (the border page).
+  QString ProgramPictures, UserPictures;
   // Runs the slide editor on the album frame and returns when it closed.
   std::function<void()> EditAlbumFrame;
   // The slide editor's picture-in-picture file choice and the folder of its

@@ -17,36 +17,6 @@ int DecimalOrZero(const QString& s) {
   return ok ? v : 0;
 }
 
-// One row of the template table: transitions to choose from (empty: any of
-// 1 to 177), how they are chosen, the motion and the new-slide durations.
-enum class TPick { Random, OneOf, InTurn };
-enum class TMotion { Static, Random, PullPush };
-struct TTemplateRow {
-  TMotion motion;
-  TPick pick;
-  QList<int> transitions;
-  double picture, transition;  // seconds
-};
-
-// clang-format off
-const TTemplateRow kTemplates[14] = {
-    {TMotion::Static,   TPick::Random, {},                       3, 1},
-    {TMotion::Random,   TPick::OneOf,  {119},                    5, 1.6},
-    {TMotion::Static,   TPick::OneOf,  {129, 130, 133, 134},     3, 1},
-    {TMotion::Static,   TPick::OneOf,  {124, 125, 126, 127},     3, 1},
-    {TMotion::PullPush, TPick::OneOf,  {168},                    3, 2.6},
-    {TMotion::Static,   TPick::OneOf,  {135, 136, 132, 131},     3, 1},
-    {TMotion::Static,   TPick::OneOf,  {149, 164, 153, 143, 118}, 3, 1},
-    {TMotion::Random,   TPick::OneOf,  {151},                    5, 1},
-    {TMotion::Random,   TPick::OneOf,  {172},                    5, 1},
-    {TMotion::Static,   TPick::InTurn, {144, 145},               3, 1},
-    {TMotion::Static,   TPick::InTurn, {139, 140, 141, 142},     3, 1},
-    {TMotion::Static,   TPick::InTurn, {170, 137, 171, 138},     3, 1},
-    {TMotion::Static,   TPick::OneOf,  {14, 15},                 3, 1},
-    {TMotion::Random,   TPick::Random, {},                       3, 1},
-};
-// clang-format on
-
 bool IsPicture(const TMyRec* r) { return r && !r->isVideo; }
 }  // namespace
 
@@ -65,34 +35,6 @@ TMyRec SlideFromFile(const QString& file, const QString& sizeText) {
   ParseSizeText(sizeText, &r.ImageSizeW, &r.ImageSizeH);
   r.CutImageMode = -1;
   return r;
-}
-
-void ApplyNewSlideTemplate(TMyRec& r, int tmpl, int picturesBefore, nv::RandomGenerator& rng) {
-  if (tmpl < 0 || tmpl > 13) return;
-  const TTemplateRow& t = kTemplates[tmpl];
-  switch (t.motion) {
-    case TMotion::Static:
-      r.PushPullLen = 0;
-      r.LenDirection = 0;
-      break;
-    case TMotion::Random:
-      r.PushPullLen = uint8_t(rng.Random(3) + 1);
-      r.LenDirection = uint8_t(r.PushPullLen == 3 ? rng.Random(8) + 1 : rng.Random(9));
-      break;
-    case TMotion::PullPush:
-      r.PushPullLen = uint8_t(rng.Random(2) + 1);
-      r.LenDirection = uint8_t(rng.Random(4));
-      break;
-  }
-  switch (t.pick) {
-    case TPick::Random: r.TransitionID = rng.Random(177) + 1; break;
-    case TPick::OneOf: r.TransitionID = t.transitions[rng.Random(int(t.transitions.size()))]; break;
-    case TPick::InTurn:
-      r.TransitionID = t.transitions[std::max(0, picturesBefore) % t.transitions.size()];
-      break;
-  }
-  r.PictureDelay = int64_t(t.picture * 1000000 + 0.5);
-  r.TransitionDelay = int64_t(t.transition * 1000000 + 0.5);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Quill/core/MyRec.h"
+#include "Quill/lists/Templates.h"
 
 namespace nv {
 class RandomGenerator;
@@ -26,12 +27,6 @@ void ParseSizeText(const QString& text, int32_t* w, int32_t* h);
 // The record of a picture added from a file (before the template), with
 // the size text its thumbnail loader stored.
 TMyRec SlideFromFile(const QString& file, const QString& sizeText);
-
-// The show settings album template `tmpl` (0 to 13) gives a new picture
-// slide: motion, transition and the two durations. `picturesBefore` is the
-// number of picture slides already in the list (the templates that take
-// their transitions in turn count with it). Above 13 nothing is set.
-void ApplyNewSlideTemplate(TMyRec& r, int tmpl, int picturesBefore, nv::RandomGenerator& rng);
 
 // The record builders: a slide or music record as the lists hold it, made
 // from the values the adding commands gathered; identifiers are handed out

@@ -1,4 +1,5 @@
 #include "Quill/ui/QuillDialogs.h"
+#include "Quill/ui/TemplateFrm.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -234,6 +235,12 @@ bool TQuillDialogs::ShowHint(const QString& title, const QString& texts) {
   hint.Memo1->setPlainText(QString(texts).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
   hint.exec();
   return hint.chbNoShowAgain->isChecked();
+}
+
+int TQuillDialogs::ChooseTemplate(int current, const QString& programFolder) {
+  TfrmTemplate dlg(current, programFolder, owner_);
+  dlg.exec();
+  return dlg.Tag == 1 ? dlg.SelectedTag() : -1;
 }
 
 TSelectAnswer TQuillDialogs::ShowSelect(const TSelectRequest& r) {

@@ -97,6 +97,7 @@ class TQuillDialogs : public IQuillDialogs {
   explicit TQuillDialogs(QWidget* owner) : owner_(owner) {}
   bool ShowHint(const QString& title, const QString& texts) override;
   TSelectAnswer ShowSelect(const TSelectRequest& request) override;
+  int ChooseTemplate(int current, const QString& programFolder) override;
 
  private:
   QWidget* owner_;

@@ -1,5 +1,7 @@
 #include "Quill/ui/QuillMenus.h"
 
+#include "Quill/lists/Templates.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,10 +43,14 @@ TQuillMenus::TQuillMenus(QWidget* window) {
   menuClearAll = Item(menuEdit);
 
   menuTemplate = spSkinMainMenuBar1->addMenu(QString());
-  for (int i = 0; i < 14; ++i) {
+  for (int tag : TemplateMenuOrder()) {
+    if (tag < 0) {
+      menuTemplate->addSeparator();
+      continue;
+    }
     QAction* a = Item(menuTemplate);
     a->setCheckable(true);
-    a->setData(i);  // Tag
+    a->setData(tag);  // Tag
     menuTemplates << a;
   }
 

@@ -20,7 +20,7 @@ class TQuillMenus {
       *menuOpenFileLocation, *menuOpenOutputFolder, *menuExit;
   QAction *menuEditImage, *menuAddLRCFile, *menuRemoveSelectedImage, *menuRemoveSelectedAudio,
       *menuClearAllImages, *menuClearAllAudios, *menuClearAll;
-  QList<QAction*> menuTemplates;  // menuTemplate0 .. menuTemplate13, Tag = index
+  QList<QAction*> menuTemplates;  // in menu order; Tag (data) = the template number
   QAction *menuStartConverter, *menuStartPreview, *menuPause, *menuResume;
   QAction *menuHelpContent, *MenuEaseHelp, *menuHomepage, *menuCheckforupdates, *menuAbout;
 

@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QListWidget>
+#include <QMovie>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include "Quill/ui/OptionsFrm.h"
 #include "Quill/ui/QuillDialogs.h"
 #include "Quill/ui/QuillFonts.h"
+#include "Quill/ui/TemplateFrm.h"
 #include "platform/base/ini.h"
 #include "quill_test_util.h"
 
@@ -242,4 +246,35 @@ TEST(QuillDialogsTest, AboutBoxPlayerPlaysInThenTurnsToItsStyle) {
   QApplication::sendEvent(&p, &release);
   EXPECT_EQ(box.result(), QDialog::Accepted);
   EXPECT_FALSE(box.isVisible());
+}
+
+// The template dialog lists the templates in the menu's order, previews the
+// selected one (the shipped animation, or a word when it is missing) and
+// hands back the confirmed template.
+TEST(QuillDialogsTest, TemplateDialogPreviewsAndChooses) {
+  LoadLanguage(BinFolder() + "Languages/Quill_CHS.lang");
+  QTemporaryDir empty;
+  struct Case {
+    QString folder;
+    bool animated;
+  } cases[] = {{BinFolder(), true}, {empty.path() + "/", false}};
+  for (const Case& c : cases) {
+    TfrmTemplate dlg(9, c.folder);
+    ASSERT_EQ(dlg.spSkinListBox1->count(), 14);
+    EXPECT_EQ(dlg.spSkinListBox1->item(0)->text(), QString::fromUtf8("静态随机"));
+    EXPECT_EQ(dlg.spSkinListBox1->item(1)->text(), QString::fromUtf8("动态随机"));
+    EXPECT_EQ(dlg.spSkinListBox1->item(3)->text(), QString::fromUtf8("点阵幻影"));
+    EXPECT_EQ(dlg.fn[3], "4");
+    EXPECT_EQ(dlg.SelectedTag(), 9);
+    EXPECT_EQ(dlg.Image1->movie() != nullptr, c.animated);
+    if (c.animated) {
+      EXPECT_GT(dlg.Image1->movie()->frameCount(), 10);
+    }
+    dlg.spSkinListBox1->setCurrentRow(3);
+    EXPECT_EQ(dlg.Image1->movie() != nullptr, c.animated);
+    EXPECT_EQ(dlg.SelectedTag(), 4);
+    EXPECT_EQ(dlg.Tag, 0);
+    dlg.btnOK->click();
+    EXPECT_EQ(dlg.Tag, 1);
+  }
 }

@@ -2,12 +2,14 @@
 // A slide editor host over a list of records held by the test: what the
 // editor writes back, asks and reports.
 #include <QStringList>
+#include <functional>
 #include <QTemporaryDir>
 #include <utility>
 #include <vector>
 
 #include "Quill/core/MyRec.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/making/WorkPicture.h"
 #include "quill_media_util.h"
 
 namespace quill {
@@ -45,6 +47,35 @@ class TFakeHost : public IEditHost {
   }
   QString adornFolder;
   QString AdornFolder() const override { return adornFolder; }
+
+  // Picture folders, dialogs and apply to all.
+  QString programPictures, userPictures, dataFolder;
+  QList<QStringList> chosenFiles;  // one answer per open dialog
+  bool answerYes = true;
+  QStringList questions, infos;
+  QList<std::pair<int, int>> progress;
+  std::function<void()> beforeRender;  // on the worker, before each render
+  QString ProgramPictures() const override { return programPictures; }
+  QString UserPictures() const override { return userPictures; }
+  QStringList OpenFiles(const QString&, const QString&) override {
+    return chosenFiles.isEmpty() ? QStringList() : chosenFiles.takeFirst();
+  }
+  bool Ask(const QString& text) override {
+    questions << text;
+    return answerYes;
+  }
+  void ShowInformation(const QString& text) override { infos << text; }
+  TMyRec* EditableSlide(int i) override { return i >= 0 && i < SlideCount() ? &slides[size_t(i)] : nullptr; }
+  TSlideRenderer SlideRenderer() const override {
+    return [data = dataFolder, before = beforeRender](const TMyRec& rec) {
+      if (before) before();
+      TRenderedSlide out;
+      out.Rec = rec;
+      out.Ok = RenderWorkPicture(out.Rec, data, &out.Reports);
+      return out;
+    };
+  }
+  void ApplyProgress(int value, int maximum) override { progress.append({value, maximum}); }
 };
 
 // Slides p0, p1 ... of 320 x 240 pictures in `dir`, cut in after 3 s

@@ -85,7 +85,8 @@ TEST(QuillLanguage, ShippedChineseFileHasEveryKey) {
   // Placeholders survive translation where the callers fill them.
   for (const QString* s :
        {&lang::Status_Converting, &lang::Selectfrm_ImageTotal1, &lang::Selectfrm_MusicTotal,
-        &lang::Dialog_SmallScreen, &lang::Dialog_ChangeTemplate, &lang::Selectfrm_FileExist})
+        &lang::Dialog_SmallScreen, &lang::Dialog_ChangeTemplate, &lang::Selectfrm_FileExist,
+        &lang::Dialog_ApplyToAll})
     EXPECT_TRUE(s->contains("%s")) << s->toStdString();
   EXPECT_TRUE(lang::Status_Converting.contains("%.2f%%"));
   EXPECT_TRUE(lang::Selectfrm_ImageTotal1.contains("%d"));

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QTest>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include <cmath>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrm.h"
 #include "Quill/editors/EditVideoFrm.h"
 #include "Quill/editors/ImageListUnit.h"
@@ -662,6 +666,89 @@ TEST(MakingWindow, OverlaysSetInTheEditorReachTheReopenedDocumentsVideo) {
   EXPECT_GT(red, 1000);
   QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
   f.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/overlays_in_video.png"));
+}
+
+// Borders chosen in the slide editor travel in a complete document: a fresh
+// window opens it with the slides' borders and the made video shows them.
+TEST(MakingWindow, ADocumentWithBordersReopensWithThemAndTheVideoShowsThem) {
+  QTemporaryDir media;
+  QStringList files;
+  for (const char* name : {"a.png", "b.png"}) {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    files << media.filePath(name);
+    ASSERT_TRUE(picture.save(files.last()));
+  }
+  // A green band round the edge, a tenth of each side; clear inside.
+  QImage border(100, 100, QImage::Format_ARGB32);
+  border.fill(Qt::transparent);
+  {
+    QPainter p(&border);
+    p.fillRect(0, 0, 100, 10, Qt::green);
+    p.fillRect(0, 90, 100, 10, Qt::green);
+  }
+  const QString borderFile = media.filePath("band.png");
+  ASSERT_TRUE(border.save(borderFile));
+  const QString doc = media.filePath("album.padx");
+  int avi = -1;
+  {
+    WindowEnv env;
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    w.AddImageFiles(files);
+    ASSERT_TRUE(WaitFor([&] { return !w.Opening && w.Slides().size() == 2; }));
+    avi = w.Panel2->cbxProfile->findText("avi");
+    ASSERT_GT(avi, 0);
+    w.Panel2->cbxProfile->setCurrentIndex(avi);
+    w.cbxProfileChange(avi);
+    // Imported on the border page, chosen there, and applied to all.
+    emit w.frmImageList->EditRequested(0);
+    TfrmEdit* editor = w.Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->PageControl1->setCurrentWidget(editor->tabAddEdge);
+    ASSERT_EQ(editor->BorderGalleries->ImportFiles({borderFile}).size(), 1);
+    QListWidget* imported = editor->BorderGalleries->spSkinHorzListBox3;
+    QTest::mouseClick(imported->viewport(), Qt::LeftButton, {},
+                      imported->visualItemRect(imported->item(1)).center());
+    editor->ApplyItems[aiBorder]->trigger();
+    editor->btnOk->click();
+    ASSERT_TRUE(WaitFor([&] { return w.Editor() == nullptr; }));
+    for (const TMyRec* r : w.Slides()) ASSERT_TRUE(r->AddEdgeImage.endsWith("pictures/rim2/band.png"));
+    env.dialogs.saveAs = doc;
+    w.Menus->menuSaveDoc1->trigger();
+    ASSERT_EQ(w.State().DocumentFileName, doc) << env.prompts.errors.join("\n").toStdString();
+  }
+
+  WindowEnv env;  // another user: the imported border is not in its folders
+  TfrmQuill w(env.Startup());
+  w.SetPrompts(&env.prompts);
+  env.dialogs.openName = doc;
+  w.Menus->menuOpenDoc->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !w.Opening; }));
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join("\n").toStdString();
+  ASSERT_EQ(w.Slides().size(), 2);
+  for (const TMyRec* r : w.Slides()) {
+    EXPECT_TRUE(QFileInfo(r->AddEdgeImage).isFile()) << r->AddEdgeImage.toStdString();
+    EXPECT_TRUE(r->beEdited);
+  }
+  w.MutableSettings().OutputPath = media.path();
+  QString name;
+  AnswerOutputChoice(true, &name);
+  w.Panel2->btnStartConvert->click();
+  ASSERT_TRUE(w.Making()->Running()) << env.prompts.errors.join("\n").toStdString();
+  ASSERT_TRUE(WaitForEnd(w));
+  const std::vector<QImage> frames = DecodeAll(media.filePath(name));
+  ASSERT_GT(frames.size(), 10u);
+  QDir().mkpath(QStringLiteral(NORVANE_BINARY_DIR "/screenshots"));
+  frames[frames.size() - 5].save(
+      QStringLiteral(NORVANE_BINARY_DIR "/screenshots/video_frame_with_border.png"));
+  // The first slide and the last: green bands above and below, red between.
+  for (const QImage& f : {frames[5], frames[frames.size() - 5]}) {
+    ASSERT_EQ(f.size(), QSize(640, 480));
+    EXPECT_TRUE(Near(f.pixel(320, 20), qRgb(0, 255, 0))) << std::hex << f.pixel(320, 20);
+    EXPECT_TRUE(Near(f.pixel(320, 460), qRgb(0, 255, 0))) << std::hex << f.pixel(320, 460);
+    EXPECT_TRUE(Near(f.pixel(320, 240), qRgb(255, 0, 0))) << std::hex << f.pixel(320, 240);
+  }
 }
 
 // Lyrics remember the width of the profile they were attached under; another

@@ -44,6 +44,12 @@ struct FakeDialogs : quill::IQuillDialogs {
     ++selects;
     return {0, false};
   }
+  // The template dialog confirms this template (-1: cancelled).
+  int templateChoice = -1, templateDialogs = 0;
+  int ChooseTemplate(int, const QString&) override {
+    ++templateDialogs;
+    return templateChoice;
+  }
   // The document file dialogs answer with these names (empty: cancelled).
   QString saveAs, openName, lastFilter, lastName;
   QString GetSaveDocumentName(const QString&, const QString& name, const QString& filter) override {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <clocale>
 
@@ -267,3 +268,76 @@ TEST_F(QuillMusicProbe, VideoInfoFromMediaInformation) {
 }
 
 }  // namespace
+
+// The template command on a list: pictures only, in-turn templates counting
+// the pictures alone, the draws of one command within their ranges.
+TEST(QuillSlideOps, TemplatesChangeThePictureSlidesOnly) {
+  nv::RandomGenerator rng(11);
+  const auto list = [] {
+    QList<TMyRec> l = Pictures(4, 3000000, 1000000);
+    l[1].isVideo = true;
+    for (TMyRec& r : l) {
+      r.TransitionID = 1;
+      r.LenDirection = 6;
+    }
+    return l;
+  };
+  // Template 9 on picture, video, picture, picture: 144, 145, 144; the
+  // video keeps everything; a still template keeps the motion direction.
+  QList<TMyRec> l = list();
+  double picture = 0, transition = 0;
+  ASSERT_TRUE(ApplyTemplateToSlides(Ptrs(l), 9, rng, &picture, &transition));
+  EXPECT_EQ(l[0].TransitionID, 144);
+  EXPECT_EQ(l[2].TransitionID, 145);
+  EXPECT_EQ(l[3].TransitionID, 144);
+  EXPECT_EQ(l[1].TransitionID, 1);
+  EXPECT_EQ(l[1].PictureDelay, 3000000);
+  EXPECT_EQ(l[0].PushPullLen, 0);
+  EXPECT_EQ(l[0].LenDirection, 6);
+  EXPECT_EQ(picture, 3000000);
+  EXPECT_EQ(transition, 1000000);
+  // Template 0 sets the direction to 0.
+  l = list();
+  ApplyTemplateToSlides(Ptrs(l), 0, rng, nullptr, nullptr);
+  EXPECT_EQ(l[0].LenDirection, 0);
+  // Template 13: always a zoom or a pan, 5 s and 1 s (new slides 3 s).
+  // Template 4: pull or push, directions 0 to 3, transition 168.
+  for (int round = 0; round < 30; ++round) {
+    l = list();
+    ApplyTemplateToSlides(Ptrs(l), 13, rng, &picture, nullptr);
+    for (int i : {0, 2, 3}) {
+      EXPECT_GE(l[i].PushPullLen, 1);
+      EXPECT_EQ(l[i].PictureDelay, 5000000);
+      EXPECT_EQ(l[i].TransitionDelay, 1000000);
+    }
+    l = list();
+    ApplyTemplateToSlides(Ptrs(l), 4, rng, nullptr, nullptr);
+    for (int i : {0, 2, 3}) {
+      EXPECT_TRUE(l[i].PushPullLen == 1 || l[i].PushPullLen == 2);
+      EXPECT_LE(l[i].LenDirection, 3);
+      EXPECT_EQ(l[i].TransitionID, 168);
+    }
+  }
+  EXPECT_EQ(picture, 5000000);
+  // One command's random draws differ from slide to slide.
+  QList<TMyRec> many = Pictures(12, 3000000, 1000000);
+  ApplyTemplateToSlides(Ptrs(many), 0, rng, nullptr, nullptr);
+  QSet<int64_t> styles;
+  for (const TMyRec& r : many) styles << r.TransitionID;
+  EXPECT_GT(styles.size(), 6);
+  l = list();
+  EXPECT_FALSE(ApplyTemplateToSlides(Ptrs(l), 14, rng, nullptr, nullptr));
+  EXPECT_EQ(l[0].TransitionID, 1);
+  // The menu: every template once, each on its own item.
+  QList<int> tags = TemplateMenuOrder();
+  tags.removeAll(-1);
+  std::sort(tags.begin(), tags.end());
+  QList<int> items;
+  for (int t : tags) items << TemplateMenuItem(t);
+  std::sort(items.begin(), items.end());
+  for (int i = 0; i < kTemplateCount; ++i) {
+    EXPECT_EQ(tags[i], i);
+    EXPECT_EQ(items[i], i);
+  }
+  EXPECT_EQ(TemplateMenuItem(4), 2);  // "点阵幻影" is item menuTemplate2
+}
