@@ -209,6 +209,8 @@ TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
     }));
     EXPECT_TRUE(e->FFPlayer1->FileName().endsWith(".avs")) << e->FFPlayer1->FileName().toStdString();
     zentortest::Shot(e, "zentor_editor_subtitle_preview.png");
+    // The buttons come back once the player has reported the opened file.
+    EXPECT_TRUE(WaitFor([&] { return e->btnCancel->isEnabled(); }));
     e->btnCancel->click();
     return e->result();
   };

@@ -823,14 +823,6 @@ TEST(MakingWindow, AHugeLyricLineNeitherStallsTheRunNorItsStop) {
 
 namespace {
 
-// Open-file dialogs that answer from a script.
-struct ScriptedFiles : IQuillFiles {
-  QList<QStringList> answers;
-  QStringList OpenFiles(const QString&, const QString&, const QString&, bool) override {
-    return answers.isEmpty() ? QStringList() : answers.takeFirst();
-  }
-};
-
 // Zero crossings per second of the first channel over [from, to) seconds.
 double Crossings(const std::vector<int16_t>& left, double from, double to) {
   const size_t a = size_t(from * 44100), b = std::min(left.size(), size_t(to * 44100));
