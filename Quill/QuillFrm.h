@@ -113,9 +113,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void btnAddImageFileClick();
   void btnAddAudioFileClick();
   void btnCancelAddClick() { CancelAdd = true; }
-  void MenuAddVideoFileClick();
+  void MenuAddVideoFileClick() {}
   // The steps after the dialogs: also taken by files dropped on the window.
-  // video: the files are clips that become video slides.
+  // video: the files are clips that become video slides (no command of the
+  // window adds clips; a clip batch is taken as the grid hands it over).
   void AddImageFiles(const QStringList& files, bool video = false);
   std::vector<TMyRec> ProbeVideoFiles(const QStringList& files, QStringList& warnings);
   void AddAudioFiles(const QStringList& files);

@@ -43,13 +43,6 @@ const char* const kMusicFilter =
     "*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;)|*.MP4;*.AVI;*.MKV;*.RMVB;*.RM;*.MOV;*.FLV;*.F4V;*.M4V;"
     "*.WebM;*.WMV;*.MPEG;*.MPG;*.ASF;*.VOB;*.TS;*.SWF;*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;|"
     "%s (*.*)|*.*|";
-// The video part of the music dialog's filter: clips, then all files.
-const char* const kVideoFilter =
-    "%s(*.MP4;*.AVI;*.MKV;*.RMVB;*.RM;*.MOV;*.FLV;*.F4V;*.M4V;*.WebM;*.WMV;*.MPEG;*.MPG;*.ASF;*.VOB;*.TS;*."
-    "SWF;"
-    "*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;)|*.MP4;*.AVI;*.MKV;*.RMVB;*.RM;*.MOV;*.FLV;*.F4V;*.M4V;"
-    "*.WebM;*.WMV;*.MPEG;*.MPG;*.ASF;*.VOB;*.TS;*.SWF;*.M2V;*.MTS;*M2TS;*.MOD;*.TOD;*.3GP;*.3G2;*.DAT;|"
-    "%s (*.*)|*.*|";
 const char* const kEditImageHint =
     "添加的图片可以进行简单编辑，如在图片中加上一些文字或点缀%0:"
     "s图片等，设置图片过渡效果，加上边框等，从而制作出个性"
@@ -62,11 +55,9 @@ QString TfrmQuill::PictureDialogFilter() {
 }
 
 void TfrmQuill::EnableAddCommands(bool on) {
-  for (QToolButton* b : {ToolBand->btnAddImageFile, ToolBand->btnAddVideoFiles, ToolBand->btnAddAudioFile})
-    b->setEnabled(on);
-  for (QAction* a :
-       {Menus->menuAddImageFile, Menus->popupAddimage, Menus->MenuAddVideoFile, Menus->popupMenuAddVideoFile,
-        Menus->menuAddAudioFile, Menus->popupAddaudioFiles, Menus->menuClearAll})
+  for (QToolButton* b : {ToolBand->btnAddImageFile, ToolBand->btnAddAudioFile}) b->setEnabled(on);
+  for (QAction* a : {Menus->menuAddImageFile, Menus->popupAddimage, Menus->menuAddAudioFile,
+                     Menus->popupAddaudioFiles, Menus->menuClearAll})
     a->setEnabled(on);
 }
 
@@ -77,15 +68,6 @@ void TfrmQuill::btnAddImageFileClick() {
   const QStringList files =
       Files().OpenFiles(ToolBand->btnAddImageFile->text(), settings_.IOD, PictureDialogFilter(), true);
   if (!files.isEmpty()) AddImageFiles(files);
-}
-
-void TfrmQuill::MenuAddVideoFileClick() {
-  if (Converting || Opening) return;
-  const QString filter =
-      QtFileFilter(Format(QString::fromUtf8(kVideoFilter), lang::Main_VideoFiles, lang::Main_AllFiles));
-  const QStringList files =
-      Files().OpenFiles(ToolBand->btnAddVideoFiles->text(), settings_.IOD, filter, true);
-  if (!files.isEmpty()) AddImageFiles(files, true);
 }
 
 void TfrmQuill::AddImageFiles(const QStringList& chosen, bool video) {

@@ -162,12 +162,14 @@ void TfrmQuill::LoadSkinImages() {
   LoadMenuImages(blank);
 
   spPngImageListTopButton->SetSize(48, 48);
-  const char* top[7] = {"TopBtn1", "TopBtn2", "TopBtn3", "TopBtn4", "TopBtn5", "TopBtn6", "TopBtn7"};
-  for (const char* name : top) spPngImageListTopButton->Add(QuillPicture(QString::fromLatin1(name)));
+  const char* top[7] = {"TopBtn1", "TopBtn2", "TopBtn3", "TopBtn4", nullptr, "TopBtn6", "TopBtn7"};
+  QImage blank48(48, 48, QImage::Format_ARGB32_Premultiplied);
+  blank48.fill(Qt::transparent);
+  for (const char* name : top)
+    spPngImageListTopButton->Add(name ? QuillPicture(QString::fromLatin1(name)) : blank48);
   const std::pair<QToolButton*, int> topIcons[] = {
-      {ToolBand->btnAddImageFile, 0}, {ToolBand->btnAddAudioFile, 1},  {ToolBand->btnRemoveSelected, 2},
-      {ToolBand->btnOptions, 3},      {ToolBand->btnAddVideoFiles, 4}, {ToolBand->btnShare, 5},
-      {ToolBand->btnTemplate, 6}};
+      {ToolBand->btnAddImageFile, 0}, {ToolBand->btnAddAudioFile, 1}, {ToolBand->btnRemoveSelected, 2},
+      {ToolBand->btnOptions, 3},      {ToolBand->btnShare, 5},        {ToolBand->btnTemplate, 6}};
   for (const auto& [button, index] : topIcons) button->setIcon(spPngImageListTopButton->Picture(index));
 
   spPngImageListStartButton->SetSize(48, 48);

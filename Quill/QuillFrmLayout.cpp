@@ -35,6 +35,9 @@ void TfrmQuill::ApplyCreationLayout() {
 }
 
 void TfrmQuill::ApplyLayoutAfterSettings() {
+  // The add-video button is hidden; the buttons right of it close up.
+  ToolBand->btnAddVideoFiles->hide();
+  StatusBar->spSkinStatusPanel7->hide();
   PanelWeb->move(2 * width(), PanelWeb->y());
   ApplyResizeRules();
 }

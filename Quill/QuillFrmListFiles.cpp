@@ -2,7 +2,6 @@
 // lists unit's reader; pictures are handed to the thumbnail grid in its
 // restore mode, and slides whose picture cannot be read go from the grid
 // and the slide list together once the grid has loaded them.
-#include <algorithm>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -87,10 +86,7 @@ int TfrmQuill::ShowListRead(const TListReadResult& r, bool pictures) {
     grid.tempList = files;
     grid.ImageFileList += files;
     for (int i = 0; i < files.size(); ++i) grid.SizeList << QString();
-    // Video slides get their first frame as thumbnail.
-    const bool videos =
-        std::any_of(items.begin(), items.end(), [](const TMyRec& rec) { return rec.isVideo; });
-    grid.ShowImage(grid.tempList, grid.ImageTotalCount() - int(files.size()), videos ? 0 : 1);
+    grid.ShowImage(grid.tempList, grid.ImageTotalCount() - int(files.size()), 1);
   }
   for (const TMyRec& rec : items) {
     PanelList->lblAddFiles->setText(lang::Main_AddCapton + QStringLiteral(" : ") + rec.Text);

@@ -110,8 +110,7 @@ void TfrmQuill::ConnectListCommands() {
     if (frmImageList && frmImageList->ImageSelectedID >= 0)
       ReplaceSlidePicture(frmImageList->ImageSelectedID);
   });
-  on({m.MenuAddVideoFile, m.popupMenuAddVideoFile}, [this] { MenuAddVideoFileClick(); });
-  connect(ToolBand->btnAddVideoFiles, &QToolButton::clicked, this, &TfrmQuill::MenuAddVideoFileClick);
+  on({m.popupMenuAddVideoFile}, [this] { MenuAddVideoFileClick(); });
   connect(m.menuEdit, &QMenu::aboutToShow, this, &TfrmQuill::UpdatePopupMenu);
   connect(ToolBand->btnAddImageFile, &QToolButton::clicked, this, &TfrmQuill::btnAddImageFileClick);
   connect(ToolBand->btnAddAudioFile, &QToolButton::clicked, this, &TfrmQuill::btnAddAudioFileClick);

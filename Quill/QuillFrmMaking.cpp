@@ -324,9 +324,8 @@ void TMakingControl::SetRunningUi(bool running) {
   for (QToolButton* b : {band.btnAddImageFile, band.btnAddVideoFiles, band.btnAddAudioFile,
                          band.btnRemoveSelected, band.btnLRCSet})
     b->setEnabled(!running);
-  for (QAction* a :
-       {m.menuAddImageFile, m.MenuAddVideoFile, m.menuAddAudioFile, m.menuEditImage, m.popupAddimage,
-        m.popupMenuAddVideoFile, m.popupAddaudioFiles, m.menuRemoveSelectedImage, m.menuRemoveSelectedAudio})
+  for (QAction* a : {m.menuAddImageFile, m.menuAddAudioFile, m.menuEditImage, m.popupAddimage,
+                     m.popupAddaudioFiles, m.menuRemoveSelectedImage, m.menuRemoveSelectedAudio})
     a->setEnabled(!running);
   w_->CanEditImage = !running && w_->PanelList->vsttree->selectedItems().size() == 1;
   for (QToolButton* b : {w_->btnTurnRigth90, w_->btnTurnRigth270, w_->btnTurnRigth180, w_->btnHoriFlip,

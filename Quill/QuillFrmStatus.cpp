@@ -152,7 +152,7 @@ void TfrmQuill::UpdatePopupMenuInList(bool grid) {
   m.popupMenuReplace->setEnabled(selected);
   m.popupMenuReplace->setVisible(grid);
   m.popupAddimage->setVisible(grid);
-  m.popupMenuAddVideoFile->setVisible(grid);
+  m.popupMenuAddVideoFile->setVisible(false);
   m.popupAddaudioFiles->setVisible(!grid);
   if (!grid) m.popupAddaudioFiles->setEnabled(!Converting);
   m.popupClearAllImages->setVisible(grid);

@@ -83,7 +83,6 @@ void TfrmQuill::GetLanguage() {
       {m.menuActions, "Menu", "Actions", kTitle},
       {m.menuHelp, "Menu", "Help", kTitle},
       {m.menuAddImageFile, "Menu", "AddImageFile"},
-      {m.MenuAddVideoFile, "Menu", "AddVideoFile"},
       {m.menuAddAudioFile, "Menu", "AddAudioFile"},
       {m.menuOpenFileLocation, "Menu", "OpenFileLocation"},
       {m.menuOpenOutputFolder, "Menu", "OpenOutputFolder"},

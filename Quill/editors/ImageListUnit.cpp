@@ -146,10 +146,9 @@ void TfrmImageList::ThumbnailArrived(int generation, int slot, const QImage& ima
   if (generation != generation_ || slot < 0 || slot >= thumbs_.size()) return;
   emit ProgressStep();
   thumbs_[slot] = image;
-  // A clip counts as loaded only in a load of video files (mode 2) or in a
-  // restore that takes clips (mode 0: its list marked them as video slides);
-  // in any other load it is a file that is not a picture.
-  const bool clips = loadMode_ == 2 || (RestoreMode && loadMode_ == 0);
+  // A clip counts as loaded only in a load of video files (mode 2); in any
+  // other load it is a file that is not a picture.
+  const bool clips = loadMode_ == 2;
   state_[slot] = ok && (picture || clips) ? 1 : (picture ? 2 : 3);
   if (ok) SizeList[slot] = sizeText;
   if (ok) emit ThumbnailShown();

@@ -287,9 +287,8 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
       TMyRec r;
       if (!ReadItem(ini, s, rule, cx, pictureIds, musicIds, r, &result.Reports, &result.MissingFonts))
         continue;
-      if (cx.Kind == TListKind::Pictures && !r.isVideo && !IsImageFile(r.OriginalImageFileName)) {
-        // A slide is a picture or a clip marked as a video slide: a list
-        // naming anything else is not taken.
+      if (cx.Kind == TListKind::Pictures && !IsImageFile(r.OriginalImageFileName)) {
+        // Slides are pictures only: a list naming anything else is not taken.
         result.Items.clear();
         result.NotPicture = true;
         result.Error = QStringLiteral(

@@ -18,7 +18,6 @@ TQuillMenus::TQuillMenus(QWidget* window) {
 
   menuFile = spSkinMainMenuBar1->addMenu(QString());
   menuAddImageFile = Item(menuFile);
-  MenuAddVideoFile = Item(menuFile);
   menuAddAudioFile = Item(menuFile);
   menuFile->addSeparator();
   menuOpenDoc = Item(menuFile);
@@ -74,6 +73,7 @@ TQuillMenus::TQuillMenus(QWidget* window) {
   popupAddimage = Item(spSkinPopupMenu1);
   popupMenuReplace = Item(spSkinPopupMenu1);
   popupMenuAddVideoFile = Item(spSkinPopupMenu1);
+  popupMenuAddVideoFile->setVisible(false);
   popupAddaudioFiles = Item(spSkinPopupMenu1);
   popupMenuEdit = Item(spSkinPopupMenu1);
   popUpmenuLRC = Item(spSkinPopupMenu1);

@@ -16,7 +16,7 @@ class TQuillMenus {
 
   QMenuBar* spSkinMainMenuBar1;
   QMenu *menuFile, *menuEdit, *menuTemplate, *menuActions, *menuHelp;
-  QAction *menuAddImageFile, *MenuAddVideoFile, *menuAddAudioFile, *menuOpenDoc, *menuSaveDoc, *menuSaveDoc1,
+  QAction *menuAddImageFile, *menuAddAudioFile, *menuOpenDoc, *menuSaveDoc, *menuSaveDoc1,
       *menuOpenFileLocation, *menuOpenOutputFolder, *menuExit;
   QAction *menuEditImage, *menuAddLRCFile, *menuRemoveSelectedImage, *menuRemoveSelectedAudio,
       *menuClearAllImages, *menuClearAllAudios, *menuClearAll;

@@ -14,7 +14,6 @@ TStatusLine::TStatusLine(QWidget* parent) : QWidget(parent) {
   spSkinStatusPanel4 = new QLabel(this);
   spSkinStatusPanel2 = new QLabel(this);
   spSkinStatusPanel6 = new QLabel(this);
-  spSkinStatusPanel7->setToolTip(QStringLiteral("视频"));
   spSkinStatusPanel4->setToolTip(QStringLiteral("图片"));
   spSkinStatusPanel2->setToolTip(QStringLiteral("音频"));
   spSkinStatusPanel6->setToolTip(QStringLiteral("模版"));
@@ -23,8 +22,7 @@ TStatusLine::TStatusLine(QWidget* parent) : QWidget(parent) {
 void TStatusLine::Layout() {
   // Counts and template on the right, the status text takes the rest.
   int right = width() - 6;
-  for (QLabel* l : {spSkinStatusPanel6, spSkinStatusPanel2, spSkinStatusPanel4, spSkinStatusPanel7}) {
-    if (l->isHidden()) continue;
+  for (QLabel* l : {spSkinStatusPanel6, spSkinStatusPanel2, spSkinStatusPanel4}) {
     const int w = l->sizeHint().width() + 8;
     right -= w;
     l->setGeometry(right, 0, w, kHeight);

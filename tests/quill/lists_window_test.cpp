@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
-#include <QToolButton>
 #include <QDragEnterEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -303,9 +302,7 @@ TEST_F(QuillListsWindow, MenuStatesFollowTheListsAndTheBatch) {
   EXPECT_TRUE(m.popupAddimage->isVisible());
   EXPECT_FALSE(m.popupAddaudioFiles->isVisible());
   EXPECT_TRUE(m.popupMenuReplace->isVisible());
-  EXPECT_TRUE(m.popupMenuAddVideoFile->isVisible());
   w_->UpdatePopupMenuInList(false);
-  EXPECT_FALSE(m.popupMenuAddVideoFile->isVisible());
   EXPECT_FALSE(m.popupAddimage->isVisible());
   EXPECT_TRUE(m.popupAddaudioFiles->isVisible());
   EXPECT_FALSE(m.popupMenuReplace->isVisible());
@@ -565,15 +562,21 @@ QString MakePhoneClip(const QTemporaryDir& dir) {
   return phone;
 }
 
-TEST_F(QuillListsWindow, TheAddVideoCommandMakesVideoSlides) {
+// The add-video commands are hidden and do nothing; a batch of clips handed
+// over by the grid becomes video slides with the probed values.
+TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
   const QString phone = MakePhoneClip(media_), silent = media_.filePath("silent.mp4");
   MakeMedia(silent, "testsrc=size=640x360:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
-  const QString still = Picture("still.jpg", 320, 240);  // chosen by mistake
-  EXPECT_FALSE(w_->ToolBand->btnAddVideoFiles->isHidden());
-  files_.answers << QStringList{phone, silent, still};
-  w_->ToolBand->btnAddVideoFiles->click();
+  const QString still = Picture("still.jpg", 320, 240);  // not a clip
+  EXPECT_TRUE(w_->ToolBand->btnAddVideoFiles->isHidden());
+  w_->UpdatePopupMenuInList(true);
+  EXPECT_FALSE(w_->Menus->popupMenuAddVideoFile->isVisible());
+  w_->Menus->popupMenuAddVideoFile->trigger();
+  EXPECT_TRUE(files_.titles.isEmpty()) << "no dialog";
+  EXPECT_EQ(Slides(), 0);
+
+  w_->AddImageFiles({phone, silent, still}, true);
   ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 2; }));
-  EXPECT_EQ(files_.titles.value(0), w_->ToolBand->btnAddVideoFiles->text());
   const TRecPtrs slides = w_->Slides();
   const TMyRec& p = *slides[0];
   EXPECT_TRUE(p.isVideo);
@@ -601,8 +604,6 @@ TEST_F(QuillListsWindow, TheAddVideoCommandMakesVideoSlides) {
   TfrmImageList& grid = *w_->frmImageList;
   EXPECT_EQ(grid.ImageFileList, (QStringList{phone, silent}));
   EXPECT_TRUE(grid.SlotIsVideo(0) && grid.SlotLoaded(0));
-  EXPECT_EQ(w_->StatusBar->spSkinStatusPanel7->text(), " 2  ");
-  EXPECT_TRUE(w_->State().ProjectModified);
 
   // The phone slide's dialog works on the upright clip.
   QTimer::singleShot(0, [] {
@@ -612,27 +613,6 @@ TEST_F(QuillListsWindow, TheAddVideoCommandMakesVideoSlides) {
     dlg->btnCancel->click();
   });
   emit grid.EditRequested(0);
-
-  // Saved and read back (as a document or the automatic lists are), the
-  // video slides come back with their thumbnails and values.
-  QList<TMyRec> records;
-  for (const TMyRec* r : w_->Slides()) records << *r;
-  records[0].VideoRotateMode = 2;
-  const QString list = media_.filePath("videos.lif");
-  ASSERT_TRUE(SaveListFile(list, records, TListKind::Pictures, &w_->Album, nullptr, nullptr));
-  prompts_.answers = {TAnswer::Yes};
-  w_->ClearLists(nullptr);
-  ASSERT_EQ(Slides(), 0);
-  prompts_.errors.clear();
-  EXPECT_EQ(w_->AutoLoadLastImage(list, 0, 0), 0);
-  ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
-  ASSERT_EQ(SlideFiles(), (QStringList{phone, silent}));
-  EXPECT_TRUE(grid.SlotLoaded(0) && grid.SlotLoaded(1));
-  const TMyRec& back = *w_->Slides()[0];
-  EXPECT_TRUE(back.isVideo && back.keepAudio);
-  EXPECT_EQ(back.VideoRotateMode, 2);
-  EXPECT_NEAR(back.AspectRatio, 720.0 / 1280, 0.01);
-  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
 
 // Opening description texts: the hint while a slide has none, and one word

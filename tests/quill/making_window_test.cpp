@@ -880,10 +880,10 @@ TEST(MakingWindow, AVideoSlideIsMadeAsItsDialogSetIt) {
   w.MutableSettings().TensileID = 100;
   w.MutableSettings().EnlargeSmallPictures = true;
   const auto slides = [&w] { return w.PanelList->vsttree->topLevelItemCount(); };
-  files.answers << QStringList{picture} << QStringList{phone} << QStringList{song};
+  files.answers << QStringList{picture} << QStringList{song};
   w.btnAddImageFileClick();
   ASSERT_TRUE(WaitFor([&] { return !w.Opening && slides() == 1; }));
-  w.MenuAddVideoFileClick();
+  w.AddImageFiles({phone}, true);  // a clip batch, as the grid hands it over
   ASSERT_TRUE(WaitFor([&] { return !w.Opening && slides() == 2; }));
   w.btnAddAudioFileClick();
 

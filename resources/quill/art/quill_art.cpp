@@ -470,7 +470,6 @@ void DrawAll() {
   Save(TopButton(Music, QColor(0x3c, 0xa0, 0x50)), "TopBtn2");
   Save(TopButton(Clear, QColor(0xc0, 0x50, 0x40)), "TopBtn3");
   Save(TopButton(Gear, QColor(0x6a, 0x70, 0x80)), "TopBtn4");
-  Save(TopButton(Film, QColor(0xc0, 0x40, 0x80)), "TopBtn5");
   Save(TopButton(Share, QColor(0xd0, 0x80, 0x20)), "TopBtn6");
   Save(TopButton(Layers, QColor(0x80, 0x50, 0xc0)), "TopBtn7");
   Save(StartButton(Film, QColor(0xe0, 0x60, 0x30)), "StartBtn1");
