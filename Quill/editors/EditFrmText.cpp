@@ -208,6 +208,7 @@ void TfrmEdit::ConnectTextTab() {
 }
 
 void TfrmEdit::OverlayListEvent(QObject* watched, QEvent* e) {
+  if (!chlbAddText || !chlbAddImage) return;  // still being made
   if (e->type() == QEvent::MouseMove) {
     if (watched == chlbAddText->viewport()) SetOverlayListHint(chlbAddText, edtAddText->text());
     else if (watched == chlbAddImage->viewport()) SetOverlayListHint(chlbAddImage, edtImageFile->text());
