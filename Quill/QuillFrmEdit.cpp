@@ -98,15 +98,10 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
     reenableGrid();
     return nullptr;
   }
-  if (r->isVideo && request.Mode == edSlide) {
-    EditVideo(request.Slide);
-    reenableGrid();
-    return nullptr;
-  }
-  // The description texts of a video slide have no editor yet; the album
-  // frame is drawn on any slide.
+  // A video slide has its own dialog, for its description texts too; the
+  // album frame is drawn on any slide.
   if (r->isVideo && request.Mode != edAlbumFrame) {
-    NotYetAvailable(QStringLiteral("edit the texts of a video slide"));
+    EditVideo(request.Slide);
     reenableGrid();
     return nullptr;
   }

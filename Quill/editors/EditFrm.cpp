@@ -64,6 +64,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress && watched == tabAddText) tabAddTextMouseDown();
   if (e->type() == QEvent::MouseButtonPress && (watched == tabAddImage || watched == TabPicInPic))
     tabAddImageMouseDown();
+  OverlayListEvent(watched, e);
   // The text and picture settings boxes.
   if (auto* box = qobject_cast<QScrollArea*>(watched->parent());
       e->type() == QEvent::Wheel && box && watched == box->viewport() && box != PanelShowPng) {

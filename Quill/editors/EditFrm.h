@@ -253,6 +253,9 @@ class TfrmEdit : public QDialog {
   void MoveOverlay(bool pictures, int delta);
   void OverlayListChanged(bool pictures, bool mark = true);
   void tabAddTextMouseDown();
+  // The hints of both lists and of the text box, and the picture list's
+  // settings page shown when the list takes the focus.
+  void OverlayListEvent(QObject* watched, QEvent* e);
   // Picture tabs.
   QWidget* CreateImagePanel();
   void ConnectImageTab();

@@ -156,7 +156,7 @@ void TfrmEdit::ConnectImageTab() {
     ReadPictureValues(pictureList_->Row(row).Item, v, TabShape(PictureInPicture()),
                       TabFrameWidth(PictureInPicture()));
     ShowPictureValues(v);
-    chlbAddImage->setToolTip(pictureList_->Row(row).Caption);
+    SetOverlayListHint(chlbAddImage, pictureList_->Row(row).Caption);
     isChangeListI = false;
     if (pictureList_->Row(row).Ticked && !CheckOverlayPicture(row)) {
       edits_.Pictures = pictureList_->String();
@@ -166,8 +166,8 @@ void TfrmEdit::ConnectImageTab() {
     if (isVisible()) UpdatePreview();
     ImageEnabling();
   });
-  connect(chlbAddImage, &QListWidget::itemEntered, this,
-          [this](QListWidgetItem* item) { chlbAddImage->setToolTip(item->text()); });
+  for (QObject* o : std::initializer_list<QObject*>{chlbAddImage->viewport(), chlbAddImage})
+    o->installEventFilter(this);
   Adorn->OnClick = [this](const QString& file) { AddPictureOverlay(file); };
 }
 

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ QVBoxLayout* OverlayListColumn(QWidget* parent, const char* name, QListWidget*& 
   list = new QListWidget(parent);
   list->setObjectName(QLatin1String(name));
   list->setMouseTracking(true);
+  list->viewport()->setMouseTracking(true);
   column->addWidget(list, 1);
   auto* buttons = new QHBoxLayout;
   del = new QPushButton(lang::Editfrm_Delete, parent);
@@ -57,6 +59,12 @@ QVBoxLayout* OverlayListColumn(QWidget* parent, const char* name, QListWidget*& 
   for (QPushButton* b : {del, up, down}) buttons->addWidget(b);
   column->addLayout(buttons);
   return column;
+}
+
+void SetOverlayListHint(QListWidget* list, const QString& text) {
+  list->setToolTip(text);
+  // Items without a hint of their own show the viewport's.
+  list->viewport()->setToolTip(text);
 }
 
 TSettingsLines::TSettingsLines(QWidget* box) : box_(box), grid_(new QGridLayout(box)) {}
@@ -195,8 +203,19 @@ void TfrmEdit::ConnectTextTab() {
     if (isVisible()) UpdatePreview();
     TextEnabling();
   });
-  connect(chlbAddText, &QListWidget::itemEntered, this,
-          [this](QListWidgetItem*) { chlbAddText->setToolTip(edtAddText->text()); });
+  for (QObject* o : std::initializer_list<QObject*>{chlbAddText->viewport(), edtAddText})
+    o->installEventFilter(this);
+}
+
+void TfrmEdit::OverlayListEvent(QObject* watched, QEvent* e) {
+  if (!chlbAddText || !chlbAddImage) return;  // still being made
+  if (e->type() == QEvent::MouseMove) {
+    if (watched == chlbAddText->viewport()) SetOverlayListHint(chlbAddText, edtAddText->text());
+    else if (watched == chlbAddImage->viewport()) SetOverlayListHint(chlbAddImage, edtImageFile->text());
+  } else if (e->type() == QEvent::FocusIn) {
+    if (watched == edtAddText) edtAddText->setToolTip(edtAddText->text());
+    else if (watched == chlbAddImage) spSkinPageControlAddImage->setCurrentIndex(1);
+  }
 }
 
 void TfrmEdit::SetColorButton(QPushButton* b, nv::TColor c) {
@@ -360,7 +379,10 @@ void TfrmEdit::btnDeleteTextClick() {
   if (sel < 0) return;
   textList_->Remove(sel);
   isChangeList = true;
-  if (textList_->Count() == 0) edtAddText->setText(lang::Main_InputText);
+  if (textList_->Count() == 0) {
+    edtAddText->setText(lang::Main_InputText);
+    edtAddText->setToolTip({});
+  }
   isChangeList = false;
   OverlayListChanged(false);
 }

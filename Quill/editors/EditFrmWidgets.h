@@ -117,6 +117,8 @@ void ShowOverlayRows(QListWidget* list, const TOverlayList& rows);
 void ClearOverlayRow(QListWidget* list);
 void EnableOverlayButtons(const TOverlayList& rows, QPushButton* up, QPushButton* down, QPushButton* del);
 QSpinBox* NamedSpin(QWidget* parent, int min, int max, const char* name);
+// A list's hint, shown wherever the pointer is over the list.
+void SetOverlayListHint(QListWidget* list, const QString& text);
 // A check list named `name` over its delete, up and down buttons.
 QVBoxLayout* OverlayListColumn(QWidget* parent, const char* name, QListWidget*& list, QPushButton*& del,
                                QPushButton*& up, QPushButton*& down);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +180,47 @@ TEST_F(EditorOverlays, SettingsBoxesWheelFivePixels) {
     EXPECT_EQ(wheel(120), 0) << name;
     EXPECT_EQ(wheel(120), 0) << name;
   }
+}
+
+// The lists' hints: moving over the text list or entering the text box
+// shows the text box's text; moving over the picture list shows the
+// selected picture's file name. Entering the picture list shows its
+// settings page.
+TEST_F(EditorOverlays, ListHintsAndTheSettingsPageOnEnteringThePictureList) {
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  const auto moveOver = [](QListWidget* list, QPoint at) {
+    QMouseEvent m(QEvent::MouseMove, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &m);
+    return list->toolTip();
+  };
+  const auto enter = [](QWidget* w) {
+    QFocusEvent f(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &f);
+  };
+  e.PageControl1->setCurrentWidget(e.tabAddText);
+  e.edtAddText->setText("Hello");
+  e.btnAddText->click();
+  e.edtAddText->setText("Hello there");
+  const QPoint below(10, e.chlbAddText->viewport()->height() - 5);  // past the rows
+  EXPECT_EQ(moveOver(e.chlbAddText, below), "Hello there");
+  EXPECT_EQ(moveOver(e.chlbAddText, e.chlbAddText->visualItemRect(e.chlbAddText->item(0)).center()),
+            "Hello there");
+  e.edtAddText->setToolTip({});
+  enter(e.edtAddText);
+  EXPECT_EQ(e.edtAddText->toolTip(), "Hello there");
+  // Deleting the last text empties the box's hint.
+  e.btnDeleteText->click();
+  EXPECT_TRUE(e.edtAddText->toolTip().isEmpty());
+
+  e.PageControl1->setCurrentWidget(e.tabAddImage);
+  EXPECT_EQ(e.spSkinPageControlAddImage->currentIndex(), 0) << "the picture tab opens on its tiles";
+  e.AddPictureOverlay(red);
+  e.spSkinPageControlAddImage->setCurrentIndex(0);
+  enter(e.chlbAddImage);
+  EXPECT_EQ(e.spSkinPageControlAddImage->currentIndex(), 1);
+  EXPECT_EQ(moveOver(e.chlbAddImage, {10, e.chlbAddImage->viewport()->height() - 5}), "red.png");
 }
 
 // The picture list: four-field items, the frame colour, a picture that

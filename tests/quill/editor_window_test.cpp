@@ -7,8 +7,10 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QPushButton>
@@ -21,11 +23,13 @@
 #include <QTest>
 #include <vector>
 
+#include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
 #include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrm.h"
 #include "Quill/making/WorkPicture.h"
 #include "Quill/render/effects.h"
+#include "platform/base/format.h"
 #include "editor_fake_host.h"
 #include "quill_media_util.h"
 #include "tests/common/oriented_jpeg.h"
@@ -411,6 +415,102 @@ TEST_F(EditorWindow, ApplyToAllCopiesToTheOtherPhotoSlides) {
   for (size_t i : {1u, 3u}) EXPECT_EQ(host.slides[i].PictureDelay, 7400000) << i;
   EXPECT_EQ(host.slides[2].PictureDelay, 3000000);
   EXPECT_FALSE(QDir(host.dataFolder + "Temp").exists());
+}
+
+// Apply to all with texts and pictures, set through the text and
+// picture-in-picture tabs: every other photo slide gets them and is drawn
+// with them; the video slide and the source keep their own. The size
+// warning shows only when a slide differs in size, once per write-back.
+TEST_F(EditorWindow, ApplyToAllCopiesTextsAndPicturesAndWarnsOfOtherSizes) {
+  host.dataFolder = dir.filePath(QStringLiteral("data/"));
+  TMyRec third = host.slides[1];
+  third.Id = QStringLiteral("p2");
+  host.slides.push_back(third);  // photo, photo, video, photo
+  const QString videoTexts = QStringLiteral("|%|1&own|&|5&5&Tahoma&20&2&255&65535&1&0");
+  host.slides[2].AddTexts = videoTexts;
+  for (TMyRec& r : host.slides) r.ImageSizeW = 320, r.ImageSizeH = 240;  // as the grid measured them
+  const QString red = dir.filePath(QStringLiteral("red.png"));
+  QImage patch(40, 30, QImage::Format_ARGB32);
+  patch.fill(Qt::red);
+  ASSERT_TRUE(patch.save(red));
+
+  {
+    TfrmEdit e(host, edSlide, 0);
+    e.show();
+    e.PageControl1->setCurrentWidget(e.tabAddText);
+    e.edtAddText->setText(QStringLiteral("Hi"));
+    e.btnAddText->click();
+    e.seAddTextLeft->setValue(150);
+    e.seAddTextTop->setValue(150);
+    e.edtFontSize->setValue(40);
+    e.spSkinPopupMenu1->aboutToShow();
+    EXPECT_TRUE(e.ApplyItems[aiTexts]->isVisible());
+    EXPECT_FALSE(e.ApplyItems[aiPictures]->isVisible());
+    e.ApplyItems[aiTexts]->trigger();
+    e.PageControl1->setCurrentWidget(e.TabPicInPic);
+    host.chosen << red;
+    e.btnAddImageBrower->click();
+    ASSERT_EQ(e.chlbAddImage->count(), 1);
+    e.spSkinPopupMenu1->aboutToShow();
+    EXPECT_TRUE(e.ApplyItems[aiPictures]->isVisible());
+    e.ApplyItems[aiPictures]->trigger();
+    const TSlideEdits set = e.Edits();
+    QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+    QTRY_VERIFY(!e.ApplyToAllRunning());
+    EXPECT_TRUE(host.infos.isEmpty()) << "one size: no warning";
+    ASSERT_EQ(host.writes.size(), 1u);
+    for (size_t i : {0u, 1u, 3u}) {
+      const TMyRec& r = host.slides[i];
+      EXPECT_EQ(r.AddTexts, set.Texts) << i;
+      EXPECT_EQ(r.AddImages, set.Pictures) << i;
+      EXPECT_TRUE(r.hasAddImage) << i;
+    }
+    EXPECT_EQ(host.slides[2].AddTexts, videoTexts);
+    EXPECT_TRUE(host.slides[2].AddImages.isEmpty());
+    EXPECT_FALSE(host.slides[2].hasAddImage);
+    // The other photo slides are drawn with the text and the picture.
+    for (size_t i : {1u, 3u}) {
+      const QImage work(host.slides[i].ImageFileName);
+      ASSERT_EQ(work.size(), QSize(320, 240)) << i;
+      const QColor c = work.pixelColor(26 + 20, 22 + 15);
+      EXPECT_TRUE(c.red() > 200 && c.green() < 60 && c.blue() < 60) << i;
+      int light = 0;
+      for (int y = 150; y < 200; ++y)
+        for (int x = 150; x < 200; ++x) light += work.pixelColor(x, y).lightness() > 200;
+      EXPECT_GT(light, 30) << i;
+    }
+    for (QAction* a : e.ApplyItems) EXPECT_FALSE(a->isChecked());
+    e.close();
+  }
+
+  // A slide of another size: each write-back with texts ticked warns once.
+  TMyRec big = host.slides[1];
+  big.Id = QStringLiteral("big");
+  big.OriginalImageFileName = big.ImageFileName = dir.filePath(QStringLiteral("big.png"));
+  ASSERT_TRUE(quilltest::MakePicture(big.OriginalImageFileName, 640, 480));
+  big.ImageSizeW = 640, big.ImageSizeH = 480;
+  host.slides.push_back(big);
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.PageControl1->setCurrentWidget(e.tabRotationFlip);
+  e.chbFlipReverse->click();
+  e.ApplyItems[aiFlipH]->trigger();
+  QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  QTRY_VERIFY(!e.ApplyToAllRunning());
+  EXPECT_TRUE(host.infos.isEmpty()) << "no texts or pictures applied";
+  e.PageControl1->setCurrentWidget(e.tabAddText);
+  e.edtFontSize->setValue(30);
+  e.ApplyItems[aiTexts]->trigger();
+  QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  QTRY_VERIFY(!e.ApplyToAllRunning());
+  ASSERT_EQ(host.infos.size(), 1);
+  EXPECT_EQ(host.infos[0], nv::Format(lang::Dialog_ApplyToAll, QStringLiteral("\n\n")));
+  EXPECT_EQ(host.slides[4].AddTexts, host.slides[0].AddTexts);
+  e.edtFontSize->setValue(32);
+  e.ApplyItems[aiAll]->trigger();
+  QTest::mouseClick(e.btnOk, Qt::LeftButton);
+  QTRY_VERIFY(!e.isVisible());
+  EXPECT_EQ(host.infos.size(), 2);
 }
 
 }  // namespace

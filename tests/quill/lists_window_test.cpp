@@ -547,7 +547,18 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
     dlg.btnCancel->click();
   });
   emit grid.EditRequested(2);
+
+  // Asking for a video slide's description texts opens its dialog as well.
+  bool opened = false;
+  answer([&opened](TfrmEditVideo& dlg) {
+    opened = true;
+    dlg.btnCancel->click();
+  });
+  EXPECT_EQ(w_->EditImages(9999999 + 1), nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(grid.isEnabled());
   EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+  EXPECT_TRUE(prompts_.infos.isEmpty()) << prompts_.infos.join("\n").toStdString();
 }
 
 // A phone clip as phones store it: landscape pixels with a turn in the
