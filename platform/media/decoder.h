@@ -144,7 +144,9 @@ class TFFDecoder {
   bool DecodeAudio(TWaveInfo& info);
 
   // Moves to `us` (µs from the start of the file): the next frame or block
-  // handed out is the first one that ends after it.
+  // handed out is the first one that ends after it. A script's graph has no
+  // way back: it is read again from its start (or, forward, read on) and
+  // what lies before `us` is passed over.
   bool Seek(int64_t us);
 
   bool Eof() const { return FEof; }
@@ -155,6 +157,8 @@ class TFFDecoder {
 
  private:
   struct TImpl;
+  bool SeekScript(int64_t us);
+
   std::unique_ptr<TImpl> F;
   TFileStreamInfo FInfo;
   QString FForcedFormat;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/script/script_eval.h"
@@ -97,7 +98,7 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
 }
 
 bool TranslateScript(const QString& text, const QString& scriptDir, const ScriptProbe& probe, QString* graph,
-                     QString* err) {
+                     QString* err, double* seconds) {
   using namespace script;
   NodeP tree = Parse(text, err);
   if (!tree) return false;
@@ -110,6 +111,7 @@ bool TranslateScript(const QString& text, const QString& scriptDir, const Script
     }
     const Pad* video = v.clip->v ? &*v.clip->v : nullptr;
     const Pad* audio = v.clip->a ? &*v.clip->a : nullptr;
+    if (seconds) *seconds = std::max(v.clip->seconds, 0.0);
     return GraphText(video, audio, graph, err);
   } catch (const ScriptError& e) {
     *err = e.message;
@@ -137,10 +139,10 @@ bool ReadScriptText(const QString& scriptPath, QString* text, QString* err) {
   return true;
 }
 
-bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err) {
+bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err, double* seconds) {
   QString text;
   if (!ReadScriptText(scriptPath, &text, err)) return false;
-  return TranslateScript(text, QFileInfo(scriptPath).absolutePath(), ProbeScriptSource, graph, err);
+  return TranslateScript(text, QFileInfo(scriptPath).absolutePath(), ProbeScriptSource, graph, err, seconds);
 }
 
 }  // namespace nv
