@@ -88,11 +88,13 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   connect(FFPlayer1, &nv::TFFPlayer::StateChanged, this, [this](int state) {
     const bool playing = state == nv::TFFPlayer::psPlay || state == nv::TFFPlayer::psResume;
     btnPlay->setText(playing ? QStringLiteral("❚❚") : QStringLiteral("▶"));
-    // At the end the preview waits on its first picture; Play starts it again.
+    // At the end the preview waits paused on its first picture, so that the
+    // next Play plays it again (the end itself would only take the pause).
     if (state == nv::TFFPlayer::psEnd) {
       const QSignalBlocker b(trcPreview);
       trcPreview->setValue(0);
       FFPlayer1->Seek(0, nv::TFFPlayer::sfBackward | nv::TFFPlayer::sfAnyFrame);
+      FFPlayer1->TogglePause();
     }
   });
   // A released thumb or a click on the track moves the preview there

@@ -889,3 +889,35 @@ TEST(ZentorEditor, PreviewThroughAScriptHasTheClipsLengthAndSeeks) {
   EXPECT_EQ(d.FFPlayer1->Position(), 1000000);
   d.btnCancel->click();
 }
+
+// After the preview has played to its end it waits on its first picture, and
+// one Play plays it again, for a file and for a script alike.
+TEST(ZentorEditor, OnePlayAfterTheEndPlaysAgain) {
+  QTemporaryDir temp;
+  const QString clip = CountingClip("count2.mp4", 2);
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script" : "file");
+    TfrmOption d(nullptr);
+    d.PreviewContext.TempFolder = temp.path() + "/";
+    TOutFileSet o = CountingItem(clip);
+    o.chbUseExternaDecoderChecked = script;
+    d.InitOptions(o);
+    std::vector<int> states;
+    QObject::connect(d.FFPlayer1, &nv::TFFPlayer::StateChanged, [&](int s) { states.push_back(s); });
+    d.show();
+    ASSERT_TRUE(zentortest::WaitFor(
+        [&] { return std::count(states.begin(), states.end(), int(nv::TFFPlayer::psEnd)) == 1; }));
+    EXPECT_EQ(d.FFPlayer1->FileName().endsWith(".avs"), script);
+    ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() == 0; }, 5000));
+    EXPECT_EQ(d.trcPreview->value(), 0);
+    EXPECT_EQ(d.btnPlay->text(), QString::fromUtf8("▶"));
+    ASSERT_TRUE(d.btnPlay->isEnabled());
+    d.btnPlay->click();
+    EXPECT_TRUE(d.FFPlayer1->State() == nv::TFFPlayer::psResume ||
+                d.FFPlayer1->State() == nv::TFFPlayer::psPlay)
+        << "state " << d.FFPlayer1->State();
+    ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() > 500000; }, 5000));
+    EXPECT_EQ(d.btnPlay->text(), QString::fromUtf8("❚❚"));
+    d.btnCancel->click();
+  }
+}
