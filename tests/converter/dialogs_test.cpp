@@ -910,6 +910,7 @@ TEST(ZentorEditor, OnePlayAfterTheEndPlaysAgain) {
     EXPECT_EQ(d.FFPlayer1->FileName().endsWith(".avs"), script);
     ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() == 0; }, 5000));
     EXPECT_EQ(d.trcPreview->value(), 0);
+    EXPECT_TRUE(d.lblCurrentPTS->text().startsWith("00:00:00.000/")) << d.lblCurrentPTS->text().toStdString();
     EXPECT_EQ(d.btnPlay->text(), QString::fromUtf8("▶"));
     ASSERT_TRUE(d.btnPlay->isEnabled());
     d.btnPlay->click();
