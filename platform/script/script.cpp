@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/script/script_eval.h"
+#include "platform/script/stream_upright.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -74,8 +75,12 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
     const AVCodecParameters* par = st->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && int(i) == best && par->width > 0 && par->height > 0) {
       info->hasVideo = true;
-      info->width = par->width;
-      info->height = par->height;
+      // A phone's picture is stored turned: the clip is what is shown.
+      const TUpright up = StreamUpright(st);
+      info->upright = up.Filters;
+      const bool across = up.Rotation == 90 || up.Rotation == 270;
+      info->width = across ? par->height : par->width;
+      info->height = across ? par->width : par->height;
       const AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
       if (fr.num > 0 && fr.den > 0) info->fps = av_q2d(fr);
       const AVPixelFormat pf = AVPixelFormat(par->format);

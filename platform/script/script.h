@@ -31,7 +31,8 @@ struct ScriptSubtitleTrack {
 // What a source file holds, as the script functions see it.
 struct ScriptSourceInfo {
   bool hasVideo = false;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // as shown (upright)
+  QString upright;  // filters that turn the stored pictures upright, "" none
   double fps = 0;  // 0 when unknown
   bool yv12 = false;  // planar 4:2:0
   double seconds = 0;  // 0 when unknown
