@@ -131,6 +131,7 @@ bool TFFDecoder::Decode() {
     F->FrameDur = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), kMicros) : 40000;
   }
   for (;;) {
+    if (F->SeekTarget != INT64_MIN && Stopped()) return false;
     AVRational tb{};
     QString err;
     if (!F->NextVideo(Deinterlace, tb, err)) {
@@ -268,6 +269,7 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
     if (F->ASeekTarget != INT64_MIN) {
       int64_t end = ts + av_rescale(n, 1000000, F->OutRate);
       if (end <= F->ASeekTarget) {
+        if (Stopped()) return false;
         F->AOut += n;
         continue;
       }
@@ -303,6 +305,12 @@ bool TFFDecoder::Seek(int64_t us) {
   F->SeekRetries = 0;
   FEof = false;
   FFrameTime = 0;
+  return true;
+}
+
+bool TFFDecoder::Stopped() {
+  if (!Stop || !Stop->load()) return false;
+  FLastErrMsg = QStringLiteral("Stopped");
   return true;
 }
 

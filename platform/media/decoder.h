@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -89,6 +90,10 @@ class TFFDecoder {
   int DesireAudioSampleFormat = -1;
   // Interlaced frames are deinterlaced (yadif) before they are handed out.
   bool Deinterlace = false;
+  // When set and raised, the frames and sound passed over on the way to a
+  // seek's target (a long way in a script) are given up: Decode and
+  // DecodeAudio return false with "Stopped".
+  const std::atomic<bool>* Stop = nullptr;
 
   // Opens a file. `formatName` forces a demuxer ("lavfi", "image2"),
   // `options` are demuxer options "key=value" separated by ':'.
@@ -158,6 +163,7 @@ class TFFDecoder {
  private:
   struct TImpl;
   bool SeekScript(int64_t us);
+  bool Stopped();
 
   std::unique_ptr<TImpl> F;
   TFileStreamInfo FInfo;

@@ -344,4 +344,18 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
   p.TogglePause();
   ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000));
   EXPECT_GT(seen.Last(), 1900000);
+
+  // The way to a seek's target is given up when the player stops (a long
+  // way in a long script would hold the window), and taken when it does not.
+  nv::TFFDecoder script;
+  std::atomic<bool> stop{true};
+  script.Stop = &stop;
+  ASSERT_TRUE(script.LoadFile(avs));
+  ASSERT_TRUE(script.Seek(1520000));
+  EXPECT_FALSE(script.Decode());
+  EXPECT_EQ(script.LastErrMsg(), "Stopped");
+  stop = false;
+  ASSERT_TRUE(script.Seek(1520000));
+  ASSERT_TRUE(script.Decode()) << script.LastErrMsg().toStdString();
+  EXPECT_EQ(script.FrameTime(), 1520000);
 }
