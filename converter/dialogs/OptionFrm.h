@@ -186,6 +186,8 @@ class TfrmOption : public QDialog {
   int iResizing = 0, Old_X = 0, Old_Y = 0;
   void SendHue(const QString& command, double value);
   QString PreviewFilters() const;
+  // Why the preview shows nothing, in the time label.
+  void ShowPreviewMessage(const QString& text);
 
   // Shared with the player's hooks (their threads), guarded by FLock.
   mutable std::mutex FLock;

@@ -41,6 +41,9 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   trcPreview = new QSlider(Qt::Horizontal, this);
   trcPreview->setRange(0, 0);
   lblCurrentPTS = new QLabel(QStringLiteral("00:00:00.000/00:00:00.000"), this);
+  // A long message never takes the room of the buttons and the track; its
+  // end (the reason) shows, the whole of it in the tooltip.
+  lblCurrentPTS->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(btnPlay);
   row->addWidget(btnStop);
   row->addWidget(trcPreview, 1);
@@ -73,13 +76,14 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   });
   connect(FFPlayer1, &nv::TFFPlayer::OpenFailed, this, [this](const QString& message) {
     // The window stays usable and says why there is no picture.
-    lblCurrentPTS->setText(message);
+    ShowPreviewMessage(message);
     btnPlay->setEnabled(true);
   });
   connect(FFPlayer1, &nv::TFFPlayer::PositionChanged, this, [this](qint64 us) {
     FCurrentPTS = us;
     if (!overlayPlaced_) PlaceOverlayRects();
     lblCurrentPTS->setText(FormatTimestamp(us) + '/' + FormatTimestamp(FDuration));
+    lblCurrentPTS->setToolTip(QString());
     if (!trcPreview->isSliderDown() && us >= 0 && FDuration > 0) {
       const QSignalBlocker b(trcPreview);
       trcPreview->setValue(int(us / 1000000));
@@ -88,10 +92,13 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
   connect(FFPlayer1, &nv::TFFPlayer::StateChanged, this, [this](int state) {
     const bool playing = state == nv::TFFPlayer::psPlay || state == nv::TFFPlayer::psResume;
     btnPlay->setText(playing ? QStringLiteral("❚❚") : QStringLiteral("▶"));
-    // At the end the preview waits on its first picture; Play starts it again.
+    // At the end the preview waits paused on its first picture, so that the
+    // next Play plays it again (the end itself would only take the pause);
+    // paused first, the seek brings the time label back to the start too.
     if (state == nv::TFFPlayer::psEnd) {
       const QSignalBlocker b(trcPreview);
       trcPreview->setValue(0);
+      FFPlayer1->TogglePause();
       FFPlayer1->Seek(0, nv::TFFPlayer::sfBackward | nv::TFFPlayer::sfAnyFrame);
     }
   });
@@ -309,7 +316,7 @@ void TfrmOption::btnPlayClick() {
   QString error;
   const QString file = GetPreviewFileName(&error);
   if (file.isEmpty()) {
-    lblCurrentPTS->setText(error);
+    ShowPreviewMessage(error);
     return;
   }
   FFPlayer1->VideoFilters = PreviewFilters();
@@ -317,17 +324,27 @@ void TfrmOption::btnPlayClick() {
   UpdatePreviewSwitches();
   EnableEditing(false);  // until the file is open or has failed
   if (!FFPlayer1->TryOpen(file, ScreenPreview)) {
-    lblCurrentPTS->setText(FFPlayer1->LastErrMsg());
+    ShowPreviewMessage(FFPlayer1->LastErrMsg());
     EnableEditing(true);
   }
 }
 
 void TfrmOption::RePlay() {
-  if (!FFPlayer1->Opened()) return;
-  const int64_t at = FFPlayer1->Position();
+  // A preview that could not open tries again with the changed setting (a
+  // subtitle's charset may be what it lacked); before the window shows, the
+  // controls are only being filled.
+  if (!isVisible()) return;
+  const int64_t at = FFPlayer1->Opened() ? FFPlayer1->Position() : -1;
   btnStopClick();
   replayAt_ = at;
   btnPlayClick();
+}
+
+void TfrmOption::ShowPreviewMessage(const QString& text) {
+  lblCurrentPTS->setToolTip(text);
+  const int room = lblCurrentPTS->width();
+  lblCurrentPTS->setText(room > 0 ? lblCurrentPTS->fontMetrics().elidedText(text, Qt::ElideLeft, room)
+                                  : text);
 }
 
 void TfrmOption::btnStopClick() {

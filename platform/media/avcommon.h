@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/script/stream_upright.h"
+
 struct AVFormatContext;
 struct AVStream;
 
@@ -26,15 +28,5 @@ void MixAudio16(int16_t* dst, const int16_t* src, int count, int volume);
 // Microseconds <-> stream time base.
 int64_t AvTsToMicros(int64_t ts, int tbNum, int tbDen);
 int64_t MicrosToAvTs(int64_t us, int tbNum, int tbDen);
-
-// How a video stream is shown: the clockwise degrees (0..359) its display
-// matrix turns the stored picture, and the filters that turn its frames
-// upright as the ffmpeg tool does ("transpose=clock", "hflip,vflip"; ""
-// when the stream is shown as stored).
-struct TUpright {
-  int Rotation = 0;
-  QString Filters;
-};
-TUpright StreamUpright(const AVStream* st);
 
 }  // namespace nv

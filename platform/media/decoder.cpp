@@ -3,6 +3,9 @@
 #include "platform/media/decoder_impl.h"
 #include "platform/media/decoder_info.h"
 #include "platform/media/input_open.h"
+#include "platform/script/script.h"
+
+#include <QFileInfo>
 
 namespace nv {
 
@@ -54,6 +57,7 @@ bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName, co
   }
   AVFormatContext* fmt = F->Fmt;
   F->Start = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0;
+  F->Script = !ifmt && IsScriptFileName(fileName) && QFileInfo(fileName).isFile();
 
   FInfo = ReadFileStreamInfo(fmt, fileName);
   FForcedFormat = formatName;
@@ -127,6 +131,7 @@ bool TFFDecoder::Decode() {
     F->FrameDur = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), kMicros) : 40000;
   }
   for (;;) {
+    if (F->SeekTarget != INT64_MIN && Stopped()) return false;
     AVRational tb{};
     QString err;
     if (!F->NextVideo(Deinterlace, tb, err)) {
@@ -264,6 +269,7 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
     if (F->ASeekTarget != INT64_MIN) {
       int64_t end = ts + av_rescale(n, 1000000, F->OutRate);
       if (end <= F->ASeekTarget) {
+        if (Stopped()) return false;
         F->AOut += n;
         continue;
       }
@@ -289,10 +295,38 @@ bool TFFDecoder::Seek(int64_t us) {
     return false;
   }
   if (us < 0) us = 0;
+  if (F->Script) return SeekScript(us);
   int r = F->SeekRaw(us);
   if (r < 0) {
     FLastErrMsg = QString::fromLatin1("Cannot seek: %1").arg(AvErrorText(r));
     return false;
+  }
+  F->SeekTarget = F->ASeekTarget = us;
+  F->SeekRetries = 0;
+  FEof = false;
+  FFrameTime = 0;
+  return true;
+}
+
+bool TFFDecoder::Stopped() {
+  if (!Stop || !Stop->load()) return false;
+  FLastErrMsg = QStringLiteral("Stopped");
+  return true;
+}
+
+bool TFFDecoder::SeekScript(int64_t us) {
+  // How far the graph has been read: frames passed over on the way to an
+  // earlier target lie before that target.
+  int64_t read = std::max(F->SeekTarget, F->ASeekTarget);
+  if (F->HaveLast) read = std::max(read, F->LastTime + F->LastDur);
+  if (F->ABase >= 0 && F->OutRate > 0)
+    read = std::max(read, F->ABase + av_rescale(F->AOut, 1000000, F->OutRate));
+  if (us < read || FEof) {
+    const QString name = FInfo.FileName;
+    const int v = F->V.Index, a = F->A.Index;
+    if (!LoadFile(name)) return false;
+    if (v >= 0) SetVideoStream(v);
+    if (a >= 0) SetAudioStream(a);
   }
   F->SeekTarget = F->ASeekTarget = us;
   F->SeekRetries = 0;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -89,6 +90,10 @@ class TFFDecoder {
   int DesireAudioSampleFormat = -1;
   // Interlaced frames are deinterlaced (yadif) before they are handed out.
   bool Deinterlace = false;
+  // When set and raised, the frames and sound passed over on the way to a
+  // seek's target (a long way in a script) are given up: Decode and
+  // DecodeAudio return false with "Stopped".
+  const std::atomic<bool>* Stop = nullptr;
 
   // Opens a file. `formatName` forces a demuxer ("lavfi", "image2"),
   // `options` are demuxer options "key=value" separated by ':'.
@@ -144,7 +149,9 @@ class TFFDecoder {
   bool DecodeAudio(TWaveInfo& info);
 
   // Moves to `us` (µs from the start of the file): the next frame or block
-  // handed out is the first one that ends after it.
+  // handed out is the first one that ends after it. A script's graph has no
+  // way back: it is read again from its start (or, forward, read on) and
+  // what lies before `us` is passed over.
   bool Seek(int64_t us);
 
   bool Eof() const { return FEof; }
@@ -155,6 +162,9 @@ class TFFDecoder {
 
  private:
   struct TImpl;
+  bool SeekScript(int64_t us);
+  bool Stopped();
+
   std::unique_ptr<TImpl> F;
   TFileStreamInfo FInfo;
   QString FForcedFormat;

@@ -81,6 +81,7 @@ struct TFFDecoder::TImpl {
   int SeekRetries = 0;
   int64_t Errors = 0;  // damaged packets and frames skipped
   int ReadErrorsInRow = 0;
+  bool Script = false;  // a frame-server script read as its filter graph
 
   // deinterlacer
   AVFilterGraph* Graph = nullptr;
@@ -154,6 +155,7 @@ struct TFFDecoder::TImpl {
     Start = 0;
     Errors = 0;
     ReadErrorsInRow = 0;
+    Script = false;
   }
 
   bool OpenCodec(TStreamDec& s, int index, QString& err) {

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <QFileInfo>
+#include <cmath>
 #include <mutex>
 
 namespace nv {
@@ -18,10 +19,12 @@ namespace {
 // The protocols what a local file refers to may use.
 constexpr const char* kLocalProtocols = "file,crypto,data";
 
-// A frame-server script opens as the filter graph it describes.
+// A frame-server script opens as the filter graph it describes, with the
+// length of the clip it returns (the graph reader knows none).
 int OpenScriptInput(AVFormatContext** fmt, const QString& name, AVDictionary** options, QString& err) {
   QString graph, why;
-  if (!ReadScriptGraph(name, &graph, &why)) {
+  double seconds = 0;
+  if (!ReadScriptGraph(name, &graph, &why, &seconds)) {
     avformat_close_input(fmt);
     err = QString::fromLatin1("%1: %2").arg(name, why);
     return AVERROR_INVALIDDATA;
@@ -31,7 +34,9 @@ int OpenScriptInput(AVFormatContext** fmt, const QString& name, AVDictionary** o
   if (r < 0) {
     err = QString::fromLatin1("%1: %2").arg(name, AvErrorText(r));
     *fmt = nullptr;
+    return r;
   }
+  if (seconds > 0) (*fmt)->duration = std::llround(seconds * AV_TIME_BASE);
   return r;
 }
 }  // namespace

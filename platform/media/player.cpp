@@ -73,6 +73,7 @@ void TFFPlayer::Stop(bool wait) {
   Q_UNUSED(wait);
   timer_->stop();
   if (!worker_) return;
+  sh_->Stopping = true;
   {
     std::lock_guard<std::mutex> g(sh_->M);
     sh_->Quit = true;

@@ -43,6 +43,7 @@ void TFFPlayer::TWorker::RunAudio() {
   dec.DesireAudioChannels = kSoundChannels;
   dec.DesireAudioSampleRate = kSoundRate;
   dec.DesireAudioSampleFormat = kSampleFormatS16;
+  dec.Stop = &Sh->Stopping;
   bool ok = dec.LoadFile(FileName) && dec.AudioStreamCount() > 0;
   if (ok) {
     int want;

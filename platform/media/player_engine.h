@@ -46,6 +46,7 @@ struct TPlayerShared {
   QSize FrameSize;
   std::atomic<bool> FramePosted{false};  // a repaint is on its way
   std::atomic<bool> SoundGo{false};  // the clock runs: the device plays
+  std::atomic<bool> Stopping{false};  // a decode on its way to a seek gives up
 };
 
 // The sound of one opening, mixed by the sound device.

@@ -123,6 +123,7 @@ struct TShown {
 void TFFPlayer::TWorker::RunVideo() {
   TFFDecoder dec;
   dec.Deinterlace = Deint;
+  dec.Stop = &Sh->Stopping;
   const auto fail = [this](const QString& msg) { P->Post(Session, [p = P, msg] { p->OnFailed(msg); }); };
   if (!dec.LoadFile(FileName)) return fail(dec.LastErrMsg());
   const bool hasVideo = !NoVideo && dec.VideoStreamCount() > 0;

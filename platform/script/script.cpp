@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/script/script_eval.h"
+#include "platform/script/stream_upright.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -73,8 +75,12 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
     const AVCodecParameters* par = st->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && int(i) == best && par->width > 0 && par->height > 0) {
       info->hasVideo = true;
-      info->width = par->width;
-      info->height = par->height;
+      // A phone's picture is stored turned: the clip is what is shown.
+      const TUpright up = StreamUpright(st);
+      info->upright = up.Filters;
+      const bool across = up.Rotation == 90 || up.Rotation == 270;
+      info->width = across ? par->height : par->width;
+      info->height = across ? par->width : par->height;
       const AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
       if (fr.num > 0 && fr.den > 0) info->fps = av_q2d(fr);
       const AVPixelFormat pf = AVPixelFormat(par->format);
@@ -97,7 +103,7 @@ bool ProbeScriptSource(const QString& path, ScriptSourceInfo* info, QString* err
 }
 
 bool TranslateScript(const QString& text, const QString& scriptDir, const ScriptProbe& probe, QString* graph,
-                     QString* err) {
+                     QString* err, double* seconds) {
   using namespace script;
   NodeP tree = Parse(text, err);
   if (!tree) return false;
@@ -110,6 +116,7 @@ bool TranslateScript(const QString& text, const QString& scriptDir, const Script
     }
     const Pad* video = v.clip->v ? &*v.clip->v : nullptr;
     const Pad* audio = v.clip->a ? &*v.clip->a : nullptr;
+    if (seconds) *seconds = std::max(v.clip->seconds, 0.0);
     return GraphText(video, audio, graph, err);
   } catch (const ScriptError& e) {
     *err = e.message;
@@ -137,10 +144,10 @@ bool ReadScriptText(const QString& scriptPath, QString* text, QString* err) {
   return true;
 }
 
-bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err) {
+bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err, double* seconds) {
   QString text;
   if (!ReadScriptText(scriptPath, &text, err)) return false;
-  return TranslateScript(text, QFileInfo(scriptPath).absolutePath(), ProbeScriptSource, graph, err);
+  return TranslateScript(text, QFileInfo(scriptPath).absolutePath(), ProbeScriptSource, graph, err, seconds);
 }
 
 }  // namespace nv

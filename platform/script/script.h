@@ -31,7 +31,8 @@ struct ScriptSubtitleTrack {
 // What a source file holds, as the script functions see it.
 struct ScriptSourceInfo {
   bool hasVideo = false;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // as shown (upright)
+  QString upright;  // filters that turn the stored pictures upright, "" none
   double fps = 0;  // 0 when unknown
   bool yv12 = false;  // planar 4:2:0
   double seconds = 0;  // 0 when unknown
@@ -68,13 +69,15 @@ bool IsScriptFileName(const QString& name);
 
 // Translates script text. Relative source names are taken from scriptDir;
 // a source that is itself a script is read (and translated) in place.
-// On success *graph is the filter graph text (outputs out0, out1).
+// On success *graph is the filter graph text (outputs out0, out1), and
+// *seconds (when asked for) the length of the clip the script returns, 0
+// when the script cannot know it (a trim running to an unknown end).
 bool TranslateScript(const QString& text, const QString& scriptDir, const ScriptProbe& probe, QString* graph,
-                     QString* err);
+                     QString* err, double* seconds = nullptr);
 
 // Reads a script file (UTF-8, a byte-order mark allowed) and translates it
 // with ProbeScriptSource.
-bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err);
+bool ReadScriptGraph(const QString& scriptPath, QString* graph, QString* err, double* seconds = nullptr);
 
 // The text of a script file; false with *err when it cannot be read or is
 // far too large for a script.

@@ -85,6 +85,8 @@ Clip SourceClip(Evaluator& ev, const Args& a, bool video, bool audio, int track,
     ev.CountSource();
     Pad p = AddFilter(QStringLiteral("movie"),
                       OptionList({{"filename", url}, {"s", "dv"}, {"format_opts", openOpts}}), {}, true);
+    for (const QString& f : info.upright.split(u',', Qt::SkipEmptyParts))  // "transpose=clock", "hflip"
+      p = AddFilter(f.section(u'=', 0, 0), f.section(u'=', 1), {p}, true);
     const ScriptSubtitleTrack* own =
         ownSubtitles && ScriptDrawsOwnSubtitles() ? OwnSubtitleTrack(info) : nullptr;
     if (own) {

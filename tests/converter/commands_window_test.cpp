@@ -3,6 +3,7 @@
 // of a merged item, a subtitled item and an item with its second track.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -277,7 +278,25 @@ TEST(ZentorCommands, AddedBig5SubtitleIsChosenInTheEditorAndBurntIn) {
       EXPECT_EQ(e->edtSubtitleFile->text(), file);
       EXPECT_TRUE(e->chkEnableSubtitle->isChecked());
       EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
-      if (i == 0) e->cbxEncoding->setCurrentIndex(e->cbxEncoding->findText("CHINESEBIG5"));
+      if (i == 0) {
+        // Read in no Big5 the text is no subtitle: the preview says why and
+        // keeps its buttons; the charset chosen, it opens with the text.
+        EXPECT_FALSE(e->FFPlayer1->Opened());
+        EXPECT_FALSE(e->lblCurrentPTS->toolTip().isEmpty());
+        EXPECT_GE(e->btnPlay->width(), 20);
+        EXPECT_GE(e->trcPreview->width(), 400);
+        e->cbxEncoding->setCurrentIndex(e->cbxEncoding->findText("CHINESEBIG5"));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+              const QImage f = e->FFPlayer1->CurrentFrame();
+              int text = 0;
+              for (int y = 0; y < f.height(); ++y)
+                for (int x = 0; x < f.width(); ++x) text += qRed(f.pixel(x, y)) > 150;
+              return e->FFPlayer1->FileName().endsWith(".avs") && text > 300;
+            },
+            20000))
+            << e->lblCurrentPTS->toolTip().toStdString();
+      }
       e->EdtSubtitleFontSize->setValue(40);
       if (i == 0) zentortest::Shot(e, "zentor_editor_subtitle_big5.png");
       e->btnOk->click();

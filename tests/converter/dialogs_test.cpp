@@ -30,6 +30,9 @@
 #include "converter/dialogs/WelcomeFrm.h"
 #include "converter/dialogs/OptionFrm.h"
 #include "converter/core/OverlayWindows.h"
+#include "converter/core/Probe.h"
+#include "converter/core/SubtitleStyle.h"
+#include "platform/media/decoder.h"
 #include "converter/core/TaskHooks.h"
 #include "platform/media/encoder.h"
 #include <QGroupBox>
@@ -796,4 +799,126 @@ TEST(ZentorEditor, OverlayRectangleDraggedOverThePreview) {
   d.btnOk->click();
   EXPECT_EQ(o.sEdAddImageLeftValue, d.sEdAddImageLeft->value());
   EXPECT_EQ(o.AddImgEndTimeValue, 8000000);
+}
+
+namespace {
+
+// A clip whose every picture differs (a counter runs in it), with a tone.
+QString CountingClip(const QString& name, int seconds) {
+  return zentortest::F().Make(
+      name, {"-f", "lavfi", "-i", QString("testsrc=size=320x240:rate=25:duration=%1").arg(seconds), "-f",
+             "lavfi", "-i", QString("sine=frequency=440:duration=%1").arg(seconds), "-c:v", "libx264",
+             "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+}
+
+// The item as the main window fills it for that clip.
+TOutFileSet CountingItem(const QString& file) {
+  TOutFileSet o;
+  o.FileName = file;
+  o.IFP_VideoWidth = 320, o.IFP_VideoHeight = 240, o.IFP_VideoFrameRate = 25;
+  o.IFP_DisplayAspectRatio = "1.333";
+  o.IFP_InputChannels = 2;
+  o.ProfileStr = "C||K||T||mp4||0&MP4@320*240&libx264&25&1000&44100&aac&2&128+";
+  return o;
+}
+
+// Mean grey-level difference of two pictures of one size.
+double Difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 255;
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < a.height(); y += 3)
+    for (int x = 0; x < a.width(); x += 3, ++n) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+  return n ? sum / n : 255;
+}
+
+}  // namespace
+
+// A preview through a script (here: the user ticks the external decoder)
+// has the clip's length on its track and its label, and typed times and the
+// track move it as they move the file's preview.
+TEST(ZentorEditor, PreviewThroughAScriptHasTheClipsLengthAndSeeks) {
+  QTemporaryDir temp;
+  const QString clip = CountingClip("count6.mp4", 6);
+  TfrmOption d(nullptr);
+  d.PreviewContext.TempFolder = temp.path() + "/";
+  TOutFileSet o = CountingItem(clip);
+  d.InitOptions(o);
+  d.show();
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && d.btnOk->isEnabled(); }));
+  d.TntPageControl1->setCurrentWidget(d.tabOthers);
+  d.chbUseExternaDecoder->click();
+  ASSERT_TRUE(zentortest::WaitFor([&] {
+    return d.FFPlayer1->FileName().endsWith(".avs") && d.FDuration > 0 && d.btnOk->isEnabled();
+  })) << d.lblCurrentPTS->text().toStdString();
+  EXPECT_NEAR(double(d.FDuration), 6000000, 50000);
+  EXPECT_EQ(d.trcPreview->maximum(), 6);
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.lblCurrentPTS->text().endsWith("/" + FormatTimestamp(d.FDuration)); }, 5000))
+      << d.lblCurrentPTS->text().toStdString();
+  d.btnPlay->click();  // pause
+  ASSERT_EQ(d.FFPlayer1->State(), nv::TFFPlayer::psPause);
+
+  nv::TFFDecoder file;
+  ASSERT_TRUE(file.LoadFile(clip));
+  auto frameAt = [&](int64_t us) {
+    QImage f;
+    EXPECT_TRUE(file.Seek(us) && file.Decode() && file.CopyToBitmap(f));
+    return f;
+  };
+  const QImage at4 = frameAt(4000000), at1 = frameAt(1000000);
+  // The shown picture is that of the file at `at` (the other one differs).
+  auto shows = [&](const QImage& at, const QImage& other) {
+    const QImage f = d.FFPlayer1->CurrentFrame();
+    return Difference(f, at) * 4 < Difference(f, other);
+  };
+  // A typed start time shows the picture of 4 s, with the track and thumb there.
+  d.TntPageControl1->setCurrentWidget(d.tabTrim);
+  Type(d.edtEndTime, "00:00:05.000");
+  Type(d.edtStartTime, "00:00:04.000");
+  ASSERT_TRUE(zentortest::WaitFor([&] { return shows(at4, at1); }, 10000))
+      << "at " << d.FFPlayer1->Position();
+  EXPECT_EQ(d.FFPlayer1->Position(), 4000000);
+  EXPECT_EQ(d.trcPreview->value(), 4);
+  EXPECT_EQ(d.Image5->x(), ThumbMarkerLeft(4, 6));
+  EXPECT_TRUE(d.lblCurrentPTS->text().startsWith("00:00:04.000/")) << d.lblCurrentPTS->text().toStdString();
+  // The track moved back to 1 s shows that picture again.
+  d.trcPreview->setValue(1);
+  emit d.trcPreview->sliderReleased();
+  ASSERT_TRUE(zentortest::WaitFor([&] { return shows(at1, at4); }, 10000));
+  EXPECT_EQ(d.FFPlayer1->Position(), 1000000);
+  d.btnCancel->click();
+}
+
+// After the preview has played to its end it waits on its first picture, and
+// one Play plays it again, for a file and for a script alike.
+TEST(ZentorEditor, OnePlayAfterTheEndPlaysAgain) {
+  QTemporaryDir temp;
+  const QString clip = CountingClip("count2.mp4", 2);
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script" : "file");
+    TfrmOption d(nullptr);
+    d.PreviewContext.TempFolder = temp.path() + "/";
+    TOutFileSet o = CountingItem(clip);
+    o.chbUseExternaDecoderChecked = script;
+    d.InitOptions(o);
+    std::vector<int> states;
+    QObject::connect(d.FFPlayer1, &nv::TFFPlayer::StateChanged, [&](int s) { states.push_back(s); });
+    d.show();
+    ASSERT_TRUE(zentortest::WaitFor(
+        [&] { return std::count(states.begin(), states.end(), int(nv::TFFPlayer::psEnd)) == 1; }));
+    EXPECT_EQ(d.FFPlayer1->FileName().endsWith(".avs"), script);
+    ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() == 0; }, 5000));
+    EXPECT_EQ(d.trcPreview->value(), 0);
+    EXPECT_TRUE(d.lblCurrentPTS->text().startsWith("00:00:00.000/")) << d.lblCurrentPTS->text().toStdString();
+    EXPECT_EQ(d.btnPlay->text(), QString::fromUtf8("▶"));
+    ASSERT_TRUE(d.btnPlay->isEnabled());
+    d.btnPlay->click();
+    EXPECT_TRUE(d.FFPlayer1->State() == nv::TFFPlayer::psResume ||
+                d.FFPlayer1->State() == nv::TFFPlayer::psPlay)
+        << "state " << d.FFPlayer1->State();
+    ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() > 500000; }, 5000));
+    EXPECT_EQ(d.btnPlay->text(), QString::fromUtf8("❚❚"));
+    d.btnCancel->click();
+  }
 }

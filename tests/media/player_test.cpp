@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include "platform/media/audioplayer.h"
+#include "platform/media/decoder.h"
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
+#include "platform/script/script.h"
 #include "tests/media/encoder_support_test.h"
 
 using nv::TFFPlayer;
@@ -50,6 +52,16 @@ bool Gray(const QImage& img) {
       if (std::abs(qRed(c) - qGreen(c)) > 6 || std::abs(qGreen(c) - qBlue(c)) > 6) return false;
     }
   return true;
+}
+
+// Mean difference of the grey levels of `a` and of `b` from row `top` on.
+double Difference(const QImage& a, const QImage& b, int top) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < a.height() && y + top < b.height(); y += 3)
+    for (int x = 0; x < a.width() && x < b.width(); x += 3, ++n)
+      sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y + top)));
+  return n ? sum / n : 255;
 }
 
 class Player : public enctest::ClipSuite {};
@@ -274,4 +286,76 @@ TEST_F(Player, SoundOnlyPlaysToItsEndWithoutPictures) {
   EXPECT_GE(p.Position(), 700000);
   enctest::Wait(200);
   EXPECT_EQ(log.Count("state5"), 1);
+}
+
+TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
+  // A script opens as its graph, which neither knows its length nor seeks by
+  // itself: the player still has the clip's length, and a seek forward or
+  // back shows the clip's picture of that time.
+  const QString avs = Out("preview.avs");
+  QFile f(avs);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("clip=DirectShowSource(" + nv::ScriptStringLiteral(src) +
+           ",fps=25.000,convertfps=true)\nreturn clip.AddBorders(0,4,0,4)\n")
+              .toUtf8());
+  f.close();
+  TFFPlayer p;
+  std::mutex m;
+  QImage picture;
+  TSeen seen;
+  p.OnVideoHook([&](QImage& bmp, int64_t pts) {
+    {
+      std::lock_guard<std::mutex> g(m);
+      picture = bmp.copy();
+    }
+    seen.Add(pts);
+  });
+  p.SetVideoHook(true);
+  TEventLog log(p);
+  qint64 duration = -2;
+  QObject::connect(&p, &TFFPlayer::FileOpen, [&](qint64 d, int, int) { duration = d; });
+  ASSERT_TRUE(p.TryOpen(avs, nullptr));
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay; }, 20000))
+      << log.Events.join(' ').toStdString();
+  nv::TFFDecoder file;
+  ASSERT_TRUE(file.LoadFile(src));
+  EXPECT_NEAR(double(duration), double(file.Duration()), 1000);
+  EXPECT_NEAR(double(duration), 2000000, 50000);
+  p.Pause();
+
+  for (const int64_t at : {1200000, 1560000, 440000}) {  // forward, on, then back
+    SCOPED_TRACE(at);
+    const size_t before = seen.Size();
+    p.Seek(at, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
+    ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before; }, 10000));
+    EXPECT_EQ(seen.Last(), at);
+    EXPECT_EQ(p.Position(), at);
+    EXPECT_EQ(p.State(), TFFPlayer::psPause);
+    QImage same, other;
+    ASSERT_TRUE(file.Seek(at) && file.Decode() && file.CopyToBitmap(same));
+    ASSERT_TRUE(file.Seek(at > 800000 ? 0 : 1800000) && file.Decode() && file.CopyToBitmap(other));
+    std::lock_guard<std::mutex> g(m);
+    ASSERT_EQ(picture.size(), QSize(160, 128));
+    const double near = Difference(same, picture, 4), far = Difference(other, picture, 4);
+    EXPECT_LT(near, 1.0);
+    EXPECT_GT(far, 5.0);
+  }
+  // It plays on from there to its end.
+  p.TogglePause();
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000));
+  EXPECT_GT(seen.Last(), 1900000);
+
+  // The way to a seek's target is given up when the player stops (a long
+  // way in a long script would hold the window), and taken when it does not.
+  nv::TFFDecoder script;
+  std::atomic<bool> stop{true};
+  script.Stop = &stop;
+  ASSERT_TRUE(script.LoadFile(avs));
+  ASSERT_TRUE(script.Seek(1520000));
+  EXPECT_FALSE(script.Decode());
+  EXPECT_EQ(script.LastErrMsg(), "Stopped");
+  stop = false;
+  ASSERT_TRUE(script.Seek(1520000));
+  ASSERT_TRUE(script.Decode()) << script.LastErrMsg().toStdString();
+  EXPECT_EQ(script.FrameTime(), 1520000);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "platform/media/decoder.h"
 #include "platform/media/input_open.h"
 #include "platform/script/script.h"
 #include "tests/media/encoder_support_test.h"
@@ -149,6 +150,34 @@ TEST_F(ScriptOpen, TextSubtitleIsReadInItsStyleCharset) {
     EXPECT_GT(drawn, 100) << "the text is drawn";
     EXPECT_EQ(differ, 0);
   }
+}
+
+TEST_F(ScriptOpen, APhonesTurnedPictureComesUpright) {
+  // Stored 160x120 with the phone's 90-degree turn: the script's clip, its
+  // size and its pictures are the upright 120x160 ones, as the file shows.
+  const QString turned = Out("turned.mp4");
+  enctest::FfmpegMake(turned, {"-i", src, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+  const QString avs = WriteScript("turned.avs", "c=DirectShowSource(" + Lit(turned) +
+                                                    ",fps=25.000,convertfps=true)\n"
+                                                    "return c.AddBorders(0,0,0,Height(c)-Width(c)-40)");
+  const QString out = Out("turned_out.mp4");
+  enctest::Convert({avs}, {""}, out, "-c:v libx264 -preset ultrafast -c:a aac");
+  const QJsonObject v = enctest::ProbeStream(enctest::Probe(out), "video");
+  EXPECT_EQ(v["width"].toInt(), 120);
+  EXPECT_EQ(v["height"].toInt(), 160);
+  const QImage made = enctest::DecodeFrame(out, 10);
+  // The file as the engine shows it (turned upright).
+  nv::TFFDecoder file;
+  QImage shown;
+  ASSERT_TRUE(file.LoadFile(turned));
+  for (int i = 0; i <= 10; ++i) ASSERT_TRUE(file.Decode());
+  ASSERT_TRUE(file.CopyToBitmap(shown));
+  ASSERT_EQ(shown.size(), QSize(120, 160));
+  ASSERT_EQ(made.size(), shown.size());
+  double differ = 0;
+  for (int y = 0; y < 160; y += 2)
+    for (int x = 0; x < 120; x += 2) differ += std::abs(qGray(made.pixel(x, y)) - qGray(shown.pixel(x, y)));
+  EXPECT_LT(differ / (60 * 80), 6.0);
 }
 
 TEST_F(ScriptOpen, BrokenSourceFailsTheTaskWithTheReason) {
