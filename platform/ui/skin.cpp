@@ -50,7 +50,17 @@ QProgressBar { background-color: %2; border: 1px solid #343845; border-radius: 3
 QProgressBar::chunk { background-color: %6; }
 QScrollBar:vertical, QScrollBar:horizontal { background: %1; border: 0; }
 QScrollBar::handle { background: #3a3f4b; border-radius: 3px; min-height: 20px; min-width: 20px; }
-QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color: %6; }
+QCheckBox::indicator, QRadioButton::indicator, QGroupBox::indicator {
+  width: 12px; height: 12px; background-color: %2; border: 1px solid #6a7080; border-radius: 2px;
+}
+QRadioButton::indicator { border-radius: 7px; }
+QCheckBox::indicator:hover, QRadioButton::indicator:hover, QGroupBox::indicator:hover { border-color: %6; }
+QCheckBox::indicator:checked, QRadioButton::indicator:checked, QGroupBox::indicator:checked {
+  background-color: %6; border-color: %6;
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled, QGroupBox::indicator:disabled {
+  border-color: #3a3f4b;
+}
 )")
       .arg(QLatin1String(kWindow), QLatin1String(kBase), QLatin1String(kAlternate), QLatin1String(kText),
            QLatin1String(kMuted), QLatin1String(kAccent));
