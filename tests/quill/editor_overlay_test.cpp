@@ -303,6 +303,27 @@ TEST_F(EditorOverlays, PictureInPictureAddsTheChosenFile) {
   EXPECT_FALSE(e.btnAddImageBrower->isVisible());
 }
 
+// A photo of many megapixels (6000 x 6000 decodes to more than 128 MB) is a
+// picture like any other: the slide opens in the editor and shows, and it
+// can be added on the picture-in-picture tab.
+TEST_F(EditorOverlays, LargePicturesOpenAndAdd) {
+  const QString big = dir.filePath("big.png");
+  ASSERT_TRUE(SavePicture(big, {6000, 6000}, Qt::green));
+  host.slides[1].OriginalImageFileName = host.slides[1].ImageFileName = big;
+  TfrmEdit e(host, edSlide, 1);
+  e.show();
+  EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+  const QImage opened = e.ShownPicture();
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened.pixelColor(opened.width() / 2, opened.height() / 2), QColor(Qt::green));
+  e.PageControl1->setCurrentWidget(e.TabPicInPic);
+  host.chosen << big;
+  e.btnAddImageBrower->click();
+  EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+  EXPECT_EQ(e.chlbAddImage->count(), 1);
+  EXPECT_TRUE(e.Edits().HasPictures);
+}
+
 TEST(AdornTileGeometry, PlacesAndPictures) {
   struct Case {
     int index, boxWidth;
