@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +31,8 @@
 #include "Quill/render/textoverlay.h"
 #include "Quill/ui/FileChooser.h"
 #include "platform/base/format.h"
+#include "platform/base/paths.h"
+#include "platform/gfx/picturefile.h"
 
 namespace quill {
 
@@ -43,6 +44,12 @@ QSize PictureSize(const QString& path, QString* why) {
   const QImage picture = LoadOverlayPicture(path, [&](const QString& m) { reports << m; });
   if (why) *why = reports.join(QLatin1Char('\n'));
   return picture.size();
+}
+
+// An overlay picture's size as it is drawn: upright, as the compositor
+// reads it; empty when it cannot be told.
+QSize DrawnPictureSize(const QString& storedPath) {
+  return nv::PictureFileSize(nv::FromStoredPath(storedPath));
 }
 
 }  // namespace
@@ -367,7 +374,7 @@ void TfrmEdit::ShowOverlayFrame() {
   if ((page == tabAddImage || page == TabPicInPic) && pictureList_->DrawnIndex() >= 0) {
     TPictureValues v;
     ReadPictureValues(pictureList_->Row(pictureList_->Selected()).Item, v, 0, 0);
-    const QSize natural = QImageReader(v.FileName).size();
+    const QSize natural = DrawnPictureSize(v.FileName);
     if (natural.isEmpty()) {
       ImagePreview->SetOverlay(TEditCanvas::ovPicture, {});
       return;
@@ -452,7 +459,7 @@ void TfrmEdit::OverlayDragged(QPoint moved, const QRect& box, bool resized) {
     sEdAddImageLeft->setValue(shifted(sEdAddImageLeft->value(), moved.x()));
     sEdAddImageTop->setValue(shifted(sEdAddImageTop->value(), moved.y()));
   } else {
-    const QSize natural = QImageReader(edtImageFile->toolTip()).size();
+    const QSize natural = DrawnPictureSize(edtImageFile->toolTip());
     if (!natural.isEmpty()) {
       const int h = Rnd(box.width() * 100.0 / (natural.width() / scale));
       edtHPecent->setValue(h);

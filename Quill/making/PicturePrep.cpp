@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <algorithm>
 
 #include "Quill/lists/AlbumSettings.h"
 #include "platform/base/numbers.h"
@@ -32,7 +33,8 @@ TCap CapSize(QSize picture) {
     while (int64_t(W) * c.Percent > int64_t(kMaxLandscapeWidth) * 100) --c.Percent;
   else if (W < H && H > kMaxPortraitHeight)
     while (int64_t(H) * c.Percent > int64_t(kMaxPortraitHeight) * 100) --c.Percent;
-  c.Size = QSize(EvenNearest(W * c.Scale()), EvenNearest(H * c.Scale()));
+  // A side of one pixel would round to none: it becomes the smallest even side.
+  c.Size = QSize(std::max(EvenNearest(W * c.Scale()), 2), std::max(EvenNearest(H * c.Scale()), 2));
   return c;
 }
 

@@ -150,7 +150,10 @@ std::optional<TOverlayItemParts> SplitOverlayItem(const QString& item) {
 }
 
 bool IsStorableOverlayPayload(const QString& text) {
-  return !text.contains(kOverlayHeadText) && !text.contains(kOverlayPayloadEnd);
+  // Stored, the payload is followed by "|&|": an end of "|&" or "|%" would
+  // end it early or start a new item.
+  const QString stored = text + kOverlayPayloadEnd;
+  return !stored.contains(kOverlayHeadText) && stored.indexOf(kOverlayPayloadEnd) == text.size();
 }
 
 bool ReadTextOverlayItem(const TOverlayItemParts& parts, TextOverlayItem* item, QString* error) {

@@ -9,6 +9,14 @@ namespace {
 // The content decides the format, so a picture with a misleading extension
 // still reads.
 void Prepare(QImageReader& reader) {
+  // Qt refuses to decode a picture of more than 128 MB, which a photo of
+  // 6000 x 6000 pixels already is; users' photos are read whole and made
+  // smaller afterwards. Beyond 1 GB a file is still refused.
+  static const bool largePictures = [] {
+    QImageReader::setAllocationLimit(1024);
+    return true;
+  }();
+  (void)largePictures;
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(true);
 }

@@ -30,6 +30,7 @@
 #include "Quill/render/overlaystrings.h"
 #include "editor_fake_host.h"
 #include "quill_media_util.h"
+#include "tests/common/oriented_jpeg.h"
 
 namespace quill {
 namespace {
@@ -303,6 +304,27 @@ TEST_F(EditorOverlays, PictureInPictureAddsTheChosenFile) {
   EXPECT_FALSE(e.btnAddImageBrower->isVisible());
 }
 
+// A photo of many megapixels (6000 x 6000 decodes to more than 128 MB) is a
+// picture like any other: the slide opens in the editor and shows, and it
+// can be added on the picture-in-picture tab.
+TEST_F(EditorOverlays, LargePicturesOpenAndAdd) {
+  const QString big = dir.filePath("big.png");
+  ASSERT_TRUE(SavePicture(big, {6000, 6000}, Qt::green));
+  host.slides[1].OriginalImageFileName = host.slides[1].ImageFileName = big;
+  TfrmEdit e(host, edSlide, 1);
+  e.show();
+  EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+  const QImage opened = e.ShownPicture();
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened.pixelColor(opened.width() / 2, opened.height() / 2), QColor(Qt::green));
+  e.PageControl1->setCurrentWidget(e.TabPicInPic);
+  host.chosen << big;
+  e.btnAddImageBrower->click();
+  EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+  EXPECT_EQ(e.chlbAddImage->count(), 1);
+  EXPECT_TRUE(e.Edits().HasPictures);
+}
+
 TEST(AdornTileGeometry, PlacesAndPictures) {
   struct Case {
     int index, boxWidth;
@@ -423,6 +445,38 @@ TEST_F(EditorOverlays, OverlaysAreDraggedOnThePreview) {
   EXPECT_EQ(host.slides[0].AddTexts, e.Edits().Texts);
   EXPECT_TRUE(
       host.slides[0].AddTexts.startsWith(QStringLiteral("|%|1&Drag|&|%1&40&").arg(e.seAddTextLeft->value())));
+}
+
+// A phone photo stored on its side with an EXIF turn is drawn upright: its
+// box on the preview is the upright one, and a resize by a handle gives the
+// percentage of the upright width.
+TEST_F(EditorOverlays, APhoneTurnedPictureIsFramedAndResizedUpright) {
+  const QString phone = dir.filePath("phone.jpg");
+  QImage upright(60, 120, QImage::Format_RGB32);
+  upright.fill(Qt::red);
+  ASSERT_TRUE(fixture::WriteOrientedJpeg(phone, upright, 6));
+  host.slides[0].AddImages = Item(true, phone, "100&80&100&100&100&0&0&0&0&16777215");
+  host.slides[0].hasAddImage = true;
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  auto* canvas = e.findChild<TEditCanvas*>(QStringLiteral("ImagePreview"));
+  ASSERT_TRUE(canvas);
+  e.PageControl1->setCurrentWidget(e.tabAddImage);
+  ASSERT_EQ(canvas->Overlay(), TEditCanvas::ovPicture);
+  const double scale = canvas->Scale();
+  const QRect box = canvas->OverlayBox();
+  EXPECT_NEAR(box.width(), 60 / scale, 1.5);
+  EXPECT_NEAR(box.height(), 120 / scale, 1.5);
+  const QPoint offset((canvas->width() - canvas->PreviewSize().width()) / 2,
+                      (canvas->height() - canvas->PreviewSize().height()) / 2);
+  const QPoint from = box.topLeft() + offset;
+  QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+  QTest::mouseMove(canvas, from + QPoint(-5, -10));
+  QTest::mouseMove(canvas, from + QPoint(-10, -20));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(-10, -20));
+  const QRect resized = canvas->OverlayBox();
+  EXPECT_NEAR(e.edtHPecent->value(), resized.width() * scale * 100 / 60, 6);
 }
 
 }  // namespace

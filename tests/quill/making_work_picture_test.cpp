@@ -221,3 +221,30 @@ TEST(OutputOverlays, FrameStretchedThenWatermarkPicturesThenTexts) {
     EXPECT_EQ(white > 30, c.white) << white;
   }
 }
+
+// A picture of a single pixel (or one pixel high) is a picture too: its
+// edits give it a work picture like any other.
+TEST(WorkPicture, APictureOnePixelHighGetsItsWorkPicture) {
+  QTemporaryDir dir;
+  const QString data = dir.path() + "/data/";
+  QImage border(80, 60, QImage::Format_ARGB32);
+  border.fill(Qt::transparent);
+  const QString frame = dir.filePath("frame.png");
+  ASSERT_TRUE(border.save(frame));
+  for (const QSize size : {QSize(1, 1), QSize(30, 1)}) {
+    SCOPED_TRACE(size.width());
+    QImage one(size, QImage::Format_RGB32);
+    one.fill(Qt::red);
+    const QString src = dir.filePath(QString("one%1.png").arg(size.width()));
+    ASSERT_TRUE(one.save(src));
+    TMyRec r = NewSlideRec(src, "Pictrues3");
+    r.AddEdgeImage = frame;
+    QStringList reports;
+    QImage out;
+    ASSERT_TRUE(RenderWorkPicture(r, data, &reports, {}, &out)) << reports.join("\n").toStdString();
+    EXPECT_TRUE(r.beEdited);
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(QSize(r.ImageSizeW, r.ImageSizeH), out.size());
+    EXPECT_TRUE(Near(out.pixel(0, 0), qRgb(255, 0, 0))) << std::hex << out.pixel(0, 0);
+  }
+}

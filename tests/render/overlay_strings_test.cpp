@@ -177,6 +177,17 @@ TEST(OverlayStrings, TextsThatWouldBreakTheFormatAreRefused) {
   EXPECT_TRUE(IsStorableOverlayPayload("a & b | c % d"));
   EXPECT_FALSE(IsStorableOverlayPayload("a |%| b"));
   EXPECT_FALSE(IsStorableOverlayPayload("/tmp/x|&|.png"));
+  // The payload is followed by "|&|": an end that makes a separator with it
+  // is refused too; what is taken reads back as written.
+  struct Case {
+    const char* text;
+    bool storable;
+  } cases[] = {{"Hi |&", false}, {"Hi |%", false}, {"Hi |", true}, {"&|Hi", true}, {"%|Hi", true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsStorableOverlayPayload(c.text), c.storable) << c.text;
+    if (c.storable)
+      EXPECT_EQ(ReadTextOverlays(WriteTextOverlays({Text(c.text)})), QList{Text(c.text)}) << c.text;
+  }
   const auto parts = SplitOverlayItem("|%|0&path&more|&|1&2");
   ASSERT_TRUE(parts.has_value());
   EXPECT_EQ(parts->Payload, "path&more");
