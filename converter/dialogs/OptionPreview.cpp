@@ -309,8 +309,12 @@ void TfrmOption::btnPlayClick() {
     FFPlayer1->TogglePause();
     return;
   }
-  // A merged item has no single file to show.
-  if (EditFileIndex == nkMerged || !QFileInfo(fFileName).isFile()) return;
+  // A merged item has no single file to show; a file that is gone is said.
+  if (EditFileIndex == nkMerged) return;
+  if (!QFileInfo(fFileName).isFile()) {
+    ShowPreviewMessage(QStringLiteral("%1: No such file or directory").arg(fFileName));
+    return;
+  }
   // The item's file, or the preview script when the file alone would not
   // show what the conversion makes.
   QString error;

@@ -455,6 +455,16 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_FALSE(d.PanelBuffering->isVisible());
   d.btnOk->click();
   EXPECT_FALSE(d.isVisible());
+
+  // A file removed since it was added: the preview says why it shows nothing.
+  o.FileName = dir.filePath(QString::fromUtf8("gone é.mp4"));
+  d.InitOptions(o);
+  d.show();
+  EXPECT_TRUE(zentortest::WaitFor([&] { return d.lblCurrentPTS->toolTip().contains(o.FileName); }, 10000))
+      << d.lblCurrentPTS->text().toStdString();
+  EXPECT_TRUE(d.btnCancel->isEnabled());
+  d.btnCancel->click();
+  EXPECT_FALSE(d.isVisible());
 }
 
 // The subtitle tab writes the item as it changes (kept after Cancel), offers
