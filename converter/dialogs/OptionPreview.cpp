@@ -28,6 +28,17 @@ namespace zentor {
 
 using namespace lang;
 
+namespace {
+
+// The crop edges on the picture as the preview shows it, turned or not.
+TCropEdges ShownCropEdges(const TfrmOption& d) {
+  return TurnedCropEdges(
+      {d.edtCropTop->value(), d.edtCropBottom->value(), d.edtCropLeft->value(), d.edtCropRight->value()},
+      d.cmbRotate->currentIndex());
+}
+
+}  // namespace
+
 void TfrmOption::CreatePreview(QVBoxLayout* top) {
   ScreenPreview = new nv::TPlayerView(this);
   ScreenPreview->setObjectName(QStringLiteral("ScreenPreview"));
@@ -166,10 +177,10 @@ void TfrmOption::UpdatePreviewSwitches() {
   {
     std::lock_guard<std::mutex> l(FLock);
     const QSize f = frameSize_;
-    R = chkCrop->isChecked() && f.isValid() ? QRect(edtCropLeft->value(), edtCropTop->value(),
-                                                    f.width() - edtCropLeft->value() - edtCropRight->value(),
-                                                    f.height() - edtCropTop->value() - edtCropBottom->value())
-                                            : QRect();
+    const TCropEdges e = ShownCropEdges(*this);
+    R = chkCrop->isChecked() && f.isValid()
+            ? QRect(e.Left, e.Top, f.width() - e.Left - e.Right, f.height() - e.Top - e.Bottom)
+            : QRect();
   }
   FFPlayer1->SetVerticalFlip(chkVertFlip->isChecked());
   FFPlayer1->SetVideoHook(mirror_ || negate_ || OverlaysOn());
@@ -184,8 +195,8 @@ QRect TfrmOption::CropScreenRect() const {
     std::lock_guard<std::mutex> l(FLock);
     f = frameSize_;
   }
-  return zentor::CropScreenRect(video, f.width(), f.height(), edtCropTop->value(), edtCropBottom->value(),
-                                edtCropLeft->value(), edtCropRight->value());
+  const TCropEdges e = ShownCropEdges(*this);
+  return zentor::CropScreenRect(video, f.width(), f.height(), e.Top, e.Bottom, e.Left, e.Right);
 }
 
 bool TfrmOption::CropMouse(QEvent* event) {
@@ -233,14 +244,21 @@ bool TfrmOption::CropMouse(QEvent* event) {
   const int right = f.width() - frameX(n.left() + n.width()),
             bottom = f.height() - frameY(n.top() + n.height());
   {
-    const QSignalBlocker b1(edtCropLeft), b2(edtCropTop), b3(edtCropRight), b4(edtCropBottom);
     // Only the edges the zone moves are taken, so the others keep their
-    // exact values through the screen's rounding.
+    // exact values through the screen's rounding; the spins hold the
+    // file's edges, the preview may show it turned.
+    TCropEdges e = ShownCropEdges(*this);
     const int z = iResizing;
-    if (z == 9 || z == 1 || z == 7 || z == 8) edtCropLeft->setValue(std::max(0, left));
-    if (z == 9 || z == 1 || z == 2 || z == 3) edtCropTop->setValue(std::max(0, top));
-    if (z == 9 || z == 3 || z == 4 || z == 5) edtCropRight->setValue(std::max(0, right));
-    if (z == 9 || z == 5 || z == 6 || z == 7) edtCropBottom->setValue(std::max(0, bottom));
+    if (z == 9 || z == 1 || z == 7 || z == 8) e.Left = std::max(0, left);
+    if (z == 9 || z == 1 || z == 2 || z == 3) e.Top = std::max(0, top);
+    if (z == 9 || z == 3 || z == 4 || z == 5) e.Right = std::max(0, right);
+    if (z == 9 || z == 5 || z == 6 || z == 7) e.Bottom = std::max(0, bottom);
+    e = FileCropEdges(e, cmbRotate->currentIndex());
+    const QSignalBlocker b1(edtCropLeft), b2(edtCropTop), b3(edtCropRight), b4(edtCropBottom);
+    edtCropLeft->setValue(e.Left);
+    edtCropTop->setValue(e.Top);
+    edtCropRight->setValue(e.Right);
+    edtCropBottom->setValue(e.Bottom);
   }
   UpdatePreviewSwitches();
   return true;

@@ -361,9 +361,20 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_FALSE(d.PanelBuffering->isVisible());
   EXPECT_TRUE(d.btnOk->isEnabled());
   EXPECT_TRUE(d.btnSaveAsDefault->isEnabled());
-  // A rotation reopens the preview turned.
+  // A rotation reopens the preview turned; the shading stays on the part
+  // the conversion keeps, which crops before it turns: the top and bottom
+  // edges of the file are the right and left of the picture turned
+  // clockwise, its top and bottom turned counter-clockwise.
+  d.edtCropTop->setValue(10);
   d.cmbRotate->setCurrentIndex(1);
-  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  EXPECT_EQ(d.CropRect(), QRect(40, 80, 240 - 40 - 10, 160));
+  d.cmbRotate->setCurrentIndex(2);
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  EXPECT_EQ(d.CropRect(), QRect(10, 80, 240 - 10 - 40, 160));
+  d.edtCropTop->setValue(40);
   d.cmbRotate->setCurrentIndex(0);
   ASSERT_TRUE(zentortest::WaitFor(
       [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(320, 240); }, 10000));
