@@ -171,7 +171,11 @@ QRect TfrmOption::CropRect() const {
 }
 
 void TfrmOption::UpdatePreviewSwitches() {
-  mirror_ = chkHoriFlip->isChecked();
+  // The conversion flips before it turns, the preview after: turned a
+  // quarter, a flip one way is the other flip after the turn.
+  const bool turned = cmbRotate->currentIndex() > 0;
+  const bool vertical = (turned ? chkHoriFlip : chkVertFlip)->isChecked();
+  mirror_ = (turned ? chkVertFlip : chkHoriFlip)->isChecked();
   negate_ = chkNegate->isChecked();
   channel_ = rgAudioFilter->currentIndex();
   {
@@ -182,7 +186,7 @@ void TfrmOption::UpdatePreviewSwitches() {
             ? QRect(e.Left, e.Top, f.width() - e.Left - e.Right, f.height() - e.Top - e.Bottom)
             : QRect();
   }
-  FFPlayer1->SetVerticalFlip(chkVertFlip->isChecked());
+  FFPlayer1->SetVerticalFlip(vertical);
   FFPlayer1->SetVideoHook(mirror_ || negate_ || OverlaysOn());
   FFPlayer1->SetFrameHook(chkCrop->isChecked());
   FFPlayer1->SetAudioHook(channel_ > 0);

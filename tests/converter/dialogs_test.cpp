@@ -478,6 +478,39 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_FALSE(d.isVisible());
 }
 
+// The conversion flips the picture before it turns it; the turned preview
+// shows the same picture: a red band on top, flipped to the bottom and
+// turned clockwise, ends on the left (only mirrored, on the right).
+TEST(ZentorEditor, TurnedAndFlippedPreviewShowsWhatTheConversionMakes) {
+  const QString band = zentortest::F().Make(
+      "band.mp4", {"-f", "lavfi", "-i",
+                   "color=c=blue:size=320x240:rate=25:duration=2,drawbox=x=0:y=0:w=320:h=60:color=red:t=fill",
+                   "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  auto red = [](QRgb c) { return qRed(c) > 150 && qBlue(c) < 100; };
+  struct Case {
+    bool vertical, horizontal;
+    bool redLeft;
+  };
+  for (const Case c : {Case{true, false, true}, Case{false, true, false}, Case{true, true, true}}) {
+    SCOPED_TRACE(c.vertical * 2 + c.horizontal);
+    TfrmOption d(nullptr);
+    TOutFileSet o;
+    o.FileName = band;
+    o.RotateDegree = 1;
+    o.chkVertFlipChecked = c.vertical, o.chkHoriFlipChecked = c.horizontal;
+    d.InitOptions(o);
+    d.show();
+    QImage f;
+    ASSERT_TRUE(zentortest::WaitFor([&] {
+      f = d.FFPlayer1->CurrentFrame();
+      return d.FDuration > 0 && f.size() == QSize(240, 320);
+    }));
+    EXPECT_EQ(red(f.pixel(10, 160)), c.redLeft);
+    EXPECT_EQ(red(f.pixel(229, 160)), !c.redLeft);
+    d.btnCancel->click();
+  }
+}
+
 // The subtitle tab writes the item as it changes (kept after Cancel), offers
 // size, colours, margin and charset only for SRT and SSA files, keeps its
 // defaults in [Options], and refuses a subtitle on a merged item.
