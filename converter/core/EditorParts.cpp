@@ -143,6 +143,12 @@ TCropEdges FileCropEdges(const TCropEdges& t, int rotation) {
   return t;
 }
 
+TCropEdges FlippedCropEdges(TCropEdges e, bool vertical, bool mirror) {
+  if (vertical) std::swap(e.Top, e.Bottom);
+  if (mirror) std::swap(e.Left, e.Right);
+  return e;
+}
+
 void AdjustPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows,
                  int brightness, int contrast) {
   const int gain = ((contrast + 100) << 16) / 100;

@@ -54,6 +54,9 @@ struct TCropEdges {
 };
 TCropEdges TurnedCropEdges(const TCropEdges& file, int rotation);
 TCropEdges FileCropEdges(const TCropEdges& turned, int rotation);
+// The edges of a picture shown flipped upside down and/or mirrored (its own
+// inverse).
+TCropEdges FlippedCropEdges(TCropEdges e, bool vertical, bool mirror);
 
 // Brightness/contrast of an 8-bit plane.
 void AdjustPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows,

@@ -199,7 +199,8 @@ QRect TfrmOption::CropScreenRect() const {
     std::lock_guard<std::mutex> l(FLock);
     f = frameSize_;
   }
-  const TCropEdges e = ShownCropEdges(*this);
+  // The shading is drawn before the picture is flipped; the screen shows it flipped.
+  const TCropEdges e = FlippedCropEdges(ShownCropEdges(*this), FFPlayer1->VerticalFlip(), mirror_);
   return zentor::CropScreenRect(video, f.width(), f.height(), e.Top, e.Bottom, e.Left, e.Right);
 }
 
@@ -250,14 +251,15 @@ bool TfrmOption::CropMouse(QEvent* event) {
   {
     // Only the edges the zone moves are taken, so the others keep their
     // exact values through the screen's rounding; the spins hold the
-    // file's edges, the preview may show it turned.
-    TCropEdges e = ShownCropEdges(*this);
+    // file's edges, the preview may show it turned and flipped.
+    const bool vertical = FFPlayer1->VerticalFlip(), mirror = mirror_;
+    TCropEdges e = FlippedCropEdges(ShownCropEdges(*this), vertical, mirror);
     const int z = iResizing;
     if (z == 9 || z == 1 || z == 7 || z == 8) e.Left = std::max(0, left);
     if (z == 9 || z == 1 || z == 2 || z == 3) e.Top = std::max(0, top);
     if (z == 9 || z == 3 || z == 4 || z == 5) e.Right = std::max(0, right);
     if (z == 9 || z == 5 || z == 6 || z == 7) e.Bottom = std::max(0, bottom);
-    e = FileCropEdges(e, cmbRotate->currentIndex());
+    e = FileCropEdges(FlippedCropEdges(e, vertical, mirror), cmbRotate->currentIndex());
     const QSignalBlocker b1(edtCropLeft), b2(edtCropTop), b3(edtCropRight), b4(edtCropBottom);
     edtCropLeft->setValue(e.Left);
     edtCropTop->setValue(e.Top);

@@ -417,6 +417,17 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_EQ(d.edtCropLeft->value(), 80);
   d.edtCropRight->setValue(80);
   d.edtCropBottom->setValue(40);
+  // Flipped upside down, the bottom edge on the screen is the file's top.
+  d.chkVertFlip->setChecked(true);
+  at = handle();
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, at - QPointF(0, shown.height() / 6.0), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_NEAR(d.edtCropTop->value(), 80, 3);
+  EXPECT_EQ(d.edtCropBottom->value(), 40);
+  d.chkVertFlip->setChecked(false);
+  d.edtCropTop->setValue(40);
+  d.edtCropRight->setValue(80);
   // Typed values move the rectangle at once; unticking the group ends the shading.
   d.edtCropLeft->setValue(100);
   EXPECT_EQ(d.CropRect(), QRect(100, 40, 140, 160));

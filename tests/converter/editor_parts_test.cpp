@@ -83,6 +83,8 @@ TEST(EditorCrop, HitZonesAndDrags) {
   EXPECT_EQ(TurnedCropEdges(file, 1), (TCropEdges{3, 4, 2, 1}));  // clockwise: its left on top
   EXPECT_EQ(TurnedCropEdges(file, 2), (TCropEdges{4, 3, 1, 2}));  // counter-clockwise: its top on the left
   for (int rotation : {0, 1, 2}) EXPECT_EQ(FileCropEdges(TurnedCropEdges(file, rotation), rotation), file);
+  EXPECT_EQ(FlippedCropEdges(file, true, false), (TCropEdges{2, 1, 3, 4}));
+  EXPECT_EQ(FlippedCropEdges(file, false, true), (TCropEdges{1, 2, 4, 3}));
 }
 
 TEST(EditorCrop, AdjustPlaneValues) {
