@@ -131,6 +131,24 @@ QRect CropScreenRect(const QRect& video, int videoW, int videoH, int top, int bo
                int(std::max<int64_t>(0, (int64_t(videoH) - top - bottom) * sh / videoH)));
 }
 
+TCropEdges TurnedCropEdges(const TCropEdges& f, int rotation) {
+  if (rotation == 1) return {f.Left, f.Right, f.Bottom, f.Top};  // the file's left is on top
+  if (rotation == 2) return {f.Right, f.Left, f.Top, f.Bottom};  // its top is on the left
+  return f;
+}
+
+TCropEdges FileCropEdges(const TCropEdges& t, int rotation) {
+  if (rotation == 1) return {t.Right, t.Left, t.Top, t.Bottom};
+  if (rotation == 2) return {t.Left, t.Right, t.Bottom, t.Top};
+  return t;
+}
+
+TCropEdges FlippedCropEdges(TCropEdges e, bool vertical, bool mirror) {
+  if (vertical) std::swap(e.Top, e.Bottom);
+  if (mirror) std::swap(e.Left, e.Right);
+  return e;
+}
+
 void AdjustPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows,
                  int brightness, int contrast) {
   const int gain = ((contrast + 100) << 16) / 100;

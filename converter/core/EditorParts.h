@@ -45,6 +45,19 @@ QRect CropDrag(QRect r, int zone, int x, int y, int oldX, int oldY, const QRect&
 // videoW x videoH picture shown in `video`.
 QRect CropScreenRect(const QRect& video, int videoW, int videoH, int top, int bottom, int left, int right);
 
+// The four crop edges of the file, and of the picture as the preview shows
+// it turned (rotation 1: 90 degrees clockwise, 2: counter-clockwise). The
+// conversion crops the file before it turns the picture.
+struct TCropEdges {
+  int Top = 0, Bottom = 0, Left = 0, Right = 0;
+  bool operator==(const TCropEdges&) const = default;
+};
+TCropEdges TurnedCropEdges(const TCropEdges& file, int rotation);
+TCropEdges FileCropEdges(const TCropEdges& turned, int rotation);
+// The edges of a picture shown flipped upside down and/or mirrored (its own
+// inverse).
+TCropEdges FlippedCropEdges(TCropEdges e, bool vertical, bool mirror);
+
 // Brightness/contrast of an 8-bit plane.
 void AdjustPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows,
                  int brightness, int contrast);

@@ -49,7 +49,7 @@ class TfrmOption : public QDialog {
   std::function<void(const TOutFileSet&)> EditApplyToAll;
   std::function<void(const QString& text)> MessageHook;  // unset: a box is shown
   std::function<int(QDialog& dialog)> DialogHook;  // unset: the file and colour dialogs run
-  int SubtitleTag = 0;  // 1 while the main window's subtitle command opens the editor
+  int SubtitleTag = 0;  // 1: the main window's subtitle command opens the editor (on its tab)
 
   void InitOptions(TOutFileSet& o);
   void SaveOptions();

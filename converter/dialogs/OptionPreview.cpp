@@ -28,6 +28,17 @@ namespace zentor {
 
 using namespace lang;
 
+namespace {
+
+// The crop edges on the picture as the preview shows it, turned or not.
+TCropEdges ShownCropEdges(const TfrmOption& d) {
+  return TurnedCropEdges(
+      {d.edtCropTop->value(), d.edtCropBottom->value(), d.edtCropLeft->value(), d.edtCropRight->value()},
+      d.cmbRotate->currentIndex());
+}
+
+}  // namespace
+
 void TfrmOption::CreatePreview(QVBoxLayout* top) {
   ScreenPreview = new nv::TPlayerView(this);
   ScreenPreview->setObjectName(QStringLiteral("ScreenPreview"));
@@ -160,18 +171,22 @@ QRect TfrmOption::CropRect() const {
 }
 
 void TfrmOption::UpdatePreviewSwitches() {
-  mirror_ = chkHoriFlip->isChecked();
+  // The conversion flips before it turns, the preview after: turned a
+  // quarter, a flip one way is the other flip after the turn.
+  const bool turned = cmbRotate->currentIndex() > 0;
+  const bool vertical = (turned ? chkHoriFlip : chkVertFlip)->isChecked();
+  mirror_ = (turned ? chkVertFlip : chkHoriFlip)->isChecked();
   negate_ = chkNegate->isChecked();
   channel_ = rgAudioFilter->currentIndex();
   {
     std::lock_guard<std::mutex> l(FLock);
     const QSize f = frameSize_;
-    R = chkCrop->isChecked() && f.isValid() ? QRect(edtCropLeft->value(), edtCropTop->value(),
-                                                    f.width() - edtCropLeft->value() - edtCropRight->value(),
-                                                    f.height() - edtCropTop->value() - edtCropBottom->value())
-                                            : QRect();
+    const TCropEdges e = ShownCropEdges(*this);
+    R = chkCrop->isChecked() && f.isValid()
+            ? QRect(e.Left, e.Top, f.width() - e.Left - e.Right, f.height() - e.Top - e.Bottom)
+            : QRect();
   }
-  FFPlayer1->SetVerticalFlip(chkVertFlip->isChecked());
+  FFPlayer1->SetVerticalFlip(vertical);
   FFPlayer1->SetVideoHook(mirror_ || negate_ || OverlaysOn());
   FFPlayer1->SetFrameHook(chkCrop->isChecked());
   FFPlayer1->SetAudioHook(channel_ > 0);
@@ -184,8 +199,9 @@ QRect TfrmOption::CropScreenRect() const {
     std::lock_guard<std::mutex> l(FLock);
     f = frameSize_;
   }
-  return zentor::CropScreenRect(video, f.width(), f.height(), edtCropTop->value(), edtCropBottom->value(),
-                                edtCropLeft->value(), edtCropRight->value());
+  // The shading is drawn before the picture is flipped; the screen shows it flipped.
+  const TCropEdges e = FlippedCropEdges(ShownCropEdges(*this), FFPlayer1->VerticalFlip(), mirror_);
+  return zentor::CropScreenRect(video, f.width(), f.height(), e.Top, e.Bottom, e.Left, e.Right);
 }
 
 bool TfrmOption::CropMouse(QEvent* event) {
@@ -233,14 +249,22 @@ bool TfrmOption::CropMouse(QEvent* event) {
   const int right = f.width() - frameX(n.left() + n.width()),
             bottom = f.height() - frameY(n.top() + n.height());
   {
-    const QSignalBlocker b1(edtCropLeft), b2(edtCropTop), b3(edtCropRight), b4(edtCropBottom);
     // Only the edges the zone moves are taken, so the others keep their
-    // exact values through the screen's rounding.
+    // exact values through the screen's rounding; the spins hold the
+    // file's edges, the preview may show it turned and flipped.
+    const bool vertical = FFPlayer1->VerticalFlip(), mirror = mirror_;
+    TCropEdges e = FlippedCropEdges(ShownCropEdges(*this), vertical, mirror);
     const int z = iResizing;
-    if (z == 9 || z == 1 || z == 7 || z == 8) edtCropLeft->setValue(std::max(0, left));
-    if (z == 9 || z == 1 || z == 2 || z == 3) edtCropTop->setValue(std::max(0, top));
-    if (z == 9 || z == 3 || z == 4 || z == 5) edtCropRight->setValue(std::max(0, right));
-    if (z == 9 || z == 5 || z == 6 || z == 7) edtCropBottom->setValue(std::max(0, bottom));
+    if (z == 9 || z == 1 || z == 7 || z == 8) e.Left = std::max(0, left);
+    if (z == 9 || z == 1 || z == 2 || z == 3) e.Top = std::max(0, top);
+    if (z == 9 || z == 3 || z == 4 || z == 5) e.Right = std::max(0, right);
+    if (z == 9 || z == 5 || z == 6 || z == 7) e.Bottom = std::max(0, bottom);
+    e = FileCropEdges(FlippedCropEdges(e, vertical, mirror), cmbRotate->currentIndex());
+    const QSignalBlocker b1(edtCropLeft), b2(edtCropTop), b3(edtCropRight), b4(edtCropBottom);
+    edtCropLeft->setValue(e.Left);
+    edtCropTop->setValue(e.Top);
+    edtCropRight->setValue(e.Right);
+    edtCropBottom->setValue(e.Bottom);
   }
   UpdatePreviewSwitches();
   return true;
@@ -309,8 +333,12 @@ void TfrmOption::btnPlayClick() {
     FFPlayer1->TogglePause();
     return;
   }
-  // A merged item has no single file to show.
-  if (EditFileIndex == nkMerged || !QFileInfo(fFileName).isFile()) return;
+  // A merged item has no single file to show; a file that is gone is said.
+  if (EditFileIndex == nkMerged) return;
+  if (!QFileInfo(fFileName).isFile()) {
+    ShowPreviewMessage(QStringLiteral("%1: No such file or directory").arg(fFileName));
+    return;
+  }
   // The item's file, or the preview script when the file alone would not
   // show what the conversion makes.
   QString error;

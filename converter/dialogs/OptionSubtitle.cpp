@@ -156,7 +156,12 @@ void TfrmOption::InitSubtitleTab(const TOutFileSet& o) {
   // A number the box does not list leaves the box as it was.
   const int charset = SubtitleCharsetIndex(o.SubtitleEncoding);
   if (charset >= 0) cbxEncoding->setCurrentIndex(charset);
-  if (SubtitleTag == 1) TntPageControl1->setCurrentWidget(tabSutitle);
+  // The subtitle command opens the editor on this tab; from then on the
+  // group's check reopens the preview as it does in any editor.
+  if (SubtitleTag == 1) {
+    TntPageControl1->setCurrentWidget(tabSutitle);
+    SubtitleTag = 0;
+  }
 }
 
 void TfrmOption::SaveSubtitleTab(TOutFileSet& o) const {

@@ -88,6 +88,17 @@ std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
   };
 }
 
+// The open dialog answers with `file`; the editor the command opens then runs `edit`.
+std::function<int(QDialog&)> ChooseThenEdit(const QString& file, std::function<int(TfrmOption*)> edit) {
+  return [file, edit](QDialog& d) {
+    if (auto* e = qobject_cast<TfrmOption*>(&d)) return edit(e);
+    auto& f = static_cast<QFileDialog&>(d);
+    f.setDirectory(QFileInfo(file).absolutePath());
+    f.selectFile(file);
+    return int(QDialog::Accepted);
+  };
+}
+
 // The length and pitch of a file's sound, from its zero crossings.
 struct Tone {
   double seconds = 0, hertz = 0;
@@ -264,14 +275,7 @@ TEST(ZentorCommands, AddedBig5SubtitleIsChosenInTheEditorAndBurntIn) {
     Select(w, {n});
     const QString file = i == 0 ? big5 : utf8;
     int editors = 0;
-    w.DialogHook = [&](QDialog& d) {
-      auto* e = qobject_cast<TfrmOption*>(&d);
-      if (!e) {
-        auto& f = static_cast<QFileDialog&>(d);
-        f.setDirectory(QFileInfo(file).absolutePath());
-        f.selectFile(file);
-        return int(QDialog::Accepted);
-      }
+    w.DialogHook = ChooseThenEdit(file, [&](TfrmOption* e) {
       ++editors;
       e->show();
       EXPECT_EQ(e->TntPageControl1->currentWidget(), e->tabSutitle);
@@ -301,7 +305,7 @@ TEST(ZentorCommands, AddedBig5SubtitleIsChosenInTheEditorAndBurntIn) {
       if (i == 0) zentortest::Shot(e, "zentor_editor_subtitle_big5.png");
       e->btnOk->click();
       return e->result();
-    };
+    });
     w.PopUpMenuAddSubtitleFile->trigger();
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(n->Rec.OutFileSet->SubtitleFile, file);
@@ -322,6 +326,38 @@ TEST(ZentorCommands, AddedBig5SubtitleIsChosenInTheEditorAndBurntIn) {
     }
   EXPECT_GT(text, 300) << "the UTF-8 text is drawn";
   EXPECT_LT(differ, 30) << "the Big5 text is drawn as the same characters";
+}
+
+// The editor opened by the subtitle command follows its subtitle group like
+// any editor: unticked, the preview shows the file without the subtitle.
+TEST(ZentorCommands, SubtitleUntickedInTheEditorItOpenedLeavesThePreview) {
+  const QString blue =
+      Clip("blue_untick.mp4", "color=c=blue:size=320x240:rate=25", 2,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const QString srt = WriteText("untick.srt", "1\n00:00:00,000 --> 00:00:02,000\nHELLO WORLD\n");
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({blue});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  Select(w, {n});
+  int editors = 0;
+  w.DialogHook = ChooseThenEdit(srt, [&](TfrmOption* e) {
+    ++editors;
+    e->show();
+    EXPECT_EQ(e->TntPageControl1->currentWidget(), e->tabSutitle);
+    EXPECT_TRUE(
+        WaitFor([&] { return e->FDuration > 0 && e->FFPlayer1->FileName().endsWith(".avs"); }, 20000));
+    e->chkEnableSubtitle->setChecked(false);
+    EXPECT_TRUE(WaitFor([&] { return e->FDuration > 0 && e->FFPlayer1->FileName() == blue; }, 20000))
+        << e->FFPlayer1->FileName().toStdString();
+    e->btnOk->click();
+    return e->result();
+  });
+  w.PopUpMenuAddSubtitleFile->trigger();
+  EXPECT_EQ(editors, 1);
+  EXPECT_FALSE(n->Rec.OutFileSet->SubtitleEnabled);
+  EXPECT_EQ(n->Rec.OutFileSet->SubtitleFile, srt);
 }
 
 TEST(ZentorCommands, AudioBoxChoosesTheSecondTrackWithItsRefusals) {

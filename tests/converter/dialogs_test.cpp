@@ -361,9 +361,20 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_FALSE(d.PanelBuffering->isVisible());
   EXPECT_TRUE(d.btnOk->isEnabled());
   EXPECT_TRUE(d.btnSaveAsDefault->isEnabled());
-  // A rotation reopens the preview turned.
+  // A rotation reopens the preview turned; the shading stays on the part
+  // the conversion keeps, which crops before it turns: the top and bottom
+  // edges of the file are the right and left of the picture turned
+  // clockwise, its top and bottom turned counter-clockwise.
+  d.edtCropTop->setValue(10);
   d.cmbRotate->setCurrentIndex(1);
-  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  EXPECT_EQ(d.CropRect(), QRect(40, 80, 240 - 40 - 10, 160));
+  d.cmbRotate->setCurrentIndex(2);
+  ASSERT_TRUE(zentortest::WaitFor(
+      [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(240, 320); }, 10000));
+  EXPECT_EQ(d.CropRect(), QRect(10, 80, 240 - 10 - 40, 160));
+  d.edtCropTop->setValue(40);
   d.cmbRotate->setCurrentIndex(0);
   ASSERT_TRUE(zentortest::WaitFor(
       [&] { return d.FDuration > 0 && d.FFPlayer1->FrameSize() == QSize(320, 240); }, 10000));
@@ -406,6 +417,17 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_EQ(d.edtCropLeft->value(), 80);
   d.edtCropRight->setValue(80);
   d.edtCropBottom->setValue(40);
+  // Flipped upside down, the bottom edge on the screen is the file's top.
+  d.chkVertFlip->setChecked(true);
+  at = handle();
+  mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  mouse(QEvent::MouseMove, at - QPointF(0, shown.height() / 6.0), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_NEAR(d.edtCropTop->value(), 80, 3);
+  EXPECT_EQ(d.edtCropBottom->value(), 40);
+  d.chkVertFlip->setChecked(false);
+  d.edtCropTop->setValue(40);
+  d.edtCropRight->setValue(80);
   // Typed values move the rectangle at once; unticking the group ends the shading.
   d.edtCropLeft->setValue(100);
   EXPECT_EQ(d.CropRect(), QRect(100, 40, 140, 160));
@@ -455,6 +477,49 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_FALSE(d.PanelBuffering->isVisible());
   d.btnOk->click();
   EXPECT_FALSE(d.isVisible());
+
+  // A file removed since it was added: the preview says why it shows nothing.
+  o.FileName = dir.filePath(QString::fromUtf8("gone é.mp4"));
+  d.InitOptions(o);
+  d.show();
+  EXPECT_TRUE(zentortest::WaitFor([&] { return d.lblCurrentPTS->toolTip().contains(o.FileName); }, 10000))
+      << d.lblCurrentPTS->text().toStdString();
+  EXPECT_TRUE(d.btnCancel->isEnabled());
+  d.btnCancel->click();
+  EXPECT_FALSE(d.isVisible());
+}
+
+// The conversion flips the picture before it turns it; the turned preview
+// shows the same picture: a red band on top, flipped to the bottom and
+// turned clockwise, ends on the left (only mirrored, on the right).
+TEST(ZentorEditor, TurnedAndFlippedPreviewShowsWhatTheConversionMakes) {
+  const QString band = zentortest::F().Make(
+      "band.mp4", {"-f", "lavfi", "-i",
+                   "color=c=blue:size=320x240:rate=25:duration=2,drawbox=x=0:y=0:w=320:h=60:color=red:t=fill",
+                   "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  auto red = [](QRgb c) { return qRed(c) > 150 && qBlue(c) < 100; };
+  struct Case {
+    bool vertical, horizontal;
+    bool redLeft;
+  };
+  for (const Case c : {Case{true, false, true}, Case{false, true, false}, Case{true, true, true}}) {
+    SCOPED_TRACE(c.vertical * 2 + c.horizontal);
+    TfrmOption d(nullptr);
+    TOutFileSet o;
+    o.FileName = band;
+    o.RotateDegree = 1;
+    o.chkVertFlipChecked = c.vertical, o.chkHoriFlipChecked = c.horizontal;
+    d.InitOptions(o);
+    d.show();
+    QImage f;
+    ASSERT_TRUE(zentortest::WaitFor([&] {
+      f = d.FFPlayer1->CurrentFrame();
+      return d.FDuration > 0 && f.size() == QSize(240, 320);
+    }));
+    EXPECT_EQ(red(f.pixel(10, 160)), c.redLeft);
+    EXPECT_EQ(red(f.pixel(229, 160)), !c.redLeft);
+    d.btnCancel->click();
+  }
 }
 
 // The subtitle tab writes the item as it changes (kept after Cancel), offers

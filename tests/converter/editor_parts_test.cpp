@@ -76,6 +76,15 @@ TEST(EditorCrop, HitZonesAndDrags) {
   // A move never leaves the picture.
   EXPECT_EQ(CropDrag(QRect(20, 20, 100, 100), 9, 900, 900, 0, 0, video).bottomRight(), video.bottomRight());
   EXPECT_EQ(CropScreenRect(QRect(0, 0, 320, 180), 640, 360, 10, 20, 40, 60), QRect(20, 5, 270, 165));
+  // The file's edges on the turned preview (top, bottom, left, right), and
+  // back: a drag on the turned picture lands on the file's edges.
+  const TCropEdges file{1, 2, 3, 4};
+  EXPECT_EQ(TurnedCropEdges(file, 0), file);
+  EXPECT_EQ(TurnedCropEdges(file, 1), (TCropEdges{3, 4, 2, 1}));  // clockwise: its left on top
+  EXPECT_EQ(TurnedCropEdges(file, 2), (TCropEdges{4, 3, 1, 2}));  // counter-clockwise: its top on the left
+  for (int rotation : {0, 1, 2}) EXPECT_EQ(FileCropEdges(TurnedCropEdges(file, rotation), rotation), file);
+  EXPECT_EQ(FlippedCropEdges(file, true, false), (TCropEdges{2, 1, 3, 4}));
+  EXPECT_EQ(FlippedCropEdges(file, false, true), (TCropEdges{1, 2, 4, 3}));
 }
 
 TEST(EditorCrop, AdjustPlaneValues) {
