@@ -35,7 +35,7 @@ void OverlayFieldsOf(const TOutFileSet& o, const QImage& picture, nv::TOverlayFi
   f->AudioFilterChennls = o.AudioFilterChennls;
 }
 
-bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QString* error) {
+bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QImage* picture, QString* error) {
   const QString name = QFileInfo(file).fileName();
   // Far beyond any picture worth laying over a video.
   constexpr qint64 kMaxBytes = 256LL << 20;
@@ -49,11 +49,13 @@ bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QString* error) 
     return false;
   }
   const QByteArray data = f.readAll();
-  if (QImage::fromData(data).isNull()) {
+  QImage decoded = QImage::fromData(data);
+  if (decoded.isNull()) {
     *error = QStringLiteral("%1 is no picture that can be read.").arg(name);
     return false;
   }
   *bytes = data;
+  *picture = std::move(decoded);
   return true;
 }
 

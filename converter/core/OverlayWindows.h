@@ -28,9 +28,9 @@ inline bool InOverlayWindow(int64_t start, int64_t end, int64_t pts) { return st
 // overlay picture, decoded (null: no picture is drawn).
 void OverlayFieldsOf(const TOutFileSet& o, const QImage& picture, nv::TOverlayFields* f);
 
-// Reads a picture file for the overlay: its bytes when they decode to a
-// picture; false with *error (naming the file) otherwise.
-bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QString* error);
+// Reads a picture file for the overlay: its bytes and the picture they
+// decode to; false with *error (naming the file) when they decode to none.
+bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QImage* picture, QString* error);
 
 // Video pixels and the preview: `video` is where the picture lies on the
 // screen, `frame` the picture's size in pixels.

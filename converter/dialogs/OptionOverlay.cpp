@@ -364,8 +364,9 @@ void TfrmOption::btnAddImageBrowerClick() {
 
 bool TfrmOption::LoadOverlayPicture(const QString& file) {
   QByteArray bytes;
+  QImage picture;
   QString error;
-  if (!ReadOverlayPicture(file, &bytes, &error)) {
+  if (!ReadOverlayPicture(file, &bytes, &picture, &error)) {
     Message(error);
     return false;
   }
@@ -375,7 +376,7 @@ bool TfrmOption::LoadOverlayPicture(const QString& file) {
     FOutFileSet->AddBitmap = bytes;
     FOutFileSet->edtImageFileText = file;
   }
-  overlayPicture_ = QImage::fromData(bytes);
+  overlayPicture_ = picture;
   edtImageFile->setText(file);
   UpdateOverlayPreview();
   return true;

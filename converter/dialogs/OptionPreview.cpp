@@ -128,8 +128,9 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
     std::lock_guard<std::mutex> l(FLock);
     if (!R.isEmpty()) ShadeCrop(pic.Data[0], pic.Linesize[0], pic.Width, pic.Height, R);
   });
+  // Player's video thread, every picture: the picture is changed in place.
   FFPlayer1->OnVideoHook([this](QImage& bmp, int64_t pts) {
-    if (mirror_) bmp = bmp.mirrored(true, false);
+    if (mirror_) bmp.mirror(true, false);
     if (negate_) bmp.invertPixels(QImage::InvertRgba);
     DrawOverlayPreview(bmp, pts);
   });
