@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -52,7 +53,6 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   TfrmImageList& grid = *w_->frmImageList;
   // The description texts of slide 1: only their tab, and a write-back
   // touches them alone and refreshes the grid's description.
-  w_->Slides()[1]->VideoAddTexts = QStringLiteral("|%|1&on the beach|&|0|0|Tahoma");
   emit grid.EditRequested(9999999 + 1);
   TfrmEdit* texts = w_->Editor();
   ASSERT_NE(texts, nullptr);
@@ -71,6 +71,8 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   EXPECT_TRUE(
       texts->lblShowResolution->text().endsWith(QString(w_->State().OutputResolution).replace("*", " x ")));
   EXPECT_FALSE(grid.isEnabled());
+  texts->edtAddText->setText(QStringLiteral("on the beach"));
+  texts->btnAddText->click();
   texts->ApplicationToCur();
   EXPECT_EQ(grid.Description(1), QStringLiteral("on the beach"));
   EXPECT_FALSE(w_->Slides()[1]->beEdited) << "the slide's picture is not drawn again";

@@ -14,8 +14,8 @@
 #include <QToolButton>
 
 #include "Quill/editors/EditVideoFrm.h"
-#include "Quill/lists/MediaProbe.h"
 #include "Quill/lists/SlideOps.h"
+#include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/ToolBand.h"
 #include "tests/quill/lists_window_fixture.h"
@@ -45,16 +45,14 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
   const QString clip = media_.filePath("phone.mp4");
   MakeMedia(clip, "testsrc=size=1920x1080:rate=25:duration=2",
             {"-f", "lavfi", "-i", "sine=duration=2", "-shortest", "-pix_fmt", "yuv420p"});
-  TMyRec d = SlideFromFile(clip, "1920*1080");
-  d.isVideo = true;
-  d.CutImageMode = 0;  // as the adding pass makes a video slide
-  GetVideoInfo(d);
-  ASSERT_TRUE(d.hasAudio);
-  d.keepAudio = true;
-  d.Volume = 100;
-  d.Volume0 = 50;
-  w_->AddNodeToList(d, 0);
-  w_->State().OutputResolution = "1440*1080";
+  AddClips({clip}, 1);
+  ASSERT_TRUE(w_->Slides()[0]->hasAudio);
+  // A 4:3 output, chosen in the profile list.
+  const int avi = w_->Panel2->cbxProfile->findText("avi");
+  ASSERT_GE(avi, 0);
+  w_->Panel2->cbxProfile->setCurrentIndex(avi);
+  w_->cbxProfileChange(avi);
+  ASSERT_EQ(w_->State().OutputResolution, "640*480");
   w_->State().ProjectModified = false;
   TfrmImageList& grid = *w_->frmImageList;
 
@@ -113,11 +111,7 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
   // A clip without sound: the keep-audio box cannot be ticked.
   const QString silent = media_.filePath("silent.mp4");
   MakeMedia(silent, "testsrc=size=640x360:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
-  TMyRec m = SlideFromFile(silent, "640*360");
-  m.isVideo = true;
-  m.CutImageMode = 0;
-  GetVideoInfo(m);
-  w_->AddNodeToList(m, 0);
+  AddClips({silent}, 2);
   answer([](TfrmEditVideo& dlg) {
     EXPECT_FALSE(dlg.chbEnableAudio->isEnabled());
     EXPECT_FALSE(dlg.chbEnableAudio->isChecked());
@@ -130,11 +124,7 @@ TEST_F(QuillListsWindow, AVideoSlideOpensTheVideoDialog) {
   // Wide pixels (720 x 576 shown at 16:9): the dialog works on the shown size.
   const QString pal = media_.filePath("pal.mp4");
   MakeMedia(pal, "testsrc=size=720x576:rate=25:duration=1", {"-vf", "setsar=64/45", "-pix_fmt", "yuv420p"});
-  TMyRec p = SlideFromFile(pal, "720*576");
-  p.isVideo = true;
-  p.CutImageMode = 0;
-  GetVideoInfo(p);
-  w_->AddNodeToList(p, 0);
+  AddClips({pal}, 3);
   answer([](TfrmEditVideo& dlg) {
     EXPECT_EQ(dlg.H, 405);
     EXPECT_EQ(dlg.Crop(), (TVideoCrop{0, 0, 720, 405}));
@@ -168,7 +158,8 @@ TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
   EXPECT_TRUE(files_.titles.isEmpty()) << "no dialog";
   EXPECT_EQ(Slides(), 0);
 
-  AddClips({phone, silent, still}, 2);
+  w_->AddImageFiles({phone, silent, still}, true);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 2; }));
   const TRecPtrs slides = w_->Slides();
   const TMyRec& p = *slides[0];
   EXPECT_TRUE(p.isVideo);

@@ -19,9 +19,12 @@ TEST(MakingWindow, LyricsSetForAnotherWidthAreAskedAboutFirst) {
   TfrmQuill& w = *env.w;
   env.Choose(Mp4(), "lyrics.mp4");
   env.album.LogoResolution = "1*1";  // the watermark question comes next
-  TMyRec music = env.Song(1, "[00:00.50]Hello\n");
-  music.LrcFrameWidth = "1";  // set up for an output one pixel wide
-  AppendNode(w.MusicList->vsttree1, music);
+  // The song comes with its lyric file while another profile is chosen.
+  ASSERT_GT(ChooseProfile(w, "avi"), 0);
+  w.AddAudioFiles({env.Song(1, "[00:00.50]Hello\n").ImageFileName});
+  ASSERT_EQ(w.Musics().size(), 1);
+  ASSERT_FALSE(w.Musics()[0]->LrcFileName.isEmpty());
+  ASSERT_GE(ChooseProfile(w, "MP4"), 0);
   struct Case {
     QList<TAnswer> answers;
     int asked;
