@@ -13,6 +13,7 @@
 
 #include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/ui/SettingsFrm.h"
 #include "platform/base/ini.h"
 
 #include "Quill/editors/ImageListUnit.h"
@@ -43,9 +44,16 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     ASSERT_TRUE(env.AddPictures({file}));
     avi = ChooseProfile(w, "avi");
     ASSERT_GT(avi, 0);
-    // The custom size as the parameter dialog's spin edits leave it.
-    w.MutableSettings().CustomWidth = 1000;
-    w.MutableSettings().CustomHeight = 600;
+    // A custom size typed into the parameter dialog and confirmed.
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      dlg->edtWidth->setValue(1000);
+      dlg->edtHeight->setValue(600);
+      dlg->btnOK->click();
+    });
+    w.Panel2->btnModifyFormat->click();
+    ASSERT_EQ(QSize(w.Settings().CustomWidth, w.Settings().CustomHeight), QSize(1000, 600));
     // A still slide cut in, cropped to its left three quarters, then turned right.
     QTreeWidgetItem* node = w.PanelList->vsttree->topLevelItem(0);
     // Transition, show mode and crop, set in the slide editor as the user sets them.
