@@ -8,8 +8,12 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
+#include "Quill/editors/MoreSet.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/OutputBar.h"
@@ -119,9 +123,21 @@ TEST_F(QuillListsWindow, ListCommandsKeepTheGridAndTheSlidesInStep) {
   EXPECT_EQ(SlideFiles(), (QStringList{pictures[2], replacement}));
   EXPECT_EQ(grid.ImageFileList, SlideFiles());
 
-  // Clearing the pictures with a document open forgets it and the clips.
-  w_->State().DocumentFileName = "/docs/a.pad";
-  w_->Album.Header.Enabled = true;
+  // Clearing the pictures with a document open forgets it and the clips:
+  // the document saved, a header picture chosen in the album extras dialog.
+  dialogs_.saveAs = media_.filePath("a.pad");
+  w_->Menus->menuSaveDoc->trigger();
+  ASSERT_EQ(w_->State().DocumentFileName, dialogs_.saveAs);
+  files_.answers << QStringList{Picture("header.png", 320, 240)};
+  QTimer::singleShot(0, [] {
+    auto* dlg = qobject_cast<TfrmMoreSet*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    dlg->gbAddHeader->setChecked(true);
+    dlg->btnSelectHeaderFile->click();
+    dlg->btnOK->click();
+  });
+  w_->Panel2->btnStartPreview->click();
+  ASSERT_TRUE(w_->Album.Header.Enabled);
   w_->Album.LogoTexts = "logo";
   prompts_.answers = {TAnswer::Yes};
   w_->menuClearAllImagesClick();
