@@ -75,6 +75,16 @@ struct FakePrompts : quill::IQuillPrompts {
   void Information(const QString& text) override { infos << text; }
 };
 
+// Open-file dialogs that answer from a script and keep the titles asked.
+struct ScriptedFiles : quill::IQuillFiles {
+  QList<QStringList> answers;  // handed out in order; nothing chosen when empty
+  QStringList titles;
+  QStringList OpenFiles(const QString& title, const QString&, const QString&, bool) override {
+    titles << title;
+    return answers.isEmpty() ? QStringList() : answers.takeFirst();
+  }
+};
+
 // A hub window served from its own thread, so the window under test can
 // send to it synchronously from the test's thread.
 class FakeHub {
@@ -130,11 +140,13 @@ class FakeHub {
 };
 
 // Folders of its own for a window under test: runtime, settings and data,
-// and a home with its configuration folder.
+// and a home with its configuration folder. The open-file dialogs answer
+// from `files` when the start-up is given them.
 struct WindowEnv {
   QTemporaryDir runtime, data, home;
   FakeDialogs dialogs;
   FakePrompts prompts;
+  ScriptedFiles files;
   WindowEnv() {
     qputenv("NORVANE_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qputenv("HOME", home.path().toLocal8Bit());
@@ -148,6 +160,11 @@ struct WindowEnv {
     s.DataFolder = data.path() + "/";
     s.Dialogs = &dialogs;
     s.ServeWindowClass = serve;
+    return s;
+  }
+  quill::TQuillStartup ScriptedStartup() {
+    quill::TQuillStartup s = Startup();
+    s.Files = &files;
     return s;
   }
 };

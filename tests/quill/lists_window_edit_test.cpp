@@ -1,0 +1,136 @@
+// The slide editor opened from the window: its edits reach the slide, its
+// work picture and the grid; the description texts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "Quill/editors/EditFrm.h"
+#include "Quill/lists/SlideOps.h"
+#include "tests/quill/lists_window_fixture.h"
+
+using namespace quill;
+using namespace quilltest;
+
+TEST_F(QuillListsWindow, AnEditedSlideKeepsItsEditsWhenItsPictureIsReplacedOrItsWorkPictureLost) {
+  AddPictures({Picture("wide.png", 200, 100)}, 1);
+  TMyRec* r = w_->Slides()[0];
+  w_->PanelList->vsttree->setCurrentItem(w_->PanelList->vsttree->topLevelItem(0));
+  w_->btnHoriFlipClick(2);  // turned right
+  ASSERT_TRUE(r->beEdited);
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(100, 200));
+  TfrmImageList& grid = *w_->frmImageList;
+  EXPECT_EQ(grid.ImageFileList.value(0), r->ImageFileName);  // the thumbnail shows the turn
+
+  // Another picture in its place is turned the same way.
+  const QString other = Picture("other.png", 300, 120);
+  files_.answers << QStringList{other};
+  w_->ReplaceSlidePicture(0);
+  EXPECT_EQ(r->OriginalImageFileName, other);
+  ASSERT_NE(r->ImageFileName, other);
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(120, 300));
+  EXPECT_EQ(QSize(r->ImageSizeW, r->ImageSizeH), QSize(120, 300));
+  EXPECT_EQ(grid.ImageFileList.value(0), r->ImageFileName);
+
+  // A work picture that went missing is made again by the check.
+  ASSERT_TRUE(QFile::remove(r->ImageFileName));
+  EXPECT_TRUE(w_->CheckSlideFiles());
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(120, 300));
+  EXPECT_TRUE(r->beEdited);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
+// The editor opened from the grid's edit request: the grid waits, OK writes
+// the edits into the slide and renders its work picture.
+TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
+  AddPictures({Picture("a.png", 200, 100), Picture("b.png", 200, 100)}, 2);
+  TfrmImageList& grid = *w_->frmImageList;
+  // The description texts of slide 1: only their tab, and a write-back
+  // touches them alone and refreshes the grid's description.
+  emit grid.EditRequested(9999999 + 1);
+  TfrmEdit* texts = w_->Editor();
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(texts->Mode(), edDescription);
+  EXPECT_EQ(texts->CurrentSlide(), 1);
+  EXPECT_EQ(texts->windowTitle(), QStringLiteral("设置描述文字"));
+  for (int i = 0; i < texts->PageControl1->count(); ++i)
+    EXPECT_EQ(texts->PageControl1->isTabVisible(i), texts->PageControl1->widget(i) == texts->tabAddText) << i;
+  // The 2:1 slide is shown fitted into the output frame.
+  const QSize out = OutputSize(w_->State().OutputResolution);
+  ASSERT_FALSE(out.isEmpty());
+  const QSize shown = texts->ShownPicture().size();
+  EXPECT_NEAR(double(shown.width()) / shown.height(), double(out.width()) / out.height(), 0.01);
+  EXPECT_FALSE(texts->btnApplyToAll->isVisibleTo(texts));
+  EXPECT_TRUE(texts->lblShowResolution->isVisibleTo(texts));
+  EXPECT_TRUE(
+      texts->lblShowResolution->text().endsWith(QString(w_->State().OutputResolution).replace("*", " x ")));
+  EXPECT_FALSE(grid.isEnabled());
+  texts->edtAddText->setText(QStringLiteral("on the beach"));
+  texts->btnAddText->click();
+  texts->ApplicationToCur();
+  EXPECT_EQ(grid.Description(1), QStringLiteral("on the beach"));
+  EXPECT_FALSE(w_->Slides()[1]->beEdited) << "the slide's picture is not drawn again";
+  EXPECT_TRUE(w_->Slides()[1]->AddTexts.isEmpty());
+  texts->btnCancel->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w_->Editor(), nullptr);
+  EXPECT_TRUE(grid.isEnabled());
+
+  w_->State().ProjectModified = false;
+  emit grid.EditRequested(1);
+  TfrmEdit* editor = w_->Editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(grid.isEnabled());
+  EXPECT_EQ(editor->CurrentSlide(), 1);
+  editor->chbTurnRigth->click();
+  editor->chbTurnRigth90->click();
+  editor->spSkinComboBox1->setCurrentIndex(9);
+  EXPECT_TRUE(w_->State().ProjectModified);
+  editor->btnOk->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w_->Editor(), nullptr);
+  EXPECT_TRUE(grid.isEnabled());
+
+  const TMyRec* r = w_->Slides()[1];
+  EXPECT_EQ(r->Rotate, 90);
+  EXPECT_EQ(r->TransitionID, 10);
+  EXPECT_TRUE(r->beEdited);
+  EXPECT_EQ(QImage(r->ImageFileName).size(), QSize(100, 200));
+  EXPECT_FALSE(w_->Slides()[0]->beEdited);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
+// Opening description texts: the hint while a slide has none, and one word
+// when the output size changed since descriptions were placed.
+TEST_F(QuillListsWindow, DescriptionTextsSayWhatTheyAreAndWhenTheSizeChanged) {
+  AddPictures({Picture("a.png", 200, 100), Picture("b.png", 200, 100)}, 2);
+  TfrmImageList& grid = *w_->frmImageList;
+  const int hints = dialogs_.hints;
+  const auto openAndClose = [&](int slide) {
+    emit grid.EditRequested(9999999 + slide);
+    ASSERT_NE(w_->Editor(), nullptr);
+    w_->Editor()->btnCancel->click();
+    QCoreApplication::processEvents();
+  };
+  openAndClose(0);
+  EXPECT_EQ(dialogs_.hints, hints + 1) << "slide 0 has no description yet";
+  EXPECT_TRUE(prompts_.infos.isEmpty());
+  const QString now = w_->State().OutputResolution;
+  EXPECT_EQ(w_->Album.DescriptionResolution, now);
+
+  w_->Slides()[1]->VideoAddTexts = QStringLiteral("|%|1&on the beach|&|0|0|Tahoma");
+  w_->Album.DescriptionResolution = QStringLiteral("640*480");
+  openAndClose(1);
+  EXPECT_EQ(dialogs_.hints, hints + 1) << "slide 1 has one";
+  ASSERT_EQ(prompts_.infos.size(), 1);
+  EXPECT_TRUE(prompts_.infos[0].contains(now) && prompts_.infos[0].contains("640*480"));
+  EXPECT_EQ(w_->Album.DescriptionResolution, now);
+  openAndClose(1);
+  EXPECT_EQ(prompts_.infos.size(), 1) << "said once";
+}
