@@ -3,14 +3,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <QStringList>
 
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 
 namespace nv {

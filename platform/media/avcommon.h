@@ -5,8 +5,6 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/script/stream_upright.h"
-
 struct AVFormatContext;
 struct AVStream;
 

@@ -7,6 +7,7 @@
 
 #include "platform/media/avcommon.h"
 #include "platform/media/scaler.h"
+#include "platform/script/stream_upright.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,7 @@
 #include "platform/media/decoder_info.h"
 
 #include "platform/media/avcommon.h"
+#include "platform/script/stream_upright.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

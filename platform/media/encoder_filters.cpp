@@ -1,5 +1,6 @@
 // The filter graph of each output stream.
 #include "platform/media/encoder_engine.h"
+#include "platform/script/stream_upright.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,6 +3,7 @@
 // duration, size and streams the item asks for.
 #include <QProcess>
 
+#include "converter/core/Probe.h"
 #include "converter/core/ScriptWriter.h"
 #include "converter/core/Subtitles.h"
 #include "tests/media/encoder_support_test.h"
@@ -278,6 +279,110 @@ TEST_F(ScriptConvert, SoundStoredBeforePicturesIsKept) {
     const QJsonObject p = Convert(WriteItemScript(o, Ctx(), names, &err), Out("sound_first.mp4"));
     EXPECT_NEAR(VideoSeconds(p), 3.0, 0.041);
     EXPECT_NEAR(enctest::ProbeStream(p, "audio")["duration"].toString().toDouble(), 3.0, 0.05);
+  }
+}
+
+// What a user sees of a file: its streams, the picture as shown and how long it runs.
+struct Seen {
+  QString streams, size;
+  double seconds = 0;
+};
+
+Seen Look(const QString& file) {
+  const QJsonObject p = enctest::Probe(file);
+  Seen s;
+  for (const auto& v : p["streams"].toArray()) {
+    const QJsonObject st = v.toObject();
+    s.streams += (s.streams.isEmpty() ? "" : ",") + st["codec_type"].toString().left(1) + ":" +
+                 st["codec_name"].toString() +
+                 (st["codec_type"] == "audio" ? "/" + st["sample_rate"].toString() : "");
+    if (st["codec_type"] != "video" || !s.size.isEmpty()) continue;
+    int w = st["width"].toInt(), h = st["height"].toInt();
+    for (const auto& sd : st["side_data_list"].toArray())
+      if (std::abs(sd.toObject()["rotation"].toInt()) % 180 == 90) std::swap(w, h);
+    s.size = QString("%1x%2").arg(w).arg(h);
+  }
+  s.seconds = enctest::ProbeDuration(p);
+  return s;
+}
+
+// How far apart two pictures of the same size are: the mean difference of their samples (0..255).
+double Apart(const QImage& a, const QImage& b) {
+  if (a.isNull() || a.size() != b.size()) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+// Files as users bring them, converted by the engine and by the ffmpeg tool
+// with the same output options: the same streams, the same picture as shown
+// and the same length.
+TEST_F(ScriptConvert, UsersFilesConvertAsTheFfmpegToolConvertsThem) {
+  const QString srt = Out("lines.srt");
+  QFile f(srt);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1\n00:00:00,500 --> 00:00:01,500\nHELLO\n");
+  f.close();
+  const QStringList pic = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2"};
+  const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2"};
+  const QStringList tone2 = {"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=2"};
+  const QStringList h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-pix_fmt"};
+  struct Case {
+    QString name;
+    QStringList args;
+    QString rotate;  // a phone's turn, written as its stream is copied
+  };
+  const std::vector<Case> cases = {
+      {"audio_first.mkv",
+       pic + tone + QStringList{"-map", "1:a", "-map", "0:v"} + h264 + QStringList{"yuv420p"}},
+      {"two_audio.mkv", pic + tone + tone2 + QStringList{"-map", "0", "-map", "1", "-map", "2"} + h264 +
+                            QStringList{"yuv420p"}},
+      {"with_srt.mkv", pic + tone +
+                           QStringList{"-i", srt, "-map", "0", "-map", "1", "-map", "2", "-c:s", "srt"} +
+                           h264 + QStringList{"yuv420p"}},
+      {"phone90.mp4", pic + tone + h264 + QStringList{"yuv420p"}, "90"},
+      {"phone270.mp4", pic + tone + h264 + QStringList{"yuv420p"}, "270"},
+      {"ten_bit.mkv", pic + tone + h264 + QStringList{"yuv420p10le"}},
+      {"four22.mkv", pic + tone + h264 + QStringList{"yuv422p"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    QString in = Make(c.name, c.args);
+    if (!c.rotate.isEmpty())
+      in = Make("turned_" + c.name, {"-i", in, "-c", "copy", "-metadata:s:v:0", "rotate=" + c.rotate});
+    const QString ours = Out("nv_" + c.name + ".mp4"), tool = Out("ff_" + c.name + ".mp4");
+    enctest::Convert({in}, {""}, ours, kOut);
+    enctest::FfmpegMake(tool, QStringList{"-i", in} + kOut.split(' '));
+    const Seen a = Look(ours), b = Look(tool);
+    EXPECT_EQ(a.streams.toStdString(), b.streams.toStdString());
+    EXPECT_EQ(a.size.toStdString(), b.size.toStdString());
+    EXPECT_NEAR(a.seconds, b.seconds, 0.1);
+    // The same picture, turned the same way.
+    const QImage shown = enctest::DecodeFrame(tool, 10);
+    EXPECT_LT(Apart(enctest::DecodeFrame(ours, 10), shown), 8);
+    // The script Zentor writes for the file with a subtitle burnt in: the
+    // picture as shown, as long as the file.
+    TOutFileSet o;
+    o.FileName = in;
+    GetMediaInfo(in, &o);
+    o.ProfileStr = "C||K||T||mp4||0&MP4@320*240&libx264&25&1000&44100&aac&2&128+";
+    o.SubtitleEnabled = true;
+    o.SubtitleFile = srt;
+    o.SubtitleEncoding = 1;
+    QString err;
+    const QString script = WriteItemScript(o, Ctx(), names, &err);
+    ASSERT_FALSE(script.isEmpty()) << err.toStdString();
+    const QString scripted = Out("avs_" + c.name + ".mp4");
+    enctest::Convert({script}, {""}, scripted, kOut);
+    const Seen s = Look(scripted);
+    EXPECT_EQ(s.streams.toStdString(), b.streams.toStdString());
+    EXPECT_EQ(s.size.toStdString(), b.size.toStdString());
+    EXPECT_NEAR(s.seconds, b.seconds, 0.1);
+    EXPECT_LT(Apart(enctest::DecodeFrame(scripted, 10), shown), 8);
   }
 }
 
