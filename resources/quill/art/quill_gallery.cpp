@@ -6,7 +6,6 @@
 // routines between three drawn pictures.
 //   quill_gallery <program folder>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -16,11 +15,11 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 #include "Quill/render/effects.h"
 #include "platform/base/random.h"
+#include "platform/gfx/gifwriter.h"
 
 namespace {
 
@@ -383,127 +382,6 @@ void DrawAdornments(const QString& folder) {
   });
 }
 
-// ---------------------------------------------------------------- GIF writer
-// A plain GIF89a writer: one fixed palette (6 x 7 x 6 colour cube and four
-// greys), LZW with the codes growing to 12 bits, looping for ever.
-class TGifWriter {
- public:
-  TGifWriter(int w, int h) : w_(w), h_(h) {
-    for (int r = 0; r < 6; ++r)
-      for (int g = 0; g < 7; ++g)
-        for (int b = 0; b < 6; ++b) palette_.push_back(qRgb(r * 51, g * 255 / 6, b * 51));
-    for (int i = 1; i <= 4; ++i) palette_.push_back(qRgb(i * 51 - 25, i * 51 - 25, i * 51 - 25));
-    Bytes("GIF89a");
-    Word(w);
-    Word(h);
-    out_.append(char(0xF7));  // global table of 256 colours
-    out_.append(char(0));
-    out_.append(char(0));
-    for (QRgb c : palette_) {
-      out_.append(char(qRed(c)));
-      out_.append(char(qGreen(c)));
-      out_.append(char(qBlue(c)));
-    }
-    out_.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  }
-
-  void AddFrame(const QImage& frame, int delayCs) {
-    const QImage img = frame.convertToFormat(QImage::Format_RGB32).scaled(w_, h_);
-    out_.append("\x21\xF9\x04\x04", 4);
-    Word(delayCs);
-    out_.append(char(0));
-    out_.append(char(0));
-    out_.append(char(0x2C));
-    Word(0);
-    Word(0);
-    Word(w_);
-    Word(h_);
-    out_.append(char(0));
-    std::vector<uint8_t> index;
-    index.reserve(size_t(w_) * size_t(h_));
-    for (int y = 0; y < h_; ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      for (int x = 0; x < w_; ++x) index.push_back(Nearest(row[x]));
-    }
-    Lzw(index);
-  }
-
-  bool Save(const QString& file) {
-    out_.append(char(0x3B));
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(out_) == out_.size();
-  }
-
- private:
-  void Bytes(const char* s) { out_.append(s); }
-  void Word(int v) {
-    out_.append(char(v & 0xFF));
-    out_.append(char((v >> 8) & 0xFF));
-  }
-  uint8_t Nearest(QRgb c) const {
-    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    if (std::abs(r - g) < 10 && std::abs(g - b) < 10 && r > 12 && r < 243) {
-      const int grey = std::clamp((r + 25) / 51, 1, 4);
-      if (std::abs(r - (grey * 51 - 25)) < 13) return uint8_t(252 + grey - 1);
-    }
-    const int ri = (r + 25) / 51, gi = (g * 6 + 127) / 255, bi = (b + 25) / 51;
-    return uint8_t(ri * 42 + gi * 6 + bi);
-  }
-
-  void Lzw(const std::vector<uint8_t>& index) {
-    constexpr int kMin = 8, kClear = 256;
-    out_.append(char(kMin));
-    QByteArray data;
-    uint32_t bits = 0;
-    int count = 0;
-    const auto put = [&](int code, int width) {
-      bits |= uint32_t(code) << count;
-      count += width;
-      while (count >= 8) {
-        data.append(char(bits & 0xFF));
-        bits >>= 8;
-        count -= 8;
-      }
-    };
-    std::unordered_map<uint32_t, int> dict;
-    int width = kMin + 1, next = kClear + 2;
-    put(kClear, width);
-    int prefix = index.empty() ? 0 : index[0];
-    for (size_t i = 1; i < index.size(); ++i) {
-      const uint32_t key = uint32_t(prefix) << 8 | index[i];
-      const auto hit = dict.find(key);
-      if (hit != dict.end()) {
-        prefix = hit->second;
-        continue;
-      }
-      put(prefix, width);
-      dict[key] = next++;
-      if (next > (1 << width) && width < 12) ++width;
-      if (next >= 4095) {
-        put(kClear, width);
-        dict.clear();
-        width = kMin + 1;
-        next = kClear + 2;
-      }
-      prefix = index[i];
-    }
-    put(prefix, width);
-    put(kClear, width);
-    put(kClear + 1, kMin + 1);
-    if (count > 0) data.append(char(bits & 0xFF));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-      const qsizetype n = std::min<qsizetype>(255, data.size() - at);
-      out_.append(char(n));
-      out_.append(data.constData() + at, n);
-    }
-    out_.append(char(0));
-  }
-
-  int w_, h_;
-  std::vector<QRgb> palette_;
-  QByteArray out_;
-};
-
 // ---------------------------------------------------------- template previews
 constexpr int kPrevW = 240, kPrevH = 180;
 
@@ -587,12 +465,12 @@ void DrawTemplatePreviews(const QString& folder) {
   const QImage scenes[3] = {Scene(0), Scene(1), Scene(2)};
   for (const TPreviewRow& row : rows) {
     QRandomGenerator rng(uint32_t(row.tag) + 11);
-    TGifWriter gif(kPrevW, kPrevH);
+    std::vector<nv::TGifFrame> gif;
     int kinds[3];
     for (int& k : kinds)
       k = row.motion == 0 ? 0 : row.motion == 12 ? 1 + int(rng.bounded(2)) : 1 + int(rng.bounded(3));
     for (int s = 0; s < 3; ++s) {
-      for (int f = 0; f < 4; ++f) gif.AddFrame(Moved(scenes[s], kinds[s], f / 4.0), 18);
+      for (int f = 0; f < 4; ++f) gif.push_back({Moved(scenes[s], kinds[s], f / 4.0), 18});
       const int style = row.styles.empty() ? 1 + int(rng.bounded(nv::EffectCount))
                                            : row.styles[size_t(s) % row.styles.size()];
       const QImage from = Moved(scenes[s], kinds[s], 1.0);
@@ -606,12 +484,13 @@ void DrawTemplatePreviews(const QString& folder) {
         nv::EffectExtents(kPrevW, kPrevH, progress, x, y);
         if (const nv::TEffect* e = nv::EffectByNumber(style))
           e->Proc(display, image, kPrevW, kPrevH, x, y, progress);
-        gif.AddFrame(display.ToQImage(true), 9);
+        gif.push_back({display.ToQImage(true), 9});
       }
     }
     const QString file = folder + QStringLiteral("/T%1.gif").arg(row.tag);
-    if (!gif.Save(file)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    QString error;
+    if (!nv::SaveGifAnimation(gif, file, &error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
       ++gFailures;
     }
   }
