@@ -25,13 +25,15 @@ namespace {
 
 int gFailures = 0;
 
-QImage Canvas(int w, int h) {
+// A w x h picture painted by draw on a clear canvas, saved as PNG.
+template <typename Draw>
+void PaintPng(int w, int h, const QString& file, Draw&& draw) {
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  return img;
-}
-
-void SavePng(const QImage& img, const QString& file) {
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
+  p.end();
   if (!img.save(file, "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     ++gFailures;
@@ -63,13 +65,16 @@ QPainterPath Heart(QPointF c, double s) {
 // Borders are stretched over the whole slide: 800 x 600 with a clear middle.
 constexpr int kRimW = 800, kRimH = 600;
 
-QImage GoldFrame() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+// The slide with a clear hole in it (the odd-even fill leaves the hole out).
+QPainterPath Ring(const QRectF& hole, double radius = 0) {
   QPainterPath ring;
   ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRoundedRect(QRectF(46, 46, kRimW - 92, kRimH - 92), 10, 10);
+  ring.addRoundedRect(hole, radius, radius);  // a plain rectangle without a radius
+  return ring;
+}
+
+void GoldFrame(QPainter& p) {
+  const QPainterPath ring = Ring(QRectF(46, 46, kRimW - 92, kRimH - 92), 10);
   QLinearGradient g(0, 0, kRimW, kRimH);
   g.setColorAt(0, QColor(0xf7, 0xd9, 0x7b));
   g.setColorAt(0.35, QColor(0xb8, 0x86, 0x2b));
@@ -81,13 +86,9 @@ QImage GoldFrame() {
   p.drawRoundedRect(QRectF(46, 46, kRimW - 92, kRimH - 92), 10, 10);
   p.setPen(QPen(QColor(255, 245, 200, 200), 2));
   p.drawRect(QRectF(14, 14, kRimW - 28, kRimH - 28));
-  return img;
 }
 
-QImage FilmStrip() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+void FilmStrip(QPainter& p) {
   p.fillRect(QRect(0, 0, kRimW, 70), QColor(20, 20, 20));
   p.fillRect(QRect(0, kRimH - 70, kRimW, 70), QColor(20, 20, 20));
   p.setBrush(QColor(235, 235, 225));
@@ -96,17 +97,10 @@ QImage FilmStrip() {
     p.drawRoundedRect(QRectF(x, 18, 24, 32), 4, 4);
     p.drawRoundedRect(QRectF(x, kRimH - 50, 24, 32), 4, 4);
   }
-  return img;
 }
 
-QImage FlowerCorners() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRect(QRectF(18, 18, kRimW - 36, kRimH - 36));
-  p.fillPath(ring, QColor(255, 250, 240));
+void FlowerCorners(QPainter& p) {
+  p.fillPath(Ring(QRectF(18, 18, kRimW - 36, kRimH - 36)), QColor(255, 250, 240));
   const QPointF corners[] = {{40, 40}, {kRimW - 40.0, 40}, {40, kRimH - 40.0}, {kRimW - 40.0, kRimH - 40.0}};
   const QColor petals[] = {QColor(0xf0, 0x6f, 0x9a), QColor(0xf9, 0xa8, 0x3b), QColor(0xb0, 0x6c, 0xe0),
                            QColor(0x5b, 0xb8, 0xe8)};
@@ -131,29 +125,18 @@ QImage FlowerCorners() {
     }
     ++n;
   }
-  return img;
 }
 
-QImage WhiteRounded() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRoundedRect(QRectF(30, 30, kRimW - 60, kRimH - 60), 60, 60);
-  p.fillPath(ring, QColor(250, 250, 250));
+void WhiteRounded(QPainter& p) {
+  p.fillPath(Ring(QRectF(30, 30, kRimW - 60, kRimH - 60), 60), QColor(250, 250, 250));
   for (int i = 0; i < 8; ++i) {
     p.setPen(QPen(QColor(0, 0, 0, 40 - i * 5), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(30 + i, 30 + i, kRimW - 60 - 2 * i, kRimH - 60 - 2 * i), 60 - i, 60 - i);
   }
-  return img;
 }
 
-QImage StarEdge() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+void StarEdge(QPainter& p) {
   QLinearGradient g(0, 0, 0, kRimH);
   g.setColorAt(0, QColor(20, 30, 80, 230));
   g.setColorAt(1, QColor(60, 20, 90, 230));
@@ -170,17 +153,10 @@ QImage StarEdge() {
     const double s = 3 + rng.bounded(9);
     p.fillPath(Star(c, s, s * 0.45, 5), QColor(255, 240, 160, 220));
   }
-  return img;
 }
 
-QImage HeartEdge() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRect(QRectF(40, 40, kRimW - 80, kRimH - 80));
-  p.fillPath(ring, QColor(0xfd, 0xd5, 0xe0));
+void HeartEdge(QPainter& p) {
+  p.fillPath(Ring(QRectF(40, 40, kRimW - 80, kRimH - 80)), QColor(0xfd, 0xd5, 0xe0));
   int i = 0;
   const auto heart = [&](double x, double y) {
     p.fillPath(Heart(QPointF(x, y), 13), i++ % 2 ? QColor(0xe0, 0x3c, 0x6a) : QColor(0xf2, 0x7f, 0xa0));
@@ -193,16 +169,10 @@ QImage HeartEdge() {
     heart(20, y);
     heart(kRimW - 20, y);
   }
-  return img;
 }
 
-QImage WoodFrame() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRect(QRectF(56, 56, kRimW - 112, kRimH - 112));
+void WoodFrame(QPainter& p) {
+  const QPainterPath ring = Ring(QRectF(56, 56, kRimW - 112, kRimH - 112));
   p.fillPath(ring, QColor(0x8b, 0x5a, 0x2b));
   p.setClipPath(ring);
   QRandomGenerator rng(3);
@@ -222,15 +192,15 @@ QImage WoodFrame() {
   p.drawLine(kRimW, 0, kRimW - 56, 56);
   p.drawLine(0, kRimH, 56, kRimH - 56);
   p.drawLine(kRimW, kRimH, kRimW - 56, kRimH - 56);
-  return img;
 }
 
 void DrawBorders(const QString& folder) {
-  const std::pair<const char*, QImage (*)()> rims[] = {
+  const std::pair<const char*, void (*)(QPainter&)> rims[] = {
       {"金色相框", GoldFrame},    {"胶片", FilmStrip}, {"花朵四角", FlowerCorners},
       {"白色圆角", WhiteRounded}, {"星空", StarEdge},  {"心形花边", HeartEdge},
       {"木纹相框", WoodFrame}};
-  for (const auto& [name, draw] : rims) SavePng(draw(), folder + "/" + QString::fromUtf8(name) + ".png");
+  for (const auto& [name, draw] : rims)
+    PaintPng(kRimW, kRimH, folder + "/" + QString::fromUtf8(name) + ".png", draw);
 }
 
 // --------------------------------------------------------------- adornments
@@ -238,12 +208,7 @@ constexpr int kAdorn = 160;
 
 void DrawAdornments(const QString& folder) {
   const auto make = [&](const char* name, auto&& draw) {
-    QImage img = Canvas(kAdorn, kAdorn);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    SavePng(img, folder + "/" + QString::fromLatin1(name) + ".png");
+    PaintPng(kAdorn, kAdorn, folder + "/" + QString::fromLatin1(name) + ".png", draw);
   };
   const QPointF c(kAdorn / 2.0, kAdorn / 2.0);
   make("adorn01_heart", [&](QPainter& p) {
