@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Quill/lists/TemplateTable.h"
 #include "Quill/render/effects.h"
 #include "platform/base/random.h"
 #include "platform/gfx/gifwriter.h"
@@ -413,31 +414,23 @@ QImage Moved(const QImage& scene, int kind, double t) {
   return out;
 }
 
-struct TPreviewRow {
-  int tag;
-  int motion;  // -1 random, 0 still, 12 pull or push
-  std::vector<int> styles;  // empty: any style
-};
-
+// Each template's preview: three scenes in its motion, joined by its
+// transitions (in turn, or any style when it lists none).
 void DrawTemplatePreviews(const QString& folder) {
-  // clang-format off
-  const TPreviewRow rows[] = {
-      {0, 0, {}},  {1, -1, {119}}, {2, 0, {129, 130, 133, 134}}, {3, 0, {124, 125, 126, 127}},
-      {4, 12, {168}}, {5, 0, {135, 136, 132, 131}}, {6, 0, {149, 164, 153, 143, 118}},
-      {7, -1, {151}}, {8, -1, {172}}, {9, 0, {144, 145}}, {10, 0, {139, 140, 141, 142}},
-      {11, 0, {170, 137, 171, 138}}, {12, 0, {14, 15}}, {13, -1, {}}};
-  // clang-format on
   const QImage scenes[3] = {Scene(0), Scene(1), Scene(2)};
-  for (const TPreviewRow& row : rows) {
-    QRandomGenerator rng(uint32_t(row.tag) + 11);
+  for (int tag = 0; tag < quill::kTemplateCount; ++tag) {
+    const quill::TTemplateRow& row = quill::kTemplates[tag];
+    QRandomGenerator rng(uint32_t(tag) + 11);
     std::vector<nv::TGifFrame> gif;
     int kinds[3];
     for (int& k : kinds)
-      k = row.motion == 0 ? 0 : row.motion == 12 ? 1 + int(rng.bounded(2)) : 1 + int(rng.bounded(3));
+      k = row.motion == quill::TMotion::Static     ? 0
+          : row.motion == quill::TMotion::PullPush ? 1 + int(rng.bounded(2))
+                                                   : 1 + int(rng.bounded(3));
     for (int s = 0; s < 3; ++s) {
       for (int f = 0; f < 4; ++f) gif.push_back({Moved(scenes[s], kinds[s], f / 4.0), 18});
-      const int style = row.styles.empty() ? 1 + int(rng.bounded(nv::EffectCount))
-                                           : row.styles[size_t(s) % row.styles.size()];
+      const int style = row.transitionCount == 0 ? 1 + int(rng.bounded(nv::EffectCount))
+                                                 : row.transitions[s % row.transitionCount];
       const QImage from = Moved(scenes[s], kinds[s], 1.0);
       const QImage to = Moved(scenes[(s + 1) % 3], kinds[(s + 1) % 3], 0.0);
       const nv::TBitmap image = nv::TBitmap::FromQImage(to);
@@ -452,7 +445,7 @@ void DrawTemplatePreviews(const QString& folder) {
         gif.push_back({display.ToQImage(true), 9});
       }
     }
-    const QString file = folder + QStringLiteral("/T%1.gif").arg(row.tag);
+    const QString file = folder + QStringLiteral("/T%1.gif").arg(tag);
     QString error;
     if (!nv::SaveGifAnimation(gif, file, &error)) {
       std::fprintf(stderr, "%s\n", qPrintable(error));
