@@ -8,6 +8,7 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/editors/EditVideoFrm.h"
+#include "Quill/editors/SlideEdits.h"
 #include "Quill/ui/SlideArea.h"
 
 namespace quill {
@@ -23,9 +24,7 @@ bool TfrmQuill::EditVideo(int index) {
   dlg.spSkinSpinEdit2->setValue(r->Volume0);
   dlg.chbVideoShowEdge->setChecked(r->VideoShowEdge);
   dlg.chbVideoShowLogo->setChecked(r->VideoShowLogo);
-  const QStringList size = state_.OutputResolution.split(QLatin1Char('*'));
-  const double ow = size.value(0).toDouble(), oh = size.value(1).left(4).toDouble();
-  dlg.RRate = ow > 0 && oh > 0 ? ow / oh : 0;
+  dlg.RRate = OutputAspect(state_.OutputResolution);
   // The display size: the rendered height follows the display aspect.
   int w = r->ImageSizeW, h = r->ImageSizeH;
   if (r->AspectRatio > 0 && (h <= 0 || std::fabs(double(w) / h - r->AspectRatio) > 0.01))

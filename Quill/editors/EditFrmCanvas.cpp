@@ -18,6 +18,19 @@
 
 namespace quill {
 
+namespace {
+
+// The cursor over a box: its handle's resize arrow, the move cross inside
+// it, the arrow elsewhere.
+Qt::CursorShape BoxCursor(int handle, bool inside) {
+  static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
+                                            Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                            Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+  return handle >= 0 ? shapes[handle] : inside ? Qt::SizeAllCursor : Qt::ArrowCursor;
+}
+
+}  // namespace
+
 void TEditCanvas::SetPicture(const QImage& preview, double scale) {
   preview_ = preview;
   scale_ = scale;
@@ -90,18 +103,12 @@ void TEditCanvas::mouseMoveEvent(QMouseEvent* e) {
     const TCropBox b{overlayBox_.left(), overlayBox_.top(), overlayBox_.left() + overlayBox_.width(),
                      overlayBox_.top() + overlayBox_.height()};
     const int h = overlay_ == ovPicture && !overlayBox_.isEmpty() ? HandleAt(b, p) : -1;
-    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
-                                              Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-                                              Qt::SizeBDiagCursor, Qt::SizeVerCursor};
-    setCursor(h >= 0 ? shapes[h] : b.Contains(p) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    setCursor(BoxCursor(h, b.Contains(p)));
     return;
   }
   if (!(e->buttons() & Qt::LeftButton) || (handle_ < 0 && !moving_)) {
-    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
-                                              Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-                                              Qt::SizeBDiagCursor, Qt::SizeVerCursor};
     const int h = boxShown_ ? HandleAt(box_, p) : -1;
-    setCursor(h >= 0 ? shapes[h] : boxShown_ && box_.Contains(p) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    setCursor(BoxCursor(h, boxShown_ && box_.Contains(p)));
     return;
   }
   Step(p, e->modifiers() == Qt::ShiftModifier);

@@ -9,14 +9,13 @@
 #include <QList>
 
 #include "Quill/core/MyRec.h"
+#include "Quill/lists/TemplateTable.h"
 
 namespace nv {
 class RandomGenerator;
 }
 
 namespace quill {
-
-inline constexpr int kTemplateCount = 14;
 
 // The template menu from top to bottom, by template number (tag); -1 is the
 // separator. Menu item menuTemplateN carries TemplateMenuItem(tag) == N.

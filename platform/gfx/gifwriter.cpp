@@ -16,8 +16,9 @@ constexpr int kR = 6, kG = 7, kB = 6;
 int Level(int v, int n) { return (v * (n - 1) + 127) / 255; }
 int Value(int l, int n) { return l * 255 / (n - 1); }
 
-// Palette indexes of the picture, with Floyd-Steinberg error diffusion.
-std::vector<uint8_t> Quantize(const QImage& img) {
+// Palette indexes of the picture, with Floyd-Steinberg error diffusion or
+// without (the nearest colours).
+std::vector<uint8_t> Quantize(const QImage& img, bool diffuse) {
   const int w = img.width(), h = img.height();
   std::vector<uint8_t> out(size_t(w) * h);
   std::vector<std::array<int, 3>> err(size_t(w) + 2), next(size_t(w) + 2);
@@ -30,6 +31,7 @@ std::vector<uint8_t> Quantize(const QImage& img) {
                         std::clamp(qBlue(line[x]) + err[x + 1][2] / 16, 0, 255)};
       const int lr = Level(c[0], kR), lg = Level(c[1], kG), lb = Level(c[2], kB);
       out[size_t(y) * w + x] = uint8_t(lr * kG * kB + lg * kB + lb);
+      if (!diffuse) continue;
       const int e[3] = {c[0] - Value(lr, kR), c[1] - Value(lg, kG), c[2] - Value(lb, kB)};
       for (int i = 0; i < 3; ++i) {
         err[x + 2][i] += e[i] * 7;
@@ -144,13 +146,11 @@ void Word(QByteArray& b, int v) {
   b.append(char((v >> 8) & 0xFF));
 }
 
-}  // namespace
-
-QByteArray GifBytes(const QImage& image) {
-  const QImage img = image.convertToFormat(QImage::Format_RGB32);
-  QByteArray b("GIF89a");
-  Word(b, img.width());
-  Word(b, img.height());
+// The header: the screen size and the fixed palette as the global table.
+void Header(QByteArray& b, QSize size) {
+  b.append("GIF89a");
+  Word(b, size.width());
+  Word(b, size.height());
   b.append(char(0xF7));  // global table of 256 colours, 8 bits per primary
   b.append('\0');
   b.append('\0');
@@ -161,29 +161,74 @@ QByteArray GifBytes(const QImage& image) {
     b.append(char(used ? Value(g, kG) : 0));
     b.append(char(used ? Value(bl, kB) : 0));
   }
+}
+
+// One picture covering the screen (in RGB32).
+void Image(QByteArray& b, const QImage& img, bool diffuse) {
   b.append(',');
   Word(b, 0);
   Word(b, 0);
   Word(b, img.width());
   Word(b, img.height());
   b.append('\0');
-  Compress(Quantize(img), b);
+  Compress(Quantize(img, diffuse), b);
+}
+
+bool Writable(QSize size, const QString& fileName, QString* error) {
+  if (size.isEmpty()) {
+    if (error) *error = QStringLiteral("No picture");
+    return false;
+  }
+  // The format keeps each side in 16 bits.
+  if (size.width() > 0xFFFF || size.height() > 0xFFFF) {
+    if (error)
+      *error = QStringLiteral("%1: a GIF picture is at most 65535 pixels wide and high").arg(fileName);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QByteArray GifBytes(const QImage& image) {
+  const QImage img = image.convertToFormat(QImage::Format_RGB32);
+  QByteArray b;
+  Header(b, img.size());
+  Image(b, img, true);
+  b.append(';');
+  return b;
+}
+
+QByteArray GifAnimationBytes(const std::vector<TGifFrame>& frames) {
+  if (frames.empty()) return {};
+  const QSize size = frames.front().Image.size();
+  QByteArray b;
+  Header(b, size);
+  b.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loops for ever
+  for (const TGifFrame& f : frames) {
+    // Graphic control: the frame stays under the next one, for its delay.
+    b.append("\x21\xF9\x04\x04", 4);
+    Word(b, std::clamp(f.DelayCs, 0, 0xFFFF));
+    b.append('\0');
+    b.append('\0');
+    QImage img = f.Image.convertToFormat(QImage::Format_RGB32);
+    if (img.size() != size) img = img.scaled(size);
+    // The nearest colours: diffused errors would shimmer from frame to frame
+    // (and weigh several times as much).
+    Image(b, img, false);
+  }
   b.append(';');
   return b;
 }
 
 bool SaveGif(const QImage& image, const QString& fileName, QString* error) {
-  if (image.isNull()) {
-    if (error) *error = QStringLiteral("No picture");
-    return false;
-  }
-  // The format keeps each side in 16 bits.
-  if (image.width() > 0xFFFF || image.height() > 0xFFFF) {
-    if (error)
-      *error = QStringLiteral("%1: a GIF picture is at most 65535 pixels wide and high").arg(fileName);
-    return false;
-  }
+  if (!Writable(image.size(), fileName, error)) return false;
   return SaveFileWhole(fileName, GifBytes(image), error);
+}
+
+bool SaveGifAnimation(const std::vector<TGifFrame>& frames, const QString& fileName, QString* error) {
+  if (!Writable(frames.empty() ? QSize() : frames.front().Image.size(), fileName, error)) return false;
+  return SaveFileWhole(fileName, GifAnimationBytes(frames), error);
 }
 
 }  // namespace nv

@@ -1,9 +1,13 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/draw.h"
+#include "platform/gfx/gifwriter.h"
 #include "platform/gfx/region.h"
 #include "tests/render/render_fixtures.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -248,4 +252,40 @@ TEST(Copy, WorkSurfaceCompositesWhereDrawnNotByAlpha) {
   EXPECT_EQ(target.Pixel(5, 3), 0u);  // marked, surface pixel is zero
   EXPECT_EQ(target.Pixel(0, 0), 0xFFAAAAAAu);
   EXPECT_EQ(target.Pixel(3, 1), 0xFFAAAAAAu);
+}
+
+// An animation read back by Qt's own GIF reader: every frame with its delay
+// and colour, looping for ever, a frame of another size drawn at the first
+// one's; no frames write no file.
+TEST(Gif, AnimationReadsBackFrameByFrame) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("anim.gif"));
+  const struct {
+    QColor colour;
+    QSize size;
+    int delayCs;
+  } rows[] = {{Qt::red, {8, 6}, 5}, {Qt::blue, {3, 3}, 20}, {Qt::white, {8, 6}, 7}};
+  std::vector<TGifFrame> frames;
+  for (const auto& r : rows) {
+    QImage img(r.size, QImage::Format_RGB32);
+    img.fill(r.colour);
+    frames.push_back({img, r.delayCs});
+  }
+  QString error;
+  ASSERT_TRUE(SaveGifAnimation(frames, file, &error)) << error.toStdString();
+  QImageReader reader(file);
+  EXPECT_EQ(reader.imageCount(), 3);
+  EXPECT_EQ(reader.loopCount(), -1);
+  for (const auto& r : rows) {
+    const QImage img = reader.read();
+    ASSERT_FALSE(img.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(img.size(), QSize(8, 6));
+    EXPECT_EQ(img.pixel(0, 0), r.colour.rgb());
+    EXPECT_EQ(img.pixel(7, 5), r.colour.rgb());
+    EXPECT_EQ(reader.nextImageDelay(), r.delayCs * 10);
+  }
+  const QString none = dir.filePath(QStringLiteral("none.gif"));
+  EXPECT_FALSE(SaveGifAnimation({}, none, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFile::exists(none));
 }

@@ -6,7 +6,6 @@
 // routines between three drawn pictures.
 //   quill_gallery <program folder>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -16,23 +15,26 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
+#include "Quill/lists/TemplateTable.h"
 #include "Quill/render/effects.h"
 #include "platform/base/random.h"
+#include "platform/gfx/gifwriter.h"
 
 namespace {
 
 int gFailures = 0;
 
-QImage Canvas(int w, int h) {
+// A w x h picture painted by draw on a clear canvas, saved as PNG.
+template <typename Draw>
+void PaintPng(int w, int h, const QString& file, Draw&& draw) {
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  return img;
-}
-
-void SavePng(const QImage& img, const QString& file) {
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
+  p.end();
   if (!img.save(file, "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     ++gFailures;
@@ -64,13 +66,16 @@ QPainterPath Heart(QPointF c, double s) {
 // Borders are stretched over the whole slide: 800 x 600 with a clear middle.
 constexpr int kRimW = 800, kRimH = 600;
 
-QImage GoldFrame() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+// The slide with a clear hole in it (the odd-even fill leaves the hole out).
+QPainterPath Ring(const QRectF& hole, double radius = 0) {
   QPainterPath ring;
   ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRoundedRect(QRectF(46, 46, kRimW - 92, kRimH - 92), 10, 10);
+  ring.addRoundedRect(hole, radius, radius);  // a plain rectangle without a radius
+  return ring;
+}
+
+void GoldFrame(QPainter& p) {
+  const QPainterPath ring = Ring(QRectF(46, 46, kRimW - 92, kRimH - 92), 10);
   QLinearGradient g(0, 0, kRimW, kRimH);
   g.setColorAt(0, QColor(0xf7, 0xd9, 0x7b));
   g.setColorAt(0.35, QColor(0xb8, 0x86, 0x2b));
@@ -82,13 +87,9 @@ QImage GoldFrame() {
   p.drawRoundedRect(QRectF(46, 46, kRimW - 92, kRimH - 92), 10, 10);
   p.setPen(QPen(QColor(255, 245, 200, 200), 2));
   p.drawRect(QRectF(14, 14, kRimW - 28, kRimH - 28));
-  return img;
 }
 
-QImage FilmStrip() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+void FilmStrip(QPainter& p) {
   p.fillRect(QRect(0, 0, kRimW, 70), QColor(20, 20, 20));
   p.fillRect(QRect(0, kRimH - 70, kRimW, 70), QColor(20, 20, 20));
   p.setBrush(QColor(235, 235, 225));
@@ -97,17 +98,10 @@ QImage FilmStrip() {
     p.drawRoundedRect(QRectF(x, 18, 24, 32), 4, 4);
     p.drawRoundedRect(QRectF(x, kRimH - 50, 24, 32), 4, 4);
   }
-  return img;
 }
 
-QImage FlowerCorners() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRect(QRectF(18, 18, kRimW - 36, kRimH - 36));
-  p.fillPath(ring, QColor(255, 250, 240));
+void FlowerCorners(QPainter& p) {
+  p.fillPath(Ring(QRectF(18, 18, kRimW - 36, kRimH - 36)), QColor(255, 250, 240));
   const QPointF corners[] = {{40, 40}, {kRimW - 40.0, 40}, {40, kRimH - 40.0}, {kRimW - 40.0, kRimH - 40.0}};
   const QColor petals[] = {QColor(0xf0, 0x6f, 0x9a), QColor(0xf9, 0xa8, 0x3b), QColor(0xb0, 0x6c, 0xe0),
                            QColor(0x5b, 0xb8, 0xe8)};
@@ -132,29 +126,18 @@ QImage FlowerCorners() {
     }
     ++n;
   }
-  return img;
 }
 
-QImage WhiteRounded() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRoundedRect(QRectF(30, 30, kRimW - 60, kRimH - 60), 60, 60);
-  p.fillPath(ring, QColor(250, 250, 250));
+void WhiteRounded(QPainter& p) {
+  p.fillPath(Ring(QRectF(30, 30, kRimW - 60, kRimH - 60), 60), QColor(250, 250, 250));
   for (int i = 0; i < 8; ++i) {
     p.setPen(QPen(QColor(0, 0, 0, 40 - i * 5), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(30 + i, 30 + i, kRimW - 60 - 2 * i, kRimH - 60 - 2 * i), 60 - i, 60 - i);
   }
-  return img;
 }
 
-QImage StarEdge() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+void StarEdge(QPainter& p) {
   QLinearGradient g(0, 0, 0, kRimH);
   g.setColorAt(0, QColor(20, 30, 80, 230));
   g.setColorAt(1, QColor(60, 20, 90, 230));
@@ -171,17 +154,10 @@ QImage StarEdge() {
     const double s = 3 + rng.bounded(9);
     p.fillPath(Star(c, s, s * 0.45, 5), QColor(255, 240, 160, 220));
   }
-  return img;
 }
 
-QImage HeartEdge() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRect(QRectF(40, 40, kRimW - 80, kRimH - 80));
-  p.fillPath(ring, QColor(0xfd, 0xd5, 0xe0));
+void HeartEdge(QPainter& p) {
+  p.fillPath(Ring(QRectF(40, 40, kRimW - 80, kRimH - 80)), QColor(0xfd, 0xd5, 0xe0));
   int i = 0;
   const auto heart = [&](double x, double y) {
     p.fillPath(Heart(QPointF(x, y), 13), i++ % 2 ? QColor(0xe0, 0x3c, 0x6a) : QColor(0xf2, 0x7f, 0xa0));
@@ -194,16 +170,10 @@ QImage HeartEdge() {
     heart(20, y);
     heart(kRimW - 20, y);
   }
-  return img;
 }
 
-QImage WoodFrame() {
-  QImage img = Canvas(kRimW, kRimH);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath ring;
-  ring.addRect(0, 0, kRimW, kRimH);
-  ring.addRect(QRectF(56, 56, kRimW - 112, kRimH - 112));
+void WoodFrame(QPainter& p) {
+  const QPainterPath ring = Ring(QRectF(56, 56, kRimW - 112, kRimH - 112));
   p.fillPath(ring, QColor(0x8b, 0x5a, 0x2b));
   p.setClipPath(ring);
   QRandomGenerator rng(3);
@@ -223,15 +193,15 @@ QImage WoodFrame() {
   p.drawLine(kRimW, 0, kRimW - 56, 56);
   p.drawLine(0, kRimH, 56, kRimH - 56);
   p.drawLine(kRimW, kRimH, kRimW - 56, kRimH - 56);
-  return img;
 }
 
 void DrawBorders(const QString& folder) {
-  const std::pair<const char*, QImage (*)()> rims[] = {
+  const std::pair<const char*, void (*)(QPainter&)> rims[] = {
       {"金色相框", GoldFrame},    {"胶片", FilmStrip}, {"花朵四角", FlowerCorners},
       {"白色圆角", WhiteRounded}, {"星空", StarEdge},  {"心形花边", HeartEdge},
       {"木纹相框", WoodFrame}};
-  for (const auto& [name, draw] : rims) SavePng(draw(), folder + "/" + QString::fromUtf8(name) + ".png");
+  for (const auto& [name, draw] : rims)
+    PaintPng(kRimW, kRimH, folder + "/" + QString::fromUtf8(name) + ".png", draw);
 }
 
 // --------------------------------------------------------------- adornments
@@ -239,12 +209,7 @@ constexpr int kAdorn = 160;
 
 void DrawAdornments(const QString& folder) {
   const auto make = [&](const char* name, auto&& draw) {
-    QImage img = Canvas(kAdorn, kAdorn);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    SavePng(img, folder + "/" + QString::fromLatin1(name) + ".png");
+    PaintPng(kAdorn, kAdorn, folder + "/" + QString::fromLatin1(name) + ".png", draw);
   };
   const QPointF c(kAdorn / 2.0, kAdorn / 2.0);
   make("adorn01_heart", [&](QPainter& p) {
@@ -383,127 +348,6 @@ void DrawAdornments(const QString& folder) {
   });
 }
 
-// ---------------------------------------------------------------- GIF writer
-// A plain GIF89a writer: one fixed palette (6 x 7 x 6 colour cube and four
-// greys), LZW with the codes growing to 12 bits, looping for ever.
-class TGifWriter {
- public:
-  TGifWriter(int w, int h) : w_(w), h_(h) {
-    for (int r = 0; r < 6; ++r)
-      for (int g = 0; g < 7; ++g)
-        for (int b = 0; b < 6; ++b) palette_.push_back(qRgb(r * 51, g * 255 / 6, b * 51));
-    for (int i = 1; i <= 4; ++i) palette_.push_back(qRgb(i * 51 - 25, i * 51 - 25, i * 51 - 25));
-    Bytes("GIF89a");
-    Word(w);
-    Word(h);
-    out_.append(char(0xF7));  // global table of 256 colours
-    out_.append(char(0));
-    out_.append(char(0));
-    for (QRgb c : palette_) {
-      out_.append(char(qRed(c)));
-      out_.append(char(qGreen(c)));
-      out_.append(char(qBlue(c)));
-    }
-    out_.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  }
-
-  void AddFrame(const QImage& frame, int delayCs) {
-    const QImage img = frame.convertToFormat(QImage::Format_RGB32).scaled(w_, h_);
-    out_.append("\x21\xF9\x04\x04", 4);
-    Word(delayCs);
-    out_.append(char(0));
-    out_.append(char(0));
-    out_.append(char(0x2C));
-    Word(0);
-    Word(0);
-    Word(w_);
-    Word(h_);
-    out_.append(char(0));
-    std::vector<uint8_t> index;
-    index.reserve(size_t(w_) * size_t(h_));
-    for (int y = 0; y < h_; ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      for (int x = 0; x < w_; ++x) index.push_back(Nearest(row[x]));
-    }
-    Lzw(index);
-  }
-
-  bool Save(const QString& file) {
-    out_.append(char(0x3B));
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(out_) == out_.size();
-  }
-
- private:
-  void Bytes(const char* s) { out_.append(s); }
-  void Word(int v) {
-    out_.append(char(v & 0xFF));
-    out_.append(char((v >> 8) & 0xFF));
-  }
-  uint8_t Nearest(QRgb c) const {
-    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    if (std::abs(r - g) < 10 && std::abs(g - b) < 10 && r > 12 && r < 243) {
-      const int grey = std::clamp((r + 25) / 51, 1, 4);
-      if (std::abs(r - (grey * 51 - 25)) < 13) return uint8_t(252 + grey - 1);
-    }
-    const int ri = (r + 25) / 51, gi = (g * 6 + 127) / 255, bi = (b + 25) / 51;
-    return uint8_t(ri * 42 + gi * 6 + bi);
-  }
-
-  void Lzw(const std::vector<uint8_t>& index) {
-    constexpr int kMin = 8, kClear = 256;
-    out_.append(char(kMin));
-    QByteArray data;
-    uint32_t bits = 0;
-    int count = 0;
-    const auto put = [&](int code, int width) {
-      bits |= uint32_t(code) << count;
-      count += width;
-      while (count >= 8) {
-        data.append(char(bits & 0xFF));
-        bits >>= 8;
-        count -= 8;
-      }
-    };
-    std::unordered_map<uint32_t, int> dict;
-    int width = kMin + 1, next = kClear + 2;
-    put(kClear, width);
-    int prefix = index.empty() ? 0 : index[0];
-    for (size_t i = 1; i < index.size(); ++i) {
-      const uint32_t key = uint32_t(prefix) << 8 | index[i];
-      const auto hit = dict.find(key);
-      if (hit != dict.end()) {
-        prefix = hit->second;
-        continue;
-      }
-      put(prefix, width);
-      dict[key] = next++;
-      if (next > (1 << width) && width < 12) ++width;
-      if (next >= 4095) {
-        put(kClear, width);
-        dict.clear();
-        width = kMin + 1;
-        next = kClear + 2;
-      }
-      prefix = index[i];
-    }
-    put(prefix, width);
-    put(kClear, width);
-    put(kClear + 1, kMin + 1);
-    if (count > 0) data.append(char(bits & 0xFF));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-      const qsizetype n = std::min<qsizetype>(255, data.size() - at);
-      out_.append(char(n));
-      out_.append(data.constData() + at, n);
-    }
-    out_.append(char(0));
-  }
-
-  int w_, h_;
-  std::vector<QRgb> palette_;
-  QByteArray out_;
-};
-
 // ---------------------------------------------------------- template previews
 constexpr int kPrevW = 240, kPrevH = 180;
 
@@ -570,31 +414,23 @@ QImage Moved(const QImage& scene, int kind, double t) {
   return out;
 }
 
-struct TPreviewRow {
-  int tag;
-  int motion;  // -1 random, 0 still, 12 pull or push
-  std::vector<int> styles;  // empty: any style
-};
-
+// Each template's preview: three scenes in its motion, joined by its
+// transitions (in turn, or any style when it lists none).
 void DrawTemplatePreviews(const QString& folder) {
-  // clang-format off
-  const TPreviewRow rows[] = {
-      {0, 0, {}},  {1, -1, {119}}, {2, 0, {129, 130, 133, 134}}, {3, 0, {124, 125, 126, 127}},
-      {4, 12, {168}}, {5, 0, {135, 136, 132, 131}}, {6, 0, {149, 164, 153, 143, 118}},
-      {7, -1, {151}}, {8, -1, {172}}, {9, 0, {144, 145}}, {10, 0, {139, 140, 141, 142}},
-      {11, 0, {170, 137, 171, 138}}, {12, 0, {14, 15}}, {13, -1, {}}};
-  // clang-format on
   const QImage scenes[3] = {Scene(0), Scene(1), Scene(2)};
-  for (const TPreviewRow& row : rows) {
-    QRandomGenerator rng(uint32_t(row.tag) + 11);
-    TGifWriter gif(kPrevW, kPrevH);
+  for (int tag = 0; tag < quill::kTemplateCount; ++tag) {
+    const quill::TTemplateRow& row = quill::kTemplates[tag];
+    QRandomGenerator rng(uint32_t(tag) + 11);
+    std::vector<nv::TGifFrame> gif;
     int kinds[3];
     for (int& k : kinds)
-      k = row.motion == 0 ? 0 : row.motion == 12 ? 1 + int(rng.bounded(2)) : 1 + int(rng.bounded(3));
+      k = row.motion == quill::TMotion::Static     ? 0
+          : row.motion == quill::TMotion::PullPush ? 1 + int(rng.bounded(2))
+                                                   : 1 + int(rng.bounded(3));
     for (int s = 0; s < 3; ++s) {
-      for (int f = 0; f < 4; ++f) gif.AddFrame(Moved(scenes[s], kinds[s], f / 4.0), 18);
-      const int style = row.styles.empty() ? 1 + int(rng.bounded(nv::EffectCount))
-                                           : row.styles[size_t(s) % row.styles.size()];
+      for (int f = 0; f < 4; ++f) gif.push_back({Moved(scenes[s], kinds[s], f / 4.0), 18});
+      const int style = row.transitionCount == 0 ? 1 + int(rng.bounded(nv::EffectCount))
+                                                 : row.transitions[s % row.transitionCount];
       const QImage from = Moved(scenes[s], kinds[s], 1.0);
       const QImage to = Moved(scenes[(s + 1) % 3], kinds[(s + 1) % 3], 0.0);
       const nv::TBitmap image = nv::TBitmap::FromQImage(to);
@@ -606,12 +442,13 @@ void DrawTemplatePreviews(const QString& folder) {
         nv::EffectExtents(kPrevW, kPrevH, progress, x, y);
         if (const nv::TEffect* e = nv::EffectByNumber(style))
           e->Proc(display, image, kPrevW, kPrevH, x, y, progress);
-        gif.AddFrame(display.ToQImage(true), 9);
+        gif.push_back({display.ToQImage(true), 9});
       }
     }
-    const QString file = folder + QStringLiteral("/T%1.gif").arg(row.tag);
-    if (!gif.Save(file)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    const QString file = folder + QStringLiteral("/T%1.gif").arg(tag);
+    QString error;
+    if (!nv::SaveGifAnimation(gif, file, &error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
       ++gFailures;
     }
   }
