@@ -71,7 +71,8 @@ inline std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
 }
 
 // The open dialog answers with `file`; the editor the command opens then runs `edit`.
-inline std::function<int(QDialog&)> ChooseThenEdit(const QString& file, std::function<int(zentor::TfrmOption*)> edit) {
+inline std::function<int(QDialog&)> ChooseThenEdit(const QString& file,
+                                                   std::function<int(zentor::TfrmOption*)> edit) {
   return [file, edit](QDialog& d) {
     if (auto* e = qobject_cast<zentor::TfrmOption*>(&d)) return edit(e);
     auto& f = static_cast<QFileDialog&>(d);
@@ -98,8 +99,6 @@ inline Tone MeasureTone(const QString& file) {
   return {seconds, crossings / 2.0 / seconds};
 }
 
-
-
 // Pixels of a frame's lower half bright in red: burnt-in text on a blue or
 // green picture.
 inline int RedTextPixels(const QImage& frame) {
@@ -116,6 +115,5 @@ inline void ChoosePad(zentor::TfrmMain& w, zentor::TTaskNode* n) {
   w.popupAutoPad->trigger();
   ASSERT_EQ(n->Rec.OutFileSet->AutoPadBlackBarOrCropLeftRight, 1);
 }
-
 
 }  // namespace zentortest

@@ -46,8 +46,8 @@
 
 using namespace zentor;
 using zentortest::Shot;
-using zentortest::Window;
 using zentortest::Type;
+using zentortest::Window;
 
 namespace {
 

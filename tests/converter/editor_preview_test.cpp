@@ -47,8 +47,8 @@
 
 using namespace zentor;
 using zentortest::Shot;
-using zentortest::Window;
 using zentortest::Type;
+using zentortest::Window;
 
 // The preview plays the item's file with the crop shading drawn around the
 // rectangle the crop values give; a damaged file leaves the window usable.
@@ -59,8 +59,6 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   TfrmOption d(nullptr);
   TOutFileSet o;
   o.FileName = grey;
-  o.chkCropChecked = true;
-  o.edtCropTopText = "40", o.edtCropBottomText = "40", o.edtCropLeftText = "80", o.edtCropRightText = "80";
   d.InitOptions(o);
   d.show();
   // While the preview opens the window waits: no button, the "please wait" panel.
@@ -73,6 +71,12 @@ TEST(ZentorEditor, PreviewShadesAroundTheCropAndSurvivesADamagedFile) {
   EXPECT_FALSE(d.PanelBuffering->isVisible());
   EXPECT_TRUE(d.btnOk->isEnabled());
   EXPECT_TRUE(d.btnSaveAsDefault->isEnabled());
+  // The crop the user ticks and types on its tab.
+  d.TntPageControl1->setCurrentWidget(d.tabCropPad);
+  d.chkCrop->click();
+  ASSERT_TRUE(d.edtCropTop->isEnabled());
+  for (QSpinBox* e : {d.edtCropTop, d.edtCropBottom}) e->setValue(40);
+  for (QSpinBox* e : {d.edtCropLeft, d.edtCropRight}) e->setValue(80);
   // A rotation reopens the preview turned; the shading stays on the part
   // the conversion keeps, which crops before it turns: the top and bottom
   // edges of the file are the right and left of the picture turned
@@ -219,10 +223,14 @@ TEST(ZentorEditor, TurnedAndFlippedPreviewShowsWhatTheConversionMakes) {
     TfrmOption d(nullptr);
     TOutFileSet o;
     o.FileName = band;
-    o.RotateDegree = 1;
-    o.chkVertFlipChecked = c.vertical, o.chkHoriFlipChecked = c.horizontal;
     d.InitOptions(o);
     d.show();
+    ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && d.btnOk->isEnabled(); }));
+    // Flipped and turned on the filter tab, as the user does.
+    d.TntPageControl1->setCurrentWidget(d.tabFilter);
+    if (c.vertical) d.chkVertFlip->click();
+    if (c.horizontal) d.chkHoriFlip->click();
+    d.cmbRotate->setCurrentIndex(1);
     QImage f;
     ASSERT_TRUE(zentortest::WaitFor([&] {
       f = d.FFPlayer1->CurrentFrame();
@@ -333,8 +341,9 @@ TEST(ZentorEditor, OnePlayAfterTheEndPlaysAgain) {
     TfrmOption d(nullptr);
     d.PreviewContext.TempFolder = temp.path() + "/";
     TOutFileSet o = CountingItem(clip);
-    o.chbUseExternaDecoderChecked = script;
     d.InitOptions(o);
+    // The external decoder ticked on its tab before the preview opens.
+    if (script) d.chbUseExternaDecoder->click();
     std::vector<int> states;
     QObject::connect(d.FFPlayer1, &nv::TFFPlayer::StateChanged, [&](int s) { states.push_back(s); });
     d.show();

@@ -144,8 +144,18 @@ TEST(ZentorEditor, TabsByItemKind) {
       }
     d.hide();
   }
-  o.MyExtOptions = " -map 0";
-  d.InitOptions(o);
+  // Every audio track kept through the main window's audio box: no subtitle.
+  Window win;
+  win.w->Options.AutoLoadSubtitle = false;
+  win.Add({zentortest::F().video});
+  ASSERT_EQ(win.w->List->TopCount(), 1);
+  TTaskNode* n = win.w->List->Top(0);
+  zentortest::Select(*win.w, {n});
+  ASSERT_EQ(win.w->cboAudio->count(), 4);
+  win.w->cboAudio->setCurrentIndex(2);
+  emit win.w->cboAudio->activated(2);
+  ASSERT_EQ(n->Rec.OutFileSet->MyExtOptions, " -map 0");
+  d.InitOptions(*n->Rec.OutFileSet);
   EXPECT_FALSE(d.chkEnableSubtitle->isEnabled());
 }
 
