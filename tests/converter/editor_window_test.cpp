@@ -282,10 +282,12 @@ TEST(ZentorEditor, SubtitleTabWritesTheItemAndKeepsItsDefaults) {
   EXPECT_EQ(o.SubtitleEncoding, 136);
   EXPECT_EQ(o.SubtitleFontSize, 40);
 
-  // Opened again: the charset shows; an ".ass" file takes no style, ".SRT" does.
-  o.SubtitleEnabled = true;
+  // Opened again and ticked: the charset shows; an ".ass" file takes no
+  // style, ".SRT" does.
   d.InitOptions(o);
   d.show();
+  d.chkEnableSubtitle->click();
+  ASSERT_TRUE(d.chkEnableSubtitle->isChecked());
   EXPECT_EQ(d.cbxEncoding->currentText(), "CHINESEBIG5");
   EXPECT_EQ(d.EdtSubtitleFontSize->value(), 40);
   next = dir.filePath("b.ass");
