@@ -303,16 +303,36 @@ TEST(ZentorEditor, SubtitleTabWritesTheItemAndKeepsItsDefaults) {
   EXPECT_FALSE(o.SubtitleEnabled);
   EXPECT_EQ(o.SubtitleFile, dir.filePath("c.SRT"));
 
-  // A merged item refuses the subtitle.
-  d.EditFileIndex = nkMerged;
-  TOutFileSet merged;
-  d.InitOptions(merged);
-  d.show();
-  d.chkEnableSubtitle->click();
-  EXPECT_FALSE(d.chkEnableSubtitle->isChecked());
-  EXPECT_EQ(messages, QStringList{lang::OutputSettings_AddSubInfo});
-  d.btnOk->click();
-  EXPECT_FALSE(merged.SubtitleEnabled);
+  // A merged item, made by the merge command, refuses the subtitle in the
+  // editor its Edit command opens.
+  Window win;
+  TfrmMain& w = *win.w;
+  w.Options.AutoLoadSubtitle = false;
+  win.Add({zentortest::F().video, zentortest::F().portrait});
+  ASSERT_EQ(w.List->TopCount(), 2);
+  zentortest::Select(w, {w.List->Top(0), w.List->Top(1)});
+  emit w.btnMerge->Click();
+  ASSERT_EQ(w.List->TopCount(), 3);
+  TTaskNode* merged = w.List->Top(2);
+  zentortest::Select(w, {merged});
+  w.UpdateCommands();
+  win.messages.clear();
+  bool edited = false;
+  w.DialogHook = [&](QDialog& dlg) {
+    auto* e = qobject_cast<TfrmOption*>(&dlg);
+    if (!e) return int(QDialog::Rejected);
+    edited = true;
+    e->show();
+    EXPECT_TRUE(zentortest::WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
+    e->chkEnableSubtitle->click();
+    EXPECT_FALSE(e->chkEnableSubtitle->isChecked());
+    EXPECT_EQ(win.messages, QStringList{lang::OutputSettings_AddSubInfo});
+    e->btnOk->click();
+    return e->result();
+  };
+  w.menuEdit->trigger();
+  EXPECT_TRUE(edited);
+  EXPECT_FALSE(merged->Rec.OutFileSet->SubtitleEnabled);
 }
 
 // The volume pair, the cinema aspects, the filter reset and the automatic
