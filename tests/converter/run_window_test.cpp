@@ -485,9 +485,12 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
   QCoreApplication::processEvents();
   ASSERT_EQ(w.List->TopCount(), 1);
   TTaskNode* n = w.List->Top(0);
-  n->Rec.OutFileSet->ProfileStr = kMp4;
-  w.List->ApplyProfile(n);
   rw.Select(n);
+  // The first profile of the first category, MP4 with H.264, chosen in the boxes.
+  w.cbxProfile1->setCurrentIndex(0);
+  emit w.cbxProfile1->activated(0);
+  w.cbxProfile2->setCurrentIndex(0);
+  emit w.cbxProfile2->activated(0);
   w.UpdateCommands();
   ASSERT_TRUE(w.menuEdit->isEnabled());
   bool shown = false;
