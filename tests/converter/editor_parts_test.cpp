@@ -127,7 +127,9 @@ TEST(EditorOverlays, ScreenAndVideoPixels) {
         Case{{640, 360}, {300, 170}, true}, Case{{8, 0}, {102, 20}, false},  // 2.5 rounds to the even 2
         Case{{24, 0}, {108, 20}, false}}) {  // 7.5 to 8
     EXPECT_EQ(OverlayScreenPos(video, frame, c.v.x(), c.v.y()), c.screen) << c.v.x();
-    if (c.back) EXPECT_EQ(OverlayVideoPos(video, frame, c.screen), c.v) << c.v.x();
+    if (c.back) {
+      EXPECT_EQ(OverlayVideoPos(video, frame, c.screen), c.v) << c.v.x();
+    }
   }
   EXPECT_EQ(OverlayVideoPos(video, frame, QPoint(102, 21)), QPoint(6, 2));  // 6.4 and 2.4
   // Left of and above the picture the values are negative, as dropped.

@@ -334,7 +334,7 @@ TEST_F(ScriptConvert, UsersFilesConvertAsTheFfmpegToolConvertsThem) {
   struct Case {
     QString name;
     QStringList args;
-    QString rotate;  // a phone's turn, written as its stream is copied
+    QString rotate = {};  // a phone's turn, written as its stream is copied
   };
   const std::vector<Case> cases = {
       {"audio_first.mkv",

@@ -404,7 +404,9 @@ TEST(PreviewScript, WhichItemsOpenAScript) {
     const QString file = GetAVSFileName(o, p, e.ctx, &err);
     EXPECT_EQ(file.endsWith(".avs"), c.script) << c.name << ": " << file.toStdString() << err.toStdString();
     EXPECT_EQ(o.toAVSFile, c.script) << c.name;
-    if (!c.script) EXPECT_EQ(file, o.FileName) << c.name;
+    if (!c.script) {
+      EXPECT_EQ(file, o.FileName) << c.name;
+    }
   }
 }
 

@@ -83,7 +83,7 @@ struct UserWindow : WindowEnv {
   // Adds pictures as the grid hands them over; true once they are slides.
   bool AddPictures(const QStringList& files) {
     w.AddImageFiles(files);
-    return WaitFor([&] { return !w.Opening && w.Slides().size() == size_t(files.size()); });
+    return WaitFor([&] { return !w.Opening && qsizetype(w.Slides().size()) == files.size(); });
   }
   // Opens a document through the menu; true once it is open.
   bool OpenDocument(const QString& doc) {

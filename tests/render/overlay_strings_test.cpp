@@ -185,8 +185,9 @@ TEST(OverlayStrings, TextsThatWouldBreakTheFormatAreRefused) {
   } cases[] = {{"Hi |&", false}, {"Hi |%", false}, {"Hi |", true}, {"&|Hi", true}, {"%|Hi", true}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsStorableOverlayPayload(c.text), c.storable) << c.text;
-    if (c.storable)
+    if (c.storable) {
       EXPECT_EQ(ReadTextOverlays(WriteTextOverlays({Text(c.text)})), QList{Text(c.text)}) << c.text;
+    }
   }
   const auto parts = SplitOverlayItem("|%|0&path&more|&|1&2");
   ASSERT_TRUE(parts.has_value());
