@@ -14,6 +14,25 @@
 
 namespace quill {
 
+namespace {
+
+// Marks the worker as being in the run's own code for the time of one call.
+class TInRunCode {
+ public:
+  TInRunCode(std::atomic<int>& n, std::atomic<uint64_t>& calls) : n_(n) {
+    ++calls;
+    ++n_;
+  }
+  ~TInRunCode() { --n_; }
+  TInRunCode(const TInRunCode&) = delete;
+  TInRunCode& operator=(const TInRunCode&) = delete;
+
+ private:
+  std::atomic<int>& n_;
+};
+
+}  // namespace
+
 TMakingRun::TMakingRun(QObject* parent) : QObject(parent), encoder_(std::make_unique<nv::TFFEncoder>()) {}
 
 TMakingRun::~TMakingRun() {
@@ -142,10 +161,15 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     };
     wia_ = std::make_unique<nv::TWaveInputAdapter>();
     TAudioFeed* feed = feed_.get();
-    wia_->OnReadWaveData = [feed](nv::TWaveInputAdapter*, uint8_t* data, const nv::TWaveInputInfo& info) {
+    // Worker thread: a music file on a slow disk can hold the worker here.
+    wia_->OnReadWaveData = [this, feed](nv::TWaveInputAdapter*, uint8_t* data, const nv::TWaveInputInfo& info) {
+      const TInRunCode in(inRunCode_, runCodeCalls_);
       return feed->WIAReadWaveData(data, info);
     };
-    wia_->OnReadClose = [feed](nv::TWaveInputAdapter*) { feed->WIAReadClose(); };
+    wia_->OnReadClose = [this, feed](nv::TWaveInputAdapter*) {
+      const TInRunCode in(inRunCode_, runCodeCalls_);
+      feed->WIAReadClose();
+    };
     nv::TInputOptions wo;
     wo.Options = plan_.WaveInputOptions;
     if (e.AddInput(task_, wia_->InputName(), wo) < 0) {
@@ -183,7 +207,10 @@ bool TMakingRun::Start() {
   e.ThreadPriority = nv::TThreadPriority::Lower;
   e.OnProgress = [this](nv::TFFEncoder*, const nv::TProgressInfo& p) { OnProgress(p); };
   e.OnTerminate = [this](nv::TFFEncoder*, const nv::TTerminateInfo& t) { OnTerminate(t); };
-  e.OnVideoOutputHook = [this](nv::TFFEncoder*, nv::THookInfo* h) { OutputHook(h); };
+  e.OnVideoOutputHook = [this](nv::TFFEncoder*, nv::THookInfo* h) {
+    const TInRunCode in(inRunCode_, runCodeCalls_);
+    OutputHook(h);
+  };
   running_ = e.Start(1);
   return running_;
 }
@@ -197,13 +224,24 @@ void TMakingRun::Stop() {
   userStop_ = true;
   stopping_ = true;
   encoder_->Stop(false);
+  heldCheck_ = runCodeCalls_.load();
+  QTimer::singleShot(1000, this, &TMakingRun::CheckHeldAfterStop);
+}
+
+void TMakingRun::CheckHeldAfterStop() {
+  if (!running_ || endSent_) return;
   // A hook may hold the worker for long: the window hears of the end anyway.
-  QTimer::singleShot(1000, this, [this] {
-    if (running_ && !endSent_) {
-      endSent_ = true;
-      emit Ended(false, true, {});
-    }
-  });
+  // The encoder's own work after a stop is short, however slow the machine:
+  // the end waits for it, so the stopped file is complete when it is said.
+  // Held: in one call of ours since the last look, a second ago.
+  const uint64_t calls = runCodeCalls_.load();
+  if (inRunCode_.load() > 0 && calls == heldCheck_) {
+    endSent_ = true;
+    emit Ended(false, true, {});
+    return;
+  }
+  heldCheck_ = calls;
+  QTimer::singleShot(1000, this, &TMakingRun::CheckHeldAfterStop);
 }
 
 void TMakingRun::DeleteWhenDone() {

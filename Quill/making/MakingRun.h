@@ -59,8 +59,11 @@ class TMakingRun : public QObject {
   void Resume();
   bool Paused() const;
   // Ends the run without waiting for the worker: the end signal follows
-  // once the worker has ended, or after a second at most when the worker is
-  // held up in a hook (it then ends on its own later).
+  // once the worker has ended. Only a worker held up for a second or more in
+  // the run's own code (a hook, the sound read) gets the end signal before it
+  // has ended (it then ends on its own later); a worker that is merely slow
+  // (a busy machine) is waited for, so the output is complete at its name
+  // when the end is signalled.
   void Stop();
   // The worker has not ended yet (it may outlive the end signal after a stop).
   bool Running() const { return running_; }
@@ -95,6 +98,9 @@ class TMakingRun : public QObject {
   void OnProgress(const nv::TProgressInfo& p);
   void OnTerminate(const nv::TTerminateInfo& t);
   void FlushReports();
+  // GUI thread: after a stop, signals the end early once the worker is held
+  // in the run's own code; otherwise looks again a second later.
+  void CheckHeldAfterStop();
 
   std::unique_ptr<nv::TFFEncoder> encoder_;
   std::unique_ptr<nv::TFrameInputAdapter> fia_;
@@ -117,6 +123,12 @@ class TMakingRun : public QObject {
   bool running_ = false;
   bool userStop_ = false;
   std::atomic<bool> stopping_{false};  // the hook draws nothing more
+  // How many of the run's own calls the worker is in now (the output hook, the
+  // sound read), and how many it has entered; written by the worker, read by
+  // the stop's check, which keeps the count it saw last in heldCheck_.
+  std::atomic<int> inRunCode_{0};
+  std::atomic<uint64_t> runCodeCalls_{0};
+  uint64_t heldCheck_ = 0;
   bool endSent_ = false;
   bool deleteWhenDone_ = false;
   int task_ = -1;

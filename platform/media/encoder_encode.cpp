@@ -35,7 +35,10 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
 }  // namespace enc
 
 void EncRun::WritePackets(OutStream& os) {
-  while (drainUntil == 0 || NowMs() < drainUntil) {
+  // After a stop the drain is cut at its deadline, but not before the stream
+  // has its first packet: on a starved machine the deadline can pass before
+  // the encoder gave anything, and the stopped file would hold nothing.
+  while (drainUntil == 0 || NowMs() < drainUntil || os.packets == 0) {
     int r = avcodec_receive_packet(os.enc, outPkt);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
     Check(r, QString("Encoding with %1").arg(os.enc->codec->name));
@@ -48,6 +51,7 @@ void EncRun::WritePackets(OutStream& os) {
     av_packet_rescale_ts(outPkt, os.enc->time_base, os.st->time_base);
     r = av_interleaved_write_frame(oc, outPkt);
     Check(r, TErrorKind::OutputFailure, Q(T.outFile) + ": writing");
+    ++os.packets;
   }
 }
 

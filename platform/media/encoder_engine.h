@@ -251,6 +251,7 @@ struct OutStream {
   bool done = false;  // encoder flushed
   bool inputEnded = false;  // its input has nothing more for it
   int64_t inFrames = 0, outFrames = 0;
+  int64_t packets = 0;  // packets written to the file
   int64_t lastOutPts = 0;  // encoder time base
   AVFrame* work = nullptr;  // conversion target for hooks
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture

@@ -36,9 +36,11 @@ inline Probe ProbeVideo(const QString& file) {
   p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_packets", "-print_format", "json",
                       "-show_streams", file});
   p.waitForFinished(60000);
-  const QJsonObject s =
-      QJsonDocument::fromJson(p.readAllStandardOutput()).object()["streams"].toArray()[0].toObject();
+  // No file or no picture in it: nothing probed (a failed check, not a crash).
+  const QJsonArray streams = QJsonDocument::fromJson(p.readAllStandardOutput()).object()["streams"].toArray();
   Probe r;
+  if (streams.isEmpty()) return r;
+  const QJsonObject s = streams.first().toObject();
   r.width = s["width"].toInt();
   r.height = s["height"].toInt();
   r.rate = s["r_frame_rate"].toString();

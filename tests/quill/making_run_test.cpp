@@ -24,6 +24,7 @@
 #include "platform/base/ini.h"
 #include "platform/base/savefile.h"
 #include "platform/media/decoder.h"
+#include "platform/media/preview.h"
 #include "tests/common/oriented_jpeg.h"
 
 using namespace quill;
@@ -180,27 +181,29 @@ TEST_F(MakingRunTest, StopInTheMiddleEndsTheRunAndLeavesNoThread) {
     ASSERT_TRUE(run.Prepare(setup).Ok);
     bool finished = true, stopped = false;
     QString message;
-    bool sawProgress = false;
+    // Stopped in the middle: once some of the video is in the file, however
+    // slow the machine.
+    bool stopAsked = false;
     QObject::connect(&run, &TMakingRun::ProgressChanged, [&](double percent, const QString& line) {
-      sawProgress = true;
       EXPECT_TRUE(line.startsWith("Progress: ")) << line.toStdString();
       EXPECT_LT(percent, 100);
-    });
-    ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message, [&] {
-      QTimer::singleShot(1500, [&] {
+      if (percent <= 0 || stopAsked) return;
+      stopAsked = true;
+      QTimer::singleShot(0, &run, [&] {
         run.Pause();
         EXPECT_TRUE(run.Paused());
         run.Resume();
         run.Stop();
       });
-    }));
+    });
+    ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message));
+    EXPECT_TRUE(stopAsked);
     EXPECT_FALSE(finished);
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(message.isEmpty());
     EXPECT_FALSE(run.Running());
     EXPECT_TRUE(run.UserStop());
     EXPECT_TRUE(run.Encoder().Terminated());
-    (void)sawProgress;
   }
   // The stopped output is closed properly and can be read.
   EXPECT_GT(ProbeVideo(setup.Plan.OutputFile).duration, 0);
@@ -263,6 +266,55 @@ TEST_F(MakingRunTest, StopDuringAHeldHookReturnsAtOnceAndTheEndFollows) {
     EXPECT_TRUE(run.UserStop());
   }
   EXPECT_EQ(RunThreads(), threadsBefore);
+}
+
+// A previewer whose creation on the worker holds it until the test lets it
+// go: a worker that is slow in the encoder's own work, as on a starved
+// machine, not in a hook of the run.
+struct THeldPreviewer {
+  std::atomic<bool> held{false}, release{false};
+  THeldPreviewer() {
+    nv::TFFEncoder::SetPreviewerFactory([this](QObject* page, const QString& name, nv::TTabSheetShowHide show) {
+      held = true;
+      for (int i = 0; i < 6000 && !release; ++i) QThread::msleep(10);  // at most 60 s
+      held = false;
+      return new nv::TPreviewer(page, name, show);
+    });
+  }
+  ~THeldPreviewer() { nv::TFFEncoder::SetPreviewerFactory(nullptr); }
+};
+
+TEST_F(MakingRunTest, StopOfAStarvedWorkerEndsOnlyWhenTheFileIsComplete) {
+  for (TMyRec& r : setup.Plan.Slides) r.PictureDelay = 20000000;
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("starved.mp4");
+  THeldPreviewer previewer;
+  QObject page;
+  {
+    TMakingRun run;
+    ASSERT_TRUE(run.Prepare(setup).Ok);
+    run.SetPreviewTarget(&page);
+    bool ended = false, stopped = false, runningAtEnd = true, fileAtEnd = false;
+    QObject::connect(&run, &TMakingRun::Ended, [&](bool, bool s, const QString&) {
+      ended = true;
+      stopped = s;
+      runningAtEnd = run.Running();
+      fileAtEnd = QFileInfo::exists(setup.Plan.OutputFile);
+    });
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(WaitFor([&] { return previewer.held.load(); }, 60000));
+    run.Stop();
+    // Past the second after which a worker held in a hook of the run gets the
+    // end signal anyway: a worker slow elsewhere is waited for.
+    WaitFor([&] { return ended; }, 2500);
+    EXPECT_FALSE(ended) << "the end was signalled while the worker was still writing the file";
+    previewer.release = true;
+    ASSERT_TRUE(WaitFor([&] { return ended; }, 60000));
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(runningAtEnd);
+    EXPECT_TRUE(fileAtEnd);
+  }
+  EXPECT_GT(ProbeVideo(setup.Plan.OutputFile).duration, 0);
 }
 
 TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
