@@ -162,7 +162,8 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     wia_ = std::make_unique<nv::TWaveInputAdapter>();
     TAudioFeed* feed = feed_.get();
     // Worker thread: a music file on a slow disk can hold the worker here.
-    wia_->OnReadWaveData = [this, feed](nv::TWaveInputAdapter*, uint8_t* data, const nv::TWaveInputInfo& info) {
+    wia_->OnReadWaveData = [this, feed](nv::TWaveInputAdapter*, uint8_t* data,
+                                        const nv::TWaveInputInfo& info) {
       const TInRunCode in(inRunCode_, runCodeCalls_);
       return feed->WIAReadWaveData(data, info);
     };

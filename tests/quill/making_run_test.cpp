@@ -274,12 +274,13 @@ TEST_F(MakingRunTest, StopDuringAHeldHookReturnsAtOnceAndTheEndFollows) {
 struct THeldPreviewer {
   std::atomic<bool> held{false}, release{false};
   THeldPreviewer() {
-    nv::TFFEncoder::SetPreviewerFactory([this](QObject* page, const QString& name, nv::TTabSheetShowHide show) {
-      held = true;
-      for (int i = 0; i < 6000 && !release; ++i) QThread::msleep(10);  // at most 60 s
-      held = false;
-      return new nv::TPreviewer(page, name, show);
-    });
+    nv::TFFEncoder::SetPreviewerFactory(
+        [this](QObject* page, const QString& name, nv::TTabSheetShowHide show) {
+          held = true;
+          for (int i = 0; i < 6000 && !release; ++i) QThread::msleep(10);  // at most 60 s
+          held = false;
+          return new nv::TPreviewer(page, name, show);
+        });
   }
   ~THeldPreviewer() { nv::TFFEncoder::SetPreviewerFactory(nullptr); }
 };
