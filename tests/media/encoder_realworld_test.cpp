@@ -360,19 +360,28 @@ void RemuxWithShortDurations(const QString& in, const QString& out) {
   avformat_close_input(&ic);
 }
 
-// ffprobe's view of the first video stream of a file.
+// ffprobe's view of the first video stream of a file, in one call.
 struct TVideoShape {
   int64_t Frames = 0;
   QString Sar, Dar;
-  double Start = 0;
+  double Start = 0, Length = 0;  // the stream's start and the file's length, s
 };
 TVideoShape ProbeVideo(const QString& file) {
+  const QJsonObject p =
+      QJsonDocument::fromJson(
+          RunTool(QStringLiteral("ffprobe"),
+                  {"-v", "quiet", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=nb_read_frames,sample_aspect_ratio,display_aspect_ratio,start_time:"
+                   "format=duration",
+                   "-of", "json", file}))
+          .object();
+  const QJsonObject s = p["streams"].toArray().first().toObject();
   TVideoShape v;
-  v.Frames = ProbeCounts(file).Frames;
-  const QJsonObject s = ProbeStream(Probe(file), "video");
+  v.Frames = s["nb_read_frames"].toString().toLongLong();
   v.Sar = s["sample_aspect_ratio"].toString();
   v.Dar = s["display_aspect_ratio"].toString();
   v.Start = s["start_time"].toString().toDouble();
+  v.Length = p["format"].toObject()["duration"].toString().toDouble();
   return v;
 }
 
@@ -401,9 +410,9 @@ TEST_F(EncoderRealWorld, LastPictureIsKeptWhenItsPacketIsShort) {
     const nv::TTerminateInfo ti = ConvertOnce(in, ours, c.options.join(' '));
     ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
     MakeMedia(ref, QStringList{"-i", in} + c.options);
-    const int64_t want = ProbeCounts(ref).Frames;
+    const int64_t want = ProbeVideo(ref).Frames;
     EXPECT_EQ(want, 17);
-    EXPECT_EQ(ProbeCounts(ours).Frames, want);
+    EXPECT_EQ(ProbeVideo(ours).Frames, want);
   }
 }
 
@@ -432,9 +441,9 @@ TEST_F(EncoderRealWorld, OnePictureSourceConvertsWithARate) {
     const nv::TTerminateInfo ti = ConvertOnce(in, ours, c.options);
     EXPECT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
     MakeMedia(ref, QStringList{"-i", in} + QString(c.options).split(' ', Qt::SkipEmptyParts));
-    EXPECT_EQ(ProbeCounts(ref).Frames, 1);
+    EXPECT_EQ(ProbeVideo(ref).Frames, 1);
     if (ti.Finished) {
-      EXPECT_EQ(ProbeCounts(ours).Frames, 1);
+      EXPECT_EQ(ProbeVideo(ours).Frames, 1);
     }
   }
 }
@@ -519,11 +528,10 @@ TEST_F(EncoderRealWorld, RateKeepsThePicturesOfAVariableRateContainer) {
     const nv::TTerminateInfo ti = ConvertOnce(in, ours, c.options);
     ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
     MakeMedia(ref, QStringList{"-i", in} + QString(c.options).split(' '));
-    const int64_t want = ProbeCounts(ref).Frames;
-    EXPECT_NEAR(double(want), c.frames, 1);
-    EXPECT_NEAR(double(ProbeCounts(ours).Frames), double(want), 1);
-    const double got = ProbeDuration(Probe(ours)), wantLen = ProbeDuration(Probe(ref));
-    EXPECT_NEAR(got, wantLen, 0.5);
+    const TVideoShape got = ProbeVideo(ours), want = ProbeVideo(ref);
+    EXPECT_NEAR(double(want.Frames), c.frames, 1);
+    EXPECT_NEAR(double(got.Frames), double(want.Frames), 1);
+    EXPECT_NEAR(got.Length, want.Length, 0.5);
   }
 }
 
