@@ -103,6 +103,15 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height);
 
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The pixel shape of a file's pictures: the container's where it names one
+// (it may be the only place, or correct what the codec says), else the
+// decoder's, as the ffmpeg tools take it.
+inline AVRational PixelShape(const AVStream* st, AVRational decoded) {
+  AVRational s = st->sample_aspect_ratio;
+  if (s.num > 0 && s.den > 0) return s;
+  return decoded;
+}
+
 }  // namespace enc
 using namespace enc;
 
@@ -245,6 +254,8 @@ struct OutStream {
   int outRate = 0, outSfmt = -1;
   AVChannelLayout outLayout{};
   bool hookFormat = false;  // the graph ends in bgra / s16 for a hook
+  bool cfr = false;  // video: the graph makes the frames a constant rate
+  bool fillStart = false;  // video: a late first picture is shown from time 0
   int64_t lastUs = 0;  // input time fed so far (interleaving)
   int64_t endUs = 0;  // end of the last frame fed (joining)
   int64_t nextAudioUs = AV_NOPTS_VALUE;

@@ -86,11 +86,21 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
     snprintf(buf, sizeof buf, ",scale=w='ceil(iw/%d)*%d':h='ceil(ih/%d)*%d':flags=bicubic", aw, aw, ah, ah);
     desc += buf;
   }
-  // Constant rate where the output needs it or a rate was asked for; else the
-  // frames keep their own times (as the ffmpeg tools do), which costs nothing.
-  bool cfr = T.out.rateNum > 0 || !(T.ofmt->flags & AVFMT_VARIABLE_FPS) || !strcmp(T.ofmt->name, "avi");
-  bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
-  if (cfr && !exact) desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
+  // Constant rate where the output needs it or the options ask for it; else
+  // the frames keep their own times (as the ffmpeg tools do), which costs
+  // nothing: a rate given for a container that holds variable rates sets the
+  // time grid of the pictures, not their number. An AVI is written at a
+  // constant rate too; the tool fills its gaps with empty frames instead, so
+  // it is not made to begin at time 0 (see FeedVideo).
+  using VSync = ParsedOutput::VideoSync;
+  const VSync sync = T.out.vsync;
+  const bool avi = !strcmp(T.ofmt->name, "avi");
+  const bool cfr =
+      sync == VSync::Constant || (sync == VSync::Auto && (!(T.ofmt->flags & AVFMT_VARIABLE_FPS) || avi));
+  const bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
+  os.cfr = cfr && !exact;
+  os.fillStart = os.cfr && (sync == VSync::Constant || !avi);
+  if (os.cfr) desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
   os.hookFormat = VideoHookOut();
   int last = os.hookFormat ? AV_PIX_FMT_BGRA : os.outPix;
   desc += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(AVPixelFormat(last));

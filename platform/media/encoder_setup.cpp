@@ -273,7 +273,11 @@ void EncRun::Setup() {
       AVRational rate;
       SourceVideo(*os, w, h, fmt, rate);
       if (VideoHookIn()) fmt = AV_PIX_FMT_BGRA;
-      AVRational sar = os->dec ? os->dec->sample_aspect_ratio : AVRational{1, 1};
+      AVRational sar = AVRational{1, 1};
+      if (os->dec) {
+        const EncInput& in = *T.inputs[os->input];
+        sar = PixelShape(in.fmt->streams[os->stream], os->dec->sample_aspect_ratio);
+      }
       BuildVideoGraph(*os, w, h, fmt, sar, false);
     } else {
       ChooseAudioOutput(*os);

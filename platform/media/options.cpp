@@ -394,6 +394,24 @@ std::string VideoFilter(Ctx& c, const Use& u) {
   return "";
 }
 
+// The names and numbers the ffmpeg tools take ("drop" keeps the pictures'
+// times as "vfr" does).
+std::string VideoSync(Ctx& c, const Use& u) {
+  using V = ParsedOutput::VideoSync;
+  static const struct {
+    const char* name;
+    V value;
+  } kModes[] = {{"auto", V::Auto},     {"-1", V::Auto},      {"passthrough", V::Passthrough},
+                {"0", V::Passthrough}, {"cfr", V::Constant}, {"1", V::Constant},
+                {"vfr", V::Variable},  {"2", V::Variable},   {"drop", V::Variable}};
+  for (const auto& m : kModes)
+    if (u.arg == m.name) {
+      c.out->vsync = m.value;
+      return "";
+    }
+  return Bad(u.name, u.arg);
+}
+
 // input[:v|:a][:index]
 std::string Map(Ctx& c, const Use& u) {
   const std::string& a = u.arg;
@@ -504,6 +522,7 @@ const Row kRows[] = {
      .lo = 0,
      .hi = 1000000,
      .number = {nullptr, &O::async}},
+    {.name = "vsync", .sides = kOut, .code = VideoSync},
     {.name = "target", .sides = kOut, .code = Target},
     {.name = "map", .sides = kOut, .code = Map},
     {.name = "vn", .sides = kOut, .kind = Kind::Flag, .flag = {nullptr, &O::noVideo}},

@@ -49,6 +49,10 @@ struct ParsedOutput {
   std::string vf;  // last -vf / -filter:v wins
   int volume = 256;  // -vol, n/256
   int async = 0;  // -async
+  // -vsync: how picture times are kept. Auto is the ffmpeg tools' rule: a
+  // constant rate where the container needs one, else the pictures' own times.
+  enum class VideoSync { Auto, Passthrough, Constant, Variable };
+  VideoSync vsync = VideoSync::Auto;
   double qscale = -1;  // -q:v
   bool noVideo = false, noAudio = false, noSubtitle = false;
   std::vector<MapSpec> maps;

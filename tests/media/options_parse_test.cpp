@@ -126,6 +126,17 @@ TEST(Options, OutputOptionsOfBothPrograms) {
   EXPECT_EQ(m.videoCodec, "libx264");
   EXPECT_EQ(m.audioCodec, "libmp3lame");
   EXPECT_EQ(m.videoOpts["b"], "800000");
+  // How picture times are kept, by name or number; the ffmpeg tools' rule unless asked.
+  using VSync = ParsedOutput::VideoSync;
+  EXPECT_EQ(m.vsync, VSync::Auto);
+  const std::pair<const char*, VSync> syncs[] = {{"cfr", VSync::Constant},  {"1", VSync::Constant},
+                                                 {"vfr", VSync::Variable},  {"drop", VSync::Variable},
+                                                 {"0", VSync::Passthrough}, {"auto", VSync::Auto}};
+  for (const auto& [arg, want] : syncs) {
+    ParsedOutput v;
+    ASSERT_EQ(ParseOutputOptions(std::string("-vsync ") + arg, v), "") << arg;
+    EXPECT_EQ(v.vsync, want) << arg;
+  }
 }
 
 TEST(Options, TargetPresets) {
@@ -213,6 +224,7 @@ TEST(Options, Refusals) {
       {false, "-target pal-laserdisc", "Invalid value"},
       {false, "-map x", "Invalid value"},
       {false, "-map 0:s:1", "Invalid value"},
+      {false, "-vsync sometimes", "Invalid value 'sometimes' for option 'vsync'"},
       {false, "-vol loud", "Invalid value"},
       {false, "-t -5", "Invalid value"},
       {false, "-aspect 16:0", "Invalid value"},
