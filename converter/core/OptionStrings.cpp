@@ -228,7 +228,7 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   }
 
   // Hooks and overlay fields.
-  oo.VideoInputHook = o.chkAddTextChecked || o.chkAddImageChecked;
+  oo.VideoOutputHook = o.chkAddTextChecked || o.chkAddImageChecked;
   oo.AudioOutputHook = o.AudioFilterChennls > 0;
   const QImage picture = o.chkAddImageChecked ? QImage::fromData(o.AddBitmap) : QImage();
   OverlayFieldsOf(o, picture, &oo);
@@ -349,7 +349,23 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
       asp = QString::asprintf("%.3f", double(pw) / ph);
     }
   }
-  if (cropUsed && !o.toAVSFile) addFilter(CropFilter(W, H, ct, cb, cl, cr));
+  // What is cut off the picture and the bars added to it, for the overlays.
+  TCropEdges cut, bars;
+  if (cropUsed && !o.toAVSFile) {
+    addFilter(CropFilter(W, H, ct, cb, cl, cr));
+    if (ct > 0 || cb > 0 || cl > 0 || cr > 0) cut = {ct, cb, cl, cr};
+  }
+  if (o.chkCropChecked && o.toAVSFile && hasVideo) {
+    // The item's script cropped it, to even sizes, and added its bars.
+    const int l0 = ReadInt(o.edtCropLeftText), t0 = ReadInt(o.edtCropTopText);
+    const int l = l0 + l0 % 2, t = t0 + t0 % 2;
+    cut = {t, H - t - (H - t - ReadInt(o.edtCropBottomText)) / 2 * 2, l,
+           W - l - (W - l - ReadInt(o.edtCropRightText)) / 2 * 2};
+    if (o.chkCropAddBarChecked) {
+      const int x = (l0 + ReadInt(o.edtCropRightText)) / 2, y = (t0 + ReadInt(o.edtCropBottomText)) / 2;
+      bars = {y, y, x, x};
+    }
+  }
   if (padUsed && !o.hasAutoPadBlackBar) {
     int w = W, h = H;
     if (cropUsed && (cl > 0 || cr > 0 || ct > 0 || cb > 0)) {
@@ -360,9 +376,16 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
     pr = pr / 2 * 2;
     pt = pt / 2 * 2;
     pb = pb / 2 * 2;
-    if (pl > 0 || pr > 0 || pt > 0 || pb > 0)
+    if (pl > 0 || pr > 0 || pt > 0 || pb > 0) {
       addFilter(QString::asprintf("pad=%d:%d:%d:%d:black", w + pl + pr, h + pt + pb, pl, pt));
+      bars = {bars.Top + pt, bars.Bottom + pb, bars.Left + pl, bars.Right + pr};
+    }
   }
+  // The overlays are placed on the preview; the output's frames show a part
+  // of it, flipped and turned as the preview shows it.
+  if (hasVideo)
+    oo.OverlayView =
+        OverlayOutputView(W, H, cut, bars, o.chkVertFlipChecked, o.chkHoriFlipChecked, o.RotateDegree);
 
   // Size.
   if (hasVideo) {
@@ -380,10 +403,12 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   const qsizetype deinterlaceAt = oo.Options.size();
   oo.Options += deinterlace;
   const int b = o.trbBrightnessPosition, s = o.trbSaturationPosition, h = o.trbHuePosition;
-  if (b != 0 || s != 0 || h != 0) {
+  {
+    // The saturation is always written, 0 (grey) included, as the preview
+    // always applies it.
     QString t;
     if (b != 0) t += ":b=" + Dec(b / 10.0);
-    if (s != 0) t += ":s=" + Dec(s / 10.0);
+    t += ":s=" + Dec(s / 10.0);
     if (h != 0) t += ":H=" + Dec(h / 100.0 * kPi);
     addFilter("hue=" + t.mid(1));
   }

@@ -5,8 +5,8 @@
 #include <QImage>
 
 #include "converter/core/OutFileSet.h"
+#include "converter/core/ScriptWriter.h"
 #include "platform/base/numbers.h"
-#include "platform/media/encoder.h"
 
 namespace zentor {
 
@@ -33,6 +33,47 @@ void OverlayFieldsOf(const TOutFileSet& o, const QImage& picture, nv::TOverlayFi
   f->AddTextFontDalogStyle =
       (t.Bold ? 1 : 0) | (t.Italic ? 2 : 0) | (t.Underline ? 4 : 0) | (t.StrikeOut ? 8 : 0);
   f->AudioFilterChennls = o.AudioFilterChennls;
+}
+
+QRect OverlayOutputView(int width, int height, const TCropEdges& crop, const TCropEdges& bars, bool vflip,
+                        bool hflip, int rotation) {
+  // The output crops and pads the picture before it flips and turns it.
+  const TCropEdges c = TurnedCropEdges(FlippedCropEdges(crop, vflip, hflip), rotation);
+  const TCropEdges b = TurnedCropEdges(FlippedCropEdges(bars, vflip, hflip), rotation);
+  const bool turned = rotation == 1 || rotation == 2;
+  const int w = turned ? height : width, h = turned ? width : height;
+  return {c.Left - b.Left, c.Top - b.Top, w - c.Left - c.Right + b.Left + b.Right,
+          h - c.Top - c.Bottom + b.Top + b.Bottom};
+}
+
+std::vector<nv::TOverlayFields::TTimeSpan> OverlayTimeSpans(bool cut, int64_t cutStart,
+                                                            const std::vector<TClipTimes>& joined) {
+  std::vector<nv::TOverlayFields::TTimeSpan> spans;
+  if (!joined.empty()) {
+    int64_t at = 0;
+    for (const TClipTimes& c : joined) {
+      if (c.Fps <= 0) continue;
+      // The script keeps frames a to b, both included.
+      const int64_t a = TrimFrame(c.Start, c.Fps), b = TrimFrame(c.End, c.Fps);
+      if (b <= 0 || b < a) continue;
+      const int64_t length = nv::BankersRound((b - a + 1) * 1e6 / c.Fps);
+      spans.push_back({at, length, nv::BankersRound(a * 1e6 / c.Fps)});
+      at += length;
+    }
+  } else if (cut) {
+    spans.push_back({0, INT64_MAX, cutStart});
+  }
+  return spans;
+}
+
+int64_t OverlayPlacedTime(const nv::TOverlayFields& f, int64_t pts) {
+  if (f.OverlayTimes.empty()) return pts;
+  // The stretch that holds pts; before the first, the first; after the
+  // last, the last.
+  const nv::TOverlayFields::TTimeSpan* s = &f.OverlayTimes.front();
+  for (const auto& span : f.OverlayTimes)
+    if (span.Start <= pts) s = &span;
+  return s->PlacedStart + (pts - s->Start);
 }
 
 bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QImage* picture, QString* error) {

@@ -21,7 +21,9 @@ class TEngineEncoder : public TPoolEncoder {
       if (OnTerminate) OnTerminate(t);
     };
     // Worker thread: the task objects were filled before the encoder started.
-    e_.OnVideoInputHook = [](nv::TFFEncoder* e, nv::THookInfo* h) {
+    // The overlays go on the filtered frames, flipped, turned and cropped as
+    // the preview showed them, so they come out upright where they were put.
+    e_.OnVideoOutputHook = [](nv::TFFEncoder* e, nv::THookInfo* h) {
       if (const nv::TFFmpeg* t = e->Task(h->TaskIndex)) DrawTaskOverlays(*t, h);
     };
     e_.OnAudioOutputHook = [](nv::TFFEncoder* e, int task, int64_t, void* samples, int size, int,

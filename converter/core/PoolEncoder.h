@@ -53,7 +53,7 @@ class TEncoderFactory {
 };
 
 // The media engine's encoder with the task hooks bound: overlays drawn by
-// the video input hook, a stereo channel silenced by the audio hook.
+// the video output hook, a stereo channel silenced by the audio hook.
 class TEngineEncoderFactory : public TEncoderFactory {
  public:
   std::unique_ptr<TPoolEncoder> Create(const TPoolEncoderSettings& s) override;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "converter/core/OverlayWindows.h"
@@ -52,22 +53,41 @@ QFont OverlayFont(const nv::TOverlayFields& t) {
 }  // namespace
 
 bool DrawOverlays(const nv::TOverlayFields& t, QImage& frame, int64_t pts) {
+  // The windows and positions are those of the picture the overlays were
+  // placed on; the frame may show a part of it, scaled.
+  const int64_t at = OverlayPlacedTime(t, pts);
+  const QRect v = t.OverlayView;
+  const bool mapped = !v.isEmpty() && !frame.isNull();
+  const double sx = mapped ? double(frame.width()) / v.width() : 1.0,
+               sy = mapped ? double(frame.height()) / v.height() : 1.0;
+  const bool scaled = std::abs(sx - 1) > 1e-9 || std::abs(sy - 1) > 1e-9;
+  auto place = [&](int x, int y) {
+    return mapped ? QPoint(int(std::lround((x - v.left()) * sx)), int(std::lround((y - v.top()) * sy)))
+                  : QPoint(x, y);
+  };
   bool drawn = false;
-  if (t.AddImgEnabled && InOverlayWindow(t.AddImgStartTime, t.AddImgEndTime, pts)) {
-    BlendOverlayBitmap(frame, t.FBitmapImg, t.AddImageLeft, t.AddImageTop, t.AlphaBlendValue,
-                       t.TransparentColor);
+  if (t.AddImgEnabled && InOverlayWindow(t.AddImgStartTime, t.AddImgEndTime, at)) {
+    const QPoint p = place(t.AddImageLeft, t.AddImageTop);
+    // Nearest pixels keep the transparent colour exact.
+    const QImage& o = t.FBitmapImg;
+    const QImage picture = scaled && !o.isNull() ? o.scaled(std::max(1, int(std::lround(o.width() * sx))),
+                                                            std::max(1, int(std::lround(o.height() * sy))),
+                                                            Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                                 : o;
+    BlendOverlayBitmap(frame, picture, p.x(), p.y(), t.AlphaBlendValue, t.TransparentColor);
     drawn = true;
   }
-  if (t.AddTxetEnabled && InOverlayWindow(t.AddTextStartTime, t.AddTextEndTime, pts) &&
-      !t.AddTxet.isEmpty()) {
+  if (t.AddTxetEnabled && InOverlayWindow(t.AddTextStartTime, t.AddTextEndTime, at) && !t.AddTxet.isEmpty()) {
     QPainter p(&frame);
     const QFont font = OverlayFont(t);
     p.setFont(font);
     const uint32_t c = uint32_t(t.AddTextFontDalogColor);
     p.setPen(QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
+    p.translate(place(t.AddTextLeft, t.AddTextTop));
+    p.scale(sx, sy);
     // The text's top-left corner is at the position, as a canvas draws it.
     const QFontMetrics fm(font);
-    p.drawText(t.AddTextLeft, t.AddTextTop + fm.ascent(), t.AddTxet);
+    p.drawText(0, fm.ascent(), t.AddTxet);
     drawn = true;
   }
   return drawn;

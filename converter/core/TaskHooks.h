@@ -1,6 +1,7 @@
 #pragma once
-// The two hooks an encoder calls while it converts an item: the video input
-// hook draws the item's picture and text overlays inside their time windows,
+// The two hooks an encoder calls while it converts an item: the video output
+// hook draws the item's picture and text overlays inside their time windows
+// on the filtered frames, where the editor's preview showed them,
 // the audio output hook silences one channel of a stereo sound. Both run on
 // the encoder's worker thread and read only the task object, filled before
 // the encoder started.
@@ -20,12 +21,13 @@ void BlendOverlayBitmap(QImage& frame, const QImage& overlay, int left, int top,
 
 // Draws the picture and the text overlay of t on frame when pts lies inside
 // their time windows; true when anything was drawn. The conversion's hook
-// and the settings editor's preview both draw through it.
+// (on its output frames, through t's view and time spans) and the settings
+// editor's preview (on its own frames) both draw through it.
 bool DrawOverlays(const nv::TOverlayFields& t, QImage& frame, int64_t pts);
 // The size in frame pixels of the overlay text as DrawOverlays draws it.
 QSize TextOverlaySize(const nv::TOverlayFields& t);
 
-// The video input hook for task object t (worker thread).
+// The video hook for task object t (worker thread), on the output's frames.
 void DrawTaskOverlays(const nv::TFFmpeg& t, nv::THookInfo* info);
 
 // The audio output hook for task object t (worker thread): interleaved

@@ -1,5 +1,6 @@
 #include "converter/core/TaskSetup.h"
 
+#include "converter/core/OverlayWindows.h"
 #include "converter/core/PoolEncoder.h"
 
 namespace zentor {
@@ -57,14 +58,16 @@ bool BuildOptions(TSetupItem& item, const TSetupContext& ctx, nv::TInputOptions*
   return true;
 }
 
-// `input` is what the engine opens: the item's file or its script.
+// `input` is what the engine opens: the item's file or its script; `times`
+// the file times its output shows, for the overlay windows.
 TSetupResult AddVideoFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx, const QString& input,
-                          const QString& shown) {
+                          const QString& shown, std::vector<nv::TOverlayFields::TTimeSpan> times) {
   TSetupResult r;
   TOutFileSet& o = item.Set;
   nv::TInputOptions io;
   nv::TOutputOptions oo;
   if (!BuildOptions(item, ctx, &io, &oo, &r) || Stopped(ctx)) return r;
+  oo.OverlayTimes = std::move(times);
   const int idx = e.AddTask(input, io);
   if (idx < 0) {
     r.Errors.push_back({shown, "File open error! " + EngineMessage(e, input, shown)});
@@ -175,6 +178,16 @@ QString WriteOwnScript(TSetupItem& item, const TSetupContext& ctx, const QString
 
 TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& ctx) {
   TOutFileSet& o = item.Set;
+  // The overlay windows are typed on the editor's preview, in file times: a
+  // cut output (its own or by its script) starts at the cut's start, a
+  // trimmed item's joins its clips.
+  std::vector<TClipTimes> clips;
+  if (item.ImageIndex == nkTrimmed)
+    for (const auto& c : item.Children)
+      if (const TOutFileSet* k = c ? c->OutFileSet.get() : nullptr)
+        clips.push_back({k->trcPreviewSelStart, k->trcPreviewSelEnd, k->IFP_VideoFrameRate});
+  auto times = OverlayTimeSpans(o.chkCutClipChecked && o.trcPreviewSelEnd > o.trcPreviewSelStart,
+                                o.trcPreviewSelStart, clips);
   // What a script of an earlier run drew is forgotten before this run's.
   o.hasAutoPadBlackBar = o.hasAutoCropLeftRight = false;
   o.ChangeToDisplayAspectRatio = o.IFP_DisplayAspectRatio;
@@ -207,7 +220,7 @@ TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& c
     scripted = true;
   }
   if (scripted) o.toAVSFileName = input;
-  return AddVideoFile(e, item, ctx, input, shown);
+  return AddVideoFile(e, item, ctx, input, shown, std::move(times));
 }
 
 }  // namespace zentor

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +48,16 @@ struct TOverlayFields {
   int64_t AddTextStartTime = 0, AddTextEndTime = 0;
   int64_t AddImgStartTime = 0, AddImgEndTime = 0;
   uint8_t AudioFilterChennls = 0;
+  // Where the overlays were placed when that is not the frame and the time
+  // line they are drawn on. OverlayView: the part of the placed picture
+  // (in its pixels; beyond it where bars were added) that the frame shows
+  // scaled to its size; empty: the frame itself. OverlayTimes: the stretches
+  // of the frames' time line and the placed times they show; none: the same.
+  QRect OverlayView;
+  struct TTimeSpan {
+    int64_t Start = 0, Length = 0, PlacedStart = 0;  // µs
+  };
+  std::vector<TTimeSpan> OverlayTimes;
 };
 
 struct TOutputOptions : TOverlayFields {

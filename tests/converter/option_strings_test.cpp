@@ -98,11 +98,10 @@ TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
        },
        "",
        " -b:v 1000k -b:a 128k" + mp4 +
-           " -vf \"yadif,vflip,hflip,negate,transpose=1,hue=b=0.5:H=1.5707963267949\"  -sn"},
-      {"no picture filter: the deinterlacer alone", kMp4, [](TOutFileSet& o) { o.trbSaturationPosition = 0; },
-       "",
-       " -b:v 1000k -b:a 128k -s 640x480 -filter:v yadif -f mp4 -ac 2 -ar 44100 -r 25.000 -c:a aac"
-       " -astrict experimental -c:v libx264  -sn"},
+           " -vf \"yadif,vflip,hflip,negate,transpose=1,hue=b=0.5:s=0:H=1.5707963267949\"  -sn"},
+      {"saturation 0 converts grey, as the preview shows it", kMp4,
+       [](TOutFileSet& o) { o.trbSaturationPosition = 0; }, "",
+       " -b:v 1000k -b:a 128k" + mp4 + " -vf \"yadif,hue=s=0\"  -sn"},
       {"volume, aspect, copied time stamps, rgb32", kMp4,
        [](TOutFileSet& o) {
          o.chkAudioVolumeChecked = true;
@@ -222,7 +221,8 @@ TEST(ZentorOptionStrings, DeviceLevelsContainersAndRecordFields) {
       s.chkCutClipChecked = true;
       s.trcPreviewSelEnd = 2000000;
     });
-    EXPECT_TRUE(oo.VideoInputHook);
+    EXPECT_TRUE(oo.VideoOutputHook);
+    EXPECT_FALSE(oo.VideoInputHook);
     EXPECT_TRUE(oo.AddTxetEnabled);
     EXPECT_EQ(oo.AddTxet, "Hi");
     EXPECT_EQ(oo.AddTextEndTime, 5000000);

@@ -391,7 +391,7 @@ TEST_F(PoolFixture, SlotsShareTheCoresAndTasksCarryTheirOverlays) {
   EXPECT_EQ(t.AddTxet, "Hello");
   EXPECT_EQ(t.AddTextEndTime, 2000000);
   EXPECT_EQ(t.AudioFilterChennls, 2);
-  EXPECT_TRUE(e->outputs[0].VideoInputHook);
+  EXPECT_TRUE(e->outputs[0].VideoOutputHook);
   EXPECT_TRUE(e->outputs[0].AudioOutputHook);
 }
 
