@@ -19,5 +19,8 @@ done
 if [ ${#seeds[@]} -eq 0 ]; then
   echo "fuzz.sh: no seed corpus for $name (tests/*/fuzz_seeds/$name); starting from nothing" >&2
 fi
-exec "$build/bin/$name" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+# Whole stacks, so that leaks inside the compound-file library can be told
+# from ours (tools/lsan-fuzz.supp); crash and leak files go to build-fuzz/.
+export LSAN_OPTIONS="suppressions=$top/tools/lsan-fuzz.supp:fast_unwind_on_malloc=0:${LSAN_OPTIONS:-}"
+exec "$build/bin/$name" -artifact_prefix="$build/" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus" "${seeds[@]}"
