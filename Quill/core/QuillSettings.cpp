@@ -73,7 +73,9 @@ TQuillSettings ReadQuillSettings(const QString& path, const TSettingsContext& ct
 
   s.CustomWidth = ini.ReadInteger(kOptions, "CustomWidth", 1280);
   s.CustomHeight = ini.ReadInteger(kOptions, "CustomHeight", 852);
+  // A stored value outside the list does nothing: never a power action.
   s.AfterDoneIndex = ini.ReadInteger(kOptions, "AfterDone", 1);
+  if (s.AfterDoneIndex < 0 || s.AfterDoneIndex > 5) s.AfterDoneIndex = 0;
   s.PicFirstIndex = ini.ReadInteger(kOptions, "PicFirst", 0);
   s.MusicFirstIndex = ini.ReadInteger(kOptions, "MusicFirst", 1);
 

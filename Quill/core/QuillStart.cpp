@@ -41,7 +41,11 @@ TRestoreDecision DecideRestore(const TRestoreInput& in) {
     }
     return d;
   }
-  if (in.AutoSaveLoadList)
+  // A document named on the command line is what the user asked for, also
+  // after a crash: it is opened, and the automatic files stay until the
+  // window closes normally.
+  if (in.HasArg && in.ArgIsFile) d.Action = TRestoreAction::OpenArgument;
+  else if (in.AutoSaveLoadList)
     d.Action = in.LastPadExists ? TRestoreAction::RestoreLastPad : TRestoreAction::RestoreLists;
   else d.Action = TRestoreAction::DeleteAutoFiles;
   return d;

@@ -73,6 +73,7 @@ void TUpdateCheck::Request() {
   nv::net::TGetRequest req;
   req.Url = UpdateRequestUrl(CurrentHost(), kQuillProgramVersion, os_, 0);
   req.TimeoutMs = timeoutMs_;
+  req.DeadlineMs = timeoutMs_;
   req.MaxBytes = kMaxReplyBytes;
   auto done = [this, secure = req.Url.scheme() == QLatin1String("https")](const nv::net::TGetResult& res) {
     const TQuillUpdateReply r = res.Ok

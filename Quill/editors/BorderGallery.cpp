@@ -14,6 +14,7 @@
 
 #include "Quill/editors/EditFrm.h"
 #include "Quill/lists/PackageCopy.h"
+#include "Quill/making/PicturePrep.h"
 #include "platform/gfx/picturefile.h"
 
 namespace quill {
@@ -150,13 +151,17 @@ void TBorderGalleries::Fill(int gallery) {
 bool TBorderGalleries::AddItem(int gallery, const QString& file) {
   const QImage thumb = BorderThumbnail(file);
   if (thumb.isNull()) return false;
+  AddItem(gallery, file, thumb);
+  return true;
+}
+
+void TBorderGalleries::AddItem(int gallery, const QString& file, const QImage& thumb) {
   const QFileInfo f(file);
   // The item names the file; its path is always rebuilt from the folder.
   auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), f.completeBaseName());
   item->setData(Qt::UserRole, f.fileName());
   item->setToolTip(f.completeBaseName());
   lists_[gallery]->addItem(item);
-  return true;
 }
 
 void TBorderGalleries::SelectBorder(const QString& edgeFileName) {
@@ -201,10 +206,17 @@ QStringList TBorderGalleries::ImportFiles(const QStringList& files) {
       const QString plain = folder + chosen.completeBaseName() + ".png";
       const QString target = GetUniqueCopyName(file, plain);
       if (target != file) {
+        // Read before it is copied: a device or FIFO is refused here, and a
+        // picture too large to decode is named instead of skipped silently.
+        const QImage thumb = BorderThumbnail(file);
+        if (thumb.isNull()) {
+          host_.ShowError(FileReadErrorText(file));
+          continue;
+        }
         QFile::remove(target);
         if (!QFile::copy(file, target)) continue;  // a failed copy skips the file
-        if (AddItem(kImported, target)) stored << target;
-        else QFile::remove(target);  // not a picture after all: nothing kept
+        AddItem(kImported, target, thumb);
+        stored << target;
         continue;
       }
       // Already there under its own name: shown, not copied.

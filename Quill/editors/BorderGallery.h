@@ -63,6 +63,7 @@ class TBorderGalleries : public QWidget {
   QListWidget* MakeGallery(QWidget* page);
   void Fill(int gallery);
   bool AddItem(int gallery, const QString& file);
+  void AddItem(int gallery, const QString& file, const QImage& thumb);
   void ItemClicked(int gallery, int row);
   void ShowImportedTab(bool activate);
 

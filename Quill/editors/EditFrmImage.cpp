@@ -77,10 +77,12 @@ QWidget* TfrmEdit::CreateImagePanel() {
   TSettingsLines lines(settings);
   edtImageFile = new QLineEdit(settings);
   edtImageFile->setReadOnly(true);
-  sEdAddImageLeft = NamedSpin(settings, -100000, 100000, "sEdAddImageLeft");
-  sEdAddImageTop = NamedSpin(settings, -100000, 100000, "sEdAddImageTop");
-  edtHPecent = NamedSpin(settings, 1, 1000, "edtHPecent");
-  edtVPecent = NamedSpin(settings, 1, 1000, "edtVPecent");
+  sEdAddImageLeft =
+      NamedSpin(settings, kOverlayPositionRange.Min, kOverlayPositionRange.Max, "sEdAddImageLeft");
+  sEdAddImageTop =
+      NamedSpin(settings, kOverlayPositionRange.Min, kOverlayPositionRange.Max, "sEdAddImageTop");
+  edtHPecent = NamedSpin(settings, kStretchRange.Min, kStretchRange.Max, "edtHPecent");
+  edtVPecent = NamedSpin(settings, kStretchRange.Min, kStretchRange.Max, "edtVPecent");
   chkKeepProportion = new QCheckBox(lang::Editfrm_Proportion, settings);
   chkKeepProportion->setChecked(true);
   sEAlphaBlendValue = NamedSpin(settings, 0, 100, "sEAlphaBlendValue");
@@ -92,7 +94,7 @@ QWidget* TfrmEdit::CreateImagePanel() {
   cmbShapeMode->addItems({QStringLiteral("方形"), QStringLiteral("椭圆形"), QStringLiteral("圆形"),
                           QStringLiteral("星形"), QStringLiteral("五边形"), QStringLiteral("六边形"),
                           QStringLiteral("菱形"), QStringLiteral("梯形"), QStringLiteral("平行四边形")});
-  edFrameWidth = NamedSpin(settings, 0, 10000, "edFrameWidth");
+  edFrameWidth = NamedSpin(settings, kFrameWidthRange.Min, kFrameWidthRange.Max, "edFrameWidth");
   btnFrameColor = new QPushButton(settings);
   lines.Line(lang::Editfrm_Image, edtImageFile);
   lines.Line(lang::Editfrm_Left, sEdAddImageLeft);

@@ -115,8 +115,8 @@ QWidget* TfrmEdit::CreateTextTab() {
   edtAddText = new QLineEdit(settings);
   edtAddText->setObjectName("edtAddText");
   btnAddText = new QPushButton(lang::Editfrm_AddText, settings);
-  seAddTextLeft = NamedSpin(settings, -100000, 100000, "seAddTextLeft");
-  seAddTextTop = NamedSpin(settings, -100000, 100000, "seAddTextTop");
+  seAddTextLeft = NamedSpin(settings, kOverlayPositionRange.Min, kOverlayPositionRange.Max, "seAddTextLeft");
+  seAddTextTop = NamedSpin(settings, kOverlayPositionRange.Min, kOverlayPositionRange.Max, "seAddTextTop");
   comboFontName = new QComboBox(settings);
   for (const QString& f : QFontDatabase::families())
     if (!f.contains(u'@')) comboFontName->addItem(f);
@@ -124,7 +124,7 @@ QWidget* TfrmEdit::CreateTextTab() {
   const int cjk = comboFontName->findText(QStringLiteral("Noto Sans CJK SC"));
   comboFontName->setCurrentIndex(std::max(cjk, 0));
   edtFontSize = new QDoubleSpinBox(settings);
-  edtFontSize->setRange(5, 999);
+  edtFontSize->setRange(kFontSizeRange.Min, kFontSizeRange.Max);
   edtFontSize->setDecimals(2);
   edtFontShadowCount = NamedSpin(settings, 0, 150, "edtFontShadowCount");
   FontfColor = new QPushButton(settings);

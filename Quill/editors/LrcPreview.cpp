@@ -6,10 +6,12 @@
 #include <QPainterPath>
 #include <QStringDecoder>
 #include <algorithm>
+#include <limits>
 
 #include "Quill/lyrics/LyricLine.h"
 #include "Quill/lyrics/TextLoader.h"
 #include "platform/base/codepage.h"
+#include "platform/base/regularfile.h"
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
@@ -31,8 +33,8 @@ bool gStyleTouched = false;
 
 // Lines of a file decoded by its byte-order mark (UTF-8 without one).
 QStringList LinesByBom(const QString& fileName) {
-  QFile f(fileName);
-  if (f.size() > kMaxTextFileSize || !f.open(QIODevice::ReadOnly)) return {};
+  QFile f;
+  if (nv::OpenRegularFile(f, fileName, kMaxTextFileSize) != nv::TRegularFile::Opened) return {};
   QByteArray bytes = f.readAll();
   QStringDecoder::Encoding enc = QStringDecoder::Utf8;
   switch (DetectFileBom(fileName)) {
@@ -68,8 +70,9 @@ QImage MakeBackground() {
 }  // namespace
 
 int DetectFileBom(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return 0;
+  QFile f;
+  if (nv::OpenRegularFile(f, fileName, std::numeric_limits<qint64>::max()) != nv::TRegularFile::Opened)
+    return 0;
   const QByteArray head = f.read(2);
   const QByteArray next = f.read(8);
   if (next.size() >= 8 && next.mid(2, 6) == QByteArray("?\0?\0?\0", 6)) return 3;

@@ -25,10 +25,13 @@ class Fields {
     const int v = fields_.value(i).trimmed().toInt(&ok);
     return ok ? v : def;
   }
-  double Number(int i, double def) const {
+  // A number the editor's control can hold: clamped to its range.
+  int Int(int i, int def, TRange r) const { return std::clamp(Int(i, def), r.Min, r.Max); }
+  double Number(int i, double def, TRange r) const {
     bool ok = false;
     const double v = fields_.value(i).trimmed().toDouble(&ok);
-    return ok ? v : def;
+    if (!ok || !std::isfinite(v)) return def;
+    return std::clamp(v, double(r.Min), double(r.Max));
   }
   nv::TColor Color(int i, nv::TColor def) const {
     bool ok = false;
@@ -127,24 +130,24 @@ void ReadTextValues(const QString& item, TTextValues& v) {
   const int n = f.Count();
   v.Text = OverlayPayload(item);
   const TTextValues d;  // the defaults
-  if (n > 0) v.Left = f.Number(0, d.Left);
-  if (n > 1) v.Top = f.Number(1, d.Top);
+  if (n > 0) v.Left = f.Number(0, d.Left, kOverlayPositionRange);
+  if (n > 1) v.Top = f.Number(1, d.Top, kOverlayPositionRange);
   if (n > 2) v.FontName = f.Raw(2);
-  if (n > 3) v.FontSize = f.Number(3, d.FontSize);
-  if (n > 4) v.StrokeCount = f.Int(4, d.StrokeCount);
+  if (n > 3) v.FontSize = f.Number(3, d.FontSize, kFontSizeRange);
+  if (n > 4) v.StrokeCount = f.Int(4, d.StrokeCount, kStrokeRange);
   if (n > 5) v.FromColor = f.Color(5, d.FromColor);
   if (n > 6) v.ToColor = f.Color(6, d.ToColor);
   if (n > 7) v.FontStyle = f.Int(7, d.FontStyle);
   if (n > 8) v.GradientDirection = f.Int(8, d.GradientDirection);
-  v.Alpha = n > 9 ? f.Int(9, d.Alpha) : 100;
+  v.Alpha = n > 9 ? f.Int(9, d.Alpha, kPercentRange) : 100;
   if (n > 10) v.TextDirection = f.Int(10, d.TextDirection);
-  if (n > 11) v.Rotate = f.Int(11, d.Rotate);
+  if (n > 11) v.Rotate = f.Int(11, d.Rotate, kTurnRange);
   else if (n == 11) v.Rotate = 0;
   if (n >= 16) {
     v.BgEnabled = f.Raw(12) == u"1";
     v.BgColor = f.Color(13, d.BgColor);
-    v.BgStrokeCount = f.Int(14, d.BgStrokeCount);
-    v.BgAlpha = f.Int(15, d.BgAlpha);
+    v.BgStrokeCount = f.Int(14, d.BgStrokeCount, kStrokeRange);
+    v.BgAlpha = f.Int(15, d.BgAlpha, kPercentRange);
   }
 }
 
@@ -172,10 +175,10 @@ void ReadPictureValues(const QString& item, TPictureValues& v, int tabShape, int
   const Fields f(item);
   const int n = f.Count();
   v.FileName = OverlayPayload(item);
-  v.Left = f.Number(0, 10);
-  v.Top = f.Number(1, 10);
-  v.HPercent = f.Int(2, 100);
-  v.VPercent = f.Int(3, 100);
+  v.Left = f.Number(0, 10, kOverlayPositionRange);
+  v.Top = f.Number(1, 10, kOverlayPositionRange);
+  v.HPercent = f.Int(2, 100, kStretchRange);
+  v.VPercent = f.Int(3, 100, kStretchRange);
   if (n <= 4) {
     v.Alpha = 100;
     v.Rotate = 0;
@@ -185,11 +188,11 @@ void ReadPictureValues(const QString& item, TPictureValues& v, int tabShape, int
     v.FrameColor = 16777215;
     return;
   }
-  v.Alpha = f.Int(4, 100);
-  if (n > 5) v.Rotate = f.Int(5, 0);
+  v.Alpha = f.Int(4, 100, kPercentRange);
+  if (n > 5) v.Rotate = f.Int(5, 0, kTurnRange);
   if (n > 6) v.Flip = f.Int(6, 0);
   if (n > 7) v.Shape = f.Int(7, 0);
-  if (n > 8) v.FrameWidth = f.Int(8, 0);
+  if (n > 8) v.FrameWidth = f.Int(8, 0, kFrameWidthRange);
   if (n > 9) v.FrameColor = f.Color(9, 16777215);
 }
 

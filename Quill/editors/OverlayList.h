@@ -67,6 +67,20 @@ QString OverlaySeparatorRefusal();
 // The payload of a stored item (before its "|&|").
 QString OverlayPayload(const QString& item);
 
+// The ranges of the overlay tabs' controls. A stored item is clamped to them
+// when it is read, so a document's value beyond them is never scaled as it
+// stands.
+struct TRange {
+  int Min, Max;
+};
+inline constexpr TRange kOverlayPositionRange{-100000, 100000};
+inline constexpr TRange kStretchRange{1, 1000};  // percent of the picture's size
+inline constexpr TRange kPercentRange{0, 100};
+inline constexpr TRange kTurnRange{0, 360};
+inline constexpr TRange kFrameWidthRange{0, 10000};
+inline constexpr TRange kFontSizeRange{5, 999};
+inline constexpr TRange kStrokeRange{0, 150};
+
 // A text overlay as the text tab's controls hold it.
 struct TTextValues {
   QString Text;
@@ -83,8 +97,9 @@ struct TTextValues {
 
 // Reads a stored text item into v. The item may end after GradientDirection
 // (Alpha 100), Alpha, TextDirection (Rotate 0) or Rotate (the background
-// stays as v had it); fields the item does not hold keep v's values, and a
-// field that is not a number takes its default.
+// stays as v had it); fields the item does not hold keep v's values, a
+// field that is not a number takes its default, and numbers are clamped to
+// their controls' ranges.
 void ReadTextValues(const QString& item, TTextValues& v);
 // The stored item with all 16 fields (positions and sizes as whole numbers).
 QString WriteTextValues(const TTextValues& v);

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <limits>
 
 #include "platform/base/codepage.h"
+#include "platform/base/regularfile.h"
 
 namespace quill {
 
@@ -249,9 +251,12 @@ int ConvertTextToUnicode(const QByteArray& bytes, QByteArray& target, bool detec
 int LoadTextAsUnicode(const QString& fileName, QByteArray& target, bool detect, bool backConversion,
                       QString* error) {
   target.clear();
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString());
+  QFile f;
+  // A device or FIFO is never read: it could not end, or would block.
+  const nv::TRegularFile opened = nv::OpenRegularFile(f, fileName, std::numeric_limits<qint64>::max());
+  if (opened != nv::TRegularFile::Opened) {
+    if (error)
+      *error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, nv::RegularFileProblem(opened));
     return -1;
   }
   auto tooLarge = [&](qint64 size) {

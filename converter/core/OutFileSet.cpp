@@ -1,6 +1,7 @@
 #include "converter/core/OutFileSet.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/base/ini.h"
 
@@ -78,21 +79,23 @@ TEditDefaults ReadEditDefaults(const QString& optionsFile) {
   d.RotateDegree = I(314, d.RotateDegree);
   d.chkAddImageChecked = B(401, d.chkAddImageChecked);
   d.edtImageFileText = S(402, d.edtImageFileText);
-  d.sEdAddImageLeftValue = I(403, d.sEdAddImageLeftValue);
-  d.sEdAddImageTopValue = I(404, d.sEdAddImageTopValue);
+  // Clamped to the ranges of the editor's controls: a stored value beyond
+  // them is never scaled as it stands.
+  d.sEdAddImageLeftValue = std::clamp(I(403, d.sEdAddImageLeftValue), 0, kMaxOverlayPosition);
+  d.sEdAddImageTopValue = std::clamp(I(404, d.sEdAddImageTopValue), 0, kMaxOverlayPosition);
   d.btnTransparentColorColorValue = I(405, d.btnTransparentColorColorValue);
-  d.edtAlphaBlendValue = I(406, d.edtAlphaBlendValue);
+  d.edtAlphaBlendValue = std::clamp(I(406, d.edtAlphaBlendValue), 0, 255);
   d.AddImgStartTimeValue = L(407, d.AddImgStartTimeValue);
   d.AddImgEndTimeValue = L(408, d.AddImgEndTimeValue);
   d.chkAddTextChecked = B(501, d.chkAddTextChecked);
   d.edtAddTextText = S(502, d.edtAddTextText);
-  d.sEdAddTextLeftValue = I(503, d.sEdAddTextLeftValue);
-  d.sEdAddTextTopValue = I(504, d.sEdAddTextTopValue);
+  d.sEdAddTextLeftValue = std::clamp(I(503, d.sEdAddTextLeftValue), 0, kMaxOverlayPosition);
+  d.sEdAddTextTopValue = std::clamp(I(504, d.sEdAddTextTopValue), 0, kMaxOverlayPosition);
   d.AddTextStartTimeValue = L(505, d.AddTextStartTimeValue);
   d.AddTextEndTimeValue = L(506, d.AddTextEndTimeValue);
   d.TextFont.Color = I(507, d.TextFont.Color);
   d.TextFont.Name = S(508, d.TextFont.Name);
-  d.TextFont.Size = I(509, d.TextFont.Size);
+  d.TextFont.Size = std::clamp(I(509, d.TextFont.Size), 1, kMaxOverlayFontSize);
   ReadFontStyleText(S(510, FontStyleText(d.TextFont)), &d.TextFont);
   d.chkCopyTimestampChecked = B(601, d.chkCopyTimestampChecked);
   d.chkConvertToRGB32 = B(602, d.chkConvertToRGB32);

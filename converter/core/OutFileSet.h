@@ -21,6 +21,10 @@ struct TFontSpec {
 QString FontStyleText(const TFontSpec& f);
 void ReadFontStyleText(const QString& text, TFontSpec* f);
 
+// The ranges the editor's overlay controls offer.
+constexpr int kMaxOverlayPosition = 10000;
+constexpr int kMaxOverlayFontSize = 500;
+
 // Values of section [EditDefaultValue] (key numbers in the comments).
 struct TEditDefaults {
   int grpNormItemIndex = 0;  // 101

@@ -7,6 +7,8 @@
 #include "converter/core/OutFileSet.h"
 #include "converter/core/ScriptWriter.h"
 #include "platform/base/numbers.h"
+#include "platform/base/regularfile.h"
+#include "platform/media/encoder.h"
 
 namespace zentor {
 
@@ -80,16 +82,20 @@ bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QImage* picture,
   const QString name = QFileInfo(file).fileName();
   // Far beyond any picture worth laying over a video.
   constexpr qint64 kMaxBytes = 256LL << 20;
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("The picture %1 cannot be opened: %2").arg(name, f.errorString());
-    return false;
+  nv::TRegularFile opened;
+  const QByteArray data = nv::ReadRegularFile(file, kMaxBytes, &opened);
+  switch (opened) {
+    case nv::TRegularFile::Opened: break;
+    case nv::TRegularFile::Missing:
+      *error = QStringLiteral("The picture %1 cannot be opened.").arg(name);
+      return false;
+    case nv::TRegularFile::TooLarge:
+      *error = QStringLiteral("The picture %1 is too large.").arg(name);
+      return false;
+    case nv::TRegularFile::NotRegular:
+      *error = QStringLiteral("%1 is no picture that can be read.").arg(name);
+      return false;
   }
-  if (f.size() > kMaxBytes) {
-    *error = QStringLiteral("The picture %1 is too large.").arg(name);
-    return false;
-  }
-  const QByteArray data = f.readAll();
   QImage decoded = QImage::fromData(data);
   if (decoded.isNull()) {
     *error = QStringLiteral("%1 is no picture that can be read.").arg(name);

@@ -1,10 +1,12 @@
 #include "converter/core/Profiles.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/crc32.h"
 #include "platform/base/ini.h"
+#include "platform/base/regularfile.h"
 #include "resources/profiletable/scramble.h"
 
 namespace zentor {
@@ -37,6 +39,18 @@ double ToFloat(const QString& t, double def) {
   return ok && std::isfinite(v) ? v : def;
 }
 
+// Format names reach the option text and the output's extension: letters,
+// digits and "_" only.
+bool IsFormatName(const QString& t, bool mayBeEmpty) {
+  if (t.isEmpty()) return mayBeEmpty;
+  for (const QChar ch : t)
+    if (!(ch.isDigit() || (ch.unicode() < 128 && ch.isLetter()) || ch == QLatin1Char('_'))) return false;
+  return true;
+}
+
+// Far beyond the tables the programs ship and the user's profiles.
+constexpr qint64 kMaxProfileTableBytes = 16LL << 20;
+
 }  // namespace
 
 TOutputProfileOptions ParseProfileString(const QString& profileStr) {
@@ -52,11 +66,11 @@ TOutputProfileOptions ParseProfileString(const QString& profileStr) {
   p.V_Encoder = Take(s, "&");
   const QString rate = Take(s, "&");
   p.V_FrameRate = rate.compare("Original", Qt::CaseInsensitive) == 0 ? QString() : rate;
-  p.V_BitRate = ToInt(Take(s, "&"), 0);
+  p.V_BitRate = std::clamp(ToInt(Take(s, "&"), 0), 0, kMaxVideoKbps);
   p.A_SampleRate = ToInt(Take(s, "&"), 44100);
   p.A_Encoder = Take(s, "&");
   p.A_Channel = uint8_t(std::clamp(ToInt(Take(s, "&"), 2), 0, 255));
-  p.A_BitRate = ToFloat(Take(s, "+"), 0);
+  p.A_BitRate = std::clamp(ToFloat(Take(s, "+"), 0), 0.0, double(kMaxAudioKbps));
   return p;
 }
 
@@ -126,14 +140,28 @@ QString TProfileTable::Cell(int category, int profile) const {
 TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
   TProfileTable t;
   t.Key = key;
-  if (!QFileInfo::exists(fileName)) return t;
+  if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) return t;
+  nv::TRegularFile read;
+  const QByteArray bytes = nv::ReadRegularFile(fileName, kMaxProfileTableBytes, &read);
+  if (read != nv::TRegularFile::Opened) {
+    t.Error = QStringLiteral("The profile table \"%1\" cannot be read: %2.")
+                  .arg(fileName, nv::RegularFileProblem(read));
+    return t;
+  }
+  // Every line the table's writer makes ends with a line break and every
+  // section holds keys: a table without them was cut short, and what is left
+  // of its last profile would be taken with wrong values.
+  const QString text = nv::IniFile::DecodeFileText(bytes);
   nv::IniFile ini;
-  if (!ini.Load(fileName)) {
-    t.Error = QStringLiteral("The profile table \"%1\" cannot be read: %2").arg(fileName, ini.LastError());
+  ini.LoadFromBytes(bytes);
+  const QStringList sections = ini.Sections();
+  if ((!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) ||
+      (!sections.isEmpty() && ini.Keys(sections.last()).isEmpty())) {
+    t.Error = QStringLiteral("The profile table \"%1\" is incomplete: it was cut short.").arg(fileName);
     return t;
   }
   int bad = 0;
-  for (const QString& sec : ini.Sections()) {
+  for (const QString& sec : sections) {
     const QStringList keys = ini.Keys(sec);
     if (keys.size() < 2) continue;
     TProfileCategory c;
@@ -144,6 +172,13 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
       QString value;
       if (!nv::DecodeProfileTable(ini.ReadString(sec, keys[j]), key, &value) || !IsValidProfileValue(value)) {
         ++bad;
+        continue;
+      }
+      const TOutputProfileOptions o = ParseProfileString(sec + "||" + keys[j] + "||" + value);
+      if (!IsFormatName(o.Formats, false) || !IsFormatName(o.FileFormats, true)) {
+        t.Refused << QStringLiteral(
+                         "The profile \"%1\" of \"%2\" is left out: its format \"%3\" is not a format name.")
+                         .arg(keys[j], sec, IsFormatName(o.Formats, false) ? o.FileFormats : o.Formats);
         continue;
       }
       TProfileItem p;

@@ -13,6 +13,11 @@ namespace zentor {
 
 inline constexpr const char* kProfileTableFileName = "NVVCD_CHS.nvd";
 
+// The largest bitrates a profile may hold (kbit/s): far above any codec's,
+// and small enough that bit/s of both together fit an int.
+constexpr int kMaxVideoKbps = 2000000;
+constexpr int kMaxAudioKbps = 100000;
+
 struct TOutputProfileOptions {
   QString FileFormats;
   QString Formats = QStringLiteral("MP4");
@@ -25,7 +30,8 @@ struct TOutputProfileOptions {
 };
 
 // Parses a profile cell (the first three "||" fields are category, key and
-// title). Missing separators give empty fields and the defaults.
+// title). Missing separators give empty fields and the defaults; bitrates
+// are clamped to 0..kMaxVideoKbps and 0..kMaxAudioKbps here, once.
 TOutputProfileOptions ParseProfileString(const QString& profileStr);
 // A decoded table value has the form of a profile value: title "||" caption
 // "||" picture index "&" container "@" ...
@@ -58,6 +64,9 @@ struct TProfileTable {
   // One message naming the file when values could not be read; the good
   // profiles are kept.
   QString Error;
+  // One message per profile left out because a value could reach an option
+  // text unchecked (a format with spaces and options); the others are kept.
+  QStringList Refused;
   QString Cell(int category, int profile) const;
 };
 // Reads the table scrambled with `key`. A missing file gives no categories.

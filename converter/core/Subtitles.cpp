@@ -9,6 +9,7 @@
 #include "converter/core/Profiles.h"
 #include "platform/base/codepage.h"
 #include "platform/base/ini.h"
+#include "platform/base/regularfile.h"
 
 namespace zentor {
 
@@ -94,8 +95,9 @@ bool AllDoubleByte(const QByteArray& line) {
 }  // namespace
 
 QString GetEncoding(const QString& subtitleFile) {
-  QFile f(subtitleFile);
-  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("1");
+  QFile f;
+  if (nv::OpenRegularFile(f, subtitleFile, kMaxSubtitleFileBytes) != nv::TRegularFile::Opened)
+    return QStringLiteral("1");
   const QByteArray bytes = f.read(4 << 20);
   std::vector<QByteArray> lines;
   if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -130,7 +132,13 @@ QString TSubtitleCopies::SetStyleFile(const TOutFileSet& o, int mode) {
   QDir().mkpath(folder_);
   const QString copy = folder_ + QString::number(++SRTFileCount_) + (mode == 0 ? ".srt" : ".ssa");
   QFile::remove(copy);
-  const bool copied = QFile::copy(o.SubtitleFile, copy);
+  // Only a regular file is copied: a device or FIFO would never end.
+  nv::TRegularFile read;
+  const QByteArray text = nv::ReadRegularFile(o.SubtitleFile, kMaxSubtitleFileBytes, &read);
+  QFile out(copy);
+  const bool copied = read == nv::TRegularFile::Opened &&
+                      out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size();
+  out.close();
   QFile style(copy + QStringLiteral(".style"));
   if (style.open(QIODevice::WriteOnly | QIODevice::Truncate))
     style.write(StyleFileLines(o, mode, charset).join(u'\n').toUtf8() + '\n');

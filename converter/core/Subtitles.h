@@ -20,6 +20,9 @@ QString ColorToHex6(int color);
 // SSA style), with the character-set text.
 QStringList StyleFileLines(const TOutFileSet& o, int mode, const QString& charset);
 
+// Subtitle files beyond this are refused: no subtitle is that large.
+constexpr qint64 kMaxSubtitleFileBytes = 64LL << 20;
+
 // True when more than two byte pairs of the text look like Big5.
 bool LooksLikeBig5(const QByteArray& ansi);
 // "136" for a subtitle that reads as Big5 Chinese, else "1".

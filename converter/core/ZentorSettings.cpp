@@ -38,7 +38,9 @@ TZentorOptions ReadOptions(const QString& path, const TOptionsContext& ctx) {
   o.ThreadCount = ClampThreadCount(ini.ReadInteger(s, "ThreadCount", ctx.CPUThreadsCount));
   o.ThreadPriority = std::clamp(ini.ReadInteger(s, "ThreadPriority", 3), 2, 4);
   o.ShowRTPreview = ini.ReadBool(s, "ShowRTPreview", true);
-  o.AfterDone = std::clamp(ini.ReadInteger(s, "AfterDone", 1), 0, 5);
+  // A stored value outside the list does nothing: never the nearest power action.
+  o.AfterDone = ini.ReadInteger(s, "AfterDone", 1);
+  if (o.AfterDone < 0 || o.AfterDone > 5) o.AfterDone = 0;
   o.ImageFormats = std::clamp(ini.ReadInteger(s, "ImageFormats", 0), 0, 5);
   o.SAW7 = ini.ReadBool(s, "SAW7", false);
   o.AutoOpt = ini.ReadBool(s, "AutoOpt", false);

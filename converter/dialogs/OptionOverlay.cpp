@@ -164,8 +164,8 @@ void TfrmOption::CreateOverlayTabs() {
     (*box)->setCheckable(true);
     page->addWidget(*box);
     auto* g = new QGridLayout(*box);
-    *left = spin(0, 10000, design, *box);
-    *top = spin(0, 10000, design, *box);
+    *left = spin(0, kMaxOverlayPosition, design, *box);
+    *top = spin(0, kMaxOverlayPosition, design, *box);
     g->addWidget(new QLabel(OutputSettings_Left, *box), 1, 0);
     g->addWidget(*left, 1, 1);
     g->addWidget(new QLabel(OutputSettings_Top, *box), 1, 2);
@@ -313,7 +313,7 @@ void TfrmOption::btnAddTextFontClick() {
   auto* name = new QFontComboBox(&f);
   name->setCurrentFont(QFont(TextFontDalog.Name));
   auto* size = new QSpinBox(&f);
-  size->setRange(1, 500);
+  size->setRange(1, kMaxOverlayFontSize);
   size->setValue(TextFontDalog.Size);
   form->addRow(name);
   form->addRow(size);
@@ -354,11 +354,16 @@ void TfrmOption::btnAddTextFontClick() {
 }
 
 void TfrmOption::btnAddImageBrowerClick() {
-  const QString file = QFileDialog::getOpenFileName(
-      this, Main_OpenDialogTitle, QString(),
-      QStringLiteral("All Images (*.bmp *.jpeg *.jpg *.jpe *.gif *.png *.tif *.tiff *.xpm);;Bitmaps (*.bmp);;"
-                     "JPEG (*.jpg *jpeg *.jpe);;GIF (*.gif);;PNG (*.png);;TIFF (*.tif *.tiff);;XPM (*.xpm);;"
-                     "All Files (*)"));
+  QFileDialog d(this, Main_OpenDialogTitle);
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setFileMode(QFileDialog::ExistingFile);
+  d.setNameFilters({QStringLiteral("All Images (*.bmp *.jpeg *.jpg *.jpe *.gif *.png *.tif *.tiff *.xpm)"),
+                    QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("JPEG (*.jpg *jpeg *.jpe)"),
+                    QStringLiteral("GIF (*.gif)"), QStringLiteral("PNG (*.png)"),
+                    QStringLiteral("TIFF (*.tif *.tiff)"), QStringLiteral("XPM (*.xpm)"),
+                    QStringLiteral("All Files (*)")});
+  if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+  const QString file = d.selectedFiles().first();
   if (!file.isEmpty()) LoadOverlayPicture(file);
 }
 

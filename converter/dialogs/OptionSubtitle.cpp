@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,8 +19,10 @@
 
 #include "converter/core/Languages.h"
 #include "converter/core/SubtitleStyle.h"
+#include "converter/core/Subtitles.h"
 #include "converter/core/ZentorSettings.h"
 #include "converter/dialogs/OptionFrm.h"
+#include "platform/base/regularfile.h"
 
 namespace zentor {
 
@@ -192,6 +195,14 @@ void TfrmOption::btnOpenSubtitleFileClick() {
   if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   const QString previous = edtSubtitleFile->text();
   const QString file = d.selectedFiles().first();
+  // A device or FIFO would be read without end (or block) by the preview.
+  QFile probe;
+  const nv::TRegularFile opened = nv::OpenRegularFile(probe, file, kMaxSubtitleFileBytes);
+  if (opened != nv::TRegularFile::Opened) {
+    Message(QStringLiteral("The subtitle file %1 cannot be read: %2.")
+                .arg(QFileInfo(file).fileName(), nv::RegularFileProblem(opened)));
+    return;
+  }
   edtSubtitleFile->setText(file);
   UpdateTabVisibility();
   if (file != previous && !file.isEmpty()) RePlay();

@@ -1,6 +1,7 @@
 #include "converter/main/UpdateFrm.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -126,7 +127,16 @@ bool TfrmUpdate::Ask(const QString& text) {
 void TfrmUpdate::CancelDownload() {
   if (!Ask(lang::Update_Confirmation)) return;
   Timer1->stop();
-  if (Download) Download->Cancel();
+  if (Download) {
+    Download->Cancel();
+    disconnect(Download, nullptr, this, nullptr);
+  }
+  // The download may have ended while the question was open: a confirmed
+  // cancel keeps no program and starts nothing.
+  if (UpdateReady) {
+    UpdateReady = false;
+    QFile::remove(TUpdateDownload::ProgramFileName(host_.UpdateFolder));
+  }
   if (Ask(nv::Format(lang::Update_HomePageDownload, QStringLiteral("\n\n"))) && host_.OpenProductPage)
     host_.OpenProductPage();
   QDialog::reject();

@@ -135,6 +135,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   }
   if (!QFileInfo::exists(ProfileTableFile)) Profiles = LoadProfileTable(ProfileTableSource, tableKey);
   if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
+  for (const QString& refused : Profiles.Refused) StartupError += refused + "\n";
   if (Profiles.Categories.isEmpty() && Profiles.Error.isEmpty())
     StartupError +=
         QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);

@@ -60,6 +60,7 @@ void TfrmMain::menuCheckforupdatesClick() {
   nv::net::TGetRequest req;
   req.Url = UpdateRequestUrl(UpdateRequestTemplate, kProgramVersion, OSVersion, RanToday);
   req.TimeoutMs = kRequestTimeoutMs;
+  req.DeadlineMs = kRequestTimeoutMs;
   req.MaxBytes = kMaxReplyBytes;
   if (!nv::net::IsServiceAddress(req.Url)) {
     CheckUpdateTerminate(false);
@@ -104,7 +105,14 @@ void TfrmMain::CheckUpdateTerminate(bool answered) {
     if (UpdateReady || r.CloseProgram) QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  if (!AutomaticCheck) ShowError(nv::Format(lang::Dialog_NetworkErr, QStringLiteral("\n\n")));
+  if (!AutomaticCheck) {
+    // A reply that came but announces an update that cannot be checked is
+    // no network error.
+    if (r.Valid && r.Newer)
+      ShowError(
+          QStringLiteral("The new version could not be verified: %1. Nothing was downloaded.").arg(r.Error));
+    else ShowError(nv::Format(lang::Dialog_NetworkErr, QStringLiteral("\n\n")));
+  }
   if (!FallbackUsed) {
     FallbackUsed = true;
     UpdateRequestTemplate = Hosts.UpdateHost2;

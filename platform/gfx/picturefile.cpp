@@ -2,6 +2,8 @@
 
 #include <QImageReader>
 
+#include "platform/base/regularfile.h"
+
 namespace nv {
 
 namespace {
@@ -21,6 +23,10 @@ void Prepare(QImageReader& reader) {
   reader.setAutoTransform(true);
 }
 
+// Pictures come from users and stored documents: a device or FIFO named as a
+// picture is refused before anything reads it.
+constexpr qint64 kMaxPictureFileBytes = 1LL << 30;
+
 bool TurnedByAQuarter(const QImageReader& reader) {
   return reader.transformation() & QImageIOHandler::TransformationRotate90;
 }
@@ -28,14 +34,22 @@ bool TurnedByAQuarter(const QImageReader& reader) {
 }  // namespace
 
 QSize PictureFileSize(const QString& file) {
-  QImageReader reader(file);
+  QFile f;
+  if (OpenRegularFile(f, file, kMaxPictureFileBytes) != TRegularFile::Opened) return {};
+  QImageReader reader(&f);
   Prepare(reader);
   const QSize stored = reader.size();
   return stored.isValid() && TurnedByAQuarter(reader) ? stored.transposed() : stored;
 }
 
 QImage ReadPictureFile(const QString& file, QSize scaledTo, QString* error) {
-  QImageReader reader(file);
+  QFile f;
+  const TRegularFile opened = OpenRegularFile(f, file, kMaxPictureFileBytes);
+  if (opened != TRegularFile::Opened) {
+    if (error) *error = RegularFileProblem(opened);
+    return {};
+  }
+  QImageReader reader(&f);
   Prepare(reader);
   // The reader scales the stored pixels and turns them afterwards.
   if (scaledTo.isValid()) reader.setScaledSize(TurnedByAQuarter(reader) ? scaledTo.transposed() : scaledTo);

@@ -54,6 +54,13 @@ int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputForm
   const bool isFile = fi.exists() && fi.isFile();
   const bool readsFile = !format || !(format->flags & AVFMT_NOFILE);
   if (!format && isFile && IsScriptFileName(name)) return OpenScriptInput(fmt, name, options, err);
+  if (!format && fi.exists() && !isFile) {
+    // A device or FIFO named as a clip would be read without end or block
+    // the opener until someone writes to it.
+    avformat_close_input(fmt);
+    err = QString::fromLatin1("%1: not a regular file").arg(name);
+    return AVERROR(EINVAL);
+  }
   if (readsFile && isFile) {
     url = "file:" + fi.absoluteFilePath().toUtf8();
     // Whatever the caller asked for: a local file reaches nothing but files.

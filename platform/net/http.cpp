@@ -6,6 +6,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <memory>
 
 namespace nv::net {
@@ -118,6 +119,15 @@ THttpClient::Handle THttpClient::Get(const TGetRequest& req, std::function<void(
   if (!req.UserAgent.isEmpty()) r.setHeader(QNetworkRequest::UserAgentHeader, req.UserAgent);
   if (!req.Referer.isEmpty()) r.setRawHeader("Referer", req.Referer);
   QNetworkReply* reply = nam_->get(r);
+  if (req.DeadlineMs > 0) {
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, result] {
+      if (result->Error.isEmpty()) result->Error = QStringLiteral("The server did not answer in time");
+      reply->abort();
+    });
+    deadline->start(req.DeadlineMs);
+  }
   const qint64 max = req.MaxBytes;
   connect(reply, &QNetworkReply::readyRead, this, [reply, result, max] {
     result->Body += reply->readAll();

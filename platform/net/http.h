@@ -39,6 +39,9 @@ bool IsServiceAddress(const QUrl& url);
 struct TGetRequest {
   QUrl Url;
   int TimeoutMs = 30000;
+  // The whole request's limit, 0 for none: the transfer time-out restarts
+  // on every byte, so a server that trickles would hold a request forever.
+  int DeadlineMs = 0;
   qint64 MaxBytes = 8 * 1024 * 1024;  // a larger body fails the request
   QByteArray UserAgent;
   QByteArray Referer;

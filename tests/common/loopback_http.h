@@ -1,12 +1,14 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of the network code: serves
 // bodies by path, answers byte ranges (or ignores them), can cut a body
-// short or stay silent, and records the requests it got. GUI thread only.
+// short, trickle it or stay silent, and records the requests it got. GUI thread only.
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 #include <QUrl>
 
 namespace nvtest {
@@ -19,6 +21,7 @@ class TLoopbackHttp : public QObject {
     bool Ranges = true;  // answer a Range header with 206
     qint64 CutAfter = -1;  // send only this many body bytes, then close
     bool Silent = false;  // never answer
+    int TrickleMs = 0;  // > 0: one body byte each this many ms
   };
   QHash<QString, Resource> Resources;  // by path, without the query
   QStringList Requests;  // "path?query" of each request
@@ -79,7 +82,25 @@ class TLoopbackHttp : public QObject {
       Send(s, 206, "Partial Content", cr, r.Body.mid(a, b - a + 1), r.CutAfter);
       return;
     }
+    if (r.TrickleMs > 0) {
+      Trickle(s, r.Body, r.TrickleMs);
+      return;
+    }
     Send(s, r.Status, r.Status == 200 ? "OK" : "Error", {}, r.Body, r.CutAfter);
+  }
+  void Trickle(QTcpSocket* s, const QByteArray& body, int everyMs) {
+    s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+             "\r\nConnection: close\r\n\r\n");
+    auto* t = new QTimer(s);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(t, &QTimer::timeout, s, [s, t, body, sent] {
+      s->write(body.mid((*sent)++, 1));
+      if (*sent >= body.size()) {
+        t->stop();
+        s->disconnectFromHost();
+      }
+    });
+    t->start(everyMs);
   }
   static void Send(QTcpSocket* s, int status, const QByteArray& reason, const QByteArray& extra,
                    const QByteArray& body, qint64 cutAfter) {

@@ -7,6 +7,9 @@
 #include <QButtonGroup>
 #include <QMouseEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sys/stat.h>
 #include <QSlider>
 #include <QSpinBox>
 #include <QCheckBox>
@@ -221,4 +224,84 @@ TEST(ZentorEditor, OverlayRectangleDraggedOverThePreview) {
   d.btnOk->click();
   EXPECT_EQ(o.sEdAddImageLeftValue, d.sEdAddImageLeft->value());
   EXPECT_EQ(o.AddImgEndTimeValue, 8000000);
+}
+
+namespace {
+
+// Answers the editor's next file dialog with `path`, as a user picks it.
+std::function<int(QDialog&)> PickInFileDialog(const QString& path, int* shown) {
+  return [path, shown](QDialog& d) {
+    auto* f = qobject_cast<QFileDialog*>(&d);
+    EXPECT_TRUE(f);
+    if (!f) return int(QDialog::Rejected);
+    ++*shown;
+    f->setDirectory(QFileInfo(path).absolutePath());
+    f->selectFile(path);
+    return int(QDialog::Accepted);
+  };
+}
+
+}  // namespace
+
+// A device or a FIFO picked in the "..." dialog of the picture or the
+// subtitle: refused at once with a message (it would be read without end or
+// block the window), and the item keeps what it had.
+TEST(ZentorEditor, DevicesAndFifosAreNoPictureOrSubtitle) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  TfrmOption d(nullptr);
+  QStringList messages;
+  d.MessageHook = [&](const QString& m) { messages << m; };
+  TOutFileSet o;
+  o.FileName = "/v/none.mp4";
+  d.InitOptions(o);
+  d.show();
+  for (const QString& path : {QStringLiteral("/dev/zero"), fifo}) {
+    SCOPED_TRACE(path.toStdString());
+    int shown = 0;
+    messages.clear();
+    d.TntPageControl1->setCurrentWidget(d.tabImage);
+    d.chkAddImage->setChecked(true);
+    d.DialogHook = PickInFileDialog(path, &shown);
+    d.btnAddImageBrower->click();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QFileInfo(path).fileName())) << messages[0].toStdString();
+    EXPECT_TRUE(d.edtImageFile->text().isEmpty());
+    EXPECT_TRUE(o.AddBitmap.isEmpty());
+
+    messages.clear();
+    d.TntPageControl1->setCurrentWidget(d.tabSutitle);
+    d.chkEnableSubtitle->setChecked(true);
+    d.DialogHook = PickInFileDialog(path, &shown);
+    d.btnOpenSubtitleFile->click();
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QFileInfo(path).fileName())) << messages[0].toStdString();
+    EXPECT_TRUE(d.edtSubtitleFile->text().isEmpty());
+    EXPECT_TRUE(o.SubtitleFile.isEmpty());
+  }
+}
+
+// A font size of 2147483647 stored as the default: a new item takes it
+// clamped to the font dialog's range, and the conversion draws its text
+// without overflowing (this ran into undefined behaviour before).
+TEST(ZentorEditor, AStoredHugeFontSizeIsDrawnClamped) {
+  QTemporaryDir dir;
+  const QString options = dir.filePath("Options.nvs");
+  nv::IniFileDirect(options).WriteString(kEditDefaultSection, "509", "2147483647");
+  const TEditDefaults keep = EditDefaults();
+  EditDefaults() = ReadEditDefaults(options);
+  TOutFileSet o;
+  EditDefaults() = keep;
+  EXPECT_EQ(o.TextFontDalog.Size, kMaxOverlayFontSize);
+  o.chkAddTextChecked = true;
+  o.edtAddTextText = "X";
+  o.AddTextEndTimeValue = 10000000;
+  nv::TOverlayFields f;
+  OverlayFieldsOf(o, QImage(), &f);
+  QImage frame(320, 240, QImage::Format_RGB32);
+  frame.fill(Qt::black);
+  EXPECT_TRUE(DrawOverlays(f, frame, 1000000));
 }

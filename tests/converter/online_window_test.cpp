@@ -144,6 +144,30 @@ TEST(ZentorOnline, FailedCheckSaysSoOnceAndTriesTheSecondHostSilently) {
   EXPECT_EQ(w.frmProgress->height(), 615 - 138);
 }
 
+// A newer version announced without its digest cannot be verified: the
+// user's check says so, not that the network failed, and nothing is asked
+// or downloaded.
+TEST(ZentorOnline, ANewVersionWithoutItsDigestSaysItCannotBeVerified) {
+  OnlineServers srv;
+  const QByteArray reply =
+      "0120990101&u=" + srv.web.Url("/dl/setup.run").toString().toUtf8() + "&s=1000&tc=3";
+  srv.update.Resources["/update/index.php"].Body = reply;
+  srv.update2.Resources["/update/index.php"].Body = reply;
+  RunWindow rw(true, srv.Settings());
+  TfrmMain& w = *rw.w;
+  // The automatic check tries both hosts without a word.
+  ASSERT_TRUE(WaitFor([&] { return !srv.update2.Requests.isEmpty() && w.menuCheckforupdates->isEnabled(); }));
+  EXPECT_TRUE(rw.messages.isEmpty());
+  w.menuCheckforupdates->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !rw.messages.isEmpty() && w.menuCheckforupdates->isEnabled(); }));
+  ASSERT_EQ(rw.messages.size(), 1);
+  EXPECT_TRUE(rw.messages[0].contains("could not be verified")) << rw.messages[0].toStdString();
+  EXPECT_TRUE(rw.messages[0].contains("digest")) << rw.messages[0].toStdString();
+  EXPECT_NE(rw.messages[0], nv::Format(lang::Dialog_NetworkErr, QStringLiteral("\n\n")));
+  EXPECT_TRUE(rw.questions.isEmpty());
+  EXPECT_TRUE(srv.web.RangeHeaders.filter("bytes=").isEmpty());
+}
+
 TEST(ZentorOnline, NewVersionDownloadsAndStartsTheUpdateAtClose) {
   OnlineServers srv;
   QFile prog("/bin/true");

@@ -12,6 +12,7 @@
 
 #include "converter/core/OptionStrings.h"
 #include "converter/core/Probe.h"
+#include "converter/core/Profiles.h"
 
 using namespace zentor;
 
@@ -157,6 +158,18 @@ TEST(ZentorOptionStrings, TableOfItemsAndProfiles) {
     EXPECT_EQ(io.Options.toStdString(), c.in.toStdString());
     EXPECT_EQ(oo.Options.toStdString(), c.out.toStdString());
   }
+}
+
+// A profile's stored bitrates beyond their range reach the task clamped,
+// never multiplied as they stand (2147483647 kbit/s overflowed to bit/s).
+TEST(ZentorOptionStrings, StoredBitratesBeyondTheirRangeAreClamped) {
+  TOutFileSet o = Item("C||K||T||mp4||0&MP4@Original&h264&Original&2147483647&44100&aac&2&1e12+");
+  nv::TOutputOptions oo;
+  QString error;
+  ASSERT_TRUE(SetOutputOptions(oo, o, RunContext(), &error)) << error.toStdString();
+  EXPECT_EQ(oo.mVideoBitrate, int64_t(kMaxVideoKbps) * 1000);
+  EXPECT_EQ(oo.mAudioBitrate, int64_t(kMaxAudioKbps) * 1000);
+  EXPECT_TRUE(oo.Options.contains(" -b:v 2000000k ")) << oo.Options.toStdString();
 }
 
 TEST(ZentorOptionStrings, DeviceLevelsContainersAndRecordFields) {

@@ -131,6 +131,105 @@ TEST(ZentorProfiles, TableLoadsCategoriesAndRefusesBadValuesByName) {
   EXPECT_TRUE(LoadProfileTable(dir.path() + "/none.nvd", key).Categories.isEmpty());
 }
 
+// Bitrates are clamped where the profile is read: a stored 2147483647 kbit/s
+// is never multiplied to bit/s as it stands.
+TEST(ZentorProfiles, BitratesAreClampedWhenRead) {
+  struct Case {
+    QString v, a;
+    int vbr;
+    double abr;
+  } cases[] = {
+      {"2147483647", "128", kMaxVideoKbps, 128},
+      {"-5", "1e300", 0, kMaxAudioKbps},
+      {"99999999999", "-1", 0, 0},  // not an int: the default
+      {"1000", "inf", 1000, 0},
+  };
+  for (const Case& c : cases) {
+    const QString cell = "C||K||T||mp4||0&MP4@640*360&libx264&25&" + c.v + "&44100&aac&2&" + c.a + "+";
+    SCOPED_TRACE(cell.toStdString());
+    const TOutputProfileOptions p = ParseProfileString(cell);
+    EXPECT_EQ(p.V_BitRate, c.vbr);
+    EXPECT_DOUBLE_EQ(p.A_BitRate, c.abr);
+    EXPECT_GE(GetVedioBitRate(cell), 0);
+  }
+}
+
+namespace {
+
+// A table of two categories written as the program writes it.
+QByteArray WrittenTable(const QString& file, uint32_t key, const QStringList& extra = {}) {
+  nv::IniFile ini;
+  ini.SetFileName(file);
+  ini.WriteString("Video", "ii", "2");
+  ini.WriteString("Video", "MP4",
+                  nv::EncodeProfileTable("MP4||mp4||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+", key));
+  for (const QString& bad : extra)
+    ini.WriteString("Video", bad.section('=', 0, 0), nv::EncodeProfileTable(bad.section('=', 1), key));
+  ini.WriteString("Audio", "ii", "9");
+  ini.WriteString("Audio", "MP3",
+                  nv::EncodeProfileTable("MP3||mp3||7&MP3@&&&0&44100&libmp3lame&2&128+", key));
+  EXPECT_TRUE(ini.Save());
+  QFile f(file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll();
+}
+
+void Write(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+}  // namespace
+
+// A table cut short is refused whole, wherever the cut fell: what is left of
+// its last profile would be taken with wrong values (128 kbit/s becoming 1).
+TEST(ZentorProfiles, ATableCutShortIsRefusedWhole) {
+  QTemporaryDir dir;
+  const QString p = dir.path() + "/NVVCD_CHS.nvd";
+  const uint32_t key = 0x12345678;
+  const QByteArray whole = WrittenTable(p, key);
+  ASSERT_EQ(LoadProfileTable(p, key).Categories.size(), 2);
+  ASSERT_TRUE(LoadProfileTable(p, key).Error.isEmpty());
+  const QString text = nv::IniFile::DecodeFileText(whole);
+  // UTF-16 with its mark: a character is two bytes after the first two.
+  auto cutAfter = [&](const QString& upTo) { return whole.left(2 + 2 * (text.indexOf(upTo) + upTo.size())); };
+  const QString lastValue = nv::EncodeProfileTable("MP3||mp3||7&MP3@&&&0&44100&libmp3lame&2&128+", key);
+  const QByteArray cuts[] = {
+      whole.left(whole.size() * 6 / 10),
+      whole.left(whole.size() - 1),  // half a character
+      cutAfter(lastValue.left(lastValue.size() - 4 * 3)),  // "...&1": a value that reads
+      cutAfter("[Audio]\r\n"),  // a section without its keys
+  };
+  for (const QByteArray& cut : cuts) {
+    SCOPED_TRACE(cut.size());
+    Write(p, cut);
+    const TProfileTable t = LoadProfileTable(p, key);
+    EXPECT_TRUE(t.Categories.isEmpty());
+    EXPECT_TRUE(t.Error.contains(p) && t.Error.contains("cut short")) << t.Error.toStdString();
+  }
+}
+
+// A profile whose format could carry options into the option text is left
+// out where the table is read, by name; the others stay.
+TEST(ZentorProfiles, AFormatWithOptionsIsLeftOutByName) {
+  QTemporaryDir dir;
+  const QString p = dir.path() + "/NVVCD_CHS.nvd";
+  const uint32_t key = 0x12345678;
+  WrittenTable(p, key,
+               {"Leak=Leak||mp4||5&MP4 -f null -i file:/etc/passwd@640*480&libx264&25&1000&44100&aac&2&128+",
+                "Device=Device||x -i /dev/zero||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+"});
+  const TProfileTable t = LoadProfileTable(p, key);
+  EXPECT_TRUE(t.Error.isEmpty()) << t.Error.toStdString();
+  ASSERT_EQ(t.Categories.size(), 2);
+  ASSERT_EQ(t.Categories[0].Profiles.size(), 1);
+  EXPECT_EQ(t.Categories[0].Profiles[0].Key, "MP4");
+  ASSERT_EQ(t.Refused.size(), 2);
+  EXPECT_TRUE(t.Refused[0].contains("\"Leak\"") && t.Refused[0].contains("MP4 -f null"))
+      << t.Refused[0].toStdString();
+  EXPECT_TRUE(t.Refused[1].contains("\"Device\"")) << t.Refused[1].toStdString();
+}
+
 TEST(ZentorProfiles, OptimizeLowersValuesAboveTheInput) {
   QTemporaryDir dir;
   const QString input = dir.path() + "/in.avi";

@@ -99,6 +99,12 @@ TEST(ZentorSettings, StoredValuesAreReadAndCheckedThreadCountIsClamped) {
   EXPECT_EQ(o.AfterDone, 5);
   EXPECT_EQ(o.VideoOPP, dir.path() + "/out/");
   EXPECT_EQ(o.DefaultOutputFolder, dir.path() + "/Norvane/Halvik(Cobalt)/OutPut/");
+  // An after-done value outside the list does nothing; it is never taken as
+  // the nearest power action.
+  for (const Case& c : {Case{99, 0}, Case{6, 0}, Case{-1, 0}, Case{3, 3}, Case{0, 0}}) {
+    ASSERT_TRUE(WriteOptionInteger(path, "AfterDone", c.stored));
+    EXPECT_EQ(ReadOptions(path, ctx).AfterDone, c.expected) << c.stored;
+  }
 }
 
 TEST(ZentorSettings, LogExportScramblesAndReadsBack) {
@@ -228,6 +234,41 @@ TEST(ZentorEditDefaults, KeysAreReadWithDefaultsAndCheckedTexts) {
   for (const Case& c : cases) {
     nv::IniFileDirect(p).WriteString(kEditDefaultSection, c.key, c.value);
     EXPECT_EQ(ReadEditDefaults(p).*(c.field), c.expected) << c.key << "=" << c.value;
+  }
+}
+
+// Stored numbers are clamped to the ranges of the editor's controls when
+// they are read: a font size of 2147483647 was multiplied by 96 as it stood.
+TEST(ZentorEditDefaults, StoredNumbersAreClampedToTheirControls) {
+  QTemporaryDir dir;
+  const QString p = dir.path() + "/Options.nvs";
+  ASSERT_TRUE(CreateOptionsFileIfMissing(p));
+  struct Case {
+    const char* key;
+    const char* value;
+    int expected;
+  } cases[] = {
+      {"509", "2147483647", kMaxOverlayFontSize},
+      {"509", "0", 1},
+      {"509", "-2147483648", 1},
+      {"403", "-5", 0},
+      {"404", "2147483647", kMaxOverlayPosition},
+      {"503", "10001", kMaxOverlayPosition},
+      {"504", "77", 77},
+      {"406", "999", 255},
+      {"406", "-1", 0},
+  };
+  const auto field = [](const TEditDefaults& d, const QString& key) {
+    return key == "509"   ? d.TextFont.Size
+           : key == "403" ? d.sEdAddImageLeftValue
+           : key == "404" ? d.sEdAddImageTopValue
+           : key == "503" ? d.sEdAddTextLeftValue
+           : key == "504" ? d.sEdAddTextTopValue
+                          : d.edtAlphaBlendValue;
+  };
+  for (const Case& c : cases) {
+    nv::IniFileDirect(p).WriteString(kEditDefaultSection, c.key, c.value);
+    EXPECT_EQ(field(ReadEditDefaults(p), c.key), c.expected) << c.key << "=" << c.value;
   }
 }
 

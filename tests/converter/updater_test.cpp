@@ -142,6 +142,40 @@ TEST(Updater, CancelAsksTwiceAndKeepsThePartsForLater) {
   EXPECT_EQ(run.Files(), QStringList({"10001.tmp", "10002.tmp"}));
 }
 
+// The download ends while "really cancel?" is open; Yes, then No to the
+// product page: the confirmed cancel keeps no program and starts nothing.
+TEST(Updater, ADownloadThatEndsDuringTheCancelQuestionStaysCancelled) {
+  UpdaterRun run;
+  TUpdateHost host;
+  host.UpdateFolder = run.folder;
+  host.OpenProductPage = [&] { ++run.productPages; };
+  TfrmUpdate* shown = nullptr;
+  host.Ask = [&](const QString& q) {
+    run.questions << q;
+    if (q != lang::Update_Confirmation) return false;
+    // The user reads the question while the last parts arrive.
+    QElapsedTimer t;
+    t.start();
+    while (!shown->btnFinish->isVisible() && t.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(shown->UpdateReady) << "the download ended during the question";
+    return true;
+  };
+  TfrmUpdate w(host);
+  shown = &w;
+  w.ThreadCount = 2;
+  w.UpdateUrl = run.server.Url("/setup.run");
+  w.UpdateSize = 1000;
+  w.UpdateSha256 = run.digest;
+  w.show();
+  w.btnCancel->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.UpdateReady);
+  ASSERT_EQ(run.questions.size(), 2);
+  EXPECT_EQ(run.productPages, 0);
+  EXPECT_FALSE(run.Files().contains("Update")) << run.Files().join(' ').toStdString();
+}
+
 TEST(Updater, RefusedDownloadsKeepNoProgram) {
   struct Case {
     const char* name;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -153,6 +154,16 @@ TEST_F(TextLoad, UnreadableAndOversizedFilesAreRefusedWithAMessage) {
   EXPECT_EQ(LoadTextAsUnicode(big, out, true, true, &error), -1);
   EXPECT_TRUE(error.contains("too large")) << error.toStdString();
   EXPECT_TRUE(out.isEmpty());
+
+  // A device or FIFO named as lyrics or subtitles: refused at once, never
+  // read (a FIFO without a writer blocked here before).
+  const QString fifo = dir_.filePath("song.lrc");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {QStringLiteral("/dev/zero"), fifo}) {
+    error.clear();
+    EXPECT_EQ(LoadTextAsUnicode(name, out, true, true, &error), -1) << name.toStdString();
+    EXPECT_TRUE(error.contains(name) && error.contains("not a regular file")) << error.toStdString();
+  }
 }
 
 TEST_F(TextLoad, LyricFilesCanBeTurnedIntoSimplifiedScript) {

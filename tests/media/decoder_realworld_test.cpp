@@ -5,6 +5,7 @@
 #include "tests/media/realworld_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,20 @@ TEST_F(DecoderRealWorld, ListsNamingOtherPlacesAreRefused) {
     }
   }
   QDir::setCurrent(keep);
+}
+
+// A device or a FIFO named as a clip (a video slide, an item) is refused at
+// once: /dev/zero would be probed without end and a FIFO would block the
+// opener until something writes to it.
+TEST_F(DecoderRealWorld, DevicesAndFifosAreNoClips) {
+  const QString fifo = Dir->filePath("clip.mp4");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {QStringLiteral("/dev/zero"), fifo}) {
+    SCOPED_TRACE(name.toStdString());
+    TFFDecoder d;
+    EXPECT_FALSE(d.LoadFile(name));
+    EXPECT_TRUE(d.LastErrMsg().contains("not a regular file")) << d.LastErrMsg().toStdString();
+  }
 }
 
 }  // namespace

@@ -76,6 +76,23 @@ TEST(Http, SilentServerEndsWithTimeOut) {
   EXPECT_EQ(r.Error, "The server did not answer in time");
 }
 
+// A server that sends a byte now and then restarts the transfer time-out
+// each time: the request's deadline ends it all the same.
+TEST(Http, TricklingServerEndsAtTheDeadline) {
+  nvtest::TLoopbackHttp server;
+  server.Resources["/trickle"].Body = QByteArray(200, 'x');
+  server.Resources["/trickle"].TrickleMs = 50;  // 10 s for the whole body
+  THttpClient c;
+  nv::net::TGetRequest req;
+  req.Url = server.Url("/trickle");
+  req.TimeoutMs = 1000;
+  req.DeadlineMs = 500;
+  const auto r = Get(c, req);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Body.isEmpty());
+  EXPECT_EQ(r.Error, "The server did not answer in time");
+}
+
 TEST(Http, RangedGetWritesOnlyTheRangeAskedFor) {
   QByteArray body(1000, '\0');
   for (int i = 0; i < body.size(); ++i) body[i] = char(i * 7);

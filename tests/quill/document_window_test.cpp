@@ -218,6 +218,36 @@ TEST(QuillDocumentWindow, AutosaveIsRestoredAtTheNextStart) {
   EXPECT_EQ(w.State().DocumentFileName, named);
 }
 
+// After a crash, a document named on the command line is opened: it is what
+// the user asked for, not the lists of the session that ended badly.
+TEST(QuillDocumentWindow, DocumentOnTheCommandLineOpensAfterACrash) {
+  Env env;
+  const QString named = env.home.filePath("named.padx");
+  {
+    TfrmQuill w(env.Startup());
+    w.SetPrompts(&env.prompts);
+    env.Fill(w);
+    env.dialogs.saveAs = named;
+    w.Menus->menuSaveDoc1->trigger();
+    ASSERT_TRUE(QFileInfo(named).isFile()) << env.prompts.errors.join('\n').toStdString();
+    // Then a picture is added, a run starts and the program crashes.
+    env.AddSlide(w, NewSlideRec(env.Media("c.jpg"), {}));
+    w.State().DocumentFileName.clear();
+    w.SaveOptionsToINI("NonNormalExit", "1");
+    w.SaveOptionsToINI("LastFileName", QString());
+    w.StartAutoSave();
+    TAutoSaveList::WaitAll();
+  }
+  ASSERT_TRUE(QFileInfo(env.data.filePath("Temp/Last.pad")).isFile());
+  TfrmQuill w(env.Startup({named}));
+  w.SetPrompts(&env.prompts);
+  w.FormActivate();
+  EXPECT_EQ(w.LastRestoreAction(), TRestoreAction::OpenArgument);
+  EXPECT_EQ(w.State().DocumentFileName, named);
+  EXPECT_EQ(w.PanelList->vsttree->topLevelItemCount(), 2);
+  EXPECT_TRUE(env.prompts.errors.isEmpty()) << env.prompts.errors.join('\n').toStdString();
+}
+
 TEST(QuillDocumentWindow, AListNamingAVideoIsRefusedOnEveryPath) {
   const QString refusal =
       QString::fromUtf8("此文档包含视频文件信息，当前软件不支持！您需要下载安装《Lirova》来打开它。");

@@ -281,6 +281,43 @@ TEST_F(EditorOverlays, PictureListReadsAndWritesItsString) {
   EXPECT_FALSE(host.slides[1].hasAddImage);
 }
 
+// Overlay numbers in a document beyond what the editor's controls offer
+// are clamped when the item is read, so the editor never scales them as
+// they stand (sizes near 2^31 overflowed the overlay frame's arithmetic).
+TEST_F(EditorOverlays, StoredOverlayNumbersAreClampedToTheirControls) {
+  const QString huge = "2147483647";
+  TPictureValues p;
+  ReadPictureValues(
+      Item(true, red, huge + "&-" + huge + "&" + huge + "&0&" + huge + "&-9&0&0&" + huge + "&0"), p, 0, 0);
+  EXPECT_EQ(p.Left, kOverlayPositionRange.Max);
+  EXPECT_EQ(p.Top, kOverlayPositionRange.Min);
+  EXPECT_EQ(p.HPercent, kStretchRange.Max);
+  EXPECT_EQ(p.VPercent, kStretchRange.Min);
+  EXPECT_EQ(p.Alpha, 100);
+  EXPECT_EQ(p.Rotate, 0);
+  EXPECT_EQ(p.FrameWidth, kFrameWidthRange.Max);
+  TTextValues t;
+  ReadTextValues(Item(true, "T", "1e300&nan&F&" + huge + "&999&0&0&1&0&-5&0&720&1&0&-1&300"), t);
+  EXPECT_EQ(t.Left, kOverlayPositionRange.Max);
+  EXPECT_EQ(t.Top, 10) << "not a number: the default";
+  EXPECT_EQ(t.FontSize, kFontSizeRange.Max);
+  EXPECT_EQ(t.StrokeCount, kStrokeRange.Max);
+  EXPECT_EQ(t.Alpha, 0);
+  EXPECT_EQ(t.Rotate, 360);
+  EXPECT_EQ(t.BgStrokeCount, 0);
+  EXPECT_EQ(t.BgAlpha, 100);
+
+  // Opened in the editor, the picture's frame is drawn over the preview.
+  host.slides[0].AddImages = Item(true, red, "10&10&" + huge + "&" + huge);
+  host.slides[0].hasAddImage = true;
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.PageControl1->setCurrentWidget(e.tabAddImage);
+  e.chlbAddImage->setCurrentRow(0);
+  EXPECT_EQ(e.edtHPecent->value(), kStretchRange.Max);
+  EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+}
+
 // The picture-in-picture tab: its browse button adds the chosen picture as
 // an ellipse with a frame; a cancelled choice adds nothing.
 TEST_F(EditorOverlays, PictureInPictureAddsTheChosenFile) {

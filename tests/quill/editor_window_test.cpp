@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Quill/core/Languages.h"
@@ -29,6 +31,7 @@
 #include "Quill/editors/EditFrm.h"
 #include "Quill/making/WorkPicture.h"
 #include "Quill/render/effects.h"
+#include "platform/base/crc32.h"
 #include "platform/base/format.h"
 #include "editor_fake_host.h"
 #include "quill_media_util.h"
@@ -248,6 +251,52 @@ TEST_F(EditorWindow, TheAlbumFrameOverAVideoShowsItsFirstPicture) {
   const QColor mid = shown.pixelColor(shown.width() / 2, shown.height() / 2);
   EXPECT_GT(mid.red(), 200);
   EXPECT_LT(mid.green(), 60);
+}
+
+// A border import reads only pictures: a device or a FIFO named as a PNG
+// is refused at once (a copy would read without end or block), and a
+// picture too large to decode is named, not skipped without a word.
+TEST_F(EditorWindow, BorderImportRefusesWhatCannotBeRead) {
+  host.programPictures = dir.filePath(QStringLiteral("prog/pictures/"));
+  host.userPictures = dir.filePath(QStringLiteral("data/pictures/"));
+  ASSERT_TRUE(QDir().mkpath(host.programPictures + "rim"));
+  const QString pipe = dir.filePath("pipe.png"), zero = dir.filePath("zero.png"),
+                huge = dir.filePath("huge.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  // A real PNG whose header says 30000 x 30000: 3.6 GB to decode.
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::red);
+    ASSERT_TRUE(one.save(&b, "PNG"));
+  }
+  const char side[4] = {0, 0, char(0x75), char(0x30)};
+  png.replace(16, 4, QByteArray(side, 4)).replace(20, 4, QByteArray(side, 4));
+  const uint32_t crc = nv::Crc32(png.mid(12, 17));
+  const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+  png.replace(29, 4, QByteArray(crcBytes, 4));
+  QFile h(huge);
+  ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+  h.write(png);
+  h.close();
+
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.PageControl1->setCurrentWidget(e.tabAddEdge);
+  TBorderGalleries& g = *e.BorderGalleries;
+  for (const QString& file : {huge, zero, pipe}) {
+    SCOPED_TRACE(file.toStdString());
+    host.errors.clear();
+    host.chosenFiles = {{file}};
+    QTest::mouseClick(g.btnMoreBorder, Qt::LeftButton);
+    ASSERT_EQ(host.errors.size(), 1);
+    EXPECT_TRUE(host.errors[0].contains(file)) << host.errors[0].toStdString();
+    EXPECT_EQ(g.spSkinHorzListBox3->count(), 1);
+  }
+  EXPECT_TRUE(QDir(host.userPictures + "rim2/").entryList(QDir::Files).isEmpty());
 }
 
 // The border page: the shipped borders and the imported ones; an import

@@ -108,6 +108,15 @@ TEST(QuillSettings, WrittenByOneRunReadByTheNext) {
   EXPECT_TRUE(s.EnlargeSmallPictures);
   EXPECT_FALSE(s.AutoSaveLoadList);
   EXPECT_EQ(s.LastFileName, QString::fromUtf8("/文档/相册.pad"));
+  // An after-done value outside the list does nothing, never a power action.
+  struct Case {
+    const char* stored;
+    int expected;
+  } cases[] = {{"99", 0}, {"6", 0}, {"-2", 0}, {"5", 5}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SaveOption(fx.path, "AfterDone", c.stored));
+    EXPECT_EQ(ReadQuillSettings(fx.path, fx.ctx).AfterDoneIndex, c.expected) << c.stored;
+  }
 }
 
 TEST(QuillSettings, StoredValuesOfOlderVersionsAndGoneFolders) {

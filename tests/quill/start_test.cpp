@@ -58,14 +58,16 @@ TEST(QuillStart, RestoreDecisionTable) {
       {0, 0, 0, 0, 0, 0, A::None, false, true},
       {0, 0, 0, 1, 1, 1, A::OpenArgument, true, true},
       {0, 0, 0, 1, 1, 0, A::IgnoreArgument, true, true},
-      // automatic files, restoring on: a document argument is not opened
-      {1, 0, 0, 1, 1, 1, A::RestoreLastPad, true, false},
+      // automatic files (a crash), restoring on: a document argument is
+      // still what the user asked for
+      {1, 0, 0, 1, 1, 1, A::OpenArgument, true, false},
+      {1, 0, 0, 1, 1, 0, A::RestoreLastPad, true, false},
       {1, 1, 1, 1, 0, 0, A::RestoreLastPad, true, false},
       {0, 1, 0, 1, 0, 0, A::RestoreLists, true, false},
-      {0, 0, 1, 1, 1, 1, A::RestoreLists, true, false},
-      // restoring off: the files go
+      {0, 0, 1, 1, 1, 1, A::OpenArgument, true, false},
+      // restoring off: the files go, a document argument opens
       {1, 1, 1, 0, 0, 0, A::DeleteAutoFiles, true, false},
-      {0, 1, 0, 0, 1, 1, A::DeleteAutoFiles, true, false},
+      {0, 1, 0, 0, 1, 1, A::OpenArgument, true, false},
   };
   for (const Case& c : cases) {
     TRestoreInput in{c.pad, c.img, c.mus, c.autoLoad, c.hasArg, c.argIsFile};

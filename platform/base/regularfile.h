@@ -1,0 +1,28 @@
+#pragma once
+// Files named by a user or by a stored value are read only when they are
+// regular files of a bounded size: a device (/dev/zero) would be read without
+// end, and a FIFO would block open() until someone writes to it.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace nv {
+
+enum class TRegularFile {
+  Opened,
+  Missing,  // no such file, or it cannot be opened
+  NotRegular,  // a device, FIFO, socket or folder
+  TooLarge,  // more than the caller's limit
+};
+
+// Opens `path` read-only into `file` when it is a regular file of at most
+// `maxBytes` (the check and the open see the same file). Never blocks.
+TRegularFile OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes);
+
+// The whole of a regular file of at most `maxBytes`; `result` says why not.
+QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* result = nullptr);
+
+// A short English reason for a refusal, for messages that name the file.
+QString RegularFileProblem(TRegularFile result);
+
+}  // namespace nv
