@@ -141,10 +141,16 @@ void TFFPlayer::TWorker::RunVideo() {
   int64_t lastPassed = 0;  // time of the last picture next() handed on
   // Next picture through the chain, hooks included. False at the end.
   // While playing (mayDrop), a picture whose time has already passed on
-  // the clock is dropped before its conversion and hooks, as players do, so
-  // that a picture slower to make than to show (4K) keeps up with the clock,
-  // the time label and the sound; one picture per second of the file is
-  // still shown, so that a machine that cannot decode in time sees motion.
+  // the clock is dropped before the filter chain, the conversion and the
+  // hooks, as players do, so that a picture slower to make than to show
+  // (4K) keeps up with the clock, the time label and the sound; one picture
+  // per second of the file is still shown, so that a machine that cannot
+  // decode in time sees motion.
+  const auto late = [&](int64_t pts) {
+    if (pts - lastPassed >= kMaxDroppedRun) return false;
+    std::lock_guard<std::mutex> g(Sh->M);
+    return pts + frameDur <= Sh->Clock();
+  };
   const auto next = [&](TShown& s, bool mayDrop) -> bool {
     for (;;) {
       const int r = chain.Pull(out);
@@ -157,19 +163,14 @@ void TFFPlayer::TWorker::RunVideo() {
           cmds.swap(Sh->Commands);
         }
         for (const TFilterCommand& c : cmds) chain.Send(c);
-        if (dec.Decode()) chain.Push(dec.Picture(), dec.FrameTime());
-        else decoderEnded = true;  // the chain holds nothing back: hue, format, turns
+        // The chain changes pictures one by one (hue, format, turns): a late
+        // picture is left out before it, where a 4K picture costs most.
+        if (!dec.Decode()) decoderEnded = true;  // the chain holds nothing back
+        else if (!mayDrop || !late(dec.FrameTime())) chain.Push(dec.Picture(), dec.FrameTime());
         continue;
       }
       s.Pts = out->pts;
-      if (mayDrop && s.Pts - lastPassed < kMaxDroppedRun) {
-        int64_t clock = 0;
-        {
-          std::lock_guard<std::mutex> g(Sh->M);
-          clock = Sh->Clock();
-        }
-        if (s.Pts + frameDur <= clock) continue;
-      }
+      if (mayDrop && late(s.Pts)) continue;
       lastPassed = s.Pts;
       if (P->frameHook_ && FrameHook && av_frame_make_writable(out) >= 0) {
         TPlanarPicture pic;
