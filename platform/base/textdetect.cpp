@@ -165,6 +165,14 @@ int DetectTextKind(const QByteArray& bytes, bool backConversion) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return tkUtf8;
   if (bytes.startsWith("\xFF\xFE")) return tkUtf16LE;
   if (bytes.startsWith("\xFE\xFF")) return tkUtf16BE;
+  // Text beyond ASCII that decodes as UTF-8 is UTF-8, whatever its script:
+  // the byte statistics below are made for Chinese. (Bytes of GBK or Big5
+  // text almost never form UTF-8; zero bytes are UTF-16's.)
+  if (!bytes.contains('\0') && std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; })) {
+    bool utf8 = false;
+    (void)DecodeCodePage(bytes, kCodePageUtf8, &utf8);
+    if (utf8) return tkUtf8;
+  }
   return DetectEncoding(bytes, backConversion);
 }
 

@@ -43,7 +43,8 @@ int ResolveGbkOrBig5(const QByteArray& sample);
 // ResolveGbkOrBig5 for samples the byte statistics cannot decide.
 int DetectEncoding(const QByteArray& sample, bool backConversion);
 
-// The kind of a file's bytes: by its byte-order mark, else DetectEncoding.
+// The kind of a file's bytes: by its byte-order mark, else UTF-8 when they
+// go beyond ASCII and decode as UTF-8, else DetectEncoding.
 int DetectTextKind(const QByteArray& bytes, bool backConversion);
 // The text of bytes of that kind (a byte-order mark dropped; tkAnsi through
 // the ANSI code page). *ok is false for bytes that do not decode cleanly and

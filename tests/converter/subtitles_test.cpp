@@ -97,6 +97,8 @@ TEST(Subtitles, AutoCopyIsTheDetectedTextInUtf8) {
     const char* charset;
   } cases[] = {
       {"utf-8", text.toUtf8(), text, "1"},
+      {"utf-8 cyrillic", QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\nПРИВЕТ\n").toUtf8(),
+       QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\nПРИВЕТ\n"), "1"},
       {"utf-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), text, "1"},
       {"utf-16 with mark", "\xFF\xFE" + le, text, "1"},
       {"utf-16 le", le, text, "1"},
