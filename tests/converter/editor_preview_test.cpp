@@ -42,6 +42,7 @@
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
 #include "zentor_window.h"
@@ -432,12 +433,11 @@ TEST(ZentorEditor, TrimFieldPausesSliderDragSeeksAndAMovedStartIsSaid) {
   EXPECT_EQ(d.edtStartTime->text(), "00:00:01.000");
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0],
-            "The start 00:00:04.000 was after the end 00:00:02.000: it is now 00:00:01.000, one "
-            "second before the end.");
+            nv::Format(lang::OutputSettings_TrimStartMoved, "00:00:04.000", "00:00:02.000", "00:00:01.000"));
   Type(d.edtEndTime, "00:00:00.500");
   EXPECT_EQ(d.edtEndTime->text(), "00:00:02.000");
   ASSERT_EQ(messages.size(), 2);
-  EXPECT_TRUE(messages[1].contains("00:00:00.500") && messages[1].contains("00:00:02.000"))
-      << messages[1].toStdString();
+  EXPECT_EQ(messages[1],
+            nv::Format(lang::OutputSettings_TrimEndMoved, "00:00:00.500", "00:00:01.000", "00:00:02.000"));
   d.btnCancel->click();
 }
