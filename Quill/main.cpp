@@ -10,6 +10,7 @@
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/window.h"
+#include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/quill/quillpictures.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("norvane-quillet"));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::QuillPicture("ICOimage"))));
   nv::ui::ApplySuiteSkin(app);
+  nv::ui::InstallQtTranslations(app);
 
   quill::TQuillStartup startup;
   startup.Args = args.mid(1);

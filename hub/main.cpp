@@ -3,6 +3,7 @@
 
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
+#include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/hub/hubpictures.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString::fromLatin1(hub::kHubCaption));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::HubPicture(QStringLiteral("ICOimage")))));
   nv::ui::ApplySuiteSkin(app);
+  nv::ui::InstallQtTranslations(app);
 
   int rc;
   {

@@ -20,7 +20,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev libavdevice-dev libavcodec-extra
   libmediainfo-dev libsdl2-dev libgsf-1-dev libopencc-dev zlib1g-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
 )
 # Only the tests and benchmarks use these.
 test_packages=(libgtest-dev libbenchmark-dev ffmpeg python3 python3-olefile shared-mime-info clang-format)

@@ -10,46 +10,37 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "platform/base/textdetect.h"
+
 namespace quill {
 
-// What the detector finds and the loader answers.
-enum TTextKind : int {
-  tkAnsi = 0,  // decoded with the ANSI code page
-  tkBinary = 1,  // not text: copied unchanged, no mark written
-  tkUtf8 = 2,
-  tkUtf16LE = 3,
-  tkUtf16BE = 4,
-  tkUtf32 = 5,  // refused
-  tkGbk = 6,
-  tkBig5 = 7,
-};
+// The detector is the suite's one (platform/base/textdetect.h); the loader
+// answers its kinds.
+using nv::Big5ToGB;
+using nv::DetectEncoding;
+using nv::GBToBig5;
+using nv::IsBig5ToGBMode;
+using nv::IsGBToBig5Mode;
+using nv::IsNearlySame;
+using nv::kDetectSampleSize;
+using nv::ResolveGbkOrBig5;
+using nv::tkAnsi;
+using nv::tkBig5;
+using nv::tkBinary;
+using nv::tkGbk;
+using nv::tkUtf16BE;
+using nv::tkUtf16LE;
+using nv::tkUtf32;
+using nv::tkUtf8;
+using nv::TTextKind;
 
-inline constexpr int kDetectSampleSize = 4096;
 // Text files larger than this are refused with a message.
 inline constexpr qint64 kMaxTextFileSize = 16 * 1024 * 1024;
-
-// The script conversion mode of the user's locale (LC_ALL, LC_CTYPE, LANG).
-bool IsGBToBig5Mode();  // zh_TW, zh_HK
-bool IsBig5ToGBMode();  // zh_CN, zh_SG
 
 // Strict-free conversions through the code pages (bad bytes become U+FFFD,
 // missing characters "?").
 QString CodePageToWide(const QByteArray& bytes, int codePage);
 QByteArray WideToCodePage(const QString& text, int codePage);
-// GBK bytes to Big5 bytes with the characters mapped to traditional forms,
-// and back with the characters mapped to simplified forms.
-QByteArray GBToBig5(const QByteArray& gbk);
-QByteArray Big5ToGB(const QByteArray& big5);
-
-// True when b differs from a in fewer than 7 % of a's bytes, a single
-// inserted or dropped byte counting as no difference.
-bool IsNearlySame(const QByteArray& a, const QByteArray& b);
-// Settles a tie between GBK and Big5 by a round trip through the other
-// encoding in the locale's mode: tkGbk, tkBig5, or tkAnsi without a mode.
-int ResolveGbkOrBig5(const QByteArray& sample);
-// The kind of an unmarked byte sample (never tkUtf32). backConversion allows
-// ResolveGbkOrBig5 for samples the byte statistics cannot decide.
-int DetectEncoding(const QByteArray& sample, bool backConversion);
 
 // Converts the bytes of a whole unmarked text as DetectEncoding judges its
 // first kDetectSampleSize bytes: target gets FF FE and UTF-16 LE text, or the

@@ -82,4 +82,13 @@ TRunEndPlan PlanRunEnd(int mode, bool userStoppedAll, int singleStops, int failu
   return p;
 }
 
+QPoint ProgressWindowPlace(const QRect& mainFrame, const QSize& frame, const QRect& available) {
+  int x = mainFrame.left() + (mainFrame.width() - frame.width()) / 2;
+  int y = mainFrame.top() + (mainFrame.height() - frame.height()) / 2;
+  if (available.isEmpty()) return {x, y};
+  x = std::max(std::min(x, available.left() + available.width() - frame.width()), available.left());
+  y = std::max(std::min(y, available.top() + available.height() - frame.height()), available.top());
+  return {x, y};
+}
+
 }  // namespace zentor

@@ -1,7 +1,9 @@
 #pragma once
 // The small pure pieces of a run: the duration texts of the progress
 // columns, the elapsed-time step with its stall rule, the output size
-// estimate and what happens when a run has ended.
+// estimate, what happens when a run has ended and where its progress
+// window opens.
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -42,5 +44,10 @@ struct TRunEndPlan {
 // folder; the completion box and the power actions follow only a run in
 // which nothing failed.
 TRunEndPlan PlanRunEnd(int mode, bool userStoppedAll, int singleStops, int failures);
+
+// Top-left corner of the run progress window's frame: centred over the main
+// window's frame, then moved into the screen's free area (its top-left
+// corner last, so the title bar stays reachable on a screen too small).
+QPoint ProgressWindowPlace(const QRect& mainFrame, const QSize& frame, const QRect& available);
 
 }  // namespace zentor

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "converter/core/Profiles.h"
-#include "platform/base/codepage.h"
-#include "platform/base/ini.h"
 #include "platform/base/regularfile.h"
+#include "platform/base/textdetect.h"
 
 namespace zentor {
 
@@ -66,31 +65,16 @@ QStringList StyleFileLines(const TOutFileSet& o, int mode, const QString& charse
   return l;
 }
 
-bool LooksLikeBig5(const QByteArray& ansi) {
-  int count = 0;
-  for (int i = 0; i + 1 < ansi.size(); i += 2) {
-    const uint8_t lead = uint8_t(ansi[i]), trail = uint8_t(ansi[i + 1]);
-    const bool trailLow = trail >= 0x40 && trail <= 0x7E, trailHigh = trail >= 0xA1 && trail <= 0xFE;
-    if (((lead >= 0x81 && lead <= 0xA1) || (lead >= 0xF7 && lead <= 0xFE)) && (trailLow || trailHigh))
-      ++count;
-    else if (lead >= 0x81 && lead <= 0xFE && trailLow) ++count;
-  }
-  return count > 2;
-}
-
 namespace {
-// A line of double-byte characters only, in the system code page: its bytes
-// as they are. The code page round trip is done on the bytes themselves, so
-// that pairs the library's converter has no mapping for (Big5 text read as
-// GBK falls in GBK's user ranges) still count, as they do on the system the
-// rule was made for.
-bool AllDoubleByte(const QByteArray& line) {
-  if (line.size() % 2 != 0) return false;
-  for (int i = 0; i < line.size(); i += 2) {
-    const uint8_t lead = uint8_t(line[i]), trail = uint8_t(line[i + 1]);
-    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail == 0x7F || trail > 0xFE) return false;
-  }
-  return true;
+// Subtitle files are read whole up to this size for the charset guess.
+constexpr qint64 kMaxSubtitleBytes = 4 << 20;
+
+// The charset text of a detected kind: GBK and Big5 by their Windows font
+// character sets, everything else (Unicode, ANSI) the default set.
+QString CharsetOfKind(int kind) {
+  if (kind == nv::tkGbk) return QStringLiteral("134");
+  if (kind == nv::tkBig5) return QStringLiteral("136");
+  return QStringLiteral("1");
 }
 }  // namespace
 
@@ -98,47 +82,47 @@ QString GetEncoding(const QString& subtitleFile) {
   QFile f;
   if (nv::OpenRegularFile(f, subtitleFile, kMaxSubtitleFileBytes) != nv::TRegularFile::Opened)
     return QStringLiteral("1");
-  const QByteArray bytes = f.read(4 << 20);
-  std::vector<QByteArray> lines;
-  if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-    // Unicode text: each line in the system code page.
-    for (const QString& line :
-         nv::IniFile::DecodeFileText(bytes).split(QRegularExpression(QStringLiteral("\r?\n")))) {
-      const QByteArray ansi = nv::EncodeAnsi(line);
-      if (line.size() > 10 && ansi.size() == 2 * line.size()) lines.push_back(ansi);
-    }
-  } else {
-    for (QByteArray line : bytes.split('\n')) {
-      if (line.endsWith('\r')) line.chop(1);
-      if (line.size() / 2 > 10 && AllDoubleByte(line)) lines.push_back(line);
-    }
-  }
-  int big5 = 0, other = 0;
-  for (const QByteArray& ansi : lines) {
-    if (LooksLikeBig5(ansi)) {
-      if (++big5 > 2) return QStringLiteral("136");
-    } else if (++other > 3) {
-      return QStringLiteral("1");
-    }
-  }
-  return QStringLiteral("1");
+  return CharsetOfKind(nv::DetectTextKind(f.read(kMaxSubtitleBytes), true));
 }
 
 QString TSubtitleCopies::SetStyleFile(const TOutFileSet& o, int mode) {
   if (mode != 0 && mode != 1) return {};
-  const QString charset =
-      o.SubtitleEncoding == 100 ? GetEncoding(o.SubtitleFile) : QString::number(o.SubtitleEncoding);
+  QString charset = QString::number(o.SubtitleEncoding);
+  // AUTO: the copy is the detected text in UTF-8 with a byte-order mark, so
+  // that the preview and the conversion read it alike whatever it was
+  // written in; a file that is no text gets no copy.
+  QByteArray converted;
+  bool readable = true;
+  const bool convert = o.SubtitleEncoding == 100;
+  if (convert) {
+    QFile in;
+    const QByteArray bytes =
+        nv::OpenRegularFile(in, o.SubtitleFile, kMaxSubtitleFileBytes) == nv::TRegularFile::Opened
+            ? in.read(kMaxSubtitleBytes + 1)
+            : QByteArray();
+    const int kind = nv::DetectTextKind(bytes, true);
+    const QString text = nv::DecodeTextKind(bytes, kind);
+    readable = !bytes.isEmpty() && bytes.size() <= kMaxSubtitleBytes && !text.isEmpty();
+    converted = "\xEF\xBB\xBF" + text.toUtf8();
+    charset = CharsetOfKind(kind);
+  }
   std::lock_guard<std::mutex> g(lock_);
   QDir().mkpath(folder_);
   const QString copy = folder_ + QString::number(++SRTFileCount_) + (mode == 0 ? ".srt" : ".ssa");
   QFile::remove(copy);
-  // Only a regular file is copied: a device or FIFO would never end.
-  nv::TRegularFile read;
-  const QByteArray text = nv::ReadRegularFile(o.SubtitleFile, kMaxSubtitleFileBytes, &read);
-  QFile out(copy);
-  const bool copied = read == nv::TRegularFile::Opened &&
-                      out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size();
-  out.close();
+  bool copied = false;
+  if (convert) {
+    QFile out(copy);
+    copied =
+        readable && out.open(QIODevice::WriteOnly) && out.write(converted) == converted.size() && out.flush();
+  } else {
+    // Only a regular file is copied: a device or FIFO would never end.
+    nv::TRegularFile read;
+    const QByteArray text = nv::ReadRegularFile(o.SubtitleFile, kMaxSubtitleFileBytes, &read);
+    QFile out(copy);
+    copied = read == nv::TRegularFile::Opened && out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+             out.write(text) == text.size();
+  }
   QFile style(copy + QStringLiteral(".style"));
   if (style.open(QIODevice::WriteOnly | QIODevice::Truncate))
     style.write(StyleFileLines(o, mode, charset).join(u'\n').toUtf8() + '\n');

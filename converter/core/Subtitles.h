@@ -23,9 +23,8 @@ QStringList StyleFileLines(const TOutFileSet& o, int mode, const QString& charse
 // Subtitle files beyond this are refused: no subtitle is that large.
 constexpr qint64 kMaxSubtitleFileBytes = 64LL << 20;
 
-// True when more than two byte pairs of the text look like Big5.
-bool LooksLikeBig5(const QByteArray& ansi);
-// "136" for a subtitle that reads as Big5 Chinese, else "1".
+// The character set of a subtitle by the suite's charset detector: "134"
+// for GBK, "136" for Big5, else "1" (Unicode, or the system's code page).
 QString GetEncoding(const QString& subtitleFile);
 
 // The subtitle copies of one program run: one counter for ".srt" and ".ssa"
@@ -35,7 +34,9 @@ class TSubtitleCopies {
   explicit TSubtitleCopies(const QString& tempFolder) : folder_(tempFolder) {}
   // Copies the item's subtitle to "<n>.srt" (mode 0) or "<n>.ssa" (mode 1)
   // in the temporary folder, writes "<copy>.style" beside it, and answers the
-  // copy's path; "" when the copy failed or the mode is neither.
+  // copy's path; "" when the copy failed or the mode is neither. With the
+  // charset AUTO (100) the copy is the detected text in UTF-8 with a
+  // byte-order mark; a file that holds no text gets no copy ("").
   QString SetStyleFile(const TOutFileSet& o, int mode);
 
  private:

@@ -19,6 +19,7 @@
 #include "converter/core/EditorParts.h"
 #include "converter/core/Languages.h"
 #include "converter/core/Probe.h"
+#include "platform/base/format.h"
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
 
@@ -222,6 +223,8 @@ bool TfrmOption::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ImageAddTextRect || watched == ImageAddImageRect)
     return OverlayRectMouse(static_cast<QWidget*>(watched), event);
   auto* edit = qobject_cast<QLineEdit*>(watched);
+  // A time is typed against a still picture.
+  if ((edit == edtStartTime || edit == edtEndTime) && event->type() == QEvent::FocusIn) FFPlayer1->Pause();
   if (edit && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -449,6 +452,7 @@ void TfrmOption::edtStartTimeExit() {
     return;
   }
   if (!TimeField(edtEndTime, &e)) e = s;
+  const int64_t typed = s;
   s = ClampTypedStart(s, e);
   edtStartTime->setText(FormatTimestamp(s));
   edtStartTime->setModified(false);
@@ -459,6 +463,11 @@ void TfrmOption::edtStartTimeExit() {
   chkCutClip->setEnabled(s < e);
   TimeTextChanged();
   EnableClipButtons();
+  // A start typed for the next clip while the end still holds the last
+  // clip's is moved; the user is told, or the clip comes out wrong unseen.
+  if (s != typed)
+    Message(nv::Format(OutputSettings_TrimStartMoved, FormatTimestamp(typed), FormatTimestamp(e),
+                       FormatTimestamp(s)));
 }
 
 void TfrmOption::edtEndTimeExit() {
@@ -468,6 +477,7 @@ void TfrmOption::edtEndTimeExit() {
     return;
   }
   if (!TimeField(edtStartTime, &s)) s = 0;
+  const int64_t typed = e;
   e = ClampTypedEnd(s, e);
   edtEndTime->setText(FormatTimestamp(e));
   edtEndTime->setModified(false);
@@ -477,6 +487,9 @@ void TfrmOption::edtEndTimeExit() {
   chkCutClip->setEnabled(s < e && e > 0);
   TimeTextChanged();
   EnableClipButtons();
+  if (e != typed)
+    Message(nv::Format(OutputSettings_TrimEndMoved, FormatTimestamp(typed), FormatTimestamp(s),
+                       FormatTimestamp(e)));
 }
 
 void TfrmOption::SeekPreview(int64_t us) {

@@ -113,12 +113,13 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
       FFPlayer1->Seek(0, nv::TFFPlayer::sfBackward | nv::TFFPlayer::sfAnyFrame);
     }
   });
-  // A released thumb or a click on the track moves the preview there
-  // (whole seconds; no division by a zero maximum).
+  // A dragged or released thumb or a click on the track moves the preview
+  // there (whole seconds; no division by a zero maximum).
   auto seek = [this] {
     if (trcPreview->maximum() > 0 && FFPlayer1->Opened())
-      FFPlayer1->Seek(FDuration * trcPreview->value() / trcPreview->maximum());
+      FFPlayer1->Seek(FDuration * trcPreview->sliderPosition() / trcPreview->maximum());
   };
+  connect(trcPreview, &QSlider::sliderMoved, this, seek);
   connect(trcPreview, &QSlider::sliderReleased, this, seek);
   connect(trcPreview, &QSlider::actionTriggered, this, [this, seek](int action) {
     if (action != QAbstractSlider::SliderMove) QMetaObject::invokeMethod(this, seek, Qt::QueuedConnection);
@@ -191,6 +192,12 @@ void TfrmOption::UpdatePreviewSwitches() {
   FFPlayer1->SetVideoHook(mirror_ || negate_ || OverlaysOn());
   FFPlayer1->SetFrameHook(chkCrop->isChecked());
   FFPlayer1->SetAudioHook(channel_ > 0);
+  // The hooks draw only on pictures being made: a still picture is made
+  // again where it stands, so the crop frame and the flips show at once.
+  const int state = FFPlayer1->State();
+  if (FFPlayer1->Opened() &&
+      (state == nv::TFFPlayer::psPause || state == nv::TFFPlayer::psStep || state == nv::TFFPlayer::psEnd))
+    FFPlayer1->Seek(FFPlayer1->Position(), nv::TFFPlayer::sfBackward | nv::TFFPlayer::sfAnyFrame);
 }
 
 QRect TfrmOption::CropScreenRect() const {

@@ -4,6 +4,7 @@
 // the thumb marker under the position slider.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "converter/core/Languages.h"
 #include "converter/core/SubtitleStyle.h"
@@ -100,6 +102,19 @@ class TThumb : public QWidget {
   }
 };
 
+// Deletes a tab's first layout and the labels it made for its rows: a label
+// left without a layout keeps its default size and lies over the controls,
+// taking their clicks. The tab's own widgets stay, to be laid out anew.
+void DropFirstLayout(QWidget* tab) {
+  std::vector<QLabel*> labels;
+  if (auto* form = qobject_cast<QFormLayout*>(tab->layout()))
+    for (int r = 0; r < form->rowCount(); ++r)
+      if (QLayoutItem* item = form->itemAt(r, QFormLayout::LabelRole))
+        if (auto* label = qobject_cast<QLabel*>(item->widget())) labels.push_back(label);
+  delete tab->layout();
+  for (QLabel* l : labels) delete l;
+}
+
 }  // namespace
 
 void TfrmOption::CreateTabExtras() {
@@ -110,7 +125,7 @@ void TfrmOption::CreateTabExtras() {
   trbSaturation->setValue(10);
   btnReSet = new QPushButton(OutputSettings_Reset, tabFilter);
   btnReSet->setAutoDefault(false);
-  delete tabFilter->layout();  // its widgets stay, laid out anew
+  DropFirstLayout(tabFilter);
   auto* filterGroup = new QGroupBox(OutputSettings_VideoFilter, tabFilter);
   (new QVBoxLayout(tabFilter))->addWidget(filterGroup);
   auto* filter = new QGridLayout(filterGroup);
@@ -136,7 +151,7 @@ void TfrmOption::CreateTabExtras() {
 
   // Audio: the volume in percent and the track bar follow each other; the
   // edit's tooltip holds the track value the item stores.
-  delete TabAudio->layout();
+  DropFirstLayout(TabAudio);
   auto* audio = new QVBoxLayout(TabAudio);
   auto* channels = new QHBoxLayout;
   channels->addWidget(new QLabel(OutputSettings_AudioFilter, TabAudio));

@@ -7,11 +7,13 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "converter/core/Languages.h"
+#include "converter/core/RunTexts.h"
 #include "platform/base/paths.h"
 #include "platform/media/encoder.h"
 
@@ -127,8 +129,9 @@ void TfrmProgress::Timer1Timer() {
       placed_ = true;
       EnableMain(false);
       if (QWidget* m = host_.MainWindow) {
-        const QRect g = m->frameGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() - (height() - g.height()) / 2);
+        const QScreen* s = m->screen();
+        move(ProgressWindowPlace(m->frameGeometry(), frameGeometry().size(),
+                                 s ? s->availableGeometry() : QRect()));
       }
       show();
       raise();

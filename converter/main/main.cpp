@@ -10,6 +10,7 @@
 #include "platform/media/encoder.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
+#include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/converter/zentorpictures.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(zentor::kApplicationTitle);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::ZentorPicture("ICOimage"))));
   nv::ui::ApplySuiteSkin(app);
+  nv::ui::InstallQtTranslations(app);
 
   zentor::TZentorStartup startup;
   startup.Args = args.mid(1);

@@ -112,6 +112,9 @@ class TVideoChain {
   AVFilterContext* Sink = nullptr;
 };
 
+// The most of the file's time that late pictures are dropped for in a row.
+constexpr int64_t kMaxDroppedRun = 1000000;
+
 struct TShown {
   QImage Picture;
   int64_t Pts = 0;
@@ -135,8 +138,20 @@ void TFFPlayer::TWorker::RunVideo() {
   AVFrame* out = av_frame_alloc();
   int64_t frameDur = 40000;
   bool decoderEnded = false;
+  int64_t lastPassed = 0;  // time of the last picture next() handed on
   // Next picture through the chain, hooks included. False at the end.
-  const auto next = [&](TShown& s) -> bool {
+  // While playing (mayDrop), a picture whose time has already passed on
+  // the clock is dropped before the filter chain, the conversion and the
+  // hooks, as players do, so that a picture slower to make than to show
+  // (4K) keeps up with the clock, the time label and the sound; one picture
+  // per second of the file is still shown, so that a machine that cannot
+  // decode in time sees motion.
+  const auto late = [&](int64_t pts) {
+    if (pts - lastPassed >= kMaxDroppedRun) return false;
+    std::lock_guard<std::mutex> g(Sh->M);
+    return pts + frameDur <= Sh->Clock();
+  };
+  const auto next = [&](TShown& s, bool mayDrop) -> bool {
     for (;;) {
       const int r = chain.Pull(out);
       if (r < 0) return false;
@@ -148,11 +163,15 @@ void TFFPlayer::TWorker::RunVideo() {
           cmds.swap(Sh->Commands);
         }
         for (const TFilterCommand& c : cmds) chain.Send(c);
-        if (dec.Decode()) chain.Push(dec.Picture(), dec.FrameTime());
-        else decoderEnded = true;  // the chain holds nothing back: hue, format, turns
+        // The chain changes pictures one by one (hue, format, turns): a late
+        // picture is left out before it, where a 4K picture costs most.
+        if (!dec.Decode()) decoderEnded = true;  // the chain holds nothing back
+        else if (!mayDrop || !late(dec.FrameTime())) chain.Push(dec.Picture(), dec.FrameTime());
         continue;
       }
       s.Pts = out->pts;
+      if (mayDrop && late(s.Pts)) continue;
+      lastPassed = s.Pts;
       if (P->frameHook_ && FrameHook && av_frame_make_writable(out) >= 0) {
         TPlanarPicture pic;
         for (int i = 0; i < 3; ++i) {
@@ -199,7 +218,7 @@ void TFFPlayer::TWorker::RunVideo() {
     }
     chain.Push(dec.Picture(), dec.FrameTime());
     TShown first;
-    if (!next(first)) {
+    if (!next(first, false)) {
       av_frame_free(&out);
       return fail(QStringLiteral("%1: no picture can be shown").arg(FileName));
     }
@@ -237,8 +256,8 @@ void TFFPlayer::TWorker::RunVideo() {
         TShown s;
         // The chain may hold frames from before the seek: it is drained by
         // taking frames until one is at the target.
-        if (dec.Seek(target) && next(s)) {
-          while (s.Pts + frameDur <= target && next(s)) {
+        if (dec.Seek(target) && next(s, false)) {
+          while (s.Pts + frameDur <= target && next(s, false)) {
           }
           show(s);
         } else {
@@ -259,7 +278,7 @@ void TFFPlayer::TWorker::RunVideo() {
         pending.reset();
         ok = true;
       } else if (hasVideo && !videoEnded) {
-        ok = next(s);
+        ok = next(s, false);
         if (!ok) videoEnded = true;
       }
       if (ok) show(s);
@@ -275,7 +294,7 @@ void TFFPlayer::TWorker::RunVideo() {
     if (!videoEnded && !pending) {
       l.unlock();
       TShown s;
-      if (next(s)) pending = std::move(s);
+      if (next(s, true)) pending = std::move(s);
       else videoEnded = true;
       l.lock();
       continue;

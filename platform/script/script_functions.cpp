@@ -1,11 +1,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cmath>
 #include <set>
 
 #include "platform/base/codepage.h"
+#include "platform/base/textdetect.h"
 #include "platform/script/script_eval.h"
 #include "platform/script/script_vobsub.h"
 
@@ -312,16 +312,24 @@ Clip TextSub(Evaluator& ev, const Clip& c, const Args& a) {
   QString style, charenc;
   ReadStyleCompanion(path + QStringLiteral(".style"), &style, &charenc);
   QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) {
-    const QByteArray text = f.read(1 << 22);
-    if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
-      // A file that says it is Unicode is read so, whatever the style's charset.
-      charenc.clear();
-    } else if (charenc.isEmpty()) {
-      // Text that is not UTF-8 is in the system's Chinese code page.
-      QStringDecoder d(QStringDecoder::Utf8);
-      (void)d.decode(text);
-      if (d.hasError()) charenc = QStringLiteral("CP936");
+  if (!f.open(QIODevice::ReadOnly)) a.Fail(path + QStringLiteral(": the subtitle file cannot be read"));
+  const QByteArray text = f.read(1 << 22);
+  const int kind = DetectTextKind(text, true);
+  if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
+    // A file that says it is Unicode is read so, whatever the style's charset.
+    charenc.clear();
+  } else if (kind == tkBinary || kind == tkUtf16LE || kind == tkUtf16BE) {
+    // The renderer reads no UTF-16 without its mark.
+    a.Fail(path + QStringLiteral(": the subtitle file holds no text that can be drawn"));
+  } else if (charenc.isEmpty()) {
+    // No charset named: the one the text is found to be in.
+    if (kind == tkGbk) charenc = CharsetEncodingName(134);
+    else if (kind == tkBig5) charenc = CharsetEncodingName(136);
+    else if (kind == tkAnsi) {
+      bool utf8 = false;
+      (void)DecodeCodePage(text, kCodePageUtf8, &utf8);
+      if (!utf8)
+        charenc = AnsiCodePage() == kCodePageBig5 ? QStringLiteral("CP950") : QStringLiteral("CP936");
     }
   }
   ev.CountSource();

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QFile>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -40,6 +42,7 @@
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
 #include "zentor_window.h"
@@ -363,4 +366,78 @@ TEST(ZentorEditor, OnePlayAfterTheEndPlaysAgain) {
     EXPECT_EQ(d.btnPlay->text(), QString::fromUtf8("❚❚"));
     d.btnCancel->click();
   }
+}
+
+// Typing a trim time is done against a still picture, the position slider
+// seeks while its thumb is dragged, and a start typed after the end (the
+// next clip's start while the end is still the last clip's) is moved as
+// before, but the user is told what it became.
+TEST(ZentorEditor, TrimFieldPausesSliderDragSeeksAndAMovedStartIsSaid) {
+  const QString clip = CountingClip("count6.mp4", 6);
+  TfrmOption d(nullptr);
+  QStringList messages;
+  d.MessageHook = [&](const QString& text) { messages << text; };
+  TOutFileSet o = CountingItem(clip);
+  d.InitOptions(o);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && d.btnOk->isEnabled(); }));
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() > 200000; }, 5000));
+  d.TntPageControl1->setCurrentWidget(d.tabTrim);
+  QTest::mouseClick(d.edtStartTime, Qt::LeftButton);
+  EXPECT_TRUE(d.edtStartTime->hasFocus());
+  EXPECT_EQ(d.FFPlayer1->State(), nv::TFFPlayer::psPause);
+
+  // Paused, the crop ticked on its tab shows its shading on the still picture.
+  const auto topBand = [](const QImage& f) {
+    double sum = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < f.width(); ++x) sum += qGray(f.pixel(x, y));
+    return sum / (40.0 * f.width());
+  };
+  const QImage still = d.FFPlayer1->CurrentFrame();
+  ASSERT_FALSE(still.isNull());
+  d.TntPageControl1->setCurrentWidget(d.tabCropPad);
+  for (QSpinBox* e : {d.edtCropTop, d.edtCropBottom, d.edtCropLeft, d.edtCropRight}) e->setValue(60);
+  d.chkCrop->click();
+  EXPECT_TRUE(
+      zentortest::WaitFor([&] { return topBand(d.FFPlayer1->CurrentFrame()) > topBand(still) + 40; }, 5000))
+      << topBand(d.FFPlayer1->CurrentFrame()) << " against " << topBand(still);
+  EXPECT_EQ(d.FFPlayer1->State(), nv::TFFPlayer::psPause);
+  d.chkCrop->click();
+  d.TntPageControl1->setCurrentWidget(d.tabTrim);
+
+  // The thumb pressed and moved: the picture follows before the release.
+  QStyleOptionSlider opt;
+  opt.initFrom(d.trcPreview);
+  opt.orientation = Qt::Horizontal;
+  opt.minimum = d.trcPreview->minimum(), opt.maximum = d.trcPreview->maximum();
+  opt.sliderPosition = opt.sliderValue = d.trcPreview->value();
+  const QRect handle =
+      d.trcPreview->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, d.trcPreview);
+  QTest::mousePress(d.trcPreview, Qt::LeftButton, {}, handle.center());
+  const QPoint to(d.trcPreview->width() * 3 / 4, handle.center().y());
+  QMouseEvent move(QEvent::MouseMove, to, d.trcPreview->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(d.trcPreview, &move);
+  ASSERT_TRUE(d.trcPreview->isSliderDown());
+  ASSERT_GE(d.trcPreview->value(), 3);
+  const int64_t target = d.FDuration * d.trcPreview->value() / d.trcPreview->maximum();
+  EXPECT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() == target; }, 5000))
+      << d.FFPlayer1->Position() << " for " << target;
+  QTest::mouseRelease(d.trcPreview, Qt::LeftButton, {}, to);
+
+  Type(d.edtEndTime, "00:00:02.000");
+  EXPECT_TRUE(messages.isEmpty());
+  Type(d.edtStartTime, "00:00:04.000");
+  EXPECT_EQ(d.edtStartTime->text(), "00:00:01.000");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0],
+            nv::Format(lang::OutputSettings_TrimStartMoved, "00:00:04.000", "00:00:02.000", "00:00:01.000"));
+  Type(d.edtEndTime, "00:00:00.500");
+  EXPECT_EQ(d.edtEndTime->text(), "00:00:02.000");
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[1],
+            nv::Format(lang::OutputSettings_TrimEndMoved, "00:00:00.500", "00:00:01.000", "00:00:02.000"));
+  d.btnCancel->click();
 }

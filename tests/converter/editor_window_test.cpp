@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -401,4 +402,27 @@ TEST(ZentorEditor, VolumeAspectResetAndAspectChangeChoices) {
     const QStringList lines = ItemScriptLines(item, ctx, &error);
     EXPECT_TRUE(lines.contains(line)) << lines.join('\n').toStdString() << error.toStdString();
   }
+}
+
+// The combos of the tabs laid out anew take a click anywhere on them: no
+// label of the first layout is left lying over them.
+TEST(ZentorEditor, ComboBoxesTakeAClickInTheirMiddle) {
+  TfrmOption d(nullptr);
+  TOutFileSet o;
+  o.FileName = "/nowhere/a.mp4";
+  d.InitOptions(o);
+  d.show();
+  for (const auto& [tab, combo] : std::vector<std::pair<QWidget*, QComboBox*>>{{d.TabAudio, d.rgAudioFilter},
+                                                                               {d.tabFilter, d.cmbRotate}}) {
+    d.TntPageControl1->setCurrentWidget(tab);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QPoint middle = combo->mapTo(&d, combo->rect().center());
+    QWidget* under = d.childAt(middle);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(under, combo) << under->metaObject()->className() << " lies over the combo";
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&d, middle));
+    EXPECT_TRUE(zentortest::WaitFor([&] { return combo->view()->isVisible(); }, 2000));
+    combo->hidePopup();
+  }
+  d.btnCancel->click();
 }

@@ -146,6 +146,24 @@ struct PoolFixture : ::testing::Test {
 
 }  // namespace
 
+// The progress window opens centred over the main window and never
+// beyond the screen's free area, its title bar first.
+TEST(ZentorRunTexts, ProgressWindowPlaceKeepsTheFrameOnTheScreen) {
+  const QRect screen(0, 30, 800, 570);
+  struct {
+    QRect main;
+    QSize frame;
+    QPoint at;
+  } cases[] = {
+      {{100, 100, 600, 400}, {300, 200}, {250, 200}},  // centred
+      {{0, 30, 600, 400}, {657, 650}, {0, 30}},  // taller and wider than the main window at the top
+      {{500, 300, 600, 400}, {300, 200}, {500, 400}},  // off the right and bottom
+      {{0, 0, 600, 400}, {900, 700}, {0, 30}},  // larger than the screen: the top-left shows
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressWindowPlace(c.main, c.frame, screen), c.at) << c.main.x();
+  EXPECT_EQ(ProgressWindowPlace({0, 0, 600, 400}, {700, 600}, QRect()), QPoint(-50, -100)) << "no screen";
+}
+
 TEST_F(PoolFixture, ThreeEncodersOverTwoItemsEndAfterBoth) {
   Add("a");
   Add("b");

@@ -5,6 +5,8 @@
 // encoders into three profiles, with a screenshot of the run window.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -224,6 +226,10 @@ TEST(ZentorRunWindow, ProgressWindowTabsCountUpAndATabCloseStopsItsTask) {
   rw.AddItem("a");
   rw.AddItem("b");
   rw.AddItem("c");
+  // The main window at the top of the screen, lower than the progress window.
+  const QRect screen = w.screen()->availableGeometry();
+  w.resize(w.width(), 400);
+  w.move(screen.topLeft());
   w.btnStartClick();
   rw.Settle();
   ASSERT_TRUE(w.frmProgress);
@@ -246,6 +252,8 @@ TEST(ZentorRunWindow, ProgressWindowTabsCountUpAndATabCloseStopsItsTask) {
   EXPECT_EQ(p.PageControlFPreview->tabText(0), lang::RunProgress_Task.trimmed() + " 1");
   EXPECT_EQ(p.PageControlFPreview->tabText(1), lang::RunProgress_Task.trimmed() + " 2");
   EXPECT_TRUE(p.isVisible());
+  EXPECT_TRUE(screen.contains(p.frameGeometry().topLeft())) << "the title bar is on the screen";
+  EXPECT_NEAR(p.frameGeometry().center().x(), w.frameGeometry().center().x(), 2);
   EXPECT_FALSE(w.isEnabled()) << "the main window waits while tabs show";
   rw.factory->RunningOn("/in/b.avi")->Progress(2500000, 10000000, 2 * 1048576);
   rw.Settle();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -104,81 +105,120 @@ TEST(ZentorCommands, AddedSubtitleIsBurntInAndDeletedAgain) {
   EXPECT_TRUE(w.List->CellText(n, colSubtitle).isEmpty());
 }
 
-// An added subtitle opens the editor on its subtitle tab; a Big5 file with
-// its charset chosen there is burnt in as the same text written in UTF-8,
-// whatever syntax characters its name holds.
-TEST(ZentorCommands, AddedBig5SubtitleIsChosenInTheEditorAndBurntIn) {
+// An added subtitle opens the editor on its subtitle tab. A GBK and a short
+// Big5 file with the charset AUTO are shown in the preview and burnt in as
+// the same text written in UTF-8, whatever syntax characters the name holds;
+// Big5 chosen by name does the same.
+TEST(ZentorCommands, ChineseSubtitlesInAutoArePreviewedAndBurntInReadably) {
   QStringList clips;
-  for (const char* name : {"blue_big5.mp4", "blue_utf8.mp4"})
+  for (const char* name : {"blue_gbk.mp4", "blue_big5.mp4", "blue_utf8.mp4"})
     clips << Clip(name, "color=c=blue:size=320x240:rate=25", 2,
                   {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
   const QByteArray cue = "1\n00:00:00,000 --> 00:00:02,000\n";
-  // "中文字幕" in Big5 and in UTF-8.
+  // "中文字幕" in GBK, in Big5 and in UTF-8.
   // (The open dialog reads double quotes in a typed name as a list of names.)
-  const QString big5 = WriteText(QString::fromUtf8("字幕 it's a:b,c [1];x\\y.srt"),
-                                 cue + "\xA4\xA4\xA4\xE5\xA6\x72\xB9\xF5\n");
-  const QString utf8 = WriteText("utf8.srt", cue + QString::fromUtf8("中文字幕").toUtf8() + "\n");
+  const QStringList files = {WriteText("gbk.srt", cue + "\xD6\xD0\xCE\xC4\xD7\xD6\xC4\xBB\n"),
+                             WriteText(QString::fromUtf8("字幕 it's a:b,c [1];x\\y.srt"),
+                                       cue + "\xA4\xA4\xA4\xE5\xA6\x72\xB9\xF5\n"),
+                             WriteText("utf8.srt", cue + QString::fromUtf8("中文字幕").toUtf8() + "\n")};
+  const auto textPixels = [](const QImage& f) {
+    int text = 0;
+    for (int y = 0; y < f.height(); ++y)
+      for (int x = 0; x < f.width(); ++x) text += qRed(f.pixel(x, y)) > 150;
+    return text;
+  };
+  const auto differing = [](const QImage& a, const QImage& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40;
+    return differ;
+  };
   Window win;
   TfrmMain& w = *win.w;
   win.Add(clips);
-  ASSERT_EQ(w.List->TopCount(), 2);
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(w.List->TopCount(), 3);
+  QImage previews[3];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(files[i].toStdString());
     TTaskNode* n = w.List->Top(i);
     SetProfile(w, n, kMp4);
     Select(w, {n});
-    const QString file = i == 0 ? big5 : utf8;
     int editors = 0;
-    w.DialogHook = ChooseThenEdit(file, [&](TfrmOption* e) {
+    w.DialogHook = ChooseThenEdit(files[i], [&](TfrmOption* e) {
       ++editors;
       e->show();
       EXPECT_EQ(e->TntPageControl1->currentWidget(), e->tabSutitle);
-      EXPECT_EQ(e->edtSubtitleFile->text(), file);
+      EXPECT_EQ(e->edtSubtitleFile->text(), files[i]);
       EXPECT_TRUE(e->chkEnableSubtitle->isChecked());
+      EXPECT_EQ(e->cbxEncoding->currentText(), "AUTO");
+      const auto shown = [&] {
+        previews[i] = e->FFPlayer1->CurrentFrame();
+        return e->FFPlayer1->FileName().endsWith(".avs") && textPixels(previews[i]) > 300;
+      };
+      EXPECT_TRUE(WaitFor(shown, 20000)) << e->lblCurrentPTS->toolTip().toStdString();
       EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
-      if (i == 0) {
-        // Read in no Big5 the text is no subtitle: the preview says why and
-        // keeps its buttons; the charset chosen, it opens with the text.
-        EXPECT_FALSE(e->FFPlayer1->Opened());
-        EXPECT_FALSE(e->lblCurrentPTS->toolTip().isEmpty());
-        EXPECT_GE(e->btnPlay->width(), 20);
-        EXPECT_GE(e->trcPreview->width(), 400);
+      if (i == 1) {
+        zentortest::Shot(e, "zentor_editor_subtitle_big5.png");
         e->cbxEncoding->setCurrentIndex(e->cbxEncoding->findText("CHINESEBIG5"));
-        EXPECT_TRUE(WaitFor(
-            [&] {
-              const QImage f = e->FFPlayer1->CurrentFrame();
-              int text = 0;
-              for (int y = 0; y < f.height(); ++y)
-                for (int x = 0; x < f.width(); ++x) text += qRed(f.pixel(x, y)) > 150;
-              return e->FFPlayer1->FileName().endsWith(".avs") && text > 300;
-            },
-            20000))
-            << e->lblCurrentPTS->toolTip().toStdString();
+        EXPECT_TRUE(WaitFor(shown, 20000)) << e->lblCurrentPTS->toolTip().toStdString();
       }
       e->EdtSubtitleFontSize->setValue(40);
-      if (i == 0) zentortest::Shot(e, "zentor_editor_subtitle_big5.png");
       e->btnOk->click();
       return e->result();
     });
     w.PopUpMenuAddSubtitleFile->trigger();
     EXPECT_EQ(editors, 1);
-    EXPECT_EQ(n->Rec.OutFileSet->SubtitleFile, file);
+    EXPECT_EQ(n->Rec.OutFileSet->SubtitleFile, files[i]);
     EXPECT_TRUE(n->Rec.OutFileSet->SubtitleEnabled);
   }
-  EXPECT_EQ(w.List->Top(0)->Rec.OutFileSet->SubtitleEncoding, 136);
+  EXPECT_EQ(w.List->Top(0)->Rec.OutFileSet->SubtitleEncoding, 100);
+  EXPECT_EQ(w.List->Top(1)->Rec.OutFileSet->SubtitleEncoding, 136);
+  // The preview at the default size: the same characters as the UTF-8 text.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(previews[i].size(), previews[2].size());
+    EXPECT_LT(differing(previews[i], previews[2]), 30) << files[i].toStdString();
+  }
+
   Convert(win);
   EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
-  const QImage a = enctest::DecodeFrame(w.List->Top(0)->Rec.OutputFileName, 10);
-  const QImage b = enctest::DecodeFrame(w.List->Top(1)->Rec.OutputFileName, 10);
-  ASSERT_FALSE(a.isNull());
-  ASSERT_EQ(a.size(), b.size());
-  int text = 0, differ = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      text += qRed(b.pixel(x, y)) > 150;
-      differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40;
-    }
-  EXPECT_GT(text, 300) << "the UTF-8 text is drawn";
-  EXPECT_LT(differ, 30) << "the Big5 text is drawn as the same characters";
+  const QImage utf8 = enctest::DecodeFrame(w.List->Top(2)->Rec.OutputFileName, 10);
+  ASSERT_FALSE(utf8.isNull());
+  EXPECT_GT(textPixels(utf8), 300) << "the UTF-8 text is drawn";
+  for (int i = 0; i < 2; ++i) {
+    const QImage frame = enctest::DecodeFrame(w.List->Top(i)->Rec.OutputFileName, 10);
+    ASSERT_EQ(frame.size(), utf8.size());
+    EXPECT_LT(differing(frame, utf8), 30) << files[i].toStdString() << " is drawn as the same characters";
+  }
+}
+
+// A subtitle file that holds no text is refused by its name, in the preview
+// and in the conversion, and the video is not blamed.
+TEST(ZentorCommands, SubtitleThatIsNoTextIsNamedInTheMessage) {
+  const QString blue =
+      Clip("blue_bad.mp4", "color=c=blue:size=320x240:rate=25", 2,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const QString bad = WriteText("broken.srt", QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07", 8).repeated(40));
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({blue});
+  TTaskNode* n = w.List->Top(0);
+  SetProfile(w, n, kMp4);
+  Select(w, {n});
+  w.DialogHook = ChooseThenEdit(bad, [&](TfrmOption* e) {
+    e->show();
+    EXPECT_TRUE(WaitFor([&] { return e->lblCurrentPTS->toolTip().contains("broken.srt"); }, 20000))
+        << e->lblCurrentPTS->toolTip().toStdString();
+    e->btnOk->click();
+    return e->result();
+  });
+  w.PopUpMenuAddSubtitleFile->trigger();
+  Convert(win);
+  QStringList lines = win.messages;
+  for (const QStringList& l : win.errorLists) lines += l;
+  const QString said = lines.join('\n');
+  EXPECT_TRUE(said.contains("broken.srt")) << said.toStdString();
+  EXPECT_FALSE(QFile::exists(n->Rec.OutputFileName) && QFileInfo(n->Rec.OutputFileName).size() > 0);
 }
 
 // The editor opened by the subtitle command follows its subtitle group like

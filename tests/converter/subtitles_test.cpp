@@ -61,7 +61,7 @@ TEST(Subtitles, EncodingGuessAndCopies) {
   Write(dir.path() + "/gbk.srt", gbk);
   Write(dir.path() + "/ascii.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello there, how are you today?\n");
   EXPECT_EQ(GetEncoding(dir.path() + "/big5.srt"), "136");
-  EXPECT_EQ(GetEncoding(dir.path() + "/gbk.srt"), "1");
+  EXPECT_EQ(GetEncoding(dir.path() + "/gbk.srt"), "134");
   EXPECT_EQ(GetEncoding(dir.path() + "/ascii.srt"), "1");
   EXPECT_EQ(GetEncoding(dir.path() + "/missing.srt"), "1");
 
@@ -79,6 +79,62 @@ TEST(Subtitles, EncodingGuessAndCopies) {
   o.SubtitleFile = dir.path() + "/gone.srt";
   EXPECT_EQ(copies.SetStyleFile(o, 0), "");  // the companion is still written
   EXPECT_TRUE(QFile::exists(dir.path() + "/tmp/3.srt.style"));
+}
+
+// With the charset AUTO the copy holds the subtitle's text in UTF-8 with a
+// byte-order mark, whatever the file was written in; a file that is no
+// text gets no copy. A named charset copies the bytes as they are.
+TEST(Subtitles, AutoCopyIsTheDetectedTextInUtf8) {
+  QTemporaryDir dir;
+  const QString text = QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\n中文字幕\n");
+  const QString traditional = QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\n這是第一句字幕\n");
+  QByteArray le(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), be;
+  for (int i = 0; i + 1 < le.size(); i += 2) be += QByteArray() + le[i + 1] + le[i];
+  struct {
+    const char* name;
+    QByteArray bytes;
+    QString text;  // "" no copy
+    const char* charset;
+  } cases[] = {
+      {"utf-8", text.toUtf8(), text, "1"},
+      {"utf-8 cyrillic", QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\nПРИВЕТ\n").toUtf8(),
+       QString::fromUtf8("1\n00:00:00,000 --> 00:00:02,000\nПРИВЕТ\n"), "1"},
+      {"utf-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), text, "1"},
+      {"utf-16 with mark", "\xFF\xFE" + le, text, "1"},
+      {"utf-16 le", le, text, "1"},
+      {"utf-16 be", be, text, "1"},
+      {"gbk", nv::EncodeCodePage(text, 936), text, "1"},  // too short to tell: the ANSI code page
+      {"short big5", nv::EncodeCodePage(traditional, 950), traditional, "136"},
+      {"no text", QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07", 8).repeated(20), "", "1"},
+  };
+  nv::SetAnsiCodePage(936);
+  TSubtitleCopies copies(dir.path() + "/tmp/");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOutFileSet o;
+    o.SubtitleFile = dir.path() + "/" + c.name + ".srt";
+    o.SubtitleEncoding = 100;
+    Write(o.SubtitleFile, c.bytes);
+    const QString copy = copies.SetStyleFile(o, 0);
+    const QString expected = dir.path() + "/tmp/" + QString::number(++n) + ".srt";
+    if (QString(c.text).isEmpty()) {
+      EXPECT_EQ(copy, "");
+      continue;
+    }
+    ASSERT_EQ(copy, expected);
+    QFile f(copy), style(copy + ".style");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && style.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF" + c.text.toUtf8());
+    EXPECT_TRUE(style.readAll().trimmed().endsWith(QByteArray(",") + c.charset));
+  }
+  nv::SetAnsiCodePage(0);
+  TOutFileSet named;
+  named.SubtitleFile = dir.path() + "/short big5.srt";
+  named.SubtitleEncoding = 136;
+  QFile same(copies.SetStyleFile(named, 0)), source(named.SubtitleFile);
+  ASSERT_TRUE(same.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+  EXPECT_EQ(same.readAll(), source.readAll());
 }
 
 TEST(Subtitles, SubtitleBesideTheInput) {

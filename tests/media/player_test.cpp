@@ -1,5 +1,7 @@
 #include <QFile>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "platform/media/audioplayer.h"
@@ -358,4 +360,77 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
   ASSERT_TRUE(script.Seek(1520000));
   ASSERT_TRUE(script.Decode()) << script.LastErrMsg().toStdString();
   EXPECT_EQ(script.FrameTime(), 1520000);
+}
+
+// A picture that is late for the clock is dropped, so the picture keeps to
+// the time label. The clip burns its frame number into its grey level; the
+// second picture's frame hook holds the worker, as a decoder too slow for
+// the clock does, until the clock has passed 3 s.
+TEST_F(Player, LatePicturesAreDroppedSoThePictureKeepsToTheClock) {
+  const QString clip = enctest::FfmpegMake(
+      Out("counter.mp4"),
+      {"-f", "lavfi", "-i", "color=c=black:size=64x48:rate=25:duration=5,geq=lum='16+N*1.5':cb=128:cr=128",
+       "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p"});
+  // Frame number of a picture from its grey level (limited range shown full).
+  const auto burnt = [](const QImage& bmp) {
+    return int(std::lround(qGray(bmp.pixel(bmp.width() / 2, bmp.height() / 2)) * 219.0 / 255 / 1.5));
+  };
+  struct TShownPicture {
+    int64_t Pts;
+    int Frame;
+  };
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  std::vector<TShownPicture> shown;
+  TFFPlayer p;
+  // The held worker is let go whatever the test's end, before the player is.
+  struct TLetGo {
+    std::function<void()> Fn;
+    ~TLetGo() { Fn(); }
+  } letGo{[&] {
+    {
+      std::lock_guard<std::mutex> g(m);
+      released = true;
+    }
+    cv.notify_all();
+  }};
+  p.OnFrameHook([&](nv::TPlanarPicture&, int64_t pts) {
+    if (pts != 40000) return;
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return released; });
+  });
+  p.OnVideoHook([&](QImage& bmp, int64_t pts) {
+    std::lock_guard<std::mutex> g(m);
+    shown.push_back({pts, burnt(bmp)});
+  });
+  p.SetFrameHook(true);
+  p.SetVideoHook(true);
+  ASSERT_TRUE(p.TryOpen(clip, nullptr));
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() >= 3000000; }, 20000));
+  const int64_t heldUntil = p.Position();
+  {
+    std::lock_guard<std::mutex> g(m);
+    released = true;
+  }
+  cv.notify_all();
+  const auto caughtUp = [&] {
+    std::lock_guard<std::mutex> g(m);
+    return !shown.empty() && shown.back().Pts >= heldUntil;
+  };
+  ASSERT_TRUE(enctest::WaitFor(caughtUp, 10000));
+
+  std::lock_guard<std::mutex> g(m);
+  int late = 0;
+  for (const TShownPicture& s : shown) {
+    EXPECT_NEAR(s.Frame * 40000, s.Pts, 40000) << "the picture shows its own time";
+    if (s.Pts > 40000 && s.Pts + 40000 <= heldUntil) ++late;
+  }
+  // Of the 70-odd pictures the clock passed, one per second of the file.
+  EXPECT_LE(late, 3);
+  // The first picture after the late ones is the clock's.
+  const auto first = std::find_if(shown.begin(), shown.end(),
+                                  [&](const TShownPicture& s) { return s.Pts + 40000 > heldUntil; });
+  ASSERT_NE(first, shown.end());
+  EXPECT_GE(first->Frame * 40000, heldUntil - 80000);
 }
