@@ -1,15 +1,17 @@
 // Loads one INI file and reports what it cost.
 // Usage: bench_iniload FILE
+//        bench_iniload --qsettings FILE   the same load by Qt's QSettings (the reference)
 // Prints "load_s=<seconds> peak_mb=<megabytes> size_mb=<megabytes>
 // sections=<count> list_s=<seconds> reads_s=<seconds>": the peak is the
 // growth of the process's peak resident memory over what it had before the
 // load; list_s the time to list every section and the keys of the last one;
 // reads_s the time of 1000 one-key reads of the unchanged file (the first
-// loads it, the others reuse that load).
+// loads it, the others reuse that load; QSettings: none, reads_s=0).
 #include "platform/base/ini.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
 
 #include <chrono>
@@ -31,11 +33,40 @@ double Since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+void Print(double load, long peak, long before, const QString& path, qsizetype sections, qsizetype keys,
+           double list, double reads) {
+  std::printf("load_s=%.3f peak_mb=%.1f size_mb=%.1f sections=%lld keys=%lld list_s=%.3f reads_s=%.3f\n",
+              load, (peak - before) / 1024.0, QFileInfo(path).size() / 1048576.0, qlonglong(sections),
+              qlonglong(keys), list, reads);
+}
+
+// QSettings reads and parses the whole file when it is made.
+int LoadByQSettings(const QString& path) {
+  const long before = StatusKb("VmRSS:");
+  auto t = std::chrono::steady_clock::now();
+  QSettings ini(path, QSettings::IniFormat);
+  if (ini.status() != QSettings::NoError) {
+    std::fprintf(stderr, "QSettings cannot read %s\n", qPrintable(path));
+    return 1;
+  }
+  const double load = Since(t);
+  const long peak = StatusKb("VmHWM:");
+  t = std::chrono::steady_clock::now();
+  const QStringList sections = ini.childGroups();
+  if (!sections.isEmpty()) ini.beginGroup(sections.last());
+  const QStringList keys = ini.childKeys();
+  const double list = Since(t);
+  Print(load, peak, before, path, sections.size(), keys.size(), list, 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_iniload FILE\n");
+  if (argc == 3 && qstrcmp(argv[1], "--qsettings") == 0)
+    return LoadByQSettings(QString::fromLocal8Bit(argv[2]));
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bench_iniload [--qsettings] FILE\n");
     return 2;
   }
   const QString path = QString::fromLocal8Bit(argv[1]);
@@ -60,8 +91,6 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 1000; ++i) direct.ReadString(first, QStringLiteral("Key"));
   const double reads = Since(t);
 
-  std::printf("load_s=%.3f peak_mb=%.1f size_mb=%.1f sections=%lld keys=%lld list_s=%.3f reads_s=%.3f\n",
-              load, (peak - before) / 1024.0, QFileInfo(path).size() / 1048576.0, qlonglong(sections.size()),
-              qlonglong(keys.size()), list, reads);
+  Print(load, peak, before, path, sections.size(), keys.size(), list, reads);
   return 0;
 }
