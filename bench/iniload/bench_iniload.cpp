@@ -1,4 +1,4 @@
-// Loads one INI file and reports what it cost.
+// Loads one INI file and reports what it cost (times in processor seconds).
 // Usage: bench_iniload FILE
 //        bench_iniload --qsettings FILE   the same load by Qt's QSettings (the reference)
 // Prints "load_s=<seconds> peak_mb=<megabytes> size_mb=<megabytes>
@@ -14,8 +14,8 @@
 #include <QSettings>
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -29,9 +29,15 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-double Since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+// Processor time of this process in seconds: a busy machine stretches the
+// wall clock of both readers unevenly, not their work.
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
+
+double Since(double t) { return Now() - t; }
 
 void Print(double load, long peak, long before, const QString& path, qsizetype sections, qsizetype keys,
            double list, double reads) {
@@ -43,7 +49,7 @@ void Print(double load, long peak, long before, const QString& path, qsizetype s
 // QSettings reads and parses the whole file when it is made.
 int LoadByQSettings(const QString& path) {
   const long before = StatusKb("VmRSS:");
-  auto t = std::chrono::steady_clock::now();
+  double t = Now();
   QSettings ini(path, QSettings::IniFormat);
   if (ini.status() != QSettings::NoError) {
     std::fprintf(stderr, "QSettings cannot read %s\n", qPrintable(path));
@@ -51,7 +57,7 @@ int LoadByQSettings(const QString& path) {
   }
   const double load = Since(t);
   const long peak = StatusKb("VmHWM:");
-  t = std::chrono::steady_clock::now();
+  t = Now();
   const QStringList sections = ini.childGroups();
   if (!sections.isEmpty()) ini.beginGroup(sections.last());
   const QStringList keys = ini.childKeys();
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
   }
   const QString path = QString::fromLocal8Bit(argv[1]);
   const long before = StatusKb("VmRSS:");
-  auto t = std::chrono::steady_clock::now();
+  double t = Now();
   nv::IniFile ini;
   if (!ini.Load(path)) {
     std::fprintf(stderr, "%s\n", qPrintable(ini.LastError()));
@@ -80,14 +86,14 @@ int main(int argc, char** argv) {
   const double load = Since(t);
   const long peak = StatusKb("VmHWM:");
 
-  t = std::chrono::steady_clock::now();
+  t = Now();
   const QStringList sections = ini.Sections();
   const QStringList keys = ini.Keys(sections.isEmpty() ? QString() : sections.last());
   const double list = Since(t);
 
   nv::IniFileDirect direct(path);
   const QString first = sections.isEmpty() ? QStringLiteral("none") : sections.first();
-  t = std::chrono::steady_clock::now();
+  t = Now();
   for (int i = 0; i < 1000; ++i) direct.ReadString(first, QStringLiteral("Key"));
   const double reads = Since(t);
 

@@ -2,11 +2,12 @@
 # Compares: loading large INI files by our INI reader against Qt's QSettings
 # (a compiled INI reader installed by the set-up) loading the same files: 60 MB
 # of blank lines, and a million sections of one key each. Each load runs in a
-# process of its own; the time compared is the load plus listing every section
-# and the keys of the last one. Each side once untimed to warm up, then three
-# times taking turns; best time kept. Also shows the growth of the peak memory
-# against the file's size, and our 1000 one-key reads of the unchanged file (one
-# load reused). The last line is the worse of the two files' ratios (ours / QSettings).
+# process of its own; the time compared (processor time of that process) is
+# the load plus listing every section and the keys of the last one. Each side
+# once untimed to warm up, then three times taking turns; best time kept. Also
+# shows the growth of the peak memory against the file's size, and our 1000
+# one-key reads of the unchanged file (one load reused). The last line is the
+# worse of the two files' ratios (ours / QSettings).
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 cmake --build "$BUILD" --target bench_iniload >/dev/null
