@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The frame-input adapter at 1280x720 (250 frames, libx264 veryfast) against the
-# ffmpeg CLI reading the same raw frames from a pipe; each once untimed to warm up, then three times;
+# Compares: the frame-input adapter at 1280x720 (250 frames, libx264 veryfast) against
+# the ffmpeg CLI reading the same raw frames from a pipe; each once untimed to warm up, then three times;
 # best time kept. With --load (bench/run.sh frameinput-load) every core is kept busy by a
 # background load during both sides' runs, as on a machine doing other work.
 set -euo pipefail

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Opening a list of 20,000 slides: the list is written as Quillet saves it
-# (UTF-16 INI, one section per slide, all naming one small JPEG), then read
-# back through the list reader (every key of every slide, each picture
-# checked to exist) and, as the reference, parsed by Python's configparser
-# with every value of every section fetched. Best of three runs each, timed
-# inside each process; the last line is "listload ratio=<ours/configparser>".
+# Compares: opening a list of 20,000 slides by the list reader against Python's
+# configparser (the standard library's INI parser) reading the same file. The
+# list is written as Quillet saves it (UTF-16 INI, one section per slide, all
+# naming one small JPEG), then read back through the list reader (every key of
+# every slide, each picture checked to exist) and parsed by configparser with
+# every value of every section fetched. Best of three runs each, timed inside
+# each process; the last line is "listload ratio=<ours/configparser>".
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 cmake --build "$BUILD" --target bench_listload >/dev/null
@@ -32,4 +33,5 @@ PY
 printf '%-13s %s\n' "ours" "$ours" "configparser" "$ref"
 o="$(echo "$ours" | sed 's/read_s=\([0-9.]*\).*/\1/')"
 r="$(echo "$ref" | sed 's/read_s=\([0-9.]*\).*/\1/')"
+echo "load average: $(cut -d' ' -f1 /proc/loadavg) (cores: $(nproc))"
 echo "listload ratio=$(python3 -c "print('%.3f' % ($o / $r))")"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Shared by bench/pool1 and bench/pool4: eight 10-second 1080p clips with sound
-# converted to MP4 H.264/AAC by Zentor's encoder pool (no window) with $1
-# encoders, against the ffmpeg CLI converting the same files one after another
-# with the same options, in the same run. Each side twice; the best time kept.
+# Compares: eight 10-second 1080p clips with sound converted to MP4 H.264/AAC
+# by Zentor's encoder pool (no window) with $1 encoders, against the ffmpeg CLI
+# converting the same files with the same options, as many at a time as the
+# pool has encoders. With one encoder ffmpeg converts them one after another
+# and picks its own thread counts. With more, ffmpeg runs that many processes
+# at once, each given the pool's share of the cores for its decoder and
+# encoder ("-threads" before and after the input, as the pool sets both).
+# Each side once untimed to warm up, then three times taking turns; best time kept.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 encoders="$1"
@@ -18,36 +22,49 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 python3 - "$BIN/bench_pool" "$work" "$encoders" "$name" <<'PY'
 import glob, os, re, subprocess, sys, time
-exe, work, encoders, name = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+from concurrent.futures import ThreadPoolExecutor
+exe, work, encoders, name = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 inputs = sorted(glob.glob(os.path.join(work, "in", "*.mp4")))
 def ours():
     for f in glob.glob(os.path.join(work, "ours", "*")): os.remove(f)
     t = time.monotonic()
-    r = subprocess.run([exe, encoders, os.path.join(work, "ours")] + inputs,
+    r = subprocess.run([exe, str(encoders), os.path.join(work, "ours")] + inputs,
                        check=True, capture_output=True, text=True)
     return time.monotonic() - t, r.stdout
-def ref(opts):
+def convert(job):
+    i, f, before, opts = job
+    subprocess.run(["ffmpeg", "-v", "error", "-y"] + before + ["-i", f] + opts +
+                   [os.path.join(work, "ref", "clip%d.mp4" % (i + 1))],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def ref(before, opts):
     t = time.monotonic()
-    for i, f in enumerate(inputs):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", f] + opts +
-                       [os.path.join(work, "ref", "clip%d.mp4" % (i + 1))],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with ThreadPoolExecutor(max_workers=encoders) as pool:
+        list(pool.map(convert, [(i, f, before, opts) for i, f in enumerate(inputs)]))
     return time.monotonic() - t
 t0, out = ours()
 opts = re.search(r"^options=(.*)$", out, re.M).group(1).split()
-# The CLI chooses its own thread counts (the pool gave each encoder its share),
-# and its AAC encoder needs no "-astrict".
-clean, skip = [], 0
+# ffmpeg's AAC encoder needs no "-astrict"; the option text quotes the filter chain.
+clean, threads, skip = [], None, 0
 for i, o in enumerate(opts):
     if skip: skip -= 1; continue
-    if o in ("-threads", "-astrict"): skip = 1; continue
-    clean.append(o.strip('"'))  # the option text quotes the filter chain
-o_times, r_times = [t0], []
-r_times.append(ref(clean))
-o_times.append(ours()[0])
-r_times.append(ref(clean))
+    if o in ("-threads", "-astrict"):
+        if o == "-threads": threads = opts[i + 1]
+        skip = 1
+        continue
+    clean.append(o.strip('"'))
+before = []
+if encoders > 1:
+    if threads is None: sys.exit("the pool's option text names no thread count")
+    before, clean = ["-threads", threads], clean + ["-threads", threads]
+ref(before, clean)
+o_times, r_times = [], []
+for _ in range(3):
+    o_times.append(ours()[0])
+    r_times.append(ref(before, clean))
 o, r = min(o_times), min(r_times)
-print("options:", " ".join(clean))
-print(f"pool ({encoders} encoders): {o:.2f}s  ffmpeg one after another: {r:.2f}s  (cores: {os.cpu_count()})")
+print("options:", " ".join(before + ["-i", "IN"] + clean))
+peer = "one after another" if encoders == 1 else f"{encoders} at a time"
+print(f"pool ({encoders} encoders): {o:.2f}s  ffmpeg {peer}: {r:.2f}s  "
+      f"(cores: {os.cpu_count()}, load average: {os.getloadavg()[0]:.1f})")
 print(f"{name} ratio={o / r:.3f}")
 PY

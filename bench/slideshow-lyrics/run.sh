@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The slideshow benchmark's video (20 pictures 1280x720, 80 s, 25 fps, libx264
+# Compares: the slideshow benchmark's video (20 pictures 1280x720, 80 s, 25 fps, libx264
 # veryfast, a 30 s mp3 looped under it) made by the making run twice in the
 # same run: with a lyric file whose lines cover the whole song (a new line
 # every 2.5 s, fading in, in the default one-line style) and without one.

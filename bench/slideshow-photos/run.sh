@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# A slideshow of phone photos (4000x3000 noisy JPEG of about 4.7 MB each, every
+# Compares: the making run without a window against the ffmpeg CLI making a
+# slideshow of phone photos (4000x3000 noisy JPEG of about 4.7 MB each, every
 # third one portrait: stored turned, with its EXIF orientation), 3 s display +
 # 1 s fade each, zooming in on the middle, 1280x720 at 25 fps, libx264
-# veryfast, no sound: made by the making run without a window and by the
-# ffmpeg CLI (each photo scaled to 1.25 times the frame once, then zoompan and
-# xfade). Ten photos and thirty; each side once untimed to warm up, then three
-# runs interleaved; best time kept. The ratio printed last is the one of the
-# ten photos (the case where the decoding weighs most).
+# veryfast, no sound. ffmpeg scales each photo to 1.25 times the frame once,
+# then runs zoompan and xfade. Ten photos and thirty; each side once untimed to
+# warm up, then three runs interleaved; best time kept. The ratio printed last
+# is the one of the ten photos (the case where the decoding weighs most).
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 cmake --build "$BUILD" --target bench_slideshow >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The same transcode (1080p test pattern with sound, 20 s, libx264 veryfast + aac)
+# Compares: the same transcode (1080p test pattern with sound, 20 s, libx264 veryfast + aac)
 # by the engine and by the ffmpeg CLI, each once untimed to warm up, then three times; best time kept.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"

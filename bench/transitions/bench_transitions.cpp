@@ -1,4 +1,7 @@
-// Time per frame of every transition style at 1920 x 1080 on one core.
+// Time per frame of every transition style at 1920 x 1080 on one core: what a
+// making run pays for a transition frame, the copy of the old picture that
+// starts each step included, as processor time of this thread (a busy machine
+// stretches the wall clock, not the work).
 // Usage: bench_transitions [frames per style] [width height]
 // Prints one line per style (median and worst milliseconds) and, last,
 // "mean_median_ms=<value>". With BENCH_PICTURES_DIR set, the two pictures are
@@ -13,13 +16,21 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace nv;
 using test::Noise;
+
+namespace {
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 33;
@@ -50,15 +61,13 @@ int main(int argc, char** argv) {
     ms.clear();
     for (int f = 0; f < frames; ++f) {
       const int p = 1 + (f * 98) / std::max(1, frames - 1);  // spread over 1..99
+      // As the frame composer's step: the old picture first, then the effect over it.
+      const double t0 = ThreadCpuMs();
+      display.Assign(oldPic);
       int X, Y;
       EffectExtents(W, H, p, X, Y);
-      // the caller restores the old picture before every step; not timed
-      std::copy(oldPic.Pixels(), oldPic.Pixels() + size_t(W) * H, display.Pixels());
-      const auto t0 = std::chrono::steady_clock::now();
       Effects[size_t(style - 1)].Proc(display, image, W, H, X, Y, p);
-      const auto t1 = std::chrono::steady_clock::now();
-      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-      if (display.Width() != W || display.Height() != H) display.SetSize(W, H);
+      ms.push_back(ThreadCpuMs() - t0);
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];

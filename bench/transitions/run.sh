@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Time per 1920x1080 frame of every transition style (median of many frames,
-# one core). In the same run, the ffmpeg CLI's xfade filter draws the
+# Compares: what a making run pays per 1920x1080 frame of a transition (the
+# copy of the old picture that starts each step included; median of many
+# frames, one core) against the ffmpeg CLI's xfade filter drawing the
 # transitions it shares with us between the very same two pictures on one
-# thread; the last line gives the worst of those ratios (ours / xfade).
+# thread. Both sides are timed in processor time, so a busy machine stretches
+# neither. The last line gives the worst of those ratios (ours / xfade); a run
+# that cannot measure every shared transition exits non-zero.
 #
-# xfade's time per frame is what a run through the transition takes beyond
+# xfade's time per frame is what a run through the transition costs beyond
 # the same run without it (start-up, reading the pictures), over enough
 # frames for the transition to dominate. ROUNDS rounds, each timing our
 # shared styles, the run without a transition and every xfade run in turn;
-# medians over the rounds. A transition whose extra time is not three times
-# its spread over the rounds (a busy machine) is said to be within the noise
-# and gets no ratio; when none has one the last line says so.
+# medians over the rounds. A transition whose median extra time is not three
+# standard errors above zero gets more rounds (up to MAX_ROUNDS); one still
+# within the noise then leaves the run unmeasured.
 set -euo pipefail
+: "${BIN:?run through bench/run.sh}"
+cmake --build "$BUILD" --target bench_transitions >/dev/null
 frames="${FRAMES:-33}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -21,24 +26,29 @@ echo "$out" | sed '$d'
 echo "$out" | tail -1
 slowest="$(echo "$out" | sed '1d;$d' | sort -k2 -g | tail -1 | awk '{ print $1, $2 }')"
 
-python3 - "$BIN/bench_transitions" "$work" "$frames" "${XFADE_FRAMES:-250}" "${ROUNDS:-5}" "$slowest" <<'PY'
-import os, statistics, subprocess, sys, time
-exe, work, frames, n, rounds, slowest = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+python3 - "$BIN/bench_transitions" "$work" "$frames" "${XFADE_FRAMES:-250}" "${ROUNDS:-5}" "${MAX_ROUNDS:-25}" "$slowest" <<'PY'
+import math, os, resource, statistics, subprocess, sys
+exe, work, frames, n, rounds, max_rounds, slowest = (sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]),
+                                                     int(sys.argv[5]), int(sys.argv[6]), sys.argv[7])
 # xfade transition and the style that draws the same thing
 pairs = [("fade", 119), ("dissolve", 169), ("wiperight", 5), ("wipeleft", 6), ("slideright", 4),
          ("slideleft", 3), ("circleopen", 84), ("circleclose", 85), ("pixelize", 168)]
 src = (f"movie={work}/old.png,format=gbrp,loop=loop=-1:size=1,setpts=N/25/TB[a];"
        f"movie={work}/new.png,format=gbrp,loop=loop=-1:size=1,setpts=N/25/TB[b]")
 
+def cpu_ms():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (r.ru_utime + r.ru_stime) * 1000
+
 def ffmpeg_ms(graph):
-    t = time.monotonic()
+    t = cpu_ms()
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-filter_threads", "1",
                     "-filter_complex_threads", "1", "-filter_complex", f"{src};{graph}", "-frames:v", str(n),
                     "-f", "null", "-"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.monotonic() - t) * 1000
+    return cpu_ms() - t
 
-def ours_ms():
-    env = dict(os.environ, BENCH_STYLES=",".join(str(s) for _, s in pairs))
+def ours_ms(styles):
+    env = dict(os.environ, BENCH_STYLES=",".join(str(s) for s in styles))
     out = subprocess.run([exe, frames], env=env, capture_output=True, text=True, check=True).stdout
     rows = {}
     for line in out.splitlines()[1:-1]:
@@ -46,42 +56,55 @@ def ours_ms():
         rows[int(f[0])] = float(f[1])
     return rows
 
-def mad(values):
-    m = statistics.median(values)
-    return statistics.median(abs(v - m) for v in values)
+def xfade(t):
+    return f"[a][b]xfade=transition={t}:duration={n / 25}:offset=0"
 
-base, total, ours = [], {t: [] for t, _ in pairs}, {s: [] for _, s in pairs}
-dur = n / 25
-for _ in range(rounds):
-    for s, v in ours_ms().items():
+# Per round and transition: xfade's extra time per frame over the run without it.
+extra, ours = {t: [] for t, _ in pairs}, {s: [] for _, s in pairs}
+
+def round_of(transitions):
+    for s, v in ours_ms([s for t, s in pairs if t in transitions]).items():
         ours[s].append(v)
-    base.append(ffmpeg_ms("[b]nullsink;[a]null"))
-    for t, _ in pairs:
-        total[t].append(ffmpeg_ms(f"[a][b]xfade=transition={t}:duration={dur}:offset=0"))
+    base = ffmpeg_ms("[b]nullsink;[a]null")
+    for t in transitions:
+        extra[t].append((ffmpeg_ms(xfade(t)) - base) / n)
 
-print(f"\n{'xfade':<12} {'style':>5} {'ours_ms':>12} {'xfade_ms':>12} {'noise_ms':>10} {'ratio':>8}")
+def measured(t):
+    # The median's standard error, from the spread of the rounds (the median
+    # absolute deviation as a standard deviation).
+    e = extra[t]
+    m = statistics.median(e)
+    sd = 1.4826 * statistics.median(abs(v - m) for v in e)
+    se = 1.2533 * sd / math.sqrt(len(e))
+    return m > 0 and m > 3 * se, m, se
+
+names = [t for t, _ in pairs]
+for _ in range(rounds):
+    round_of(names)
+while True:
+    noisy = [t for t in names if not measured(t)[0] and len(extra[t]) < max_rounds]
+    if not noisy:
+        break
+    round_of(noisy)
+
+print(f"\n{'xfade':<12} {'style':>5} {'ours_ms':>10} {'xfade_ms':>10} {'stderr_ms':>10} {'rounds':>6} {'ratio':>8}")
 worst, unmeasured = None, []
 for t, style in pairs:
-    extra = [(tt - b) / n for tt, b in zip(total[t], base)]
-    ref = statistics.median(extra)
-    # The spread of the per-frame difference over the rounds (a standard
-    # deviation estimated from the median absolute deviation).
-    noise = 1.4826 * mad(extra)
+    ok, ref, se = measured(t)
     o = statistics.median(ours[style])
-    if ref > 3 * noise and ref > 0:
+    if ok:
         ratio = o / ref
         worst = ratio if worst is None else max(worst, ratio)
         shown = f"{ratio:.3f}"
     else:
         unmeasured.append(t)
         shown = "noise"
-    print(f"{t:<12} {style:>5} {o:12.3f} {ref:12.3f} {noise:10.3f} {shown:>8}")
-print(f"rounds: {rounds}, xfade frames per run: {n}; base run median {statistics.median(base):.0f} ms")
+    print(f"{t:<12} {style:>5} {o:10.3f} {ref:10.3f} {se:10.3f} {len(extra[t]):>6} {shown:>8}")
+print(f"xfade frames per run: {n}; load average {os.getloadavg()[0]:.1f} (cores: {os.cpu_count()})")
 print(f"slowest style (number, median ms): {slowest}")
-if unmeasured:
-    print("within the noise of their runs (no ratio): " + " ".join(unmeasured))
-if worst is None:
-    print("transitions ratio=unmeasured (xfade's time is within the noise of its runs; run again on a quieter machine)")
-else:
-    print(f"transitions ratio={worst:.3f}")
+if unmeasured or worst is None:
+    print("still within the noise after " + str(max_rounds) + " rounds: " + " ".join(unmeasured))
+    print("transitions ratio=unmeasured")
+    sys.exit(1)
+print(f"transitions ratio={worst:.3f}")
 PY
