@@ -438,12 +438,6 @@ IQuillPrompts& TfrmQuill::Prompts() {
   return *ownPrompts_;
 }
 
-// Commands of other parts of the program. Until they are linked in they do
-// nothing and answer that nothing was done.
-void TfrmQuill::NotYetAvailable(const QString& command) {
-  mmoLog->appendPlainText(QStringLiteral("Not available in this build: ") + command);
-}
-
 // ---------------------------------------------------------------- closing
 
 TAnswer TfrmQuill::AskStopConversion() { return Prompts().Ask(lang::Dialog_StopCurConver, false); }

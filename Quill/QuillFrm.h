@@ -141,6 +141,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // Renders a slide's edits into its work picture (or drops an old one when
   // it has none); problems are added to *reports.
   bool RenderSlideEdits(TMyRec& r, QStringList* reports);
+  // The work pictures of the edited slides of a list that was read, made
+  // side by side on a pool of threads while the adding gauge moves.
+  void RenderReadSlides(TRecList& items, QStringList* reports);
   // The same, said to the user, with the thumbnail at index reloaded.
   bool showPreviewPic(TMyRec& r, int index);
   // The slide editor (QuillFrmEdit.cpp): opened for a request of the grid
@@ -369,7 +372,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   void UpdateOutputSize();
   void SelectStoredProfile(const TAlbumSettings& album);
   void ShowFormatLabels(const QString& title, const QString& sizeText);
-  void NotYetAvailable(const QString& command);
 
   int ImageSelectedID() const;
   bool ListsHaveItems() const;

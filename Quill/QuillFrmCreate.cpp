@@ -94,9 +94,6 @@ void TfrmQuill::CreateControls() {
 void TfrmQuill::ConnectControls() {
   const TQuillMenus& m = *Menus;
   auto on = [this](QAction* a, std::function<void()> f) { connect(a, &QAction::triggered, this, f); };
-  auto later = [this](const QList<QAction*>& actions, const char* what) {
-    for (QAction* a : actions) connect(a, &QAction::triggered, this, [this, what] { NotYetAvailable(what); });
-  };
   on(m.menuOpenDoc, [this] { menuOpenDocClick(Menus->menuOpenDoc); });
   on(m.menuSaveDoc, [this] { menuSaveDocClick(Menus->menuSaveDoc); });
   on(m.menuSaveDoc1, [this] { menuSaveDoc1Click(Menus->menuSaveDoc1); });
@@ -105,7 +102,10 @@ void TfrmQuill::ConnectControls() {
   on(m.MenuEaseHelp, [this] { MenuEaseHelpClick(); });
   on(m.menuHomepage, [this] { menuHomepageClick(); });
   on(m.menuAbout, [this] { menuAboutClick(); });
-  later({m.menuEditImage, m.popupMenuEdit}, "edit picture");
+  // The hidden edit-picture items reach the add-video handler, as the
+  // double-click on the list does.
+  on(m.menuEditImage, [this] { MenuAddVideoFileClick(); });
+  on(m.popupMenuEdit, [this] { MenuAddVideoFileClick(); });
   on(m.menuAddLRCFile, [this] { menuAddLRCFileClick(); });
   on(m.popUpmenuLRC, [this] { menuAddLRCFileClick(); });
   for (QAction* a : m.menuTemplates) on(a, [this, a] { menuTemplateClick(a->data().toInt()); });

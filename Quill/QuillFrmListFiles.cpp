@@ -2,15 +2,20 @@
 // lists unit's reader; pictures are handed to the thumbnail grid in its
 // restore mode, and slides whose picture cannot be read go from the grid
 // and the slide list together once the grid has loaded them.
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/ListFile.h"
+#include "Quill/making/WorkPicture.h"
 #include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillFonts.h"
@@ -62,22 +67,55 @@ void TfrmQuill::RefuseNonPictureList() {
       QStringLiteral("此文档包含视频文件信息，当前软件不支持！您需要下载安装《Lirova》来打开它。"));
 }
 
+void TfrmQuill::RenderReadSlides(TRecList& items, QStringList* reports) {
+  QList<int> edited;
+  for (int i = 0; i < int(items.size()); ++i)
+    if (items[i].beEdited) edited << i;
+  if (edited.isEmpty()) return;
+  // The results come back here through the event loop below, which moves
+  // the gauge; the list waits for the last one.
+  QEventLoop wait;
+  int left = int(edited.size());
+  const QString data = state_.DataFolder;
+  QThreadPool pool;
+  pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+  for (const int i : edited) {
+    pool.start([this, i, rec = items[i], data, &wait, &left, &items, reports]() mutable {
+      QStringList said;
+      const bool ok =
+          RenderWorkPicture(rec, data, &said, WarnOnce([&said](const QString& m) { said.append(m); }));
+      QMetaObject::invokeMethod(
+          this,
+          [this, i, rec, ok, said, &wait, &left, &items, reports] {
+            if (ok) items[i] = rec;
+            if (reports) reports->append(said);
+            PanelList->spSkinGauge2->setValue(PanelList->spSkinGauge2->value() + 1);
+            if (--left == 0) wait.quit();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  wait.exec(QEventLoop::ExcludeUserInputEvents);
+  pool.waitForDone();
+}
+
 // Puts the records of a list that was read into the window: pictures go to
 // the thumbnail grid in its restore mode and to the slide list together.
 int TfrmQuill::ShowListRead(const TListReadResult& r, bool pictures) {
   Opening = true;
   EnableAddCommands(false);
-  PanelList->spSkinGauge2->setRange(0, int(2 * r.Items.size()));
+  TRecList items = r.Items;
+  const auto edited =
+      pictures ? std::count_if(items.begin(), items.end(), [](const TMyRec& rec) { return rec.beEdited; })
+               : 0;
+  PanelList->spSkinGauge2->setRange(0, int(2 * r.Items.size() + edited));
   PanelList->spSkinGauge2->setValue(0);
   PanelList->PanelAddProgress->show();
   PanelList->PanelAddProgress->raise();
   // Edited slides come back with their edits: the work pictures are made
   // anew (they are named after the identifiers, which are new).
-  TRecList items = r.Items;
   QStringList reports = r.Reports;
-  if (pictures)
-    for (TMyRec& rec : items)
-      if (rec.beEdited) RenderSlideEdits(rec, &reports);
+  if (pictures) RenderReadSlides(items, &reports);
   QStringList files;
   for (const TMyRec& rec : items) files << rec.ImageFileName;
   if (pictures && !files.isEmpty() && frmImageList) {

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Quill/core/Languages.h"
 #include "Quill/editors/EditFrm.h"
@@ -73,13 +75,20 @@ TApplyToAll::TApplyToAll(QList<TApplyJob> jobs, TSlideRenderer renderer, QObject
     : jobs_(std::move(jobs)), renderer_(std::move(renderer)), receiver_(receiver), done_(std::move(done)) {}
 
 void TApplyToAll::run() {
+  // The slides are rendered side by side, each on a thread of this run's
+  // pool; every result goes to the receiver as soon as it is ready.
+  QThreadPool pool;
+  pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
   for (const TApplyJob& job : jobs_) {
-    TRenderedSlide result;
-    if (job.Render && renderer_) result = renderer_(job.Rec);
-    // Queued: the receiver is gone only after this thread has ended.
-    QMetaObject::invokeMethod(
-        receiver_, [done = done_, job, result] { done(job, result); }, Qt::QueuedConnection);
+    pool.start([this, job] {
+      TRenderedSlide result;
+      if (job.Render && renderer_) result = renderer_(job.Rec);
+      // Queued: the receiver is gone only after this thread has ended.
+      QMetaObject::invokeMethod(
+          receiver_, [done = done_, job, result] { done(job, result); }, Qt::QueuedConnection);
+    });
   }
+  pool.waitForDone();
 }
 
 // ------------------------------------------------------------ editor side

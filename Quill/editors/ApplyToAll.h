@@ -4,9 +4,9 @@
 //
 // How a run flows: on the GUI thread the editor copies the chosen values
 // into a copy of each target record and hands the copies to a worker
-// thread (TApplyToAll). The worker renders each copy's work picture and
-// thumbnail (QImage and files only, through the host's renderer) and hands
-// every result back with a queued call; the GUI thread then writes the
+// thread (TApplyToAll). The worker renders the copies' work pictures and
+// thumbnails side by side (QImage and files only, through the host's
+// renderer) and hands every result back with a queued call; the GUI thread then writes the
 // values and the new picture into the real record, moves the gauge and the
 // taskbar, and repaints the thumbnails. Records are changed on the GUI thread
 // only. When only timing values are copied nothing is rendered.
@@ -73,8 +73,9 @@ struct TApplyJob {
   bool Render = true;
 };
 
-// The worker. Results reach `receiver` on its thread through `done`, one
-// per job in order; the thread ends after the last.
+// The worker. The jobs are rendered side by side on a pool of threads;
+// results reach `receiver` on its thread through `done`, one per job as each
+// is ready (not in job order); the thread ends after the last.
 class TApplyToAll : public QThread {
  public:
   TApplyToAll(QList<TApplyJob> jobs, TSlideRenderer renderer, QObject* receiver,

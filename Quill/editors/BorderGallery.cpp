@@ -171,15 +171,25 @@ void TBorderGalleries::SelectBorder(const QString& edgeFileName) {
   }
   if (edgeFileName.isEmpty()) return;
   const QWidget* pages[] = {tabPutong, tabTaobao, tabLocalInport};
-  for (int g = 0; g < 3; ++g) {
-    const QString folder = Folder(g);
-    if (folder.isEmpty()) continue;
-    for (int i = 1; i < lists_[g]->count(); ++i) {
-      const QString file = folder + lists_[g]->item(i)->data(Qt::UserRole).toString();
-      if (file.compare(edgeFileName, Qt::CaseInsensitive) != 0) continue;
-      lists_[g]->setCurrentRow(i);
-      PageControlEdge->setCurrentWidget(const_cast<QWidget*>(pages[g]));
-      return;
+  // A border that came back in a complete document names the document's
+  // copy: it is the gallery's item with the same bytes, or else the one
+  // with the same file name.
+  const QString name = QFileInfo(edgeFileName).fileName();
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int g = 0; g < 3; ++g) {
+      const QString folder = Folder(g);
+      if (folder.isEmpty()) continue;
+      for (int i = 1; i < lists_[g]->count(); ++i) {
+        const QString itemName = lists_[g]->item(i)->data(Qt::UserRole).toString();
+        const QString file = folder + itemName;
+        const bool same = pass == 0   ? file.compare(edgeFileName, Qt::CaseInsensitive) == 0
+                          : pass == 1 ? SameFileContent(file, edgeFileName)
+                                      : itemName.compare(name, Qt::CaseInsensitive) == 0;
+        if (!same) continue;
+        lists_[g]->setCurrentRow(i);
+        PageControlEdge->setCurrentWidget(const_cast<QWidget*>(pages[g]));
+        return;
+      }
     }
   }
 }

@@ -37,6 +37,7 @@ class TBorderGalleries : public QWidget {
   // Fills the shipped and imported galleries from their folders.
   void GetImageEdge();
   // Selects the item whose file is `edgeFileName` (without regard to case),
+  // else the item whose file has its bytes, else the item of its file name,
   // or nothing; shows its gallery. Chooses nothing.
   void SelectBorder(const QString& edgeFileName);
   // Asks for PNG files and imports them into the imported gallery.

@@ -31,8 +31,10 @@ namespace quill {
 
 namespace {
 
-// Longer side of the picture the preview is drawn from.
-constexpr int kPreviewSide = 1600;
+// The window and its preview area as designed.
+constexpr int kDesignWidth = 834, kDesignHeight = 669;
+constexpr int kDesignPreviewWidth = 690, kDesignPreviewHeight = 420;
+constexpr int kEdge = 6, kGap = 6;  // margins and spacing of the layout
 
 }  // namespace
 
@@ -47,7 +49,11 @@ TfrmEdit::TfrmEdit(IEditHost& host, int mode, int slide, QWidget* parent)
   GetLanguage();
   ConnectControls();
   setMinimumSize(600, 400);
-  resize(834, 669);
+  resize(kDesignWidth, kDesignHeight);
+  // The tabs give the preview area its designed height, whatever the
+  // style's buttons take.
+  layout()->activate();
+  PageControl1->setFixedHeight(PageControl1->height() + spSkinPanel2->height() - kDesignPreviewHeight);
   ShowPreNextImage();
   PngList->ShowFrame1(slide_);
   btnApplication->setEnabled(false);
@@ -182,10 +188,19 @@ void TfrmEdit::CreateControls() {
   buttons->addWidget(btnCancel);
   buttons->addWidget(btnApplication);
 
+  // The preview area takes what the tabs and the buttons leave: the designed
+  // 690 x 420 at the designed size of the window (with the strip's scroll
+  // bar), and all that the window grows.
   auto* all = new QVBoxLayout(this);
+  all->setContentsMargins(kEdge, kEdge, kEdge, kEdge);
+  all->setSpacing(kGap);
+  top->setSpacing(kGap - 1);
   all->addLayout(top, 1);
   all->addWidget(PageControl1);
   all->addLayout(buttons);
+  PageControl1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  PageControl1->setFixedHeight(kDesignHeight - 2 * kEdge - kDesignPreviewHeight - 2 * kGap -
+                               btnOk->sizeHint().height());
   CreateApplyToAllMenu();
 }
 
@@ -353,8 +368,12 @@ void TfrmEdit::ShowPreNextImage() {
   if (mode_ == edAlbumFrame) edits_.Border = host_.AlbumFrameFile();
   BorderGalleries->SelectBorder(edits_.Border);
   QStringList reports;
+  previewFile_.clear();
   if (mode_ == edSlide) {
-    decoded_ = ReadPicture(r->OriginalImageFileName, &reports);
+    // Read once, at the size the preview area shows it.
+    previewFile_ = r->OriginalImageFileName;
+    const int side = std::max({kDesignPreviewWidth, spSkinPanel2->width(), spSkinPanel2->height()});
+    previewSource_ = LoadPreviewSource(previewFile_, side, &reports);
   } else {
     // Descriptions and the album frame lie over the whole output frame: the
     // slide as it is shown, fitted into the output size with black bars.
@@ -371,13 +390,14 @@ void TfrmEdit::ShowPreNextImage() {
       shown = ReadPicture(file, &reports);
     }
     const QSize out = OutputSize(host_.OutputResolution());
-    decoded_ = shown.isNull() || out.isEmpty()
-                   ? shown
-                   : GetBitmap(shown, QString(), TCrop(), 1, out, nullptr).ToQImage(true);
+    previewSource_ =
+        MakePreviewSource(shown.isNull() || out.isEmpty()
+                              ? shown
+                              : GetBitmap(shown, QString(), TCrop(), 1, out, nullptr).ToQImage(true),
+                          0);
   }
   if (!reports.isEmpty()) host_.ShowError(reports.join(QLatin1Char('\n')));
-  source_ = WorkingSize(decoded_);
-  previewSource_ = MakePreviewSource(decoded_, kPreviewSide);
+  source_ = previewSource_.Work;
   // A slide that never had a crop starts with the mode's box.
   if (edits_.Crop.W < 1 || edits_.Crop.H < 1) {
     TCropBox box;
@@ -393,7 +413,7 @@ void TfrmEdit::ShowPreNextImage() {
 
 void TfrmEdit::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (haveLoad_ && !decoded_.isNull()) UpdatePreview();
+  if (haveLoad_ && HasPicture()) UpdatePreview();
 }
 
 void TfrmEdit::showEvent(QShowEvent* e) {
@@ -401,7 +421,7 @@ void TfrmEdit::showEvent(QShowEvent* e) {
   if (!activated_) {
     activated_ = true;
     if (mode_ == edSlide) Adorn->LoadAdornments(host_.AdornFolder());
-    if (!decoded_.isNull()) UpdatePreview();
+    if (HasPicture()) UpdatePreview();
     QTimer::singleShot(500, this, [this] { haveLoad_ = true; });
   }
   // The strip opens on the slide being edited.
@@ -411,7 +431,9 @@ void TfrmEdit::showEvent(QShowEvent* e) {
 void TfrmEdit::PageControl1Change() {
   btnApplyToAll->setVisible(mode_ == edSlide && !otherEdited_ && PageControl1->currentWidget() != TabCut);
   PlaceImagePanel();
-  if (!decoded_.isNull()) UpdatePreview();
+  if (!HasPicture()) return;
+  UpdatePreview();
+  if (mode_ == edSlide && PageControl1->currentWidget() == TabCut) InitCropFrame();
 }
 
 int TfrmEdit::SkipToImage(int index) {

@@ -237,6 +237,12 @@ class TfrmEdit : public QDialog {
   void btnOkClick();
   void PageControl1Change();
   QSize ShownSize() const;  // the whole working picture, turned
+  bool HasPicture() const { return !previewSource_.Picture.isNull(); }
+  // The preview's box in the preview area for a working picture of `full`.
+  QSize PreviewBox(QSize full) const;
+  // The photo read again, larger, when the preview is shown larger than it
+  // was read for.
+  void EnsurePreviewSource(QSize full, QSize box);
   // Text tab.
   QWidget* CreateTextTab();
   void ConnectTextTab();
@@ -303,7 +309,7 @@ class TfrmEdit : public QDialog {
   bool activated_ = false;  // the first showing has run
   bool haveLoad_ = false;  // half a second after it: resizing lays the preview out again
   TSlideEdits edits_;
-  QImage decoded_;  // the slide's file as read
+  QString previewFile_;  // the photo the preview is read from (slides only)
   QSize source_;  // the working picture, unturned
   TPreviewSource previewSource_;  // what the preview is drawn from
   QImage shown_;

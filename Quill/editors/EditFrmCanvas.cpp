@@ -256,11 +256,28 @@ void TfrmEdit::ShowCropValues() {
   loading_ = false;
 }
 
+QSize TfrmEdit::PreviewBox(QSize full) const { return PreviewPanelRect(full, spSkinPanel2->size()).size(); }
+
+void TfrmEdit::EnsurePreviewSource(QSize full, QSize box) {
+  const QSize fit = PreviewFit(full, box);
+  if (previewFile_.isEmpty() || previewSource_.Factor >= 1 || fit.isEmpty()) return;
+  const double needed = double(fit.width()) / full.width();
+  // A little softness is not worth a second reading.
+  if (previewSource_.Factor >= needed * 0.9) return;
+  const QSize work = previewSource_.Work;
+  const int side = int(std::ceil(std::max(work.width(), work.height()) * needed));
+  TPreviewSource larger = LoadPreviewSource(previewFile_, side, nullptr);
+  if (!larger.Picture.isNull() && larger.Factor > previewSource_.Factor) previewSource_ = std::move(larger);
+}
+
 void TfrmEdit::UpdatePreview() {
   // The picture as the making run draws it; with the crop tab showing and no
   // crop applied, the whole picture with the box on it.
   const bool choosing = mode_ == edSlide && PageControl1->currentWidget() == TabCut && !edits_.CropOn;
-  shown_ = RenderEditedPreview(previewSource_, decoded_, edits_, &shownSize_);
+  const QSize full = EditedSize(previewSource_.Work, edits_);
+  const QSize box = PreviewBox(full);
+  EnsurePreviewSource(full, box);
+  shown_ = RenderEditedPreview(previewSource_, edits_, box, &shownSize_);
   ShowCropValues();
   ReSetImagePanel();
   ImagePreview->CropMode = edits_.CropMode;
@@ -270,6 +287,8 @@ void TfrmEdit::UpdatePreview() {
   ShowOverlayFrame();
 }
 
+// The preview is drawn at the size it is shown; only a picture drawn for
+// another size is scaled here.
 void TfrmEdit::ReSetImagePanel() {
   const QRect r = PreviewPanelRect(shownSize_, spSkinPanel2->size());
   ImagePreview->setGeometry(r);
@@ -277,23 +296,31 @@ void TfrmEdit::ReSetImagePanel() {
   QImage preview;
   double scale = 1;
   if (!shown_.isNull() && r.width() > 0 && r.height() > 0) {
-    preview = shown_.scaled((r.width() / 2) * 2, (r.height() / 2) * 2, Qt::KeepAspectRatio,
-                            Qt::SmoothTransformation);
+    const QSize fit = PreviewFit(shownSize_, r.size());
+    preview =
+        shown_.size() == fit ? shown_ : shown_.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (preview.width() > 0) scale = double(shownSize_.width()) / preview.width();
   }
   ImagePreview->SetPicture(preview, scale);
 }
 
+// The box for the mode on the picture as it now stands (turned or not); a
+// crop already applied keeps its box.
 void TfrmEdit::InitCropFrame() {
+  const double scale = ImagePreview->Scale();
+  if (edits_.CropOn) {
+    ImagePreview->CropMode = edits_.CropMode;
+    ImagePreview->SetBox(CropBoxFromValues(ShownCrop(edits_, source_), scale), false);
+    return;
+  }
   TCropBox box;
   TCropValues v;
   const QSize preview = ImagePreview->PreviewSize();
-  ::quill::InitCropFrame(edits_.CropMode, preview, ShownSize(), host_.OutputRate(), ImagePreview->Scale(),
-                         &box, &v);
+  ::quill::InitCropFrame(edits_.CropMode, preview, ShownSize(), host_.OutputRate(), scale, &box, &v);
   SetShownCrop(edits_, v, source_);
   ShowCropValues();
   ImagePreview->CropMode = edits_.CropMode;
-  ImagePreview->SetBox(box, !edits_.CropOn);
+  ImagePreview->SetBox(box, true);
 }
 
 void TfrmEdit::CropBoxDragged(const TCropBox& box) {

@@ -396,16 +396,13 @@ void TfrmEdit::ShowOverlayFrame() {
     return;
   }
   if (page == tabAddText && textList_->DrawnIndex() >= 0) {
-    TTextValues v = TextControls();
-    ReadTextValues(textList_->Row(textList_->Selected()).Item, v);
-    const QRect measured =
-        TextOverlayPath(v.Text, v.FontName, int(v.FontSize), v.FontStyle, v.TextDirection == 1)
-            .boundingRect()
-            .toAlignedRect();
-    const nv::TRect r =
-        RotatedTextBox(int(v.Left), int(v.Top), measured.width(), measured.height(), v.Rotate);
-    ImagePreview->SetOverlay(TEditCanvas::ovText,
-                             toPreview(QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)));
+    // The box of what the preview draws, outline included.
+    const std::optional<TOverlayItemParts> parts =
+        SplitOverlayItem(kOverlayDrawnHead + textList_->Row(textList_->Selected()).Item);
+    TextOverlayItem item;
+    nv::TRect r;
+    if (parts && ReadTextOverlayItem(*parts, &item, nullptr)) r = DrawnTextBox(item, scale);
+    ImagePreview->SetOverlay(TEditCanvas::ovText, QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
     return;
   }
   ImagePreview->SetOverlay(TEditCanvas::ovNone, {});
@@ -423,7 +420,8 @@ QImage TfrmEdit::OverlayPressed() {
   without.SetTicked(sel, false);
   TSlideEdits hidden = edits_;
   (picture ? hidden.Pictures : hidden.Texts) = without.String();
-  shown_ = RenderEditedPreview(previewSource_, decoded_, hidden, &shownSize_);
+  shown_ = RenderEditedPreview(previewSource_, hidden, PreviewBox(EditedSize(previewSource_.Work, hidden)),
+                               &shownSize_);
   ReSetImagePanel();
   const QRect box = ImagePreview->OverlayBox();
   if (!parts || box.isEmpty()) return {};

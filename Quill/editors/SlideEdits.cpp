@@ -5,7 +5,10 @@
 
 #include "Quill/core/MyRec.h"
 #include "Quill/making/PicturePrep.h"
+#include "Quill/render/filters.h"
+#include "Quill/render/overlaystrings.h"
 #include "Quill/render/slidecompose.h"
+#include "platform/gfx/picturefile.h"
 
 namespace quill {
 
@@ -116,19 +119,77 @@ TPreviewSource MakePreviewSource(const QImage& decoded, int maxSide) {
   return p;
 }
 
-QImage RenderEditedPreview(const TPreviewSource& source, const QImage& decoded, const TSlideEdits& e,
-                           QSize* fullSize) {
-  QSize full = source.Work;
+TPreviewSource LoadPreviewSource(const QString& file, int side, QStringList* reports) {
+  const QSize stored = nv::PictureFileSize(file);
+  if (stored.isEmpty()) return MakePreviewSource(ReadPicture(file, reports), 0);
+  // The divisions a JPEG decoder makes by itself; a side of n / d pixels
+  // is rounded up as it rounds.
+  int d = 8;
+  while (d > 1 && (std::max(stored.width(), stored.height()) + d - 1) / d < side) d /= 2;
+  const QSize reduced((stored.width() + d - 1) / d, (stored.height() + d - 1) / d);
+  QString why;
+  TPreviewSource p;
+  p.Picture = nv::ReadPictureFile(file, d > 1 ? reduced : QSize(), &why);
+  if (p.Picture.isNull()) {
+    if (reports) reports->append(FileReadErrorText(file));
+    return {};
+  }
+  p.Work = CapSize(stored).Size;
+  // A file beyond the size cap read whole is brought within it.
+  if (p.Picture.width() > p.Work.width())
+    p.Picture = p.Picture.scaled(p.Work, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  p.Picture = p.Picture.convertToFormat(QImage::Format_RGB32);
+  p.Factor = std::min(1.0, double(p.Picture.width()) / p.Work.width());
+  return p;
+}
+
+QSize EditedSize(QSize work, const TSlideEdits& e) {
+  QSize full = work;
   if (e.CropOn && e.Crop.W >= 1 && e.Crop.H >= 1) full = QSize(RoundHalf(e.Crop.W), RoundHalf(e.Crop.H));
   if (e.Rotation == 90 || e.Rotation == 270) full.transpose();
+  return full;
+}
+
+QSize PreviewFit(QSize full, QSize box) {
+  if (full.isEmpty()) return {};
+  const auto even = [](int v) { return std::max(2, v / 2 * 2); };
+  if (box.isEmpty()) return full;
+  if (full.width() <= box.width() && full.height() <= box.height())
+    return {even(full.width()), even(full.height())};
+  const double k = std::min(double(box.width()) / full.width(), double(box.height()) / full.height());
+  return {even(RoundHalf(full.width() * k)), even(RoundHalf(full.height() * k))};
+}
+
+QImage RenderEditedPreview(const TPreviewSource& source, const TSlideEdits& e, QSize box, QSize* fullSize,
+                           const TEditorSelection* selected) {
+  const QSize full = EditedSize(source.Work, e);
   if (fullSize) *fullSize = full;
-  const QString drawn = QStringLiteral("|%|1&");
-  const bool overlays = e.Texts.contains(drawn) || (e.HasPictures && e.Pictures.contains(drawn));
-  if (source.Factor >= 1 || overlays) return RenderEditedPicture(decoded, e);
+  if (source.Picture.isNull() || full.isEmpty()) return {};
   const double f = source.Factor;
-  TSlideEdits scaled = e;
-  scaled.Crop = {e.Crop.X * f, e.Crop.Y * f, e.Crop.W * f, e.Crop.H * f};
-  return RenderEditedPicture(source.Picture, scaled);
+  QSize shown = box.isEmpty() ? QSize(std::max(1, RoundHalf(full.width() * f)),
+                                      std::max(1, RoundHalf(full.height() * f)))
+                              : PreviewFit(full, box);
+  const bool quarter = e.Rotation == 90 || e.Rotation == 270;
+  // The crop's part of the source, scaled to the preview before it is turned.
+  QImage part = source.Picture;
+  if (e.CropOn && e.Crop.W >= 1 && e.Crop.H >= 1) {
+    const QRect r = QRectF(e.Crop.X * f, e.Crop.Y * f, e.Crop.W * f, e.Crop.H * f)
+                        .toAlignedRect()
+                        .intersected(source.Picture.rect());
+    part = r.isEmpty() ? QImage() : source.Picture.copy(r);
+  }
+  if (part.isNull()) return {};
+  const QSize unturned = quarter ? shown.transposed() : shown;
+  if (part.size() != unturned) part = part.scaled(unturned, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage work;
+  RotateByAngle(work, part, e.Rotation);
+  if (e.Filter > 0) ApplyImageEffect(work, work, e.Filter);
+  if (e.FlipH) FlipBitmapHorizontal(work, work);
+  if (e.FlipV) FlipBitmapVertical(work, work);
+  const double scale = double(full.width()) / work.width();
+  ComposeEditorOverlays(work, work, emPhoto, e.Border, HasDrawnOverlay(e.Pictures), e.Pictures, e.Texts,
+                        scale, selected ? *selected : TEditorSelection());
+  return work;
 }
 
 }  // namespace quill

@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "Quill/editors/CropGeometry.h"
 
 namespace quill {
 
 struct TMyRec;
+struct TEditorSelection;
 
 // Request numbers: slide i, i + kDescriptionRequest for the description
 // texts of slide i, kAlbumFrameRequest (or anything up to the description
@@ -71,20 +73,35 @@ QSize WorkingSize(const QImage& decoded);
 // filter, mirrors, border, picture and text overlays. `decoded` is the file
 // as ReadPicture gives it.
 QImage RenderEditedPicture(const QImage& decoded, const TSlideEdits& e);
-// What a preview is drawn from: the working picture of a decoded file,
-// scaled down when its longer side exceeds maxSide (Factor < 1). Made once
-// per slide.
+// What a preview is drawn from: the working picture at a reduced size
+// (Factor: its pixels per working pixel, at most 1). Made once per slide.
 struct TPreviewSource {
   QImage Picture;
   double Factor = 1;
   QSize Work;  // the working picture's size
 };
+// From a decoded picture, scaled down when its longer side exceeds maxSide.
 TPreviewSource MakePreviewSource(const QImage& decoded, int maxSide);
-// RenderEditedPicture for a preview: from the scaled copy, unless the slide
-// has drawn text or picture overlays (placed in working pixels), which are
-// drawn on the full picture. The size the full picture would have is given
-// in *fullSize.
-QImage RenderEditedPreview(const TPreviewSource& source, const QImage& decoded, const TSlideEdits& e,
-                           QSize* fullSize);
+// Read from a picture file at the size it is shown: the file's own size, a
+// half, a quarter or an eighth of it, the smallest whose longer side reaches
+// `side` (a JPEG decodes so at a fraction of the cost). A null Picture with
+// the reasons in *reports when the file cannot be read.
+TPreviewSource LoadPreviewSource(const QString& file, int side, QStringList* reports);
+
+// The working picture's size after the crop and the turn.
+QSize EditedSize(QSize work, const TSlideEdits& e);
+// The size the preview of a picture of `full` takes in `box`: fitted into
+// it, never larger than the picture, both sides even. The picture itself
+// when the box is empty.
+QSize PreviewFit(QSize full, QSize box);
+
+// RenderEditedPicture for a preview, drawn at the size it is shown: the
+// source's part the crop takes, scaled into `box` (PreviewFit) and turned;
+// the filter, the mirrors, the border and the overlays (placed in working
+// pixels) are drawn on that small picture. The working picture's size goes
+// to *fullSize; with `selected` the renderers report the selected overlays'
+// boxes there.
+QImage RenderEditedPreview(const TPreviewSource& source, const TSlideEdits& e, QSize box, QSize* fullSize,
+                           const TEditorSelection* selected = nullptr);
 
 }  // namespace quill

@@ -40,7 +40,11 @@ bool RenderWorkPicture(TMyRec& rec, const QString& dataFolder, QStringList* repo
   crop.Y = rec.CutY;
   crop.W = rec.CutWidth;
   crop.H = rec.CutHeight;
-  const QImage work = GetBitmap(source, QString(), crop, 0, QSize(), reports).ToQImage(true);
+  // A picture within the size cap and not cropped is its own working
+  // picture: drawing it again at its size would cost as much as reading it.
+  const QImage work = !crop.Enabled && CapSize(source.size()).Size == source.size()
+                          ? source.convertToFormat(QImage::Format_RGB32)
+                          : GetBitmap(source, QString(), crop, 0, QSize(), reports).ToQImage(true);
   QImage out;
   const bool edited = ApplySlideEdits(out, work, rec, warn) || crop.Enabled;
 

@@ -1,6 +1,8 @@
 #include "Quill/render/overlaycommon.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <cmath>
@@ -43,14 +45,70 @@ int Rnd(double x) {
   return nv::R(x);
 }
 
+namespace {
+
+// The pictures read last. An editor draws the same border and overlays again
+// at every change of a control; a file that changed is read again.
+class TRecentPictures {
+ public:
+  QImage Find(const QFileInfo& f) {
+    QMutexLocker hold(&lock_);
+    for (qsizetype i = 0; i < items_.size(); ++i)
+      if (items_[i].Path == f.absoluteFilePath() && items_[i].Stamp == f.lastModified() &&
+          items_[i].Bytes == f.size()) {
+        items_.move(i, 0);
+        return items_[0].Picture;
+      }
+    return {};
+  }
+  void Keep(const QFileInfo& f, const QImage& picture) {
+    QMutexLocker hold(&lock_);
+    items_.prepend({f.absoluteFilePath(), f.lastModified(), f.size(), picture});
+    qint64 total = 0;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+      total += items_[i].Picture.sizeInBytes();
+      if (i >= kMostPictures || (i > 0 && total > kMostBytes)) {
+        items_.resize(i);
+        break;
+      }
+    }
+  }
+
+ private:
+  static constexpr qsizetype kMostPictures = 8;
+  static constexpr qint64 kMostBytes = 128ll << 20;
+  struct Item {
+    QString Path;
+    QDateTime Stamp;
+    qint64 Bytes;
+    QImage Picture;
+  };
+  QMutex lock_;  // guards items_
+  QList<Item> items_;  // most recently used first
+};
+
+TRecentPictures& RecentPictures() {
+  static TRecentPictures recent;
+  return recent;
+}
+
+}  // namespace
+
 QImage LoadOverlayPicture(const QString& storedPath, const TRenderWarn& warn) {
   const QString path = nv::FromStoredPath(storedPath);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+  const QFileInfo file(path);
+  if (path.isEmpty() || !file.isFile()) {
     if (warn) warn(FileMissingWarning(path.isEmpty() ? storedPath : path));
     return {};
   }
-  QImage picture = nv::ReadPictureFile(path);
-  if (picture.isNull() && warn) warn(FileUnreadableWarning(path));
+  QImage picture = RecentPictures().Find(file);
+  if (!picture.isNull()) return picture;
+  picture = nv::ReadPictureFile(path);
+  if (picture.isNull()) {
+    if (warn) warn(FileUnreadableWarning(path));
+    return picture;
+  }
+  RecentPictures().Keep(file, picture);
   return picture;
 }
 

@@ -29,7 +29,8 @@ int Rnd(double x);
 
 // Reads an overlay or border picture from a stored path (Windows forms read
 // too). Reports through warn and answers a null picture when the file is
-// missing or cannot be read.
+// missing or cannot be read. The last few pictures read are kept: an
+// unchanged file read again is not decoded again.
 QImage LoadOverlayPicture(const QString& storedPath, const TRenderWarn& warn);
 
 // Slide pictures are opaque: pictures read from 24-bit files can carry 0 in

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -150,6 +151,31 @@ bool DrawTextOverlayItem(QPainter& canvas, const TextOverlayItem& t, double Scal
   canvas.fillPath(path, gradient);
   canvas.restore();
   return true;
+}
+
+nv::TRect DrawnTextBox(const TextOverlayItem& t, double Scale) {
+  if (!(Scale > 0)) return {};
+  const int left = Rnd(t.Left / Scale), top = Rnd(t.Top / Scale);
+  const int strokes = std::min(Rnd(t.StrokeCount / Scale), kMaxStroke);
+  const QPainterPath path =
+      TextOverlayPath(t.Text, t.FontName, Rnd(t.FontSize / Scale), t.FontStyle, t.TextDirection == 1);
+  const QRect measured = path.boundingRect().toAlignedRect();
+  const int w = measured.width(), h = measured.height();
+  if (w <= 0 || h <= 0) return {};
+  // The widest outline pass reaches half its width past the glyphs (its
+  // round joins no further); a pixel more for the smoothing.
+  qreal grow = strokes / 2.0 + 1;
+  if (t.BgEnabled) grow = std::max(grow, 10 + std::min(t.BgStrokeCount, kMaxStroke) / 2.0 + 1);
+  QRectF drawn = QRectF(left, top, w, h).adjusted(-grow, -grow, grow, grow);
+  if (t.Rotate >= 1) {
+    QTransform turn;
+    turn.translate(left + w / 2.0, top + h / 2.0);
+    turn.rotate(t.Rotate);
+    turn.translate(-(left + w / 2.0), -(top + h / 2.0));
+    drawn = turn.mapRect(drawn);
+  }
+  const QRect r = drawn.toAlignedRect();
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void DrawTextOverlays(QPainter& Canvas, const QString& Texts, double Scale, int SelectedIndex,

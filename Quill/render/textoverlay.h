@@ -52,6 +52,11 @@ QPainterPath TextOverlayPath(const QString& text, const QString& fontName, int p
 bool DrawTextOverlayItem(QPainter& canvas, const TextOverlayItem& item, double Scale,
                          TTextSelection* selection = nullptr);
 
+// The box (target pixels) that holds every pixel DrawTextOverlayItem draws
+// for the item at Scale: the glyphs with their outline and background box,
+// turned. Empty when the text has no size.
+nv::TRect DrawnTextBox(const TextOverlayItem& item, double Scale);
+
 // The drawn items of Texts in string order. SelectedIndex is the drawn index
 // of the editor's selected text (-1 none); HideSelected leaves that item out.
 // Items that cannot be read are skipped and reported through warn. The

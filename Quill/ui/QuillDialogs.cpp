@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "Quill/core/Languages.h"
 #include "platform/suite/site.h"
@@ -41,11 +43,37 @@ TfrmHint::TfrmHint(QWidget* owner) : QDialog(owner) {
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+namespace {
+
+// The height the memo's text takes as it wraps at `width`: long paragraphs
+// take several lines.
+qreal WrappedTextHeight(const QPlainTextEdit* memo, qreal width) {
+  const QTextDocument* doc = memo->document();
+  qreal height = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QTextLayout layout(b.text(), memo->font());
+    layout.setTextOption(doc->defaultTextOption());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      height += line.height();
+    }
+    layout.endLayout();
+  }
+  return height;
+}
+
+}  // namespace
+
 void TfrmHint::showEvent(QShowEvent* e) {
-  // The vertical bar only when the text needs it; never the horizontal one.
+  // The vertical bar only when the wrapped text is taller than the memo;
+  // never the horizontal one.
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setVerticalScrollBarPolicy(Memo1->document()->blockCount() > 5 ? Qt::ScrollBarAsNeeded
-                                                                        : Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const qreal margin = 2 * Memo1->document()->documentMargin();
+  const bool tall =
+      WrappedTextHeight(Memo1, Memo1->viewport()->width() - margin) > Memo1->viewport()->height() - margin;
+  Memo1->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   QDialog::showEvent(e);
 }
 

@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "Quill/core/Languages.h"
@@ -189,17 +191,38 @@ TEST(QuillFontsTest, ChineseNamesResolveToInstalledFonts) {
   EXPECT_TRUE(InstalledFontNames().contains(QString::fromUtf8("黑体")));
 }
 
-TEST(QuillDialogsTest, HintShowsTheVerticalBarOnlyForLongTexts) {
-  for (int lines : {5, 6}) {
+// The hint shows its whole text: the vertical bar comes when the text as it
+// wraps is taller than the memo, and scrolled to its end it shows the last
+// word; the horizontal bar never shows.
+TEST(QuillDialogsTest, HintShowsItsWholeTextWithTheBarOnlyWhenNeeded) {
+  const QString paragraph = QString::fromUtf8(
+      "添加图片描述文字功能是在展示图片的同时显示一些说明文字，这些文字独立于图片，显示在“ 视频层 ”，"
+      "不随图片过渡等变化而变化。Descriptions stay on the video layer while the pictures change beneath "
+      "them, whatever transition is chosen, until the last word");
+  const struct {
+    const char* name;
+    QString text;
+    bool bar;
+  } cases[] = {
+      {"two lines", "line 1\nline 2", false},
+      {"nine lines", "1\n2\n3\n4\n5\n6\n7\n8\nlast", true},
+      {"one long paragraph", paragraph, true},
+  };
+  for (const auto& c : cases) {
     TfrmHint hint;
-    QStringList l;
-    for (int i = 0; i < lines; ++i) l << QString("line %1").arg(i);
-    hint.Memo1->setPlainText(l.join('\n'));
-    QTimer::singleShot(0, &hint, [&] { hint.btnOK->click(); });
-    hint.exec();
-    EXPECT_EQ(hint.Memo1->verticalScrollBarPolicy(),
-              lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    hint.Memo1->setPlainText(c.text);
+    hint.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hint.Memo1->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.bar) << c.name;
+    EXPECT_EQ(hint.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << c.name;
+    QScrollBar* bar = hint.Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTextCursor end(hint.Memo1->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = hint.Memo1->cursorRect(end);
+    EXPECT_GE(last.top(), 0) << c.name;
+    EXPECT_LE(last.bottom(), hint.Memo1->viewport()->height()) << c.name;
+    hint.close();
   }
 }
 

@@ -136,7 +136,7 @@ TEST(EditorBridge, LargePicturePreviewShowsWhatTheFullPictureShows) {
   e.CropOn = true;
   e.Crop = {800, 600, 1600, 1200};  // the middle: a quarter of each quadrant
   QSize full;
-  const QImage preview = RenderEditedPreview(MakePreviewSource(decoded, 800), decoded, e, &full);
+  const QImage preview = RenderEditedPreview(MakePreviewSource(decoded, 800), e, QSize(), &full);
   const QImage whole = RenderEditedPicture(decoded, e);
   EXPECT_EQ(full, whole.size());
   EXPECT_EQ(full, QSize(1200, 1600));

@@ -518,3 +518,61 @@ TEST_F(EditorOverlays, APhoneTurnedPictureIsFramedAndResizedUpright) {
 
 }  // namespace
 }  // namespace quill
+
+namespace quill {
+namespace {
+
+// A phone photo's slide with a text: every control change draws the
+// overlays on the preview-sized picture (never the whole photo), and the
+// text's dashed box holds every pixel the text (with its outline) draws, as
+// drawn and while it is dragged.
+TEST_F(EditorOverlays, TextsAreDrawnOnThePreviewSizeInsideTheirBox) {
+  const QString photo = dir.filePath("photo.jpg");
+  QImage big(4000, 3000, QImage::Format_RGB32);
+  big.fill(QColor(40, 90, 160));
+  ASSERT_TRUE(big.save(photo, "JPG", 90));
+  host.slides[0].OriginalImageFileName = host.slides[0].ImageFileName = photo;
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  auto* canvas = e.findChild<TEditCanvas*>(QStringLiteral("ImagePreview"));
+  ASSERT_TRUE(canvas);
+  e.PageControl1->setCurrentWidget(e.tabAddText);
+  const QImage plain = e.ShownPicture();
+  e.edtAddText->setText(QStringLiteral("Happy New Year!!!"));
+  e.btnAddText->click();
+  ASSERT_EQ(e.TextList().Count(), 1);
+  e.edtFontSize->setValue(420);
+  e.edtFontShadowCount->setValue(60);
+  const QImage shown = e.ShownPicture();
+  EXPECT_EQ(e.ShownWorkSize(), QSize(4000, 3000));
+  EXPECT_LE(shown.width(), canvas->width()) << "drawn at the size it is shown";
+  EXPECT_EQ(shown.size(), plain.size());
+  EXPECT_EQ(canvas->PreviewSize(), shown.size());
+  ASSERT_EQ(canvas->Overlay(), TEditCanvas::ovText);
+  const QRect box = canvas->OverlayBox();
+  int changed = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      if (shown.pixel(x, y) == plain.pixel(x, y)) continue;
+      ++changed;
+      ASSERT_TRUE(box.contains(x, y)) << x << "," << y << " outside " << box.x() << "," << box.y() << " "
+                                      << box.width() << "x" << box.height();
+    }
+  EXPECT_GT(changed, 100);
+  // Pressed for a drag, the text is the sprite that follows the pointer:
+  // none of its pixels is missing.
+  const QPoint offset((canvas->width() - shown.width()) / 2, (canvas->height() - shown.height()) / 2);
+  QTest::mousePress(canvas, Qt::LeftButton, {}, box.center() + offset);
+  const QImage dragged = canvas->grab().toImage();
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, box.center() + offset);
+  int missing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      missing += shown.pixel(x, y) != plain.pixel(x, y) &&
+                 dragged.pixel(x + offset.x(), y + offset.y()) == plain.pixel(x, y);
+  EXPECT_LT(missing, changed / 100) << "of " << changed;
+}
+
+}  // namespace
+}  // namespace quill

@@ -23,12 +23,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <atomic>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <vector>
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
 #include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/editors/EditFrmWidgets.h"
 #include "Quill/making/WorkPicture.h"
 #include "Quill/render/effects.h"
 #include "platform/base/crc32.h"
@@ -560,6 +564,85 @@ TEST_F(EditorWindow, ApplyToAllCopiesTextsAndPicturesAndWarnsOfOtherSizes) {
   QTest::mouseClick(e.btnOk, Qt::LeftButton);
   QTRY_VERIFY(!e.isVisible());
   EXPECT_EQ(host.infos.size(), 2);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// A 4:3 slide never cropped, turned right, then cropped in the output
+// aspect: the box on the turned picture is the output's 16:9, and so is the
+// work picture.
+TEST_F(EditorWindow, ATurnedSlideCroppedInTheOutputAspectIsWide) {
+  host.dataFolder = dir.filePath(QStringLiteral("data/"));
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.PageControl1->setCurrentWidget(e.tabRotationFlip);
+  e.chbTurnRigth->click();
+  e.chbTurnRigth90->click();
+  e.PageControl1->setCurrentWidget(e.TabCut);
+  ASSERT_EQ(e.cboCutMode->currentIndex(), int(cmOutputAspect));
+  EXPECT_EQ(e.edtCutWidth->value(), 240);
+  EXPECT_NEAR(double(e.edtCutWidth->value()) / e.edtCutHeight->value(), 16.0 / 9, 0.02);
+  const TCropBox box = e.ImagePreview->Box();
+  EXPECT_NEAR(double(box.Width()) / box.Height(), 16.0 / 9, 0.05);
+  e.btnCutImage->click();
+  EXPECT_NEAR(double(e.ShownPicture().width()) / e.ShownPicture().height(), 16.0 / 9, 0.05);
+  e.btnOk->click();
+  ASSERT_EQ(host.writes.size(), 1u);
+  TMyRec& r = host.slides[0];
+  QStringList reports;
+  ASSERT_TRUE(RenderWorkPicture(r, host.dataFolder, &reports)) << reports.join('\n').toStdString();
+  const QSize work = QImage(r.ImageFileName).size();
+  EXPECT_EQ(work.width(), 240);
+  EXPECT_NEAR(double(work.width()) / work.height(), 16.0 / 9, 0.02);
+}
+
+// At the size it opens with, the editor's preview area is the designed
+// 690 x 420; it grows with the window.
+TEST_F(EditorWindow, ThePreviewAreaHasItsDesignedSizeAndGrows) {
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  EXPECT_EQ(e.size(), QSize(834, 669));
+  EXPECT_GE(e.spSkinPanel2->width(), 690);
+  EXPECT_LE(e.spSkinPanel2->width(), 706) << "the strip without its scroll bar";
+  EXPECT_EQ(e.spSkinPanel2->height(), 420);
+  QTRY_VERIFY(e.HaveLoad());
+  e.resize(1100, 900);
+  QTRY_VERIFY(e.spSkinPanel2->width() > 900 && e.spSkinPanel2->height() > 600);
+}
+
+// Apply to all renders the other slides side by side.
+TEST_F(EditorWindow, ApplyToAllRendersTheSlidesSideBySide) {
+  if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one processor";
+  host.dataFolder = dir.filePath(QStringLiteral("data/"));
+  for (int i = 3; i < 6; ++i) {
+    TMyRec r = host.slides[1];
+    r.Id = QStringLiteral("p%1").arg(i);
+    host.slides.push_back(r);
+  }
+  std::atomic<int> inFlight{0}, most{0};
+  host.beforeRender = [&] {
+    const int now = ++inFlight;
+    for (int m = most; now > m && !most.compare_exchange_weak(m, now);) {
+    }
+    // Each render waits, for a while, for another to be going on.
+    QDeadlineTimer deadline(5000);
+    while (most < 2 && !deadline.hasExpired()) QThread::yieldCurrentThread();
+    --inFlight;
+  };
+  TfrmEdit e(host, edSlide, 0);
+  e.show();
+  e.PageControl1->setCurrentWidget(e.tabRotationFlip);
+  e.chbFlipReverse->click();
+  e.ApplyItems[aiFlipH]->trigger();
+  QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!e.ApplyToAllRunning(), 30000);
+  EXPECT_GE(most.load(), 2);
+  for (size_t i : {1u, 3u, 4u, 5u}) EXPECT_TRUE(host.slides[i].FlipHorizontal) << i;
 }
 
 }  // namespace

@@ -2,16 +2,22 @@
 // work picture and the grid; the description texts.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrm.h"
+#include "Quill/ui/QuillMenus.h"
 #include "Quill/lists/SlideOps.h"
 #include "tests/quill/lists_window_fixture.h"
 
@@ -133,4 +139,72 @@ TEST_F(QuillListsWindow, DescriptionTextsSayWhatTheyAreAndWhenTheSizeChanged) {
   EXPECT_EQ(w_->Album.DescriptionResolution, now);
   openAndClose(1);
   EXPECT_EQ(prompts_.infos.size(), 1) << "said once";
+}
+
+// The hidden edit-picture items run the add-video command, which does
+// nothing: no editor, no change, no word in the log.
+TEST_F(QuillListsWindow, TheHiddenEditPictureItemsDoWhatTheAddVideoCommandDoes) {
+  AddPictures({Picture("a.png", 200, 100)}, 1);
+  w_->PanelList->vsttree->setCurrentItem(w_->PanelList->vsttree->topLevelItem(0));
+  w_->State().ProjectModified = false;
+  const QString log = w_->mmoLog->toPlainText();
+  const TMyRec before = *w_->Slides()[0];
+  for (QAction* a : {w_->Menus->menuEditImage, w_->Menus->popupMenuEdit}) {
+    a->setEnabled(true);
+    a->trigger();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w_->Editor(), nullptr);
+  EXPECT_EQ(w_->mmoLog->toPlainText(), log);
+  EXPECT_EQ(Slides(), 1);
+  EXPECT_EQ(w_->Slides()[0]->ImageFileName, before.ImageFileName);
+  EXPECT_FALSE(w_->State().ProjectModified);
+  EXPECT_TRUE(prompts_.errors.isEmpty());
+}
+
+// A border chosen in the editor comes back with a complete document as the
+// document's copy of it; the editor still marks it in its gallery.
+TEST_F(QuillListsWindow, AReopenedCompleteDocumentMarksTheBorderItsSlideWears) {
+  AddPictures({Picture("a.png", 200, 100)}, 1);
+  QImage frame(200, 100, QImage::Format_ARGB32);
+  frame.fill(Qt::transparent);
+  {
+    QPainter p(&frame);
+    p.setPen(QPen(Qt::yellow, 12));
+    p.drawRect(frame.rect());
+  }
+  const QString borderFile = media_.filePath("gold frame.png");
+  ASSERT_TRUE(frame.save(borderFile));
+  TfrmImageList& grid = *w_->frmImageList;
+  emit grid.EditRequested(0);
+  TfrmEdit* e = w_->Editor();
+  ASSERT_NE(e, nullptr);
+  e->PageControl1->setCurrentWidget(e->tabAddEdge);
+  files_.answers << QStringList{borderFile};
+  e->BorderGalleries->btnMoreBorder->click();
+  QListWidget* imported = e->BorderGalleries->Gallery(TBorderGalleries::kImported);
+  ASSERT_EQ(imported->count(), 2);
+  emit imported->itemClicked(imported->item(1));
+  e->btnOk->click();
+  QCoreApplication::processEvents();
+  const QString chosen = w_->Slides()[0]->AddEdgeImage;
+  ASSERT_FALSE(chosen.isEmpty());
+
+  dialogs_.saveAs = media_.filePath("album.padx");
+  w_->Menus->menuSaveDoc1->trigger();
+  ASSERT_EQ(w_->State().DocumentFileName, dialogs_.saveAs);
+  dialogs_.openName = dialogs_.saveAs;
+  w_->Menus->menuOpenDoc->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 1; }));
+  const QString worn = w_->Slides()[0]->AddEdgeImage;
+  EXPECT_NE(QFileInfo(worn).absolutePath(), QFileInfo(chosen).absolutePath()) << "the document's copy";
+  emit grid.EditRequested(0);
+  TfrmEdit* again = w_->Editor();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Edits().Border, worn);
+  EXPECT_EQ(again->BorderGalleries->Gallery(TBorderGalleries::kImported)->currentRow(), 1);
+  EXPECT_EQ(again->BorderGalleries->PageControlEdge->currentWidget(), again->BorderGalleries->tabLocalInport);
+  again->btnCancel->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
 }
