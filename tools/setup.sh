@@ -15,7 +15,7 @@ fi
 say() { echo "norvane: $*"; }
 
 packages=(
-  g++ cmake ninja-build pkg-config ccache
+  g++ cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev
   libswresample-dev libavdevice-dev libavcodec-extra
