@@ -39,43 +39,13 @@
 #include "Quill/ui/FileChooser.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/QuillPrompts.h"
-#include "tests/common/oriented_jpeg.h"
+#include "bench/common/phone_photos.h"
 
 using namespace quill;
 
 namespace {
 
 constexpr int kPhotos = 12;
-
-// A photo as a phone makes it: 12 megapixels of shapes under sensor noise,
-// which is what makes such files large and slow to decode.
-QImage Photo(int i, bool portrait) {
-  const int w = portrait ? 3000 : 4000, h = portrait ? 4000 : 3000;
-  QImage img(w, h, QImage::Format_RGB32);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, w, h);
-  g.setColorAt(0, QColor::fromHsv(i * 37 % 360, 150, 230));
-  g.setColorAt(1, QColor::fromHsv((i * 37 + 150) % 360, 200, 70));
-  p.fillRect(img.rect(), g);
-  p.setPen(Qt::NoPen);
-  for (int k = 0; k < 40; ++k) {
-    p.setBrush(QColor::fromHsv((i * 53 + k * 29) % 360, 120 + k % 100, 100 + (k * 7) % 150));
-    p.drawEllipse(QPointF((k * 977 + i * 131) % w, (k * 613 + i * 71) % h), 80.0 + k * 13, 60.0 + k * 11);
-  }
-  p.end();
-  uint32_t seed = 12345u + uint32_t(i);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int n = int(seed >> 27) - 16;
-      const QRgb c = row[x];
-      row[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                    std::clamp(qBlue(c) + n, 0, 255));
-    }
-  }
-  return img;
-}
 
 struct Dialogs : IQuillDialogs {
   QString document;
@@ -139,18 +109,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc != 2) return Fail("usage: bench_editor WORKDIR");
   const QDir work(QString::fromLocal8Bit(argv[1]));
-  work.mkpath("photos");
+  if (!WritePhonePhotos(work.filePath("photos"), kPhotos)) return Fail("the photos cannot be written");
   QStringList photos;
-  for (int i = 0; i < kPhotos; ++i) {
-    const bool portrait = i % 3 == 1;
-    photos << work.filePath(QString("photos/photo%1.jpg").arg(i, 2, 10, QChar('0')));
-    if (!fixture::WriteOrientedJpeg(photos.last(), Photo(i, portrait), portrait ? 6 : 1, 92))
-      return Fail("the photos cannot be written");
-  }
+  for (int i = 0; i < kPhotos; ++i) photos << PhonePhotoName(work.filePath("photos"), i);
   // A picture overlay and a border of the user's.
   const QString overlay = work.filePath("overlay.png"), border = work.filePath("frame.png");
   {
-    QImage o = Photo(40, false).scaled(800, 600);
+    QImage o = PhonePhoto(40, false).scaled(800, 600);
     if (!o.save(overlay)) return Fail("the overlay cannot be written");
     QImage b(1920, 1080, QImage::Format_ARGB32);
     b.fill(Qt::transparent);

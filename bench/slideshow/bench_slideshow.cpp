@@ -17,15 +17,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Quill/making/FrameComposer.h"
 #include "Quill/making/MakingRun.h"
+#include "bench/common/phone_photos.h"
 #include "platform/base/numbers.h"
 #include "platform/gfx/picturefile.h"
-#include "tests/common/oriented_jpeg.h"
 
 using namespace quill;
 
@@ -55,49 +54,6 @@ int WritePictures(const QString& dir) {
   return 0;
 }
 
-QString PhotoName(const QString& dir, int i) {
-  return QDir(dir).filePath(QString("photo%1.jpg").arg(i, 2, 10, QChar('0')));
-}
-
-// A photo as a phone makes it: 12 megapixels of shapes under sensor noise,
-// which is what makes such files large and slow to decode.
-QImage Photo(int i, bool portrait) {
-  const int w = portrait ? 3000 : 4000, h = portrait ? 4000 : 3000;
-  QImage img(w, h, QImage::Format_RGB32);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, w, h);
-  g.setColorAt(0, QColor::fromHsv(i * 37 % 360, 150, 230));
-  g.setColorAt(1, QColor::fromHsv((i * 37 + 150) % 360, 200, 70));
-  p.fillRect(img.rect(), g);
-  p.setPen(Qt::NoPen);
-  for (int k = 0; k < 40; ++k) {
-    p.setBrush(QColor::fromHsv((i * 53 + k * 29) % 360, 120 + k % 100, 100 + (k * 7) % 150));
-    p.drawEllipse(QPointF((k * 977 + i * 131) % w, (k * 613 + i * 71) % h), 80.0 + k * 13, 60.0 + k * 11);
-  }
-  p.end();
-  uint32_t seed = 12345u + uint32_t(i);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int n = int(seed >> 27) - 16;  // -16..15 on every channel alike
-      const QRgb c = row[x];
-      row[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                    std::clamp(qBlue(c) + n, 0, 255));
-    }
-  }
-  return img;
-}
-
-int WritePhotos(const QString& dir, int n) {
-  QDir().mkpath(dir);
-  for (int i = 0; i < n; ++i) {
-    const bool portrait = i % 3 == 1;
-    if (!fixture::WriteOrientedJpeg(PhotoName(dir, i), Photo(i, portrait), portrait ? 6 : 1, 92)) return 1;
-  }
-  return 0;
-}
-
 std::vector<TMyRec> Slides(const QString& dir) {
   std::vector<TMyRec> slides;
   for (int i = 0; i < kCount; ++i) {
@@ -119,7 +75,7 @@ std::vector<TMyRec> PhotoSlides(const QString& dir, int n) {
   std::vector<TMyRec> slides;
   for (int i = 0; i < n; ++i) {
     TMyRec r;
-    r.ImageFileName = PhotoName(dir, i);
+    r.ImageFileName = PhonePhotoName(dir, i);
     const QSize size = nv::PictureFileSize(r.ImageFileName);
     r.ImageSizeW = size.width();
     r.ImageSizeH = size.height();
@@ -178,7 +134,7 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() == 3 && args[1] == "--pictures") return WritePictures(args[2]);
   if (args.size() == 3 && args[1] == "--compose") return Compose(args[2]);
-  if (args.size() == 4 && args[1] == "--photos") return WritePhotos(args[2], args[3].toInt());
+  if (args.size() == 4 && args[1] == "--photos") return WritePhonePhotos(args[2], args[3].toInt()) ? 0 : 1;
   const bool photos = args.size() == 5 && args[1] == "--photo-run";
   if (!photos && (args.size() < 3 || args.size() == 4 || args.size() > 6)) {
     std::fprintf(

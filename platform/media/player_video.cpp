@@ -146,31 +146,46 @@ void TFFPlayer::TWorker::RunVideo() {
   // (4K) keeps up with the clock, the time label and the sound; one picture
   // per second of the file is still shown, so that a machine that cannot
   // decode in time sees motion.
-  const auto late = [&](int64_t pts) {
-    if (pts - lastPassed >= kMaxDroppedRun) return false;
-    std::lock_guard<std::mutex> g(Sh->M);
-    return pts + frameDur <= Sh->Clock();
+  const auto late = [&](int64_t pts, int64_t clock) {
+    return pts - lastPassed < kMaxDroppedRun && pts + frameDur <= clock;
   };
   const auto next = [&](TShown& s, bool mayDrop) -> bool {
+    // The clock, read once for a decoded picture (with the filter commands,
+    // under one lock) and used by the checks before and after the chain; a
+    // picture the chain makes on its own reads it afresh.
+    int64_t clock = 0;
+    bool clockRead = false;
     for (;;) {
       const int r = chain.Pull(out);
       if (r < 0) return false;
       if (r == 0) {
         if (decoderEnded) return false;
+        if (!dec.Decode()) {
+          decoderEnded = true;  // the chain holds nothing back
+          continue;
+        }
         std::vector<TFilterCommand> cmds;
         {
           std::lock_guard<std::mutex> g(Sh->M);
           cmds.swap(Sh->Commands);
+          clock = Sh->Clock();
+          clockRead = true;
         }
         for (const TFilterCommand& c : cmds) chain.Send(c);
         // The chain changes pictures one by one (hue, format, turns): a late
         // picture is left out before it, where a 4K picture costs most.
-        if (!dec.Decode()) decoderEnded = true;  // the chain holds nothing back
-        else if (!mayDrop || !late(dec.FrameTime())) chain.Push(dec.Picture(), dec.FrameTime());
+        if (!mayDrop || !late(dec.FrameTime(), clock)) chain.Push(dec.Picture(), dec.FrameTime());
         continue;
       }
       s.Pts = out->pts;
-      if (mayDrop && late(s.Pts)) continue;
+      if (mayDrop) {
+        if (!clockRead) {
+          std::lock_guard<std::mutex> g(Sh->M);
+          clock = Sh->Clock();
+        }
+        clockRead = false;
+        if (late(s.Pts, clock)) continue;
+      }
       lastPassed = s.Pts;
       if (P->frameHook_ && FrameHook && av_frame_make_writable(out) >= 0) {
         TPlanarPicture pic;
