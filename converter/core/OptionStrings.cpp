@@ -106,14 +106,15 @@ QString CropTooLarge(const TOutFileSet& o, bool storedDefault) {
   // Negative margins have a message of their own.
   if (!used || W <= 0 || H <= 0 || std::min({cl, cr, ct, cb}) < 0) return {};
   if (int64_t(cl) + cr < W && int64_t(ct) + cb < H) return {};
-  return QStringLiteral("The %1crop (left %2, right %3, top %4, bottom %5) is larger than the %6x%7 picture.")
+  // The reason first: a long path leaves little of the error list's line.
+  return QStringLiteral("The %1crop is larger than the %2x%3 picture (left %4, right %5, top %6, bottom %7).")
       .arg(storedDefault ? "default " : "")
+      .arg(W)
+      .arg(H)
       .arg(cl)
       .arg(cr)
       .arg(ct)
-      .arg(cb)
-      .arg(W)
-      .arg(H);
+      .arg(cb);
 }
 
 bool SetInputOptions(nv::TInputOptions& io, const TOutFileSet& o, QString* error) {

@@ -257,7 +257,7 @@ TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
   });
   TfrmMain& w = *win.w;
   const QString crop =
-      "The default crop (left 150, right 100, top 0, bottom 0) is larger than the %1 picture.";
+      "The default crop is larger than the %1 picture (left 150, right 100, top 0, bottom 0).";
   struct Case {
     QStringList files;
     QStringList lines;
