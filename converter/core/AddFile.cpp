@@ -31,6 +31,13 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   o.cbxProfile2ItemIndex = request.Profile2;
   o.FileName = fn;
 
+  // From here on the file was read: what refuses it is its settings.
+  res.Refused = true;
+  // A new item has nothing but the stored defaults: a crop among them that
+  // leaves nothing of this picture is named as the default it is.
+  res.Error = CropTooLarge(o, true);
+  if (!res.Error.isEmpty()) return res;
+
   // The task a run would get, as the probe sets it up: the encoder must take it.
   nv::TInputOptions io;
   nv::TOutputOptions oo;
@@ -68,6 +75,7 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   rec.AudioList = p.AudioList;
   rec.Length = rec.InputLength = p.LengthUs;
   res.Ok = true;
+  res.Refused = false;
   return res;
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "converter/core/OverlayWindows.h"
@@ -94,6 +95,26 @@ QString PickAacEncoder() {
   for (const char* n : {"libfdk_aac", "libaacplus", "libfaac", "libvo_aacenc"})
     if (nv::AVLibHasEncoder(QString::fromLatin1(n))) return QString::fromLatin1(n);
   return QStringLiteral("aac");
+}
+
+QString CropTooLarge(const TOutFileSet& o, bool storedDefault) {
+  const int W = o.IFP_VideoWidth, H = o.IFP_VideoHeight;
+  const bool used =
+      (o.chkCropChecked || o.AutoPadBlackBarOrCropLeftRight == 2) && o.IFP_FirstVideoStreamIndex >= 0;
+  const int cl = ReadInt(o.edtCropLeftText), cr = ReadInt(o.edtCropRightText), ct = ReadInt(o.edtCropTopText),
+            cb = ReadInt(o.edtCropBottomText);
+  // Negative margins have a message of their own.
+  if (!used || W <= 0 || H <= 0 || std::min({cl, cr, ct, cb}) < 0) return {};
+  if (int64_t(cl) + cr < W && int64_t(ct) + cb < H) return {};
+  // The reason first: a long path leaves little of the error list's line.
+  return QStringLiteral("The %1crop is larger than the %2x%3 picture (left %4, right %5, top %6, bottom %7).")
+      .arg(storedDefault ? "default " : "")
+      .arg(W)
+      .arg(H)
+      .arg(cl)
+      .arg(cr)
+      .arg(ct)
+      .arg(cb);
 }
 
 bool SetInputOptions(nv::TInputOptions& io, const TOutFileSet& o, QString* error) {
@@ -316,8 +337,7 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   const bool padUsed = (o.chkCropChecked || autoMode == 1) && hasVideo && o.chkCropAddBarChecked;
   if ((cropUsed && std::min({cl, cr, ct, cb}) < 0) || (padUsed && std::min({pl, pr, pt, pb}) < 0))
     return Fail(error, QStringLiteral("Crop and pad margins cannot be negative."));
-  if (cropUsed && (cl + cr >= W || ct + cb >= H))
-    return Fail(error, QStringLiteral("The crop margins leave no picture of the %1x%2 input.").arg(W).arg(H));
+  if (const QString tooLarge = CropTooLarge(o, false); !tooLarge.isEmpty()) return Fail(error, tooLarge);
   if (o.chkCropChecked && !o.toAVSFile && hasVideo) {
     pt = pb = (ct + cb) / 2;
     pl = pr = (cl + cr) / 2;

@@ -32,6 +32,12 @@ bool SetInputOptions(nv::TInputOptions& io, const TOutFileSet& o, QString* error
 bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionContext& ctx,
                       QString* error = nullptr);
 
+// Why the crop margins the item uses (its own crop, or those the automatic
+// side crop starts from) cannot be applied: they leave nothing of its
+// picture. Empty when they fit or no crop is used. storedDefault: the item is
+// new, so the margins are the default kept in the settings.
+QString CropTooLarge(const TOutFileSet& o, bool storedDefault);
+
 // What makes a file item, or a merged item over its merge script, go
 // through a frame-server script of its own before the engine converts it
 // (external decoding, automatic pad or crop, subtitles); empty when the

@@ -36,13 +36,13 @@ TfrmAddFile::TfrmAddFile(QWidget* parent)
 
 void TfrmAddFile::ShowFile(const QString& path) { llbFile->setText(lang::AddFile_File + path); }
 
-void TfrmAddFile::SetErrorMode() {
+void TfrmAddFile::SetErrorMode(const QString& heading) {
   lbxErrFile->show();
   btnOk->show();
   spSkinGauge1->hide();
   llbFile->setWordWrap(false);
   llbFile->setGeometry(17, 2, 400, 22);
-  llbFile->setText(lang::AddFile_ErrFiles);
+  llbFile->setText(heading);
   CloseAllowed = true;
 }
 

@@ -26,8 +26,8 @@ class TfrmAddFile : public QDialog {
   // Progress mode: "[AddFile] File" and the path being probed.
   void ShowFile(const QString& path);
   // Error mode: the list and OK instead of the gauge, the label at the top
-  // saying which files failed, closing allowed.
-  void SetErrorMode();
+  // with `heading` (why the listed files failed), closing allowed.
+  void SetErrorMode(const QString& heading);
   bool ErrorMode() const { return CloseAllowed; }
 
  public slots:

@@ -109,6 +109,7 @@ void TfrmMain::StartAddPass(const QList<TAddPath>& paths, bool drop) {
   request.AutoLoadSubtitle = Options.AutoLoadSubtitle;
   dropPass_ = drop;
   failedFiles_.clear();
+  settingsRefused_ = false;
   LastAddNode = nullptr;
   // The window has no owner, so that it stays usable while the main window
   // is disabled; it stays on top of it.
@@ -139,6 +140,7 @@ void TfrmMain::OnProbed(const QString& file, const std::shared_ptr<TAddResult>& 
   if (!r->Ok) {
     const QString line = QStringLiteral("%1 (%2)").arg(file, QString(r->Error).remove(file + ": "));
     failedFiles_ << line;
+    settingsRefused_ = settingsRefused_ || r->Refused;
     if (frmAddFile) frmAddFile->lbxErrFile->addItem(line);
     return;
   }
@@ -167,7 +169,9 @@ void TfrmMain::OnProbeFinished(bool cancelled) {
     frmAddFile->hide();
     raise();
     activateWindow();
-    frmAddFile->SetErrorMode();
+    // Files refused for their settings are no unknown format: the list is
+    // headed as files that cannot be converted (each line says why).
+    frmAddFile->SetErrorMode(settingsRefused_ ? lang::AddFile_Error : lang::AddFile_ErrFiles);
     setEnabled(true);
     // Shown again it keeps its old place in the stack of windows: it is
     // raised above the main window once it is up.

@@ -142,19 +142,21 @@ TEST(ZentorAccept, TakesAFileWithItsProfileAndWritesNothing) {
 TEST(ZentorAccept, RefusedFilesSayWhy) {
   QTemporaryDir out;
   nv::TFFEncoder probe;
+  // refused: the file was read and its settings refused.
   struct Case {
     QString file, cell;
     const char* start;
+    bool refused;
   };
   const Case cases[] = {
-      {F().broken, kMp4, ""},
-      {F().dir.path() + "/none.mp4", kMp4, "The file does not exist."},
+      {F().broken, kMp4, "", false},
+      {F().dir.path() + "/none.mp4", kMp4, "The file does not exist.", false},
       // The profile names an encoder this build lacks: the engine refuses the task.
       {F().video, "C||K||T||mp4||0&MP4@640*480&nosuchcodec&25&1000&44100&aac&2&128+",
-       "Cannot convert, error: "},
+       "Cannot convert, error: ", true},
       // A size that is no size never reaches the engine.
       {F().video, "C||K||T||mp4||0&MP4@640x480&libx264&25&1000&44100&aac&2&128+",
-       "Cannot convert, error: The profile's picture size"},
+       "Cannot convert, error: The profile's picture size", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell.toStdString());
@@ -162,6 +164,7 @@ TEST(ZentorAccept, RefusedFilesSayWhy) {
     EXPECT_FALSE(r.Ok);
     EXPECT_FALSE(r.Error.isEmpty());
     EXPECT_TRUE(r.Error.startsWith(c.start)) << r.Error.toStdString();
+    EXPECT_EQ(r.Refused, c.refused);
   }
   EXPECT_EQ(probe.TaskCount(), 0);
   EXPECT_TRUE(FilesIn(out.path()).isEmpty());

@@ -231,7 +231,7 @@ TEST(ZentorAddFileWindow, ProgressModeStaysOpenErrorModeClosesWithOk) {
   EXPECT_TRUE(f.isVisible());
 
   f.lbxErrFile->addItem("/x/bad.mp4 (Invalid data)");
-  f.SetErrorMode();
+  f.SetErrorMode(lang::AddFile_ErrFiles);
   EXPECT_FALSE(f.spSkinGauge1->isVisible());
   EXPECT_TRUE(f.lbxErrFile->isVisible());
   EXPECT_TRUE(f.btnOk->isVisible());
@@ -240,6 +240,59 @@ TEST(ZentorAddFileWindow, ProgressModeStaysOpenErrorModeClosesWithOk) {
   f.btnOk->click();
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.lbxErrFile->count(), 0);
+}
+
+// A crop kept as the default (Save as default on the crop page) that is
+// larger than a picture: the files it leaves nothing of are refused with the
+// crop as the reason, under a heading that does not call them an unknown
+// format; a file the decoder cannot open still gets that heading.
+TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
+  const TEditDefaults keep = EditDefaults();
+  Window win(zentortest::kBin, {}, [](const QString& options) {
+    TEditDefaults d;
+    d.chkCropChecked = true;
+    d.edtCropLeftText = "150";
+    d.edtCropRightText = "100";
+    ASSERT_TRUE(WriteEditDefaults(options, d));
+  });
+  TfrmMain& w = *win.w;
+  const QString crop =
+      "The default crop is larger than the %1 picture (left 150, right 100, top 0, bottom 0).";
+  struct Case {
+    QStringList files;
+    QStringList lines;
+    QString heading;
+  };
+  const Case cases[] = {
+      // 320 wide: the crop fits and the clip is taken.
+      {{F().video}, {}, {}},
+      {{F().picture, F().tone}, {F().picture + " (" + crop.arg("200x150") + ")"}, lang::AddFile_Error},
+      {{F().broken}, {F().broken + " ("}, lang::AddFile_ErrFiles},
+      // Both kinds in one pass: the heading fits both.
+      {{F().broken, F().portrait},
+       {F().broken + " (", F().portrait + " (" + crop.arg("180x320") + ")"},
+       lang::AddFile_Error},
+  };
+  int taken = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.join(' ').toStdString());
+    win.errorLists.clear();
+    win.errorHeadings.clear();
+    win.Add(c.files);
+    taken += int(c.files.size() - c.lines.size());
+    EXPECT_EQ(w.List->TopCount(), taken);
+    if (c.lines.isEmpty()) {
+      EXPECT_TRUE(win.errorLists.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(win.errorLists.size(), 1);
+    ASSERT_EQ(win.errorLists[0].size(), c.lines.size());
+    for (int i = 0; i < c.lines.size(); ++i)
+      EXPECT_TRUE(win.errorLists[0][i].startsWith(c.lines[i])) << win.errorLists[0][i].toStdString();
+    EXPECT_EQ(win.errorHeadings[0], c.heading);
+  }
+  w.close();
+  EditDefaults() = keep;
 }
 
 TEST(ZentorAdding, ABigFolderOfSmallFiles) {

@@ -177,16 +177,7 @@ TTaskNode* AddAndEdit(Window& win, const QString& clip, const std::function<void
   Select(w, {n});
   w.UpdateCommands();
   bool shown = false;
-  w.DialogHook = [&](QDialog& d) {
-    auto* e = qobject_cast<TfrmOption*>(&d);
-    if (!e) return int(QDialog::Rejected);
-    shown = true;
-    e->show();
-    EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled() && e->FDuration > 0; }, 20000));
-    edit(e);
-    e->btnOk->click();
-    return e->result();
-  };
+  w.DialogHook = EditThenOk(&shown, edit);
   w.menuEdit->trigger();
   EXPECT_TRUE(shown);
   return n;

@@ -42,6 +42,7 @@
 #include "platform/desktop/power.h"
 #include "tests/common/loopback_http.h"
 #include "tests/converter/fake_pool_encoder.h"
+#include "tests/converter/editor_fixtures.h"
 #include "tests/converter/run_window_fixture.h"
 #include "tests/converter/zentor_fixtures.h"
 
@@ -423,13 +424,7 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
   w.UpdateCommands();
   ASSERT_TRUE(w.menuEdit->isEnabled());
   bool shown = false;
-  w.DialogHook = [&](QDialog& d) {
-    auto* e = qobject_cast<TfrmOption*>(&d);
-    if (!e) return int(QDialog::Rejected);
-    shown = true;
-    e->show();
-    // The window waits for its preview to open.
-    EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
+  w.DialogHook = zentortest::EditThenOk(&shown, [&](TfrmOption* e) {
     EXPECT_EQ(e->edtInputfile->text(), input);
     auto type = [](QLineEdit* f, const QString& text) {
       f->selectAll();
@@ -447,9 +442,7 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
     EXPECT_EQ(e->ClipCaptions(), QStringList({"00:00:01.000-00:00:03.000", "00:00:04.000-00:00:05.500"}));
     EXPECT_TRUE(e->chbMergeOneFile->isEnabled());
     e->chbMergeOneFile->setChecked(true);
-    e->btnOk->click();
-    return e->result();
-  };
+  });
   w.menuEdit->trigger();
   ASSERT_TRUE(shown);
   ASSERT_EQ(n->Rec.ImageIndex, nkTrimmed);
@@ -465,12 +458,7 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
   // Edited again, the list shows the clips; with all deleted the item is a
   // plain file again.
   shown = false;
-  w.DialogHook = [&](QDialog& d) {
-    auto* e = qobject_cast<TfrmOption*>(&d);
-    if (!e) return int(QDialog::Rejected);
-    shown = true;
-    e->show();
-    EXPECT_TRUE(WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
+  w.DialogHook = zentortest::EditThenOk(&shown, [&](TfrmOption* e) {
     EXPECT_EQ(e->lbClipList->count(), 2);
     EXPECT_TRUE(e->chbMergeOneFile->isChecked());
     for (int i = 0; i < 2; ++i) {
@@ -481,9 +469,7 @@ TEST(ZentorRunWindow, ClipsTrimmedInTheEditorConvertToTheirSummedLength) {
     }
     EXPECT_FALSE(e->chbMergeOneFile->isEnabled());
     EXPECT_FALSE(e->chbMergeOneFile->isChecked());
-    e->btnOk->click();
-    return e->result();
-  };
+  });
   rw.Select(n);
   w.UpdateCommands();
   ASSERT_TRUE(w.menuEdit->isEnabled());

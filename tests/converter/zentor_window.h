@@ -3,10 +3,12 @@
 // message boxes and the add-file window's error list answered and recorded.
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "converter/main/AddFileFrm.h"
@@ -36,11 +38,16 @@ struct Window {
   QTemporaryDir data, docs;
   std::unique_ptr<zentor::TfrmMain> w;
   QStringList messages;
-  // The lists the add-file window showed in its error mode, each answered with OK.
+  // The lists the add-file window showed in its error mode, each answered
+  // with OK, and the heading above each.
   QList<QStringList> errorLists;
+  QStringList errorHeadings;
   QString errorShot;  // a screenshot of the next error list, when set
   QTimer answer;
-  explicit Window(const QString& programFolder = kBin, const QStringList& args = {}) {
+  // settings: writes into the settings file before the window starts.
+  explicit Window(const QString& programFolder = kBin, const QStringList& args = {},
+                  const std::function<void(const QString& optionsFile)>& settings = {}) {
+    if (settings) settings(data.path() + "/" + zentor::kOptionsFileName);
     zentor::TZentorStartup s;
     s.Args = args;
     s.ProgramFolder = programFolder;
@@ -60,6 +67,7 @@ struct Window {
       QStringList lines;
       for (int i = 0; i < f->lbxErrFile->count(); ++i) lines << f->lbxErrFile->item(i)->text();
       errorLists << lines;
+      errorHeadings << f->llbFile->text();
       if (!errorShot.isEmpty()) Shot(f, errorShot);
       errorShot.clear();
       f->btnOk->click();

@@ -55,6 +55,16 @@ class EditorWindow : public ::testing::Test {
   }
   QTemporaryDir dir;
   TFakeHost host;
+
+  // Shows the editor, mirrors its slide, ticks the mirror for Apply to all
+  // and clicks Apply; the other slides render in the background.
+  static void MirrorAndApplyToAll(TfrmEdit& e) {
+    e.show();
+    e.PageControl1->setCurrentWidget(e.tabRotationFlip);
+    e.chbFlipReverse->click();
+    e.ApplyItems[aiFlipH]->trigger();
+    QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  }
 };
 
 TEST_F(EditorWindow, OpensWithTheSlidesValuesAndNothingChanged) {
@@ -544,11 +554,7 @@ TEST_F(EditorWindow, ApplyToAllCopiesTextsAndPicturesAndWarnsOfOtherSizes) {
   big.ImageSizeW = 640, big.ImageSizeH = 480;
   host.slides.push_back(big);
   TfrmEdit e(host, edSlide, 0);
-  e.show();
-  e.PageControl1->setCurrentWidget(e.tabRotationFlip);
-  e.chbFlipReverse->click();
-  e.ApplyItems[aiFlipH]->trigger();
-  QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  MirrorAndApplyToAll(e);
   QTRY_VERIFY(!e.ApplyToAllRunning());
   EXPECT_TRUE(host.infos.isEmpty()) << "no texts or pictures applied";
   e.PageControl1->setCurrentWidget(e.tabAddText);
@@ -635,11 +641,7 @@ TEST_F(EditorWindow, ApplyToAllRendersTheSlidesSideBySide) {
     --inFlight;
   };
   TfrmEdit e(host, edSlide, 0);
-  e.show();
-  e.PageControl1->setCurrentWidget(e.tabRotationFlip);
-  e.chbFlipReverse->click();
-  e.ApplyItems[aiFlipH]->trigger();
-  QTest::mouseClick(e.btnApplication, Qt::LeftButton);
+  MirrorAndApplyToAll(e);
   QTRY_VERIFY_WITH_TIMEOUT(!e.ApplyToAllRunning(), 30000);
   EXPECT_GE(most.load(), 2);
   for (size_t i : {1u, 3u, 4u, 5u}) EXPECT_TRUE(host.slides[i].FlipHorizontal) << i;
