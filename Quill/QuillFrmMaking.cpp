@@ -41,7 +41,7 @@ int64_t FreeDiskSpaceMB(const QString& path) {
   return (info.bytesAvailable() + 524288) / 1048576;
 }
 
-std::vector<PMyRec> Records(QTreeWidget* tree) {
+std::vector<PMyRec> RecordList(QTreeWidget* tree) {
   std::vector<PMyRec> out;
   for (int i = 0; i < tree->topLevelItemCount(); ++i)
     if (PMyRec r = NodeData(tree->topLevelItem(i))) out.push_back(r);
@@ -126,11 +126,11 @@ bool TMakingControl::SetUp() {
   TRunSetup setup;
   TPlanInput& in = setup.Plan;
   std::vector<PMyRec> slideNodes;
-  for (PMyRec r : Records(w_->PanelList->vsttree)) {
+  for (PMyRec r : RecordList(w_->PanelList->vsttree)) {
     slideNodes.push_back(r);
     in.Slides.push_back(*r);
   }
-  for (PMyRec r : Records(w_->MusicList->vsttree1)) {
+  for (PMyRec r : RecordList(w_->MusicList->vsttree1)) {
     ++in.MusicCount;
     in.AudioDuration += r->MusicDuration;
     setup.MusicFiles << r->ImageFileName;

@@ -1,7 +1,5 @@
 #include "Quill/lists/AlbumSettings.h"
 
-#include <QFileInfo>
-
 #include "Quill/lists/PackageCopy.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
@@ -11,8 +9,6 @@ namespace quill {
 namespace {
 
 const QString kPackaged = QStringLiteral("|Z:|");
-
-bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 void Report(QStringList* reports, const QString& text) {
   if (reports) reports->append(text);

@@ -19,8 +19,6 @@ constexpr int64_t kDefaultTransitionDelay = 1000000;
 constexpr int64_t kLongestItem = INT64_C(86400000000);  // a day in µs
 constexpr double kDefaultAspect = 16.0 / 9.0;
 
-bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
 bool IsItemSection(const QString& name) {
   if (name.isEmpty() || name.size() > 9) return false;
   for (QChar c : name)

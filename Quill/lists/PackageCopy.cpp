@@ -14,8 +14,6 @@ constexpr int64_t kDefaultBlock = 67108864;
 // Names inside a document's storage hold at most 31 characters.
 constexpr int kMaxStoredName = 31;
 
-bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
 // The file name cut to the stored-name limit, its extension kept.
 QString StoredName(const QString& name, int reserve) {
   if (name.size() + reserve <= kMaxStoredName) return name;
@@ -25,6 +23,8 @@ QString StoredName(const QString& name, int reserve) {
 }
 
 }  // namespace
+
+bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 bool SameFileContent(const QString& a, const QString& b, int64_t blockSize) {
   if (blockSize <= 0) blockSize = kDefaultBlock;

@@ -7,6 +7,9 @@
 
 namespace quill {
 
+// A file (not a folder) at a path that is not empty.
+bool Exists(const QString& path);
+
 // Byte comparison of two files in blocks (0: 64 MiB). False unless both
 // exist, have the same size and at least one block was read: two empty files
 // count as different.

@@ -9,20 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStorageInfo>
 
 #include "Quill/core/Languages.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
 
 namespace quill {
-
-namespace {
-bool OnOpticalDisc(const QString& folder) {
-  const QString fs = QString::fromLatin1(QStorageInfo(folder).fileSystemType()).toLower();
-  return fs == QLatin1String("iso9660") || fs == QLatin1String("udf");
-}
-}  // namespace
 
 TfrmOptions::TfrmOptions(TQuillSettings& settings, const QString& settingsFile, IQuillPrompts& prompts,
                          QWidget* owner)
@@ -70,7 +62,7 @@ TfrmOptions::TfrmOptions(TQuillSettings& settings, const QString& settingsFile, 
   ChooseFolder = [this](const QString& start) {
     return QFileDialog::getExistingDirectory(this, lang::Optionsfrm_SelOutPutDir, start);
   };
-  IsOpticalDisc = OnOpticalDisc;
+  IsOpticalDisc = nv::OnOpticalDisc;
 
   // FormCreate
   GetLanguage();

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStorageInfo>
 #include <QUrl>
 
 #include "Quill/core/Languages.h"
@@ -29,11 +28,6 @@ namespace quill {
 namespace {
 
 constexpr int kWidth = 520;
-
-bool OnOpticalDisc(const QString& folder) {
-  const QString fs = QString::fromLatin1(QStorageInfo(folder).fileSystemType()).toLower();
-  return fs == QLatin1String("iso9660") || fs == QLatin1String("udf");
-}
 
 // A drawn album item ("|%|1") among the watermark texts or pictures.
 bool HasDrawnLogo(const TAlbumSettings& a) {
@@ -130,7 +124,7 @@ TfrmSelect::TfrmSelect(TOutputSession& session, QWidget* owner) : QDialog(owner)
   ChooseFolder = [this](const QString& start) {
     return QFileDialog::getExistingDirectory(this, lang::Optionsfrm_SelOutPutDir, start);
   };
-  IsOpticalDisc = OnOpticalDisc;
+  IsOpticalDisc = nv::OnOpticalDisc;
   OpenFolder = [](const QString& folder) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
       nv::desktop::ShellOpen(QUrl::fromLocalFile(folder));

@@ -1,5 +1,7 @@
 #include "platform/base/paths.h"
 
+#include <QStorageInfo>
+
 namespace nv {
 
 bool IsDrivePath(const QString& path) {
@@ -58,6 +60,11 @@ QString ChangeFileExt(const QString& path, const QString& ext) {
   int slash = int(path.lastIndexOf(QLatin1Char('/')));
   if (dot < 0 || dot < slash) return path + ext;
   return path.left(dot) + ext;
+}
+
+bool OnOpticalDisc(const QString& folder) {
+  const QString fs = QString::fromLatin1(QStorageInfo(folder).fileSystemType()).toLower();
+  return fs == QLatin1String("iso9660") || fs == QLatin1String("udf");
 }
 
 }  // namespace nv

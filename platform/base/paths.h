@@ -58,6 +58,9 @@ bool IsDrivePath(const QString& path);
 // 31 characters.
 bool IsSafeLeafName(const QString& name);
 
+// The folder lies on a CD or DVD (ISO 9660 or UDF), where nothing can be written.
+bool OnOpticalDisc(const QString& folder);
+
 QString IncludeTrailingPathDelimiter(const QString& path);
 QString ExcludeTrailingPathDelimiter(const QString& path);
 // "dir/name.ext" -> "name.ext"

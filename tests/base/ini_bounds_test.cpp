@@ -20,12 +20,12 @@ using nv::IniFileDirect;
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool WriteFile(const QString& path, const QByteArray& data) {
+bool WriteBytes(const QString& path, const QByteArray& data) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.flush();
 }
@@ -85,7 +85,7 @@ TEST(IniSave, AFullDiskKeepsTheOldFileAndAnswersFalse) {
     const QString oldText = QStringLiteral("[O]\r\na=1\r\n");
     const QByteArray old = QByteArray("\xFF\xFE", 2) +
                            QByteArray(reinterpret_cast<const char*>(oldText.utf16()), oldText.size() * 2);
-    ASSERT_TRUE(WriteFile(path, old));
+    ASSERT_TRUE(WriteBytes(path, old));
     ASSERT_TRUE(kind.begin(dir));
     ++ran;
 
@@ -102,7 +102,7 @@ TEST(IniSave, AFullDiskKeepsTheOldFileAndAnswersFalse) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(directSaved);
     EXPECT_FALSE(directError.isEmpty());
-    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(ReadBytes(path), old);
     // No half-written new file is left beside it.
     for (const QString& f : files) EXPECT_TRUE(f == "Settings.nvs" || f == "filler") << f.toStdString();
     if (tmpfs) ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
@@ -166,7 +166,7 @@ TEST(IniLarge, ManyChangesOfOneObjectStayCorrect) {
 TEST(IniDirect, ReadsReuseTheLoadWhileTheFileIsUnchanged) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Options.nvs");
-  ASSERT_TRUE(WriteFile(path, "[O]\r\nv=1\r\n"));
+  ASSERT_TRUE(WriteBytes(path, "[O]\r\nv=1\r\n"));
   IniFileDirect d(path);
   EXPECT_EQ(d.ReadInteger("O", "v", 0), 1);
   struct stat st {};
@@ -187,7 +187,7 @@ TEST(IniDirect, ReadsReuseTheLoadWhileTheFileIsUnchanged) {
   const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 5, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
   EXPECT_EQ(d.ReadInteger("O", "v", 0), 2);
-  ASSERT_TRUE(WriteFile(path, "[O]\r\nv=33\r\n"));
+  ASSERT_TRUE(WriteBytes(path, "[O]\r\nv=33\r\n"));
   EXPECT_EQ(d.ReadInteger("O", "v", 0), 33);
   ASSERT_TRUE(d.WriteInteger("O", "w", 4));
   EXPECT_EQ(d.Keys("O"), QStringList({"v", "w"}));
@@ -278,7 +278,7 @@ TEST(IniSave, RewritesDoNotMultiplyBlankLinesOrDuplicates) {
   QByteArray data = "; kept\n[Options]\nA=1\n" + QByteArray(200000, '\n');
   for (int i = 0; i < 20000; ++i) data += "a=" + QByteArray::number(i) + "\n";
   data += "[OPTIONS]\nB=hidden\n[Other]\nC=3\n\n\n";
-  ASSERT_TRUE(WriteFile(path, data));
+  ASSERT_TRUE(WriteBytes(path, data));
   QString error;
   ASSERT_TRUE(IniFileDirect::WriteStringNow(path, "Options", "D", "4", &error)) << qPrintable(error);
   const qint64 once = QFileInfo(path).size();
@@ -289,7 +289,7 @@ TEST(IniSave, RewritesDoNotMultiplyBlankLinesOrDuplicates) {
   const IniFile ini(path);
   EXPECT_EQ(ini.ToText(), "; kept\r\n[Options]\r\nA=1\r\n\r\nD=4\r\n[Other]\r\nC=3\r\nE=5\r\n\r\n");
   // The same through a load, a change and a save.
-  ASSERT_TRUE(WriteFile(path, data));
+  ASSERT_TRUE(WriteBytes(path, data));
   IniFile memory(path);
   memory.WriteString("Options", "D", "4");
   ASSERT_TRUE(memory.Save());
@@ -314,15 +314,15 @@ TEST(IniSettings, WhatIsNoFileIsNotReadAndNotReplaced) {
 TEST(IniSettings, AFileOverTheCapIsSetAsideNotDropped) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Settings.nvs");
-  ASSERT_TRUE(WriteFile(path, "[Options]\r\nA=1\r\n"));
+  ASSERT_TRUE(WriteBytes(path, "[Options]\r\nA=1\r\n"));
   ASSERT_TRUE(QFile::resize(path, 65 * 1024 * 1024));  // sparse: no disk space taken
-  ASSERT_TRUE(WriteFile(path + ".too-large", "an earlier one"));
+  ASSERT_TRUE(WriteBytes(path + ".too-large", "an earlier one"));
   IniFile ini;
   EXPECT_FALSE(ini.LoadSettings(path));
   const QString aside = path + ".too-large-2";
   EXPECT_TRUE(ini.LastError().contains(aside)) << qPrintable(ini.LastError());
   EXPECT_EQ(QFileInfo(aside).size(), 65 * 1024 * 1024);
-  EXPECT_EQ(ReadFile(path + ".too-large"), "an earlier one");
+  EXPECT_EQ(ReadBytes(path + ".too-large"), "an earlier one");
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_TRUE(ini.Sections().isEmpty());
   // The settings start afresh and can be written again.

@@ -23,7 +23,7 @@ using namespace nv;
 
 namespace {
 
-QString RunTool(const QString& prog, const QStringList& args, bool* ok = nullptr) {
+QString RunToolText(const QString& prog, const QStringList& args, bool* ok = nullptr) {
   QProcess p;
   p.start(prog, args);
   bool good = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -33,10 +33,10 @@ QString RunTool(const QString& prog, const QStringList& args, bool* ok = nullptr
 }
 
 QJsonObject Probe(const QString& file) {
-  QString out = RunTool(QStringLiteral("ffprobe"),
-                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                         QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                         QStringLiteral("-of"), QStringLiteral("json"), file});
+  QString out = RunToolText(QStringLiteral("ffprobe"),
+                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                             QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                             QStringLiteral("-of"), QStringLiteral("json"), file});
   return QJsonDocument::fromJson(out.toUtf8()).object();
 }
 
@@ -50,7 +50,7 @@ class DecoderFiles : public ::testing::Test {
     QStringList all = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                        QStringLiteral("-y")};
     all << args << path;
-    RunTool(QStringLiteral("ffmpeg"), all);
+    RunToolText(QStringLiteral("ffmpeg"), all);
     Files[name] = path;
   }
 
@@ -185,9 +185,9 @@ TEST_F(DecoderFiles, FileInfoTextDescribesTheFile) {
 
 // Frame times as ffprobe gives them, from the start of the file; -1 = none.
 std::vector<int64_t> ProbeFrameTimes(const QString& file, double& start) {
-  QString out = RunTool(QStringLiteral("ffprobe"),
-                        {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                         "frame=best_effort_timestamp_time:format=start_time", "-of", "json", file});
+  QString out = RunToolText(QStringLiteral("ffprobe"),
+                            {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                             "frame=best_effort_timestamp_time:format=start_time", "-of", "json", file});
   QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
   start = o["format"].toObject()["start_time"].toString().toDouble();
   std::vector<int64_t> times;
