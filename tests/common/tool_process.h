@@ -34,22 +34,20 @@ class ToolProcess {
     kill();
     Reap(true);
     for (int& fd : fds_) Close(fd);
+    Close(stdin_);
   }
 
   void setProcessEnvironment(const QProcessEnvironment& env) { env_ = env.toStringList(); }
 
-  // Starts program (looked up in PATH) with its stdin on /dev/null.
+  // Starts program (looked up in PATH). Its standard input stays open, with
+  // nothing written, until this object goes (a helper may wait for its end).
   bool start(const QString& program, const QStringList& args) {
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return false;
-    if (pipe2(err, O_CLOEXEC) != 0) {
-      ::close(out[0]);
-      ::close(out[1]);
-      return false;
-    }
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return false;  // the test fails anyway
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
     std::vector<std::string> argStore{program.toStdString()}, envStore;
@@ -63,13 +61,16 @@ class ToolProcess {
     const int r = posix_spawnp(&pid_, argStore[0].c_str(), &fa, nullptr, argv.data(),
                                env_.isEmpty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    stdin_ = in[1];
     fds_[0] = out[0];
     fds_[1] = err[0];
     if (r != 0) {
       pid_ = -1;
       for (int& fd : fds_) Close(fd);
+      Close(stdin_);
       return false;
     }
     return true;
@@ -159,6 +160,7 @@ class ToolProcess {
 
   pid_t pid_ = -1;
   int fds_[2] = {-1, -1};  // standard output, standard error
+  int stdin_ = -1;
   QByteArray buffers_[2];
   QStringList env_;
   int status_ = 0;
