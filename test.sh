@@ -34,7 +34,9 @@ mapfile -t tests < <(cmake --build "$build" --target help | grep -oE '^[^ :]+' |
   grep -vE '^render_overlay_(text|picture)_test$' | sort -u)
 [ ${#tests[@]} -gt 0 ] || { echo "no test programs found" >&2; exit 1; }
 NORVANE_TARGETS="${tests[*]}" "$top/tools/setup.sh" "$build" "${extra[@]}" >/dev/null
-# die_after_fork=0: the tests start ffprobe through QProcess, which forks a threaded process.
+# die_after_fork=0: a fork of the threaded test program (a library's) does not end the run.
+# The tests start their tools with posix_spawn (tests/common/tool_process.h): QProcess's
+# vfork child leaves the sanitizer blind to the starting thread's locks.
 # ignore_noninstrumented_modules=1: allocations and frees made inside Qt and the other
 # libraries built without the sanitizer are not checked (Qt's raster engine splits large
 # pictures over its own thread pool and joins the parts in code the sanitizer cannot see);

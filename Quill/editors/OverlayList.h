@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include "Quill/render/overlaystrings.h"
 #include "platform/base/color.h"
 
 namespace quill {
@@ -66,20 +67,6 @@ QString OverlaySeparatorRefusal();
 
 // The payload of a stored item (before its "|&|").
 QString OverlayPayload(const QString& item);
-
-// The ranges of the overlay tabs' controls. A stored item is clamped to them
-// when it is read, so a document's value beyond them is never scaled as it
-// stands.
-struct TRange {
-  int Min, Max;
-};
-inline constexpr TRange kOverlayPositionRange{-100000, 100000};
-inline constexpr TRange kStretchRange{1, 1000};  // percent of the picture's size
-inline constexpr TRange kPercentRange{0, 100};
-inline constexpr TRange kTurnRange{0, 360};
-inline constexpr TRange kFrameWidthRange{0, 10000};
-inline constexpr TRange kFontSizeRange{5, 999};
-inline constexpr TRange kStrokeRange{0, 150};
 
 // A text overlay as the text tab's controls hold it.
 struct TTextValues {

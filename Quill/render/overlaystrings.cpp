@@ -19,6 +19,11 @@ constexpr std::array<const char*, 10> kPictureFieldNames = {
     "Left", "Top", "HPercent", "VPercent", "Alpha", "Rotate", "Flip", "Shape", "FrameWidth", "FrameColor"};
 // clang-format on
 
+void Clamp(int& v, TRange r) { v = std::clamp(v, r.Min, r.Max); }
+// A size below its control's least is kept down to 0: it draws small or
+// nothing, as it always has.
+void ClampSize(int& v, TRange r) { v = std::clamp(v, 0, r.Max); }
+
 // Reads the fields of one item in order. A required field must be a whole
 // number; an optional one keeps the default it has when it is not.
 class FieldReader {
@@ -175,6 +180,14 @@ bool ReadTextOverlayItem(const TOverlayItemParts& parts, TextOverlayItem* item, 
   f.OptionalColor(13, &t.BgColor);
   f.Optional(14, &t.BgStrokeCount);
   f.Optional(15, &t.BgAlpha);
+  Clamp(t.Left, kOverlayPositionRange);
+  Clamp(t.Top, kOverlayPositionRange);
+  ClampSize(t.FontSize, kFontSizeRange);
+  Clamp(t.StrokeCount, kStrokeRange);
+  Clamp(t.Alpha, kPercentRange);
+  Clamp(t.Rotate, kTurnRange);
+  Clamp(t.BgStrokeCount, kStrokeRange);
+  Clamp(t.BgAlpha, kPercentRange);
   t.Ticked = parts.Drawn();
   *item = t;
   return true;
@@ -196,6 +209,13 @@ bool ReadPictureOverlayItem(const TOverlayItemParts& parts, PictureOverlayItem* 
   f.Optional(7, &p.Shape);
   f.Optional(8, &p.FrameWidth);
   f.OptionalColor(9, &p.FrameColor);
+  Clamp(p.Left, kOverlayPositionRange);
+  Clamp(p.Top, kOverlayPositionRange);
+  ClampSize(p.HPercent, kStretchRange);
+  ClampSize(p.VPercent, kStretchRange);
+  Clamp(p.Alpha, kPercentRange);
+  Clamp(p.Rotate, kTurnRange);
+  Clamp(p.FrameWidth, kFrameWidthRange);
   p.Ticked = parts.Drawn();
   *item = p;
   return true;

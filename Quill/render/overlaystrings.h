@@ -50,6 +50,20 @@ std::optional<TOverlayItemParts> SplitOverlayItem(const QString& item);
 // False for a text, path or field the format cannot hold ("|%|" or "|&|").
 bool IsStorableOverlayPayload(const QString& text);
 
+// The ranges of the editor's overlay controls. A stored item is clamped to
+// them when it is read (here, and in the editor's own reader), so a
+// document's value beyond them is never scaled as it stands.
+struct TRange {
+  int Min, Max;
+};
+inline constexpr TRange kOverlayPositionRange{-100000, 100000};
+inline constexpr TRange kStretchRange{1, 1000};  // percent of the picture's size
+inline constexpr TRange kPercentRange{0, 100};
+inline constexpr TRange kTurnRange{0, 360};
+inline constexpr TRange kFrameWidthRange{0, 10000};
+inline constexpr TRange kFontSizeRange{5, 999};
+inline constexpr TRange kStrokeRange{0, 150};
+
 // A text overlay, fields in stored order, with the defaults that shortened
 // items take.
 struct TextOverlayItem {

@@ -1,6 +1,7 @@
 // The decoder against tiny files made with the ffmpeg tools, checked against
 // what ffprobe says of the same files.
 #include "platform/media/decoder.h"
+#include "tests/common/tool_process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cmath>
@@ -24,7 +24,7 @@ using namespace nv;
 namespace {
 
 QString RunToolText(const QString& prog, const QStringList& args, bool* ok = nullptr) {
-  QProcess p;
+  ToolProcess p;
   p.start(prog, args);
   bool good = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   if (ok) *ok = good;

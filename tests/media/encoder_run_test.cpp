@@ -4,6 +4,7 @@
 // ahead of the encoder.
 #include "encoder_support_test.h"
 #include "platform/media/adapters.h"
+#include "tests/common/tool_process.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -122,7 +123,9 @@ TEST_F(EncoderRun, SettingsChangedDuringARunCountFromTheNextRun) {
   r = RunResult();
   e.ProgressInterval = 20;
   ASSERT_TRUE(e.Start(1));
-  ASSERT_TRUE(WaitFor([&] { return r.ended; }, 20000));
+  // At idle priority the worker gets a core only when nothing else wants one:
+  // on a machine kept busy (the sanitizer runs) that can take minutes.
+  ASSERT_TRUE(WaitFor([&] { return r.ended; }, 180000));
   EXPECT_EQ(first, 20);
   EXPECT_EQ(second, 20);
 }
@@ -265,7 +268,7 @@ TEST_F(EncoderRun, AKilledRunLeavesNoFileUnderTheFinalNameAndTheNextStartRemoves
   forged.write(QFile::encodeName(named) + "\n");
   forged.close();
 
-  QProcess child;
+  ToolProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("NV_TEST_KILLED_OUTPUT", out);
   child.setProcessEnvironment(env);

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QThread>
@@ -20,6 +19,7 @@
 
 #include "platform/media/encoder.h"
 #include "platform/media/scaler.h"
+#include "tests/common/tool_process.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -139,7 +139,7 @@ inline QString MakeClip(const QString& dir, const QString& name, int w, int h, d
 
 // A file made by the ffmpeg tool from the given arguments; answers its path.
 inline QString FfmpegMake(const QString& out, const QStringList& args) {
-  QProcess p;
+  ToolProcess p;
   p.start("ffmpeg", QStringList{"-loglevel", "error", "-y"} + args + QStringList{out});
   p.waitForFinished(60000);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -171,7 +171,7 @@ class ClipSuite : public ::testing::Test {
 };
 
 inline QJsonObject Probe(const QString& file) {
-  QProcess p;
+  ToolProcess p;
   p.start("ffprobe", {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", file});
   p.waitForFinished(30000);
   return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

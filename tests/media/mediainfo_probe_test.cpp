@@ -1,11 +1,11 @@
 // Media information read from tiny files made with the ffmpeg tools.
 #include "platform/media/mediainfo.h"
+#include "tests/common/tool_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <clocale>
 
@@ -14,7 +14,7 @@ using namespace nv;
 namespace {
 
 void MakeMedia(const QString& path, const QStringList& args) {
-  QProcess p;
+  ToolProcess p;
   p.start(QStringLiteral("ffmpeg"),
           QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
   ASSERT_TRUE(p.waitForFinished(120000));

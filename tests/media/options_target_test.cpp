@@ -3,12 +3,12 @@
 // the encoder it set up for the same option text.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/media/options.h"
+#include "tests/common/tool_process.h"
 
 using namespace nv;
 
@@ -40,7 +40,7 @@ Rates Ours(const std::string& text) {
 
 // The tool's report of the streams it opened; false when it refused them.
 bool Tool(const QString& text, const QString& folder, Rates* r, QString* report) {
-  QProcess p;
+  ToolProcess p;
   QStringList args = {"-hide_banner",
                       "-nostdin",
                       "-y",

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStringList>
 #include <QVector>
 #include <arpa/inet.h>
@@ -20,6 +19,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/common/tool_process.h"
+
 namespace nv::testmedia {
 
 inline QStringList Lavfi(const char* source) {
@@ -28,7 +29,7 @@ inline QStringList Lavfi(const char* source) {
 
 // Runs a tool to its end; its standard output. A failure fails the test.
 inline QByteArray RunTool(const QString& prog, const QStringList& args) {
-  QProcess p;
+  ToolProcess p;
   p.start(prog, args);
   const bool good = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   if (!good) ADD_FAILURE() << prog.toStdString() << " failed: " << p.readAllStandardError().toStdString();

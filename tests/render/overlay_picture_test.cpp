@@ -48,6 +48,19 @@ TEST_F(PictureOverlay, PercentagesGiveTheDrawnSize) {
   EXPECT_EQ(sel.BoundingBox, sel.PictureBox);
 }
 
+// A document's sizes near 2^31 are drawn as the largest the editor offers.
+TEST_F(PictureOverlay, StoredSizesBeyondTheEditorsRangeDrawAtItsLargest) {
+  const QString path = files_.Png("dot.png", Solid(2, 3, Qt::green));
+  for (const char* shape : {"0", "8"}) {
+    QImage img = Solid(40, 40, Qt::black);
+    DrawPictureOverlays(img, "|%|1&" + path + "|&|5&4&2147483647&2147483647&100&0&0&" + shape + "&0&0", 1.0);
+    // 2 x 3 pixels at 1000 percent.
+    EXPECT_TRUE(QRect(5, 4, 20, 30).contains(Changed(img, Qt::black))) << shape;
+    EXPECT_TRUE(Near(img.pixel(15, 19), Qt::green)) << shape;
+    if (shape[0] == '0') EXPECT_EQ(Changed(img, Qt::black), QRect(5, 4, 20, 30));
+  }
+}
+
 TEST_F(PictureOverlay, FrameIsScaledAndLiesAroundTheShape) {
   // Scale 2: the 40 x 40 picture at (20, 20) is 20 x 20 at (10, 10), and
   // FrameWidth 5 strokes Trunc(5 / 2 + 0.5) = 3 pixels.

@@ -2,6 +2,8 @@
 // the shortened forms earlier writers left, and which fields may be wrong.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Quill/render/overlaystrings.h"
 
 namespace quill {
@@ -152,6 +154,39 @@ TEST(OverlayStrings, RequiredFieldsMustBeNumbersOptionalOnesFallBack) {
   EXPECT_EQ(fallback.BgStrokeCount, 4);
   // Colours are 64-bit numbers used as their low 32 bits.
   EXPECT_EQ(DrawnTextOverlays(t + "0&0&F&30&0&4294967551&-1&0&0")[0].Value.FromColor, 255);
+}
+
+// A document's numbers beyond the editor's controls are taken at the
+// nearest end of their control's range, so no renderer scales them as stored;
+// a size below its control's least is kept down to 0 (it draws small or
+// nothing).
+TEST(OverlayStrings, StoredNumbersAreClampedToTheEditorsRanges) {
+  const QString hi = "2147483647", lo = "-2147483648";
+  const QString picture =
+      "|%|1&/p.png|&|" + QStringList{hi, lo, hi, lo, hi, lo, "1", "4", hi, "255"}.join('&');
+  const auto pictures = DrawnPictureOverlays(picture);
+  ASSERT_EQ(pictures.size(), 1);
+  const PictureOverlayItem& p = pictures[0].Value;
+  EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.HPercent, p.VPercent, p.Alpha, p.Rotate, p.FrameWidth}),
+            (std::vector<int>{kOverlayPositionRange.Max, kOverlayPositionRange.Min, kStretchRange.Max, 0, 100,
+                              0, kFrameWidthRange.Max}));
+  EXPECT_EQ(p.Flip, 1);
+  EXPECT_EQ(p.Shape, 4);
+  for (const QString& n : {hi, lo}) {
+    const QString m = n == hi ? lo : hi;
+    const auto texts = DrawnTextOverlays(
+        "|%|1&t|&|" + QStringList{n, m, "F", n, n, "0", "0", "0", "0", n, "0", n, "1", "0", n, n}.join('&'));
+    ASSERT_EQ(texts.size(), 1) << n.toStdString();
+    const TextOverlayItem& t = texts[0].Value;
+    const bool up = n == hi;
+    EXPECT_EQ((std::vector<int>{t.Left, t.Top, t.FontSize, t.StrokeCount, t.Alpha, t.Rotate, t.BgStrokeCount,
+                                t.BgAlpha}),
+              (std::vector<int>{up ? kOverlayPositionRange.Max : kOverlayPositionRange.Min,
+                                up ? kOverlayPositionRange.Min : kOverlayPositionRange.Max,
+                                up ? kFontSizeRange.Max : 0, up ? kStrokeRange.Max : 0, up ? 100 : 0,
+                                up ? 360 : 0, up ? kStrokeRange.Max : 0, up ? 100 : 0}))
+        << n.toStdString();
+  }
 }
 
 TEST(OverlayStrings, AnUnreadableItemKeepsTheIndexesOfTheOthers) {

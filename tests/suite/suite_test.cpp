@@ -4,10 +4,10 @@
 #include "platform/suite/startup.h"
 #include "platform/suite/window.h"
 #include "suite_env.h"
+#include "tests/common/tool_process.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -125,7 +125,7 @@ TEST(SuiteMutex, OneOwnerAndReleasedOnCrash) {
     EXPECT_TRUE(b.Create(name));
   }
   // Another process holds it, then dies without cleaning up.
-  QProcess child;
+  ToolProcess child;
   child.start(QStringLiteral(SUITE_CHILD), {QStringLiteral("lock"), name});
   ASSERT_TRUE(child.waitForReadyRead(20000));
   ASSERT_EQ(child.readLine().trimmed(), QByteArray("locked"));
