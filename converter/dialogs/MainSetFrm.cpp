@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStorageInfo>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -28,12 +27,6 @@ constexpr int kMaxEncoders = 20;
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 }  // namespace
-
-bool IsOnOpticalDisc(const QString& folder) {
-  const QStorageInfo s(folder);
-  const QByteArray type = s.fileSystemType().toLower();
-  return s.isValid() && (type == "iso9660" || type == "udf");
-}
 
 TfrmMainSet::TfrmMainSet(const TMainSetTarget& target, QWidget* owner) : QDialog(owner), t_(target) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -187,7 +180,7 @@ void TfrmMainSet::Message(const QString& text, const QString& caption, bool erro
 void TfrmMainSet::edOutPathButtonClick() {
   const QString chosen = PickFolder(lang::Main_SelectOutputDialogTitle, edOutPath->text());
   if (chosen.isEmpty()) return;
-  if (IsOnOpticalDisc(chosen)) {
+  if (nv::OnOpticalDisc(chosen)) {
     Message(QStringLiteral("Output folder cannot be located in CD-ROM."), kApplicationTitle, false);
     return;
   }
@@ -197,7 +190,7 @@ void TfrmMainSet::edOutPathButtonClick() {
 void TfrmMainSet::edSnapshotButtonClick() {
   const QString chosen = PickFolder(lang::Main_SelectSnapShotDialogTitle, t_.Options->ImgOPP);
   if (chosen.isEmpty()) return;
-  if (IsOnOpticalDisc(chosen)) {
+  if (nv::OnOpticalDisc(chosen)) {
     Message(QStringLiteral("Output folder cannot be located in CD-ROM."), kApplicationTitle, false);
     return;
   }

@@ -72,7 +72,4 @@ class TfrmMainSet : public QDialog {
   bool okClose_ = false;
 };
 
-// True for a folder on an optical disc (ISO 9660 or UDF), which is read-only.
-bool IsOnOpticalDisc(const QString& folder);
-
 }  // namespace zentor
