@@ -73,9 +73,17 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   // 4. Documents start clean.
   state_.NoModalWindow = true;
   state_.ProjectModified = false;
-  // 5. A private work folder under the system temporary folder.
+  // 5. A private work folder under the system temporary folder. After a run
+  // that ended badly, the pictures of a complete document it had opened are
+  // in its folder and the automatic files name them: that folder is taken
+  // over, or making ours would remove it with the other leftovers.
   QString workError;
-  state_.WorkBaseFolder = nv::MakePrivateWorkFolder(QStringLiteral("quillet"), &workError);
+  const QString workPrefix = QStringLiteral("quillet");
+  if (!state_.DataFolder.isEmpty())
+    state_.WorkBaseFolder = TAutoSaveList::TakeOverWorkFolder(state_.DataFolder, workPrefix);
+  if (state_.WorkBaseFolder.isEmpty())
+    state_.WorkBaseFolder = nv::MakePrivateWorkFolder(workPrefix, &workError);
+  else nv::RemoveStaleWorkFolders(workPrefix);
   // Without a data folder the automatic files live for this run only.
   dataInWorkFolder_ = state_.DataFolder.isEmpty() && !state_.WorkBaseFolder.isEmpty();
   if (dataInWorkFolder_) state_.DataFolder = state_.WorkBaseFolder + "data/";
@@ -498,7 +506,7 @@ void TfrmQuill::FormClose() {
   // 9. Work pictures of this program.
   QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
   while (it.hasNext()) QFile::remove(it.next());
-  if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
+  if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + kUnpackFolderName).removeRecursively();
   QDir().rmdir(data + "Temp/NVTmp2");
   ImageAlphaBg = QImage();
   // 10. The hub comes back where this window was.
