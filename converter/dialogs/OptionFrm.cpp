@@ -121,14 +121,14 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   cmbRotate = new QComboBox(tabFilter);
   cmbRotate->addItems({QStringLiteral("0"), OutputSettings_Rotate1, OutputSettings_Rotate2});
   filter->addRow(OutputSettings_Rotate, cmbRotate);
-  auto slider = [&](int lo, int hi) {
+  auto slider = [&] {
     auto* s = new QSlider(Qt::Horizontal, tabFilter);
-    s->setRange(lo, hi);
+    s->setRange(-kFilterSliderLimit, kFilterSliderLimit);
     return s;
   };
-  trbBrightness = slider(-100, 100);
-  trbHue = slider(-180, 180);
-  trbSaturation = slider(-100, 100);
+  trbBrightness = slider();
+  trbHue = slider();
+  trbSaturation = slider();
   filter->addRow(OutputSettings_Brightness, trbBrightness);
   filter->addRow(OutputSettings_Contrast, trbHue);
   filter->addRow(OutputSettings_Saturation, trbSaturation);
@@ -141,7 +141,7 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   chkAudioVolume = new QCheckBox(OutputSettings_EnabledAdjustAudioVolume, TabAudio);
   audio->addRow(chkAudioVolume);
   tbAudioVolume = new QSlider(Qt::Horizontal, TabAudio);
-  tbAudioVolume->setRange(0, 2560);
+  tbAudioVolume->setRange(0, kMaxAudioVolume);
   edtAudioVolume = new QLineEdit(QStringLiteral("100%"), TabAudio);
   audio->addRow(tbAudioVolume, edtAudioVolume);
 

@@ -30,6 +30,7 @@
 #include "converter/main/AddFileFrm.h"
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
+#include "platform/base/format.h"
 #include "platform/media/player.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
@@ -127,10 +128,8 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
       const QString aside = ProfileTableFile + ".unreadable";
       QFile::remove(aside);
       QFile::rename(ProfileTableFile, aside);
-      StartupError += QStringLiteral(
-                          "Your profiles in \"%1\" cannot be read by this program; the file was "
-                          "kept as \"%2\" and the installed profiles are used.\n")
-                          .arg(ProfileTableFile, aside);
+      StartupError += nv::Format(lang::ProfileTable_SetAside, ProfileTableFile, aside) + "\n";
+      if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
     }
   }
   if (!QFileInfo::exists(ProfileTableFile)) Profiles = LoadProfileTable(ProfileTableSource, tableKey);

@@ -295,6 +295,43 @@ TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
   EditDefaults() = keep;
 }
 
+// Stored defaults beyond the ranges of the editor's controls (a hand-edited
+// or damaged Options.nvs) are clamped where they are read: a brightness,
+// hue or saturation of 2147483647 made the colour filter refuse every file,
+// a rotation of 2147483647 the transpose filter, a volume of -5 the volume.
+TEST(ZentorAdding, StoredDefaultsBeyondTheirControlsAreClampedAndFilesTaken) {
+  const TEditDefaults keep = EditDefaults();
+  const char* const kMax = "2147483647";
+  const char* const kMin = "-2147483648";
+  Window win(zentortest::kBin, {}, [&](const QString& options) {
+    nv::IniFile ini;
+    ini.SetFileName(options);
+    const QList<std::pair<int, const char*>> values = {{101, kMax}, {102, kMin}, {103, "1"},  {104, "-5"},
+                                                       {310, kMax}, {311, kMin}, {312, kMax}, {313, kMax},
+                                                       {314, kMax}, {405, kMin}, {507, kMax}, {604, kMax}};
+    for (const auto& [key, value] : values) ini.WriteString(kEditDefaultSection, QString::number(key), value);
+    ASSERT_TRUE(ini.Save());
+  });
+  TfrmMain& w = *win.w;
+  win.Add({F().video, F().audio});
+  EXPECT_TRUE(win.errorLists.isEmpty()) << win.errorLists.value(0).join('\n').toStdString();
+  ASSERT_EQ(w.List->TopCount(), 2);
+  const TOutFileSet& o = *w.List->Top(0)->Rec.OutFileSet;
+  EXPECT_EQ(o.grpNormItemIndex, kMaxNormIndex);
+  EXPECT_EQ(o.grpAspectRatioItemIndex, 0);
+  EXPECT_EQ(o.edtAudioVolumeText, "0");
+  EXPECT_EQ(o.trbBrightnessPosition, kFilterSliderLimit);
+  EXPECT_EQ(o.trbHuePosition, -kFilterSliderLimit);
+  EXPECT_EQ(o.trbSaturationPosition, kFilterSliderLimit);
+  EXPECT_EQ(o.AudioFilterChennls, kMaxAudioFilterIndex);
+  EXPECT_EQ(o.RotateDegree, kMaxRotateIndex);
+  EXPECT_EQ(o.btnTransparentColorColorValue, 0);
+  EXPECT_EQ(o.TextFontDalog.Color, kMaxColorValue);
+  EXPECT_EQ(o.AutoPadBlackBarOrCropLeftRight, kMaxAspectChangeIndex);
+  w.close();
+  EditDefaults() = keep;
+}
+
 TEST(ZentorAdding, ABigFolderOfSmallFiles) {
   Window win;
   TfrmMain& w = *win.w;

@@ -20,13 +20,16 @@
 #include <QTreeWidget>
 
 #include "converter/core/Languages.h"
+#include "converter/core/Profiles.h"
 #include "converter/main/FileInfoFrm.h"
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/suite/messages.h"
 #include "platform/ui/pngimageview.h"
+#include "resources/profiletable/scramble.h"
 #include "zentor_fixtures.h"
 #include "zentor_window.h"
 #include "../suite/suite_env.h"
@@ -89,6 +92,62 @@ TEST(ZentorWindow, WithoutLanguageFileTheTextsAreEnglish) {
   EXPECT_EQ(win.w->cbxProfile1->count(), 0);
   win.w->close();
   LoadLanguageStrings(kBin + "Languages/CHS.lang");
+}
+
+// The user's copy of the profile table cut right after its last category's
+// "ii" line, or holding a profile with a 5,000-character caption, is put
+// aside at start with a message naming the category or the profile and why;
+// the installed profiles are used.
+TEST(ZentorWindow, AnUnusableUserProfileTableIsPutAsideByName) {
+  const QString installed = kBin + kProfileTableFileName;
+  QFile f(installed);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));  // UTF-16: a character is two bytes after the mark
+  const QString text = nv::IniFile::DecodeFileText(bytes);
+  const qsizetype header = text.lastIndexOf("\n[") + 1;
+  const QString last = text.mid(header + 1, text.indexOf(']', header) - header - 1);
+  const qsizetype ii = text.indexOf('\n', header) + 1;
+  ASSERT_TRUE(text.mid(ii).startsWith("ii="));
+  const QByteArray cut = bytes.left(2 + 2 * (text.indexOf('\n', ii) + 1));
+
+  nv::IniFile table(installed);
+  const QString first = table.Sections().value(0), profile = table.Keys(first).value(1);
+  const uint32_t key = ProgramTableKey(kBin + "Zentor");
+  QString value;
+  ASSERT_TRUE(nv::DecodeProfileTable(table.ReadString(first, profile), key, &value));
+  value = value.section("||", 0, 0) + "||" + QString(5000, 'x') + "||" + value.section("||", 2);
+  table.WriteString(first, profile, nv::EncodeProfileTable(value, key));
+
+  struct Case {
+    QByteArray copy;
+    std::function<QString(const QString& file)> reason;
+  } cases[] = {
+      {cut, [&](const QString& file) { return nv::Format(lang::ProfileTable_CutAfter, file, last); }},
+      {table.ToBytes(),
+       [&](const QString& file) {
+         return nv::Format(lang::ProfileTable_TooLong, profile, first, file, kMaxProfileValueLength);
+       }},
+  };
+  for (const Case& c : cases) {
+    QString copy;
+    Window win(kBin, {}, [&](const QString& options) {
+      copy = QFileInfo(options).path() + "/" + kProfileTableFileName;
+      QFile out(copy);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(c.copy);
+    });
+    TfrmMain& w = *win.w;
+    ASSERT_TRUE(WaitFor([&] { return !win.messages.isEmpty(); }, 10000));
+    const QString said = win.messages.join('\n');
+    SCOPED_TRACE(said.toStdString());
+    EXPECT_TRUE(said.contains(nv::Format(lang::ProfileTable_SetAside, copy, copy + ".unreadable")));
+    EXPECT_TRUE(said.contains(c.reason(copy)));
+    EXPECT_TRUE(QFileInfo::exists(copy + ".unreadable"));
+    EXPECT_EQ(w.cbxProfile1->count(), table.Sections().size());
+    EXPECT_TRUE(w.Profiles.Error.isEmpty());
+    w.close();
+  }
 }
 
 TEST(ZentorWindow, AddsGeneratedFilesListsFailuresAndRunsTheListCommands) {
