@@ -134,8 +134,13 @@ TfrmQuill::~TfrmQuill() {
   TAutoSaveList::WaitAll();  // an autosave still writing reads nothing of ours, but its files must be whole
   // The work folder this run made goes with all it holds (opened and saved
   // documents, and the automatic lists when they had no other place).
-  if (!state_.WorkBaseFolder.isEmpty()) nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
+  // After a kill it stays, as after a crash: the automatic files may name
+  // pictures in it; the next start clears it.
+  if (!state_.WorkBaseFolder.isEmpty() && !KeepsRecovery())
+    nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
 }
+
+bool TfrmQuill::KeepsRecovery() const { return terminating_ && !dataInWorkFolder_; }
 
 // ---------------------------------------------------------------- activation
 
@@ -483,10 +488,12 @@ void TfrmQuill::FormClose() {
   // An autosave still writing would put the files back after they are removed.
   TAutoSaveList::WaitAll();
   // 5. A normal end: the automatic files are no longer needed.
-  SaveOptionsToINI("NonNormalExit", "0");
-  SaveOptionsToINI("LastFileName", QString());
-  for (const QString& f : {data + "lastimage.lif", data + "lastMusic.lif", data + "Temp/Last.pad"})
-    QFile::remove(f);
+  if (!KeepsRecovery()) {
+    SaveOptionsToINI("NonNormalExit", "0");
+    SaveOptionsToINI("LastFileName", QString());
+    for (const QString& f : {data + "lastimage.lif", data + "lastMusic.lif", data + "Temp/Last.pad"})
+      QFile::remove(f);
+  }
   HubLink->StopWatch();
   TimerWelcome->stop();
   // 7. Working pictures.
@@ -496,10 +503,12 @@ void TfrmQuill::FormClose() {
   if (Panel2->cbxProfile->currentIndex() >= 0)
     SaveOptionsToINI("ProfileIndex", QString::number(Panel2->cbxProfile->currentIndex()));
   // 9. Work pictures of this program.
-  QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
-  while (it.hasNext()) QFile::remove(it.next());
-  if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
-  QDir().rmdir(data + "Temp/NVTmp2");
+  if (!KeepsRecovery()) {
+    QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
+    while (it.hasNext()) QFile::remove(it.next());
+    if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
+    QDir().rmdir(data + "Temp/NVTmp2");
+  }
   ImageAlphaBg = QImage();
   // 10. The hub comes back where this window was.
   HubLink->HandBack(x(), y());
@@ -510,7 +519,7 @@ void TfrmQuill::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  if (!FormCloseQuery()) {
+  if (!terminating_ && !FormCloseQuery()) {
     e->ignore();
     return;
   }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <signal.h>
 
 #include "platform/suite/messages.h"
 #include "platform/suite/mutex.h"
@@ -204,4 +205,16 @@ TEST(QuillProcess, WithoutAHomeItRunsAndSaysSettingsWillNotBeKept) {
   EXPECT_EQ(err.count("settings will not be kept"), 1) << err.toStdString();
   EXPECT_EQ(QDir(in.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList({"Languages", "Quillet"}));
+}
+
+// A kill or the session's end closes Quillet without a question: a normal end.
+TEST(QuillProcess, ATerminateSignalClosesItNormally) {
+  Install in;
+  QProcess q;
+  in.Start(q, {});
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == q.processId(); }));
+  ::kill(pid_t(q.processId()), SIGTERM);
+  ASSERT_TRUE(Ended(q));
+  EXPECT_EQ(q.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(q.exitCode(), 0);
 }
