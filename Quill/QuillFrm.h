@@ -351,7 +351,6 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // Closing.
   bool FormCloseQuery();
   void FormClose();
-  bool KeepsRecovery() const;  // a kill's close leaves the automatic files
   TAnswer AskStopConversion() override;
   TAnswer AskSaveModified(const QString& documentName) override;
   TAnswer AskSaveLists() override;
@@ -398,6 +397,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   bool activated_ = false;
   bool closing_ = false;
   bool terminating_ = false;
+  bool keepRecovery_ = false;  // a kill's close leaves what the next start restores from
   bool saveRunning_ = false;
   bool settingsErrorShown_ = false;
   bool dataInWorkFolder_ = false;

@@ -232,7 +232,7 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
   const bool complete = IsCompleteDocument(path);
   TDocumentOpenRequest rq;
   rq.Path = path;
-  rq.UnpackRoot = state_.WorkBaseFolder + "NVTmp1/";
+  rq.UnpackRoot = state_.WorkBaseFolder + kUnpackFolderName + "/";
   rq.Pictures = ListReadContext(true, 0);
   rq.Music = ListReadContext(false, 0);
   UnpackedBytes = 0;

@@ -91,7 +91,9 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   // nothing: a rate given for a container that holds variable rates sets the
   // time grid of the pictures, not their number. An AVI is written at a
   // constant rate too; the tool fills its gaps with empty frames instead, so
-  // it is not made to begin at time 0 (see FeedVideo).
+  // it is not made to begin at time 0 (see FeedVideo). Nor is a file of one
+  // stream, whose pictures have nothing to line up with: the tool begins
+  // them at their own time unless -vsync cfr is given.
   using VSync = ParsedOutput::VideoSync;
   const VSync sync = T.out.vsync;
   const bool avi = !strcmp(T.ofmt->name, "avi");
@@ -99,7 +101,8 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
       sync == VSync::Constant || (sync == VSync::Auto && (!(T.ofmt->flags & AVFMT_VARIABLE_FPS) || avi));
   const bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
   os.cfr = cfr && !exact;
-  os.fillStart = os.cfr && (sync == VSync::Constant || !avi);
+  const bool alone = in.fmt && in.fmt->nb_streams == 1;
+  os.fillStart = os.cfr && (sync == VSync::Constant || (!avi && !alone));
   if (os.cfr) desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
   os.hookFormat = VideoHookOut();
   int last = os.hookFormat ? AV_PIX_FMT_BGRA : os.outPix;

@@ -7,7 +7,9 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/avutil.h>
+#include <libavutil/eval.h>
 #include <libavutil/parseutils.h>
 }
 
@@ -207,22 +209,29 @@ std::string VideoFilter(Ctx& c, const Use& u) {
   return "";
 }
 
-// The names and numbers the ffmpeg tools take ("drop" keeps the pictures'
-// times as "vfr" does).
+// The names (in any case) and numbers the ffmpeg tool takes; "drop" keeps the
+// pictures' times as "vfr" does. A number is read as the tool reads one
+// ("0x1", "01" and "1.0" are 1), and its own rule is -1 only: "auto" is
+// refused, as the tool refuses it.
 std::string VideoSync(Ctx& c, const Use& u) {
   using V = ParsedOutput::VideoSync;
   static const struct {
     const char* name;
     V value;
-  } kModes[] = {{"auto", V::Auto},     {"-1", V::Auto},      {"passthrough", V::Passthrough},
-                {"0", V::Passthrough}, {"cfr", V::Constant}, {"1", V::Constant},
-                {"vfr", V::Variable},  {"2", V::Variable},   {"drop", V::Variable}};
-  for (const auto& m : kModes)
-    if (u.arg == m.name) {
+  } kNames[] = {
+      {"passthrough", V::Passthrough}, {"cfr", V::Constant}, {"vfr", V::Variable}, {"drop", V::Variable}};
+  for (const auto& m : kNames)
+    if (u.arg.size() == strlen(m.name) && !av_strcasecmp(u.arg.c_str(), m.name)) {
       c.out->vsync = m.value;
       return "";
     }
-  return Bad(u.name, u.arg);
+  char* end = nullptr;
+  const double d = av_strtod(u.arg.c_str(), &end);
+  if (end != u.arg.c_str() + u.arg.size() || !(d >= -1 && d <= 2) || d != std::trunc(d))
+    return Bad(u.name, u.arg);
+  static const V kNumbers[] = {V::Auto, V::Passthrough, V::Constant, V::Variable};
+  c.out->vsync = kNumbers[int(d) + 1];
+  return "";
 }
 
 // input[:v|:a][:index]

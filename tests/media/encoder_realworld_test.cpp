@@ -478,23 +478,44 @@ TEST_F(EncoderRealWorld, LateFirstPictureIsShownFromTheStart) {
   // Sound from 0, the first picture half a second later: a constant-rate
   // output shows that picture from 0, as the tool fills it; a variable-rate
   // one keeps the picture's time, and an AVI its gap (the tool leaves it empty).
-  const QString in = Path("late.mkv");
-  MakeMedia(in, Lavfi("testsrc=size=64x48:rate=25:duration=1") +
-                    Lavfi("sine=frequency=440:sample_rate=44100:duration=1.5") +
-                    QStringList{"-vf", "setpts=PTS+0.5/TB", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
-                                "pcm_s16le"});
+  // A file of pictures only has nothing to line them up with: the tool fills
+  // nothing unless -vsync cfr asks (a TS cut where its first picture cannot
+  // be decoded, 0.84 s before the next key picture; the same with sound; an
+  // interlaced MPEG-2 cut alike).
+  MakeMedia(Path("late.mkv"), Lavfi("testsrc=size=64x48:rate=25:duration=1") +
+                                  Lavfi("sine=frequency=440:sample_rate=44100:duration=1.5") +
+                                  QStringList{"-vf", "setpts=PTS+0.5/TB", "-c:v", "libx264", "-preset",
+                                              "ultrafast", "-c:a", "pcm_s16le"});
+  const QStringList pictures = Lavfi("testsrc=size=64x48:rate=25:duration=4");
+  const QStringList sound = Lavfi("sine=frequency=440:sample_rate=44100:duration=4");
+  const QStringList gop = {"-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-bf", "0"};
+  MakeMedia(Path("whole.ts"), pictures + gop);
+  MakeMedia(Path("whole_sound.ts"), pictures + sound + gop + QStringList{"-c:a", "mp2"});
+  MakeMedia(Path("whole.mpg"), Lavfi("testsrc=size=64x48:rate=25:duration=2") +
+                                   QStringList{"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+                                               "-g", "15", "-bf", "2"});
+  const QStringList cut = {"-copyinkf", "-c", "copy"};
+  MakeMedia(Path("cut.ts"), QStringList{"-i", Path("whole.ts"), "-ss", "1.16"} + cut);
+  MakeMedia(Path("cut_sound.ts"), QStringList{"-i", Path("whole_sound.ts"), "-ss", "1.16"} + cut);
+  MakeMedia(Path("cut.mpg"), QStringList{"-i", Path("whole.mpg"), "-ss", "0.4"} + cut);
   const struct {
+    const char* in;
     const char* out;
     const char* options;
     double start;
   } cases[] = {
-      {"cfr.mp4", "-c:v libx264 -preset ultrafast -c:a aac", 0},
-      {"cfr.avi", "-c:v mpeg4 -c:a libmp3lame", 0},
-      {"vfr.mkv", "-c:v libx264 -preset ultrafast -c:a pcm_s16le", 0.5},
+      {"late.mkv", "cfr.mp4", "-c:v libx264 -preset ultrafast -c:a aac", 0},
+      {"late.mkv", "cfr.avi", "-c:v mpeg4 -c:a libmp3lame", 0},
+      {"late.mkv", "vfr.mkv", "-c:v libx264 -preset ultrafast -c:a pcm_s16le", 0.5},
+      {"cut.ts", "alone.mp4", "-c:v libx264 -preset ultrafast", 0.84},
+      {"cut.ts", "asked.mp4", "-vsync cfr -c:v libx264 -preset ultrafast", 0},
+      {"cut_sound.ts", "sound.mp4", "-c:v libx264 -preset ultrafast -c:a aac", 0},
+      {"cut.mpg", "mpeg2.mp4", "-c:v libx264 -preset ultrafast", 0.2},
+      {"cut.ts", "asked.avi", "-vsync 0x1 -c:v mpeg4", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.out);
-    const QString ours = Path(c.out), ref = Path(QString("ref_") + c.out);
+    SCOPED_TRACE(testing::Message() << c.in << " " << c.options);
+    const QString in = Path(c.in), ours = Path(c.out), ref = Path(QString("ref_") + c.out);
     const nv::TTerminateInfo ti = ConvertOnce(in, ours, c.options);
     ASSERT_TRUE(ti.Finished && !ti.Exception) << ti.ExceptionMsg.toStdString();
     MakeMedia(ref, QStringList{"-i", in} + QString(c.options).split(' '));

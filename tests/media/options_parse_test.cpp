@@ -126,12 +126,16 @@ TEST(Options, OutputOptionsOfBothPrograms) {
   EXPECT_EQ(m.videoCodec, "libx264");
   EXPECT_EQ(m.audioCodec, "libmp3lame");
   EXPECT_EQ(m.videoOpts["b"], "800000");
-  // How picture times are kept, by name or number; the ffmpeg tools' rule unless asked.
+  // How picture times are kept, by name (any case) or number, as the ffmpeg
+  // tool reads them; the tool's rule unless asked.
   using VSync = ParsedOutput::VideoSync;
   EXPECT_EQ(m.vsync, VSync::Auto);
-  const std::pair<const char*, VSync> syncs[] = {{"cfr", VSync::Constant},  {"1", VSync::Constant},
-                                                 {"vfr", VSync::Variable},  {"drop", VSync::Variable},
-                                                 {"0", VSync::Passthrough}, {"auto", VSync::Auto}};
+  const std::pair<const char*, VSync> syncs[] = {
+      {"cfr", VSync::Constant},  {"CFR", VSync::Constant},  {"1", VSync::Constant},
+      {"0x1", VSync::Constant},  {"01", VSync::Constant},   {"1.0", VSync::Constant},
+      {"vfr", VSync::Variable},  {"Vfr", VSync::Variable},  {"2", VSync::Variable},
+      {"drop", VSync::Variable}, {"0", VSync::Passthrough}, {"PassThrough", VSync::Passthrough},
+      {"-1", VSync::Auto}};
   for (const auto& [arg, want] : syncs) {
     ParsedOutput v;
     ASSERT_EQ(ParseOutputOptions(std::string("-vsync ") + arg, v), "") << arg;
@@ -225,6 +229,10 @@ TEST(Options, Refusals) {
       {false, "-map x", "Invalid value"},
       {false, "-map 0:s:1", "Invalid value"},
       {false, "-vsync sometimes", "Invalid value 'sometimes' for option 'vsync'"},
+      {false, "-vsync auto", "Invalid value 'auto' for option 'vsync'"},
+      {false, "-vsync 3", "Invalid value"},
+      {false, "-vsync 1.5", "Invalid value"},
+      {false, "-vsync 1x", "Invalid value"},
       {false, "-vol loud", "Invalid value"},
       {false, "-t -5", "Invalid value"},
       {false, "-aspect 16:0", "Invalid value"},
