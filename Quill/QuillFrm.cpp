@@ -2,6 +2,7 @@
 
 #include "Quill/core/UpdateCheck.h"
 
+#include <algorithm>
 #include <utility>
 #include <QAction>
 #include <QApplication>
@@ -142,7 +143,10 @@ TfrmQuill::~TfrmQuill() {
   TAutoSaveList::WaitAll();  // an autosave still writing reads nothing of ours, but its files must be whole
   // The work folder this run made goes with all it holds (opened and saved
   // documents, and the automatic lists when they had no other place).
-  if (!state_.WorkBaseFolder.isEmpty()) nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
+  // After a kill it stays, as after a crash: the automatic files may name
+  // pictures in it; the next start takes it over or clears it.
+  if (!state_.WorkBaseFolder.isEmpty() && !keepRecovery_)
+    nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
 }
 
 // ---------------------------------------------------------------- activation
@@ -490,11 +494,17 @@ void TfrmQuill::FormClose() {
   const QString data = state_.DataFolder;
   // An autosave still writing would put the files back after they are removed.
   TAutoSaveList::WaitAll();
-  // 5. A normal end: the automatic files are no longer needed.
-  SaveOptionsToINI("NonNormalExit", "0");
-  SaveOptionsToINI("LastFileName", QString());
-  for (const QString& f : {data + "lastimage.lif", data + "lastMusic.lif", data + "Temp/Last.pad"})
-    QFile::remove(f);
+  // 5. A normal end: the automatic files are no longer needed. A kill's
+  // close leaves them, and the work pictures they may name, as a crash does.
+  const QStringList automatic = {data + "lastimage.lif", data + "lastMusic.lif", data + "Temp/Last.pad"};
+  keepRecovery_ =
+      terminating_ && !dataInWorkFolder_ &&
+      std::any_of(automatic.begin(), automatic.end(), [](const QString& f) { return QFileInfo::exists(f); });
+  if (!keepRecovery_) {
+    SaveOptionsToINI("NonNormalExit", "0");
+    SaveOptionsToINI("LastFileName", QString());
+    for (const QString& f : automatic) QFile::remove(f);
+  }
   HubLink->StopWatch();
   TimerWelcome->stop();
   // 7. Working pictures.
@@ -504,10 +514,12 @@ void TfrmQuill::FormClose() {
   if (Panel2->cbxProfile->currentIndex() >= 0)
     SaveOptionsToINI("ProfileIndex", QString::number(Panel2->cbxProfile->currentIndex()));
   // 9. Work pictures of this program.
-  QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
-  while (it.hasNext()) QFile::remove(it.next());
-  if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + kUnpackFolderName).removeRecursively();
-  QDir().rmdir(data + "Temp/NVTmp2");
+  if (!keepRecovery_) {
+    QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
+    while (it.hasNext()) QFile::remove(it.next());
+    if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + kUnpackFolderName).removeRecursively();
+    QDir().rmdir(data + "Temp/NVTmp2");
+  }
   ImageAlphaBg = QImage();
   // 10. The hub comes back where this window was.
   HubLink->HandBack(x(), y());
@@ -518,7 +530,7 @@ void TfrmQuill::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  if (!FormCloseQuery()) {
+  if (!terminating_ && !FormCloseQuery()) {
     e->ignore();
     return;
   }

@@ -50,6 +50,9 @@ class TMakingControl : public QObject {
   void menuPauseClick();
   void menuResumeClick();
   void StopConverter();
+  // Stop without the question (a kill or the session's end); the end
+  // follows as RunEnded.
+  void StopWithoutAsking();
   // Set up and not ended (the encoder starts with the progress window).
   bool Running() const { return running_; }
   bool UserStop() const { return userStop_; }

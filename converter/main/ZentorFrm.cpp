@@ -362,12 +362,15 @@ bool TfrmMain::FormCloseQuery() {
     FFLogger1->SetActive(false);
     FFLogger1->SetLogFile(QString());
     QString err;
-    if (QFileInfo::exists(log) && !ExportConverterLog(log, DataFolder + "Converter.Log", &err))
-      ShowError(QStringLiteral("Converter.Log: %1").arg(err));
+    if (QFileInfo::exists(log) && !ExportConverterLog(log, DataFolder + "Converter.Log", &err)) {
+      // Nobody answers a box while the session ends.
+      if (terminating_) qWarning("Converter.Log: %s", qUtf8Printable(err));
+      else ShowError(QStringLiteral("Converter.Log: %1").arg(err));
+    }
     FFLogger1->SetLogFile(log);
   }
   // 2. A run in progress is asked about.
-  if (Converting && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit)) return false;
+  if (Converting && !terminating_ && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit)) return false;
   // 4. The remembered profile.
   if (cbxProfile1->currentIndex() >= 0 && cbxProfile2->currentIndex() >= 0) {
     WriteOptionInteger(OptionsFile, "profile1", cbxProfile1->currentIndex());
@@ -402,6 +405,11 @@ void TfrmMain::FinishClose() {
   // 8. The hub comes back where this window was.
   if (HubWindow != 0)
     suite::SendMessage(suite::kHubWindowClass, HubWindow, suite::WM_SHOWWIN, x(), y(), nullptr, 2000);
+}
+
+void TfrmMain::Terminate() {
+  terminating_ = true;
+  close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {

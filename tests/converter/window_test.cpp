@@ -17,7 +17,9 @@
 #include <QMenuBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <csignal>
 
 #include "converter/core/Languages.h"
 #include "converter/core/Profiles.h"
@@ -27,7 +29,9 @@
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
+#include "platform/media/player.h"
 #include "platform/suite/messages.h"
+#include "platform/suite/terminate.h"
 #include "platform/ui/pngimageview.h"
 #include "resources/profiletable/scramble.h"
 #include "zentor_fixtures.h"
@@ -386,4 +390,47 @@ TEST(ZentorWindow, CloseDuringARunStopsItBeforeTheRestOfTheClose) {
   EXPECT_EQ(got[1].msg, nv::suite::WM_SHOWWIN);
   QMutexLocker l(&hub.lock);
   EXPECT_EQ(hub.sizesAtShow, QList<qint64>({-1, size})) << "the hub is told last";
+}
+
+// A kill after a preview with sound, during a run, with the signals taken as
+// the program's main takes them: nothing is asked, the run stops and its
+// hidden file goes, the rest of the close follows.
+TEST(ZentorWindow, ATerminateSignalAfterAPreviewStopsTheRunAndCloses) {
+  const QString clip =
+      F().Make("long.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-f", "lavfi",
+                            "-i", "sine=duration=60", "-c:v", "mpeg4", "-q:v", "8", "-c:a", "aac"});
+  Window win;
+  TfrmMain& w = *win.w;
+  nv::suite::TerminateSignals terminate([&w] { w.Terminate(); });
+  ASSERT_TRUE(terminate.Active());
+  QStringList questions;
+  w.QuestionHook = [&](const QString& text) {
+    questions << text;
+    return false;
+  };
+  win.Add({clip});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  zentortest::Select(w, {n});
+  w.btnPlay->click();
+  ASSERT_TRUE(WaitFor([&] { return w.FFPlayer->State() == nv::TFFPlayer::psPlay; }, 30000));
+  w.btnStopPlayClick();
+  w.btnStartClick();
+  ASSERT_TRUE(w.Converting);
+  ASSERT_TRUE(WaitFor([&] { return n->Rec.Progress > 0; }, 120000));
+  const QFileInfo out(n->Rec.OutputFileName);
+  const auto parts = [&] {
+    return QDir(out.path()).entryList({".nvpart-*-" + out.fileName()}, QDir::Files | QDir::Hidden);
+  };
+  ASSERT_EQ(parts().size(), 1);
+  const QString temp = w.TempFolder;
+  questions.clear();  // those of the start
+
+  ::raise(SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }, 180000));
+  EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+  EXPECT_FALSE(w.Converting);
+  EXPECT_TRUE(parts().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
 }

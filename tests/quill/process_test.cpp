@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <signal.h>
 
 #include "platform/suite/messages.h"
 #include "platform/suite/mutex.h"
@@ -314,5 +315,21 @@ TEST(QuillProcess, TwoCrashesInARowKeepTheCompleteDocumentsPictures) {
   }
   savedTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmp);
   // A normal close leaves no work folder behind.
+  EXPECT_TRUE(QDir(tmp.path()).entryList({"quillet-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// A kill or the session's end closes Quillet without a question: a normal
+// end, and with nothing to restore, no work folder left behind.
+TEST(QuillProcess, ATerminateSignalClosesItNormally) {
+  Install in;
+  QTemporaryDir tmp;
+  in.tmp = tmp.path();
+  QProcess q;
+  in.Start(q, {});
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == q.processId(); }));
+  ::kill(pid_t(q.processId()), SIGTERM);
+  ASSERT_TRUE(Ended(q));
+  EXPECT_EQ(q.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(q.exitCode(), 0);
   EXPECT_TRUE(QDir(tmp.path()).entryList({"quillet-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
