@@ -92,6 +92,7 @@ void TFFPlayer::Stop(bool wait) {
   {
     std::lock_guard<std::mutex> g(sh_->FrameM);
     sh_->Frame = QImage();
+    sh_->FramePts = -1;
   }
   ended_ = false;
   audioStream_ = -1;  // the next file starts with its own first track
@@ -133,11 +134,27 @@ void TFFPlayer::OnEnded() {
   SetState(psEnd);
 }
 
-void TFFPlayer::OnStepped() { SetState(psStep); }
+void TFFPlayer::OnStepped() {
+  SetState(psStep);
+  ShowStillPosition();
+}
 
 void TFFPlayer::OnFrame() {
   sh_->FramePosted = false;
   if (screen_) screen_->update();
+  ShowStillPosition();
+}
+
+void TFFPlayer::ShowStillPosition() {
+  // Standing, the position line names the picture on screen: the last tick
+  // may be older, and a picture may still come after the pause.
+  if (state_ != psPause && state_ != psStep) return;
+  int64_t pts;
+  {
+    std::lock_guard<std::mutex> g(sh_->FrameM);
+    pts = sh_->FramePts;
+  }
+  if (pts >= 0) emit PositionChanged(duration_ > 0 ? std::min(pts, duration_) : pts);
 }
 
 void TFFPlayer::Tick() {
@@ -156,6 +173,7 @@ void TFFPlayer::Pause() {
   }
   sh_->Cv.notify_all();
   SetState(psPause);
+  ShowStillPosition();
 }
 
 void TFFPlayer::Resume() {

@@ -146,6 +146,8 @@ class TFFPlayer : public QObject {
  signals:
   // The file is open: duration in µs (-1 unknown), the upright frame size.
   void FileOpen(qint64 duration, int frameWidth, int frameHeight);
+  // While playing, the clock every interval and at every seek; paused or
+  // stepped, the time of the picture on screen.
   void PositionChanged(qint64 us);
   void StateChanged(int state);  // a TPlayState
   void OpenFailed(const QString& message);
@@ -163,6 +165,7 @@ class TFFPlayer : public QObject {
   void OnEnded();
   void OnStepped();
   void OnFrame();
+  void ShowStillPosition();
   double DisplayAspect() const;
 
   std::shared_ptr<TPlayerShared> sh_;
