@@ -102,6 +102,7 @@ void TFFPlayer::Stop(bool wait) {
 
 void TFFPlayer::SetState(TPlayState s) {
   state_ = s;
+  if (s != psPause && s != psStep) stillPosition_ = false;
   if (s == psPlay || s == psResume) timer_->start();
   else timer_->stop();
   emit StateChanged(int(s));
@@ -135,6 +136,7 @@ void TFFPlayer::OnEnded() {
 }
 
 void TFFPlayer::OnStepped() {
+  stillPosition_ = true;
   SetState(psStep);
   ShowStillPosition();
 }
@@ -146,9 +148,10 @@ void TFFPlayer::OnFrame() {
 }
 
 void TFFPlayer::ShowStillPosition() {
-  // Standing, the position line names the picture on screen: the last tick
-  // may be older, and a picture may still come after the pause.
-  if (state_ != psPause && state_ != psStep) return;
+  // Paused or stepped, the position line names the picture on screen: the
+  // last tick may be older, and a picture due may still come after the
+  // pause. A seek names its target itself.
+  if (!stillPosition_ || (state_ != psPause && state_ != psStep)) return;
   int64_t pts;
   {
     std::lock_guard<std::mutex> g(sh_->FrameM);
@@ -172,6 +175,7 @@ void TFFPlayer::Pause() {
     sh_->SoundGo = false;
   }
   sh_->Cv.notify_all();
+  stillPosition_ = true;
   SetState(psPause);
   ShowStillPosition();
 }
@@ -230,6 +234,7 @@ void TFFPlayer::Seek(int64_t us, int flags) {
   }
   sh_->Cv.notify_all();
   worker_->Sound.Restart(us);
+  stillPosition_ = false;
   // Paused, the position line follows a seek at once; at the end it stays as the end left it.
   if (state_ != psStop && state_ != psEnd) emit PositionChanged(us);
 }

@@ -176,6 +176,7 @@ class TFFPlayer : public QObject {
   TPlayState state_ = psStop;
   bool playing_ = false;  // opened and not stopped
   bool ended_ = false;
+  bool stillPosition_ = false;  // paused: the position follows the picture shown
   int64_t duration_ = 0;
   QString fileName_, err_;
   int audioStream_ = -1, subtitleStream_ = -1;

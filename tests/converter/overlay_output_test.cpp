@@ -202,7 +202,7 @@ TEST(ZentorOverlayOutput, MirroredItemAtSaturationZero) {
     e->TntPageControl1->setCurrentWidget(e->tabFilter);
     e->chkHoriFlip->setChecked(true);
     e->trbSaturation->setValue(0);
-    SetOverlays(e, {{20, 20}, {200, 150}, "00:00:00.000", "00:00:10.000", "00:00:00.000", "00:00:10.000"},
+    SetOverlays(e, {{20, 20}, {200, 150}, "00:00:00.000", "00:00:04.000", "00:00:00.000", "00:00:04.000"},
                 picture);
     // The test picture's own colours are gone once the saturation acts.
     preview = PreviewAt(e, 2000000, [](const QImage& f) {
