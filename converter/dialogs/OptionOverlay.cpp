@@ -40,15 +40,17 @@ using namespace lang;
 namespace {
 
 // A time field of an overlay window: Enter moves on; leaving it after typing
-// rewrites the text in the fixed form, or says what does not read and
-// shows the last time that did.
+// rewrites the text in the fixed form (a time past the file's end brought
+// back to it), or says what does not read and shows the last time that did.
 class TWindowTimeField : public QObject {
  public:
   TWindowTimeField(QLineEdit* edit, std::function<void(const QString&)> message,
-                   std::function<void()> changed, std::function<void()> next)
+                   std::function<int64_t(int64_t)> within, std::function<void()> changed,
+                   std::function<void()> next)
       : QObject(edit),
         edit_(edit),
         message_(std::move(message)),
+        within_(std::move(within)),
         changed_(std::move(changed)),
         next_(std::move(next)) {
     edit->installEventFilter(this);
@@ -60,6 +62,7 @@ class TWindowTimeField : public QObject {
     int64_t us = 0;
     edit_->setModified(false);
     if (ReadTimeField(edit_->text(), &us)) {
+      us = within_(us);
       edit_->setText(FormatTimestamp(us));
       edit_->setProperty("us", qlonglong(us));
     } else {
@@ -83,6 +86,7 @@ class TWindowTimeField : public QObject {
  private:
   QLineEdit* edit_;
   std::function<void(const QString&)> message_;
+  std::function<int64_t(int64_t)> within_;
   std::function<void()> changed_, next_;
 };
 
@@ -134,8 +138,8 @@ void TfrmOption::CreateOverlayTabs() {
     e->setAlignment(Qt::AlignCenter);
     SetTime(e, 0);
     new TWindowTimeField(
-        e, [this](const QString& t) { Message(t); }, [this] { UpdateOverlayPreview(); },
-        [this] { focusNextChild(); });
+        e, [this](const QString& t) { Message(t); }, [this](int64_t us) { return WithinClip(us); },
+        [this] { UpdateOverlayPreview(); }, [this] { focusNextChild(); });
     return e;
   };
   auto spin = [](int lo, int hi, int value, QWidget* parent) {
