@@ -13,14 +13,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocalServer>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
+#include <sys/stat.h>
 
 #include "converter/core/Languages.h"
 #include "converter/main/TaskListView.h"
 #include "platform/base/ini.h"
+#include "platform/base/format.h"
 #include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
 #include "zentor_window.h"
 
 using namespace zentor;
@@ -324,5 +328,40 @@ TEST(ZentorAdding, ABigFolderOfSmallFiles) {
   QSet<QString> names;
   for (const QString& o : Outputs(w)) names.insert(o);
   EXPECT_EQ(names.size(), n);
+  w.close();
+}
+
+// A device, FIFO or socket chosen in the Add dialog is named for what it is
+// in the add-file window's list (it was called missing before); the decoder
+// never opens it.
+TEST(ZentorAdding, ADeviceFifoOrSocketIsNamedForWhatItIs) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.mp4"), socket = dir.filePath("socket.mp4");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QLocalServer server;
+  ASSERT_TRUE(server.listen(socket));
+  Window win;
+  TfrmMain& w = *win.w;
+  const std::pair<QString, QString> cases[] = {
+      {"/dev/null", nv::Format(lang::Dialog_NotAFileDevice, {"/dev/null"})},
+      {fifo, nv::Format(lang::Dialog_NotAFileFifo, {fifo})},
+      {socket, nv::Format(lang::Dialog_NotAFileSocket, {socket})},
+  };
+  for (const auto& [file, said] : cases) {
+    SCOPED_TRACE(file.toStdString());
+    w.DialogHook = [&](QDialog& d) {
+      auto& f = static_cast<QFileDialog&>(d);
+      EXPECT_EQ(f.iconProvider(), nv::ui::FileNameIconProvider());
+      f.setDirectory(QFileInfo(file).absolutePath());
+      f.selectFile(file);
+      return int(QDialog::Accepted);
+    };
+    const qsizetype lists = win.errorLists.size();
+    w.menuAddFiles->trigger();
+    win.Wait();
+    ASSERT_EQ(win.errorLists.size(), lists + 1);
+    EXPECT_EQ(win.errorLists.back(), QStringList{said});
+  }
+  EXPECT_EQ(w.List->TopCount(), 0);
   w.close();
 }

@@ -10,10 +10,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <sys/stat.h>
 
 #include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
@@ -365,4 +367,45 @@ TEST(ZentorCommands, MatroskaOwnSubtitleIsDrawnUnlessHidden) {
   Convert(win);
   EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
   EXPECT_LT(RedTextPixels(enctest::DecodeFrame(n->Rec.OutputFileName, 25)), 20);
+}
+
+// A device, FIFO or socket chosen by the subtitle command is refused as the
+// editor's "..." refuses it, at once and named for what it is (the preview
+// and the run would read it without end, or block); the item keeps none.
+TEST(ZentorCommands, ASubtitleThatIsNoFileIsRefusedWhenChosen) {
+  const QString blue =
+      Clip("blue_nofile.mp4", "color=c=blue:size=320x240:rate=25", 1,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.srt"), socket = dir.filePath("socket.srt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QLocalServer server;
+  ASSERT_TRUE(server.listen(socket));
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({blue});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  Select(w, {n});
+  const std::pair<QString, QString> cases[] = {
+      {fifo, nv::Format(lang::Dialog_NotAFileFifo, {fifo})},
+      {"/dev/null", nv::Format(lang::Dialog_NotAFileDevice, {"/dev/null"})},
+      {socket, nv::Format(lang::Dialog_NotAFileSocket, {socket})},
+  };
+  for (const auto& [file, said] : cases) {
+    SCOPED_TRACE(file.toStdString());
+    win.messages.clear();
+    int shown = 0, editors = 0;
+    const auto choose = Choose(file, &shown);
+    w.DialogHook = [&](QDialog& d) {
+      editors += qobject_cast<TfrmOption*>(&d) != nullptr;
+      return choose(d);
+    };
+    w.PopUpMenuAddSubtitleFile->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(win.messages, QStringList{said});
+    EXPECT_EQ(editors, 0);
+    EXPECT_FALSE(n->Rec.OutFileSet->SubtitleEnabled);
+    EXPECT_TRUE(n->Rec.OutFileSet->SubtitleFile.isEmpty());
+  }
 }
