@@ -13,16 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocalServer>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
-#include <sys/stat.h>
 
 #include "converter/core/Languages.h"
 #include "converter/main/TaskListView.h"
 #include "platform/base/ini.h"
-#include "platform/base/format.h"
 #include "platform/base/paths.h"
 #include "platform/ui/filedialog.h"
 #include "zentor_window.h"
@@ -335,19 +332,10 @@ TEST(ZentorAdding, ABigFolderOfSmallFiles) {
 // in the add-file window's list (it was called missing before); the decoder
 // never opens it.
 TEST(ZentorAdding, ADeviceFifoOrSocketIsNamedForWhatItIs) {
-  QTemporaryDir dir;
-  const QString fifo = dir.filePath("pipe.mp4"), socket = dir.filePath("socket.mp4");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  QLocalServer server;
-  ASSERT_TRUE(server.listen(socket));
+  const zentortest::NoFiles chosen(".mp4");
   Window win;
   TfrmMain& w = *win.w;
-  const std::pair<QString, QString> cases[] = {
-      {"/dev/null", nv::Format(lang::Dialog_NotAFileDevice, {"/dev/null"})},
-      {fifo, nv::Format(lang::Dialog_NotAFileFifo, {fifo})},
-      {socket, nv::Format(lang::Dialog_NotAFileSocket, {socket})},
-  };
-  for (const auto& [file, said] : cases) {
+  for (const auto& [file, said] : chosen.cases) {
     SCOPED_TRACE(file.toStdString());
     w.DialogHook = [&](QDialog& d) {
       auto& f = static_cast<QFileDialog&>(d);

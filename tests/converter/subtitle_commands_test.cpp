@@ -10,12 +10,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <sys/stat.h>
 
 #include "converter/core/CodecEnvironment.h"
 #include "converter/core/Languages.h"
@@ -376,23 +374,14 @@ TEST(ZentorCommands, ASubtitleThatIsNoFileIsRefusedWhenChosen) {
   const QString blue =
       Clip("blue_nofile.mp4", "color=c=blue:size=320x240:rate=25", 1,
            {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-  QTemporaryDir dir;
-  const QString fifo = dir.filePath("pipe.srt"), socket = dir.filePath("socket.srt");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  QLocalServer server;
-  ASSERT_TRUE(server.listen(socket));
+  const NoFiles chosen(".srt");
   Window win;
   TfrmMain& w = *win.w;
   win.Add({blue});
   ASSERT_EQ(w.List->TopCount(), 1);
   TTaskNode* n = w.List->Top(0);
   Select(w, {n});
-  const std::pair<QString, QString> cases[] = {
-      {fifo, nv::Format(lang::Dialog_NotAFileFifo, {fifo})},
-      {"/dev/null", nv::Format(lang::Dialog_NotAFileDevice, {"/dev/null"})},
-      {socket, nv::Format(lang::Dialog_NotAFileSocket, {socket})},
-  };
-  for (const auto& [file, said] : cases) {
+  for (const auto& [file, said] : chosen.cases) {
     SCOPED_TRACE(file.toStdString());
     win.messages.clear();
     int shown = 0, editors = 0;
