@@ -440,7 +440,8 @@ IQuillDialogs& TfrmQuill::Dialogs() {
 
 IQuillFiles& TfrmQuill::Files() {
   if (files_) return *files_;
-  if (!ownFiles_) ownFiles_ = std::make_unique<TFileDialogs>(this);
+  if (!ownFiles_)
+    ownFiles_ = std::make_unique<TFileDialogs>(this, [this](const QString& text) { Prompts().Error(text); });
   return *ownFiles_;
 }
 

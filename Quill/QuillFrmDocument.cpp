@@ -24,6 +24,7 @@
 #include "platform/base/format.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/filetypes.h"
+#include "platform/ui/filedialog.h"
 #include "resources/quill/quillpictures.h"
 
 namespace quill {
@@ -127,9 +128,9 @@ QString TfrmQuill::AskDocumentName(bool save, bool complete) {
                 : dialogs_->GetOpenDocumentName(settings_.ODD, OpenFilter());
   } else {
     QFileDialog dlg(this);
+    nv::ui::PrepareFileDialog(dlg, save ? settings_.SDD : settings_.ODD);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setDirectory(save ? settings_.SDD : settings_.ODD);
     dlg.setNameFilter(save ? SaveFilter(complete) : OpenFilter());
     if (save) {
       dlg.setDefaultSuffix(complete ? "padx" : "pad");

@@ -160,10 +160,9 @@ QString AudioTrackEntry(const QString& langTitle, const QString& codecDesc, int 
 
 TProbeResult ProbeFile(const QString& fileName) {
   TProbeResult r;
-  if (!QFileInfo(fileName).isFile()) {
-    r.Error = QStringLiteral("The file does not exist.");
-    return r;
-  }
+  // Never handed to the decoder: a device would be read without end, a FIFO block.
+  r.Error = NotAFileMessage(fileName);
+  if (!r.Error.isEmpty()) return r;
   nv::TFFDecoder dec;
   if (!dec.LoadFile(fileName)) {
     r.Error = dec.LastErrMsg().isEmpty() ? QStringLiteral("Unknown format.") : dec.LastErrMsg();

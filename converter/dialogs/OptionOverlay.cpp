@@ -32,6 +32,7 @@
 #include "platform/media/encoder.h"
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
+#include "platform/ui/filedialog.h"
 
 namespace zentor {
 
@@ -359,7 +360,7 @@ void TfrmOption::btnAddTextFontClick() {
 
 void TfrmOption::btnAddImageBrowerClick() {
   QFileDialog d(this, Main_OpenDialogTitle);
-  d.setOption(QFileDialog::DontUseNativeDialog);
+  nv::ui::PrepareFileDialog(d);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setNameFilters({QStringLiteral("All Images (*.bmp *.jpeg *.jpg *.jpe *.gif *.png *.tif *.tiff *.xpm)"),
                     QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("JPEG (*.jpg *jpeg *.jpe)"),

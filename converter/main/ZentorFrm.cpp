@@ -37,6 +37,7 @@
 #include "platform/media/logger.h"
 #include "platform/suite/messages.h"
 #include "platform/ui/pngimageview.h"
+#include "platform/ui/filedialog.h"
 #include "resources/converter/zentorpictures.h"
 
 namespace zentor {
@@ -352,6 +353,7 @@ void TfrmMain::ShowError(const QString& text) {
     return;
   }
   QMessageBox box(QMessageBox::Warning, lang::Dialog_CaptionError, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // texts name files
   box.exec();
 }
 
@@ -443,8 +445,7 @@ void TfrmMain::btnOpenFolderClick() {
 }
 
 void TfrmMain::edOutPathButtonClick() {
-  const QString chosen =
-      QFileDialog::getExistingDirectory(this, lang::Main_SelectOutputDialogTitle, edOutPath->text());
+  const QString chosen = nv::ui::ChooseFolder(this, lang::Main_SelectOutputDialogTitle, edOutPath->text());
   if (chosen.isEmpty()) return;
   if (!QFileInfo(chosen).isDir()) {
     ShowError(lang::Dialog_InvalidDir);

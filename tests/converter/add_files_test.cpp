@@ -21,6 +21,7 @@
 #include "converter/main/TaskListView.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
 #include "zentor_window.h"
 
 using namespace zentor;
@@ -361,5 +362,31 @@ TEST(ZentorAdding, ABigFolderOfSmallFiles) {
   QSet<QString> names;
   for (const QString& o : Outputs(w)) names.insert(o);
   EXPECT_EQ(names.size(), n);
+  w.close();
+}
+
+// A device, FIFO or socket chosen in the Add dialog is named for what it is
+// in the add-file window's list (it was called missing before); the decoder
+// never opens it.
+TEST(ZentorAdding, ADeviceFifoOrSocketIsNamedForWhatItIs) {
+  const zentortest::NoFiles chosen(".mp4");
+  Window win;
+  TfrmMain& w = *win.w;
+  for (const auto& [file, said] : chosen.cases) {
+    SCOPED_TRACE(file.toStdString());
+    w.DialogHook = [&](QDialog& d) {
+      auto& f = static_cast<QFileDialog&>(d);
+      EXPECT_EQ(f.iconProvider(), nv::ui::FileNameIconProvider());
+      f.setDirectory(QFileInfo(file).absolutePath());
+      f.selectFile(file);
+      return int(QDialog::Accepted);
+    };
+    const qsizetype lists = win.errorLists.size();
+    w.menuAddFiles->trigger();
+    win.Wait();
+    ASSERT_EQ(win.errorLists.size(), lists + 1);
+    EXPECT_EQ(win.errorLists.back(), QStringList{said});
+  }
+  EXPECT_EQ(w.List->TopCount(), 0);
   w.close();
 }
