@@ -158,6 +158,40 @@ TEST_F(MediaInfoFiles, MissingAndUnreadableFiles) {
   EXPECT_TRUE(mi.Open(Wav));
 }
 
+// The library runs in a reader program: a file that crashes it (a public clip
+// with damaged tags that overflows the library's stack) or a reader that
+// stalls fails that Open only, and the next file gets a new reader.
+TEST_F(MediaInfoFiles, AReaderThatCrashesOrStallsFailsOnlyItsFile) {
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
+  TMediaInfo mi;
+  EXPECT_FALSE(mi.Open(damaged));
+  EXPECT_TRUE(mi.ReaderFailed());
+  EXPECT_EQ(mi.Get(mskGeneral, 0, QStringLiteral("Format")), QString());
+  ASSERT_TRUE(mi.Open(Mp4));
+  EXPECT_FALSE(mi.ReaderFailed());
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Width")), -1), 160);
+  EXPECT_FALSE(mi.Open(Dir->filePath(QStringLiteral("none.mp4"))));
+  EXPECT_FALSE(mi.ReaderFailed()) << "a missing file is no failure of the reader";
+
+  // A reader that never answers is given up after its time limit.
+  const QString stall = Dir->filePath(QStringLiteral("stall.sh"));
+  QFile f(stall);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\nexec sleep 600\n");
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  SetMediaInfoReader(stall, 300);
+  TMediaInfo stalled;
+  EXPECT_FALSE(stalled.Open(Mp4));
+  EXPECT_TRUE(stalled.ReaderFailed());
+  // A reader that cannot be started fails the same way.
+  SetMediaInfoReader(Dir->filePath(QStringLiteral("no-such-reader")), 300);
+  EXPECT_FALSE(stalled.Open(Mp4));
+  EXPECT_TRUE(stalled.ReaderFailed());
+  SetMediaInfoReader(QString(), 0);
+  EXPECT_TRUE(stalled.Open(Mp4));
+}
+
 TEST(MediaInfoNumbers, ReadWithTheCLocale) {
   // the user's locale must not change how "25.000" reads
   QLocale::setDefault(QLocale(QLocale::German));
