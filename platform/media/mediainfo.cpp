@@ -65,6 +65,13 @@ std::string DefaultProgram() {
 
 void Discard(TMediaInfoReader& r);
 
+// A waiting reader has nothing to say: a readable or hung-up socket means it
+// has ended.
+bool Idle(const TMediaInfoReader& r) {
+  pollfd pfd{r.Fd, POLLIN, 0};
+  return ::poll(&pfd, 1, 0) == 0;
+}
+
 bool Start(TMediaInfoReader* r) {
   std::string program;
   {
@@ -111,10 +118,11 @@ class TReaderPool {
   bool Take(TMediaInfoReader* r) {
     {
       std::lock_guard<std::mutex> g(Lock_);
-      if (!Idle_.empty()) {
+      while (!Idle_.empty()) {
         *r = Idle_.back();
         Idle_.pop_back();
-        return true;
+        if (Idle(*r)) return true;
+        Discard(*r);  // ended while it waited: not this file's fault
       }
     }
     return Start(r);

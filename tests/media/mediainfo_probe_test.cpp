@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <clocale>
+#include <thread>
 
 using namespace nv;
 
@@ -190,6 +191,22 @@ TEST_F(MediaInfoFiles, AReaderThatCrashesOrStallsFailsOnlyItsFile) {
   EXPECT_TRUE(stalled.ReaderFailed());
   SetMediaInfoReader(QString(), 0);
   EXPECT_TRUE(stalled.Open(Mp4));
+}
+
+// Readers wait for the next file after the thread that used them has ended
+// (the programs probe on worker threads).
+TEST_F(MediaInfoFiles, AReaderOutlivesTheThreadThatStartedIt) {
+  for (int i = 0; i < 2; ++i) {
+    std::thread t([] {
+      TMediaInfo mi;
+      EXPECT_TRUE(mi.Open(Wav));
+    });
+    t.join();
+    TMediaInfo mi;
+    ASSERT_TRUE(mi.Open(Mp4));
+    EXPECT_FALSE(mi.ReaderFailed());
+    EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Width")), -1), 160);
+  }
 }
 
 TEST(MediaInfoNumbers, ReadWithTheCLocale) {

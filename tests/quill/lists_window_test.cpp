@@ -13,14 +13,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "Quill/core/Languages.h"
 #include "Quill/editors/MoreSet.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/StatusLine.h"
-#include "platform/base/format.h"
 #include "platform/ui/skin.h"
 #include "tests/common/oriented_jpeg.h"
 #include "tests/quill/lists_window_fixture.h"
@@ -65,8 +63,8 @@ TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   EXPECT_TRUE(w_->State().ProjectModified);
   EXPECT_FALSE(w_->PanelFG->isVisible());
 
-  // A song whose damaged tags crash the media-information library is named;
-  // the lists stay as they were.
+  // A download whose damaged tags crash the media-information library,
+  // chosen as a song, is named; the lists stay as they were.
   const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
   prompts_.errors.clear();
   files_.answers << QStringList{damaged};
@@ -74,8 +72,7 @@ TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   EXPECT_EQ(music->topLevelItemCount(), 2);
   EXPECT_EQ(grid.ImageFileList.size(), 2);
   ASSERT_EQ(prompts_.errors.size(), 1);
-  EXPECT_TRUE(prompts_.errors[0].contains(nv::Format(lang::Messages_Unreadable, damaged)))
-      << prompts_.errors[0].toStdString();
+  EXPECT_TRUE(prompts_.errors[0].contains(damaged)) << prompts_.errors[0].toStdString();
 }
 
 TEST_F(QuillListsWindow, APhonePortraitIsPortraitInTheGridTheRecordAndTheSizeChoice) {

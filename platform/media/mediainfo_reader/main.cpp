@@ -5,7 +5,6 @@
 // as one that cannot be read.
 #include <MediaInfo/MediaInfo.h>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -167,9 +166,9 @@ bool KindOk(uint32_t kind) { return kind < uint32_t(MediaInfoLib::Stream_Max); }
 int main() {
   // Names are UTF-8 whatever the caller's locale; numbers keep "." decimals.
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  // The reader goes with its program.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() == 1) return 0;
+  // The reader ends when its program closes the socket, which the system
+  // does when the program ends in any way. (A parent-death signal would come
+  // when the thread that started the reader ends, not the program.)
   std::signal(SIGPIPE, SIG_IGN);
 
   auto mi = std::make_unique<MediaInfo>();
