@@ -19,6 +19,7 @@
 
 #include "converter/core/Languages.h"
 #include "converter/main/TaskListView.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
 #include "platform/ui/filedialog.h"
@@ -331,6 +332,24 @@ TEST(ZentorAdding, StoredDefaultsBeyondTheirControlsAreClampedAndFilesTaken) {
   EXPECT_EQ(o.AutoPadBlackBarOrCropLeftRight, kMaxAspectChangeIndex);
   w.close();
   EditDefaults() = keep;
+}
+
+// A download whose damaged tags crash the media-information library is named
+// as a file that cannot be read; the window and the list stay.
+TEST(ZentorAdding, AFileThatCrashesTheInformationReaderIsNamedAndTheListStays) {
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({F().video});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
+  win.errorLists.clear();
+  win.Add({damaged, F().tone});
+  EXPECT_EQ(Inputs(w), (QStringList{F().video, F().tone}));
+  ASSERT_EQ(win.errorLists.size(), 1);
+  ASSERT_EQ(win.errorLists[0].size(), 1);
+  EXPECT_TRUE(win.errorLists[0][0].startsWith(damaged + " (")) << win.errorLists[0][0].toStdString();
+  EXPECT_TRUE(win.errorLists[0][0].contains(nv::Format(lang::Messages_Unreadable, damaged)));
+  w.close();
 }
 
 TEST(ZentorAdding, ABigFolderOfSmallFiles) {

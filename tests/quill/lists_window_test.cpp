@@ -69,6 +69,17 @@ TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   EXPECT_TRUE(w_->Panel2->lblAudioTime->text().contains(QString::fromUtf8("( 2 个音频 )")));
   EXPECT_TRUE(w_->State().ProjectModified);
   EXPECT_FALSE(w_->PanelFG->isVisible());
+
+  // A download whose damaged tags crash the media-information library,
+  // chosen as a song, is named; the lists stay as they were.
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
+  prompts_.errors.clear();
+  files_.answers << QStringList{damaged};
+  w_->btnAddAudioFileClick();
+  EXPECT_EQ(music->topLevelItemCount(), 2);
+  EXPECT_EQ(grid.ImageFileList.size(), 2);
+  ASSERT_EQ(prompts_.errors.size(), 1);
+  EXPECT_TRUE(prompts_.errors[0].contains(damaged)) << prompts_.errors[0].toStdString();
 }
 
 TEST_F(QuillListsWindow, APhonePortraitIsPortraitInTheGridTheRecordAndTheSizeChoice) {
