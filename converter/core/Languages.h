@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/base/langtable.h"
+#include "platform/base/regularfile.h"
 
 namespace zentor {
 
@@ -23,6 +24,9 @@ int LanguageTableSize();
 // when the file, the section or the key is missing. A key with an empty value
 // gives an empty text.
 void LoadLanguageStrings(const QString& fileName);
+
+// Why a file was not read, in the language of the texts.
+QString FileProblem(nv::TRegularFile result);
 
 // The language file beside the executable.
 QString LanguageFileName(const QString& programFolder);

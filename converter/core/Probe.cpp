@@ -160,18 +160,22 @@ QString AudioTrackEntry(const QString& langTitle, const QString& codecDesc, int 
 
 TProbeResult ProbeFile(const QString& fileName) {
   TProbeResult r;
-  if (!QFileInfo(fileName).isFile()) {
-    r.Error = QStringLiteral("The file does not exist.");
+  const QFileInfo info(fileName);
+  if (!info.isFile()) {
+    // A pipe or a device exists but is no file to probe.
+    r.Error = info.exists() ? lang::Messages_FileNotRegular : lang::Messages_FileMissing;
     return r;
   }
   nv::TFFDecoder dec;
   if (!dec.LoadFile(fileName)) {
-    r.Error = dec.LastErrMsg().isEmpty() ? QStringLiteral("Unknown format.") : dec.LastErrMsg();
+    // The decoder's own words follow as the detail.
+    r.Error = dec.LastErrMsg().isEmpty() ? lang::Messages_UnknownFormat
+                                         : lang::Messages_UnknownFormat + " " + dec.LastErrMsg();
     return r;
   }
   const nv::TFileStreamInfo& fi = dec.FileStreamInfo();
   if (fi.VideoStreamCount == 0 && fi.AudioStreamCount == 0) {
-    r.Error = QStringLiteral("The file holds no video or audio.");
+    r.Error = lang::Messages_NoVideoOrAudio;
     return r;
   }
   TOutFileSet& o = r.Set;

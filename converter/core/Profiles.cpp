@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "converter/core/Languages.h"
 #include "platform/base/crc32.h"
 #include "platform/base/ini.h"
 #include "platform/base/regularfile.h"
@@ -144,8 +145,7 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
   nv::TRegularFile read;
   const QByteArray bytes = nv::ReadRegularFile(fileName, kMaxProfileTableBytes, &read);
   if (read != nv::TRegularFile::Opened) {
-    t.Error = QStringLiteral("The profile table \"%1\" cannot be read: %2.")
-                  .arg(fileName, nv::RegularFileProblem(read));
+    t.Error = lang::Messages_ProfileTableUnreadable.arg(fileName, FileProblem(read));
     return t;
   }
   // Every line the table's writer makes ends with a line break and every
@@ -157,7 +157,7 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
   const QStringList sections = ini.Sections();
   if ((!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) ||
       (!sections.isEmpty() && ini.Keys(sections.last()).isEmpty())) {
-    t.Error = QStringLiteral("The profile table \"%1\" is incomplete: it was cut short.").arg(fileName);
+    t.Error = lang::Messages_ProfileTableCut.arg(fileName);
     return t;
   }
   int bad = 0;
@@ -176,9 +176,8 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
       }
       const TOutputProfileOptions o = ParseProfileString(sec + "||" + keys[j] + "||" + value);
       if (!IsFormatName(o.Formats, false) || !IsFormatName(o.FileFormats, true)) {
-        t.Refused << QStringLiteral(
-                         "The profile \"%1\" of \"%2\" is left out: its format \"%3\" is not a format name.")
-                         .arg(keys[j], sec, IsFormatName(o.Formats, false) ? o.FileFormats : o.Formats);
+        t.Refused << lang::Messages_ProfileLeftOut.arg(
+            keys[j], sec, IsFormatName(o.Formats, false) ? o.FileFormats : o.Formats);
         continue;
       }
       TProfileItem p;
@@ -193,12 +192,7 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
     c.KeyCount = int(c.Profiles.size()) + 1;
     if (!c.Profiles.isEmpty()) t.Categories << c;
   }
-  if (bad > 0)
-    t.Error = QStringLiteral(
-                  "%1 profile(s) of \"%2\" could not be read; the table does not belong to this "
-                  "program or is damaged.")
-                  .arg(bad)
-                  .arg(fileName);
+  if (bad > 0) t.Error = lang::Messages_ProfilesUnreadable.arg(bad).arg(fileName);
   return t;
 }
 

@@ -199,8 +199,7 @@ void TfrmOption::btnOpenSubtitleFileClick() {
   QFile probe;
   const nv::TRegularFile opened = nv::OpenRegularFile(probe, file, kMaxSubtitleFileBytes);
   if (opened != nv::TRegularFile::Opened) {
-    Message(QStringLiteral("The subtitle file %1 cannot be read: %2.")
-                .arg(QFileInfo(file).fileName(), nv::RegularFileProblem(opened)));
+    Message(lang::Messages_SubtitleUnreadableWhy.arg(QFileInfo(file).fileName(), FileProblem(opened)));
     return;
   }
   edtSubtitleFile->setText(file);
@@ -235,7 +234,7 @@ void TfrmOption::btnSubtitleSaveClick() {
                                               {"SubtitleEncoding", d.Encoding}};
   for (const auto& [key, value] : keys)
     if (!WriteOptionInteger(OptionsFile, QLatin1String(key), value)) {
-      Message(QStringLiteral("The subtitle defaults cannot be kept in %1.").arg(OptionsFile));
+      Message(lang::Messages_SubtitleDefaultsNotKept.arg(OptionsFile));
       return;
     }
 }

@@ -142,15 +142,15 @@ TEST(ZentorAccept, TakesAFileWithItsProfileAndWritesNothing) {
 TEST(ZentorAccept, RefusedFilesSayWhy) {
   QTemporaryDir out;
   nv::TFFEncoder probe;
-  // refused: the file was read and its settings refused.
+  // refused: for another reason than a format the decoder cannot read.
   struct Case {
     QString file, cell;
     const char* start;
     bool refused;
   };
   const Case cases[] = {
-      {F().broken, kMp4, "", false},
-      {F().dir.path() + "/none.mp4", kMp4, "The file does not exist.", false},
+      {F().broken, kMp4, "Unknown format. ", false},
+      {F().dir.path() + "/none.mp4", kMp4, "The file does not exist.", true},
       // The profile names an encoder this build lacks: the engine refuses the task.
       {F().video, "C||K||T||mp4||0&MP4@640*480&nosuchcodec&25&1000&44100&aac&2&128+",
        "Cannot convert, error: ", true},
