@@ -35,6 +35,16 @@ QString LangText(const char* section, const char* key) {
   return {};
 }
 
+QString FileProblem(nv::TRegularFile result) {
+  switch (result) {
+    case nv::TRegularFile::Opened: return {};
+    case nv::TRegularFile::Missing: return lang::Messages_ItCannotBeOpened;
+    case nv::TRegularFile::NotRegular: return lang::Messages_ItIsNotRegular;
+    case nv::TRegularFile::TooLarge: return lang::Messages_ItIsTooLarge;
+  }
+  return {};
+}
+
 QString TemplateName(int index) {
   const QString* names[] = {&lang::fxTemplate0,  &lang::fxTemplate1, &lang::fxTemplate2,  &lang::fxTemplate3,
                             &lang::fxTemplate4,  &lang::fxTemplate5, &lang::fxTemplate6,  &lang::fxTemplate7,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/base/langtable.h"
+#include "platform/base/regularfile.h"
 
 namespace quill {
 
@@ -32,6 +33,9 @@ void LoadLanguage(const QString& fileName);
 // The current text of [section] key (case as in the table); empty when the
 // table has no such row. Where a key is read into two texts, the first one.
 QString LangText(const char* section, const char* key);
+
+// Why a file was not read, in the language of the texts.
+QString FileProblem(nv::TRegularFile result);
 
 // The 14 template names, in menu order.
 QString TemplateName(int index);
