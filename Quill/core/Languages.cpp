@@ -3,7 +3,9 @@
 namespace quill {
 
 namespace lang {
-#define LANG_TEXT(section, key, global, def) QString global;
+// The defaults hold until the file is read: the window-free parts speak
+// English without it.
+#define LANG_TEXT(section, key, global, def) QString global = QString::fromUtf8(def);
 #include "Quill/core/LanguageTable.inc"
 #undef LANG_TEXT
 #define FIXED_TEXT(global, text) QString global;
