@@ -5,7 +5,9 @@
 namespace quill {
 
 namespace lang {
-#define LANG_TEXT(section, key, global, def) QString global;
+// The defaults hold until the file is read: the window-free parts speak
+// English without it.
+#define LANG_TEXT(section, key, global, def) QString global = QString::fromUtf8(def);
 #include "Quill/core/LanguageTable.inc"
 #undef LANG_TEXT
 #define FIXED_TEXT(global, text) QString global;
@@ -34,6 +36,16 @@ void LoadLanguage(const QString& fileName) {
 QString LangText(const char* section, const char* key) {
   for (const TLangText& t : kTable)
     if (qstrcmp(t.section, section) == 0 && qstrcmp(t.key, key) == 0) return *t.global;
+  return {};
+}
+
+QString FileProblem(nv::TRegularFile result) {
+  switch (result) {
+    case nv::TRegularFile::Opened: return {};
+    case nv::TRegularFile::Missing: return lang::Messages_ItCannotBeOpened;
+    case nv::TRegularFile::NotRegular: return lang::Messages_ItIsNotRegular;
+    case nv::TRegularFile::TooLarge: return lang::Messages_ItIsTooLarge;
+  }
   return {};
 }
 

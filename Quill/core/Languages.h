@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/base/langtable.h"
+#include "platform/base/regularfile.h"
 
 namespace quill {
 
@@ -36,6 +37,8 @@ QString LangText(const char* section, const char* key);
 // Why a chosen path is refused (a device, FIFO, socket, folder or nothing),
 // naming it; empty for a regular file.
 QString NotAFileMessage(const QString& path);
+// Why a file was not read, in the language of the texts.
+QString FileProblem(nv::TRegularFile result);
 
 // The 14 template names, in menu order.
 QString TemplateName(int index);

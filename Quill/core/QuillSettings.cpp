@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "Quill/core/Languages.h"
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
@@ -22,7 +23,7 @@ QString Folder(const nv::IniFile& ini, const char* key, const QString& def) {
 
 bool CreateSettingsFileIfMissing(const QString& path, QString* error) {
   if (path.isEmpty()) {
-    if (error) *error = QStringLiteral("There is no folder for the settings file.");
+    if (error) *error = lang::Messages_NoSettingsFolder;
     return false;
   }
   if (QFileInfo::exists(path)) return true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Quill/core/Languages.h"
 #include "Quill/document/DocumentFiles.h"
 #include "platform/base/paths.h"
 
@@ -29,7 +30,7 @@ TDocumentSaveResult SaveProjectDocument(const TDocumentContent& content, const Q
   TDocumentSaveResult r;
   const QString dir = nv::IncludeTrailingPathDelimiter(packFolder);
   if (!MakeWorkFolder(dir)) {
-    r.Error = QStringLiteral("The folder %1 cannot be made.").arg(dir);
+    r.Error = lang::Messages_FolderNotMade.arg(dir);
     return r;
   }
   DeleteFolderFiles(dir, "*.*");
@@ -63,11 +64,11 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
   const bool complete = IsCompleteDocument(request.Path);
   const QFileInfo doc(request.Path);
   if (!doc.isFile()) {
-    r.Error = QStringLiteral("The document %1 does not exist.").arg(request.Path);
+    r.Error = lang::Messages_DocumentMissing.arg(request.Path);
     return r;
   }
   if (!MakeWorkFolder(request.UnpackRoot)) {
-    r.Error = QStringLiteral("The folder %1 cannot be made.").arg(request.UnpackRoot);
+    r.Error = lang::Messages_FolderNotMade.arg(request.UnpackRoot);
     return r;
   }
   // What the streams would unpack to is counted first: streams that share
@@ -78,14 +79,12 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
       request.FreeBytes >= 0 ? request.FreeBytes : QStorageInfo(request.UnpackRoot).bytesAvailable();
   if (unpacked > kMostUnpackedPerByte * doc.size() + kMiB) {
     r.NoRoom = true;
-    r.Error = QStringLiteral("%1 would unpack to %2 MB, far more than it holds; it is not opened.")
-                  .arg(request.Path)
-                  .arg(unpacked / kMiB);
+    r.Error = lang::Messages_UnpackTooLarge.arg(request.Path).arg(unpacked / kMiB);
     return r;
   }
   if (complete ? !RoomToOpen(std::max<int64_t>(doc.size(), unpacked), free) : free >= 0 && unpacked > free) {
     r.NoRoom = true;
-    r.Error = QStringLiteral("Not enough free space in %1 to open %2.").arg(request.UnpackRoot, request.Path);
+    r.Error = lang::Messages_NoFreeSpace.arg(request.UnpackRoot, request.Path);
     return r;
   }
   // A fresh folder each time: an earlier document's files never mix in.

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "Quill/core/Languages.h"
 #include "platform/base/paths.h"
 #include "platform/storage/compound.h"
 
@@ -66,10 +67,9 @@ bool PackFolderToDocument(const QString& folder, const QString& document, QStrin
     return false;
   };
   const QString dir = nv::ExcludeTrailingPathDelimiter(folder);
-  if (dir.isEmpty() || !QFileInfo(dir).isDir())
-    return fail(QStringLiteral("The folder %1 does not exist.").arg(folder));
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) return fail(lang::Messages_FolderMissing.arg(folder));
   const QString docDir = QFileInfo(document).absolutePath();
-  if (!QDir().mkpath(docDir)) return fail(QStringLiteral("The folder %1 cannot be made.").arg(docDir));
+  if (!QDir().mkpath(docDir)) return fail(lang::Messages_FolderNotMade.arg(docDir));
   auto writer = nv::storage::CompoundWriter::Create(document, error);
   if (!writer) return false;
   const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
@@ -77,7 +77,7 @@ bool PackFolderToDocument(const QString& folder, const QString& document, QStrin
     if (f.fileName().startsWith(QLatin1Char('.'))) continue;
     QFile in(f.filePath());
     if (!in.open(QIODevice::ReadOnly))
-      return fail(QStringLiteral("Cannot read %1: %2").arg(f.filePath(), in.errorString()));
+      return fail(lang::Messages_CannotReadWhy.arg(f.filePath(), in.errorString()));
     if (!writer->AddStream(f.fileName(), in, error)) return false;
   }
   return writer->Commit(error);
@@ -101,26 +101,22 @@ bool UnpackDocumentToFolder(const QString& document, const QString& folder, QStr
     if (error) *error = why;
     return false;
   };
-  if (!QFileInfo(document).isFile())
-    return fail(QStringLiteral("The document %1 does not exist.").arg(document));
-  if (!MakeWorkFolder(folder)) return fail(QStringLiteral("The folder %1 cannot be made.").arg(folder));
+  if (!QFileInfo(document).isFile()) return fail(lang::Messages_DocumentMissing.arg(document));
+  if (!MakeWorkFolder(folder)) return fail(lang::Messages_FolderNotMade.arg(folder));
   const QString dir = nv::IncludeTrailingPathDelimiter(folder);
   QString why;
   auto reader = nv::storage::CompoundReader::Open(document, &why);
-  if (!reader) return fail(QStringLiteral("%1 cannot be opened: %2").arg(document, why));
+  if (!reader) return fail(lang::Messages_CannotOpenWhy.arg(document, why));
   int64_t unpacked = 0;
   const auto& entries = reader->Entries();
   for (int i = 0; i < entries.size(); ++i) {
     const nv::storage::CompoundEntry& e = entries[i];
     if (e.IsStorage) break;  // documents hold no sub-storages; what follows one is not ours
     // The name becomes a file name: only a plain name in this folder will do.
-    if (!nv::IsSafeLeafName(e.Name))
-      return fail(QStringLiteral("The document holds a stream named \"%1\", which cannot be a file name; "
-                                 "it is not opened.")
-                      .arg(e.Name));
+    if (!nv::IsSafeLeafName(e.Name)) return fail(lang::Messages_BadStreamName.arg(e.Name));
     QFile out(dir + e.Name);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      return fail(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+      return fail(lang::Messages_CannotWriteWhy.arg(out.fileName(), out.errorString()));
     const bool copied = reader->CopyStream(i, out, &why, [&](int64_t n) {
       unpacked += n;
       if (progress) progress(unpacked);
@@ -128,7 +124,7 @@ bool UnpackDocumentToFolder(const QString& document, const QString& folder, QStr
     if (!copied || !out.flush()) return fail(copied ? out.errorString() : why);
     out.close();
     if (out.error() != QFileDevice::NoError)
-      return fail(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+      return fail(lang::Messages_CannotWriteWhy.arg(out.fileName(), out.errorString()));
   }
   return true;
 }

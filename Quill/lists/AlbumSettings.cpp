@@ -1,5 +1,6 @@
 #include "Quill/lists/AlbumSettings.h"
 
+#include "Quill/core/Languages.h"
 #include "Quill/lists/PackageCopy.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
@@ -97,9 +98,7 @@ QString TPathRule::Resolve(const QString& stored, QStringList* reports) const {
   if (LoadMode != 1) return nv::FromStoredPath(stored);
   // A packaged list names copies in its own folder by bare name only.
   if (!nv::IsSafeLeafName(stored)) {
-    Report(reports, QStringLiteral("The list names \"%1\", which is not a file of its own "
-                                   "folder; it is left out.")
-                        .arg(stored));
+    Report(reports, lang::Messages_ListNamesOtherFolder.arg(stored));
     return {};
   }
   return Folder + stored;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "Quill/core/Languages.h"
 #include "Quill/lists/PackageCopy.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
@@ -236,16 +237,16 @@ TListReadResult ReadListFile(const QString& path, const TListReadContext& contex
   TListReadResult result;
   QFile f(path);
   if (!f.exists()) {
-    result.Error = QStringLiteral("The list file %1 cannot be found.").arg(path);
+    result.Error = lang::Messages_ListFileMissing.arg(path);
     return result;
   }
   if (!f.open(QIODevice::ReadOnly)) {
-    result.Error = QStringLiteral("The list file %1 cannot be read: %2").arg(path, f.errorString());
+    result.Error = lang::Messages_ListFileUnreadable.arg(path, f.errorString());
     return result;
   }
   const QByteArray data = f.readAll();
   if (f.error() != QFileDevice::NoError) {
-    result.Error = QStringLiteral("The list file %1 cannot be read: %2").arg(path, f.errorString());
+    result.Error = lang::Messages_ListFileUnreadable.arg(path, f.errorString());
     return result;
   }
   result = ReadListBytes(data, nv::IncludeTrailingPathDelimiter(QFileInfo(path).absolutePath()), context);
@@ -261,15 +262,14 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
   bool looksLikeList = ini.SectionExists("Ver");
   for (const QString& s : sections) looksLikeList = looksLikeList || IsItemSection(s);
   if (!looksLikeList) {
-    result.Error = QStringLiteral("this is not a list file, or it is damaged; nothing was read.");
+    result.Error = lang::Messages_NotAListFile;
     return result;
   }
   if (ini.SectionExists("Ver")) {
     const int v = ini.ReadInteger("Ver", "v", 0);
     if (v > kListFileVersion) {
       result.RefusedVersion = true;
-      result.Error = QStringLiteral("the list was saved by a newer version (%1); it is not opened.")
-                         .arg(ini.ReadString("Ver", "v"));
+      result.Error = lang::Messages_ListTooNew.arg(ini.ReadString("Ver", "v"));
       return result;
     }
   }
@@ -289,10 +289,7 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
         // Slides are pictures only: a list naming anything else is not taken.
         result.Items.clear();
         result.NotPicture = true;
-        result.Error = QStringLiteral(
-                           "the list names %1, which is not a picture; nothing was "
-                           "read.")
-                           .arg(r.OriginalImageFileName);
+        result.Error = lang::Messages_ListNamesNoPicture.arg(r.OriginalImageFileName);
         return result;
       }
       lastIsPicture = r.ValueType == TMyValueType::vtNone;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "Quill/core/Languages.h"
 #include "Quill/lists/AlbumSettings.h"
 #include "platform/base/paths.h"
 
@@ -66,7 +67,7 @@ QString TPackager::Copy(const QString& path) {
   if (QFileInfo(name).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
     QFile::remove(name);
     if (!QFile::copy(path, name)) {
-      if (error_.isEmpty()) error_ = QStringLiteral("%1 could not be copied to %2.").arg(path, name);
+      if (error_.isEmpty()) error_ = lang::Messages_NotCopied.arg(path, name);
       return {};
     }
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Quill/core/Languages.h"
 #include "platform/base/codepage.h"
 #include "platform/base/regularfile.h"
 
@@ -102,14 +103,13 @@ int LoadTextAsUnicode(const QString& fileName, QByteArray& target, bool detect, 
   // A device or FIFO is never read: it could not end, or would block.
   const nv::TRegularFile opened = nv::OpenRegularFile(f, fileName, std::numeric_limits<qint64>::max());
   if (opened != nv::TRegularFile::Opened) {
-    if (error)
-      *error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, nv::RegularFileProblem(opened));
+    if (error) *error = lang::Messages_TextCannotOpen.arg(fileName, FileProblem(opened));
     return -1;
   }
   auto tooLarge = [&](qint64 size) {
     if (error)
-      *error = QStringLiteral("\"%1\" is too large for a text file (%2 bytes or more; at most %3 are read).")
-                   .arg(fileName, QString::number(size), QString::number(kMaxTextFileSize));
+      *error =
+          lang::Messages_TextTooLarge.arg(fileName, QString::number(size), QString::number(kMaxTextFileSize));
     return -1;
   };
   if (f.size() > kMaxTextFileSize) return tooLarge(f.size());
@@ -118,7 +118,7 @@ int LoadTextAsUnicode(const QString& fileName, QByteArray& target, bool detect, 
   const QByteArray bytes = f.read(kMaxTextFileSize + 1);
   if (bytes.size() > kMaxTextFileSize) return tooLarge(bytes.size());
   if (f.error() != QFileDevice::NoError) {
-    if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString());
+    if (error) *error = lang::Messages_TextCannotRead.arg(fileName, f.errorString());
     return -1;
   }
   return ConvertTextToUnicode(bytes, target, detect, backConversion, error);

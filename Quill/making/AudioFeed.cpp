@@ -35,9 +35,7 @@ class TDecoderWaveSource : public TWaveSource {
   }
   bool Rewind() override { return d_.Seek(0); }
   void Close() override { d_.CloseFile(); }
-  QString LastError() const override {
-    return noSound_ ? QStringLiteral("The file has no sound.") : d_.LastErrMsg();
-  }
+  QString LastError() const override { return noSound_ ? lang::Messages_NoSound : d_.LastErrMsg(); }
 
  private:
   nv::TFFDecoder d_;

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "Quill/core/Languages.h"
 #include "platform/base/numbers.h"
 
 namespace quill {
@@ -158,11 +159,10 @@ TPlanResult PlanTimeLine(int mode, const TSlideScan& scan, int64_t audio, const 
         break;
       case omLoopPictures:
         // Slides of no length would never reach the music's end.
-        if (video <= 0) return {false, QStringLiteral("The pictures have no length to repeat.")};
+        if (video <= 0) return {false, lang::Messages_NoLengthToRepeat};
         // The smallest count whose length passes the music's end.
         if (video < audio) {
-          if (audio / video >= kMaxRepeats)
-            return {false, QStringLiteral("The pictures are too short to repeat over the whole music.")};
+          if (audio / video >= kMaxRepeats) return {false, lang::Messages_PicturesTooShort};
           t.VRTimes = int(audio / video + 1);
         }
         t.FOutputDuration = t.TimeLength = audio;
@@ -170,8 +170,7 @@ TPlanResult PlanTimeLine(int mode, const TSlideScan& scan, int64_t audio, const 
       case omLoopMusic:
         t.LoopMusic = true;
         if (audio < video) {
-          if (video / audio >= kMaxRepeats)
-            return {false, QStringLiteral("The music is too short to repeat over all the pictures.")};
+          if (video / audio >= kMaxRepeats) return {false, lang::Messages_MusicTooShort};
           t.ARTimes = int(video / audio + 1);
         }
         t.FOutputDuration = t.TimeLength = video;
@@ -261,7 +260,7 @@ QString FrameInputOptionText(int rate, const QString& frameSize) {
 TPlanResult MakePlan(const TPlanInput& in, TMakingPlan& plan) {
   TMakingPlan p;
   p.Slides = in.Slides;
-  if (p.Slides.empty()) return {false, QStringLiteral("There are no pictures to make a video of.")};
+  if (p.Slides.empty()) return {false, lang::Messages_NoPictures};
   p.Scan = ScanSlides(p.Slides);
   // Frame size: the profile's, or one made from the reference picture.
   p.OutFrameSize = in.Output.LFrameSize;
@@ -269,7 +268,7 @@ TPlanResult MakePlan(const TPlanInput& in, TMakingPlan& plan) {
     p.OutFrameSize = FrameSizeFromPicture(p.Scan.ImageWidth, p.Scan.ImageHeight, in.Screen);
   const QSize frame = ParseFrameSize(p.OutFrameSize);
   if (frame.width() < 16 || frame.height() < 16 || frame.width() > 8192 || frame.height() > 8192)
-    return {false, QStringLiteral("The output frame size %1 cannot be made.").arg(p.OutFrameSize)};
+    return {false, lang::Messages_FrameSizeNotMade.arg(p.OutFrameSize)};
   p.FFrameWidth = frame.width();
   p.FFrameHeight = frame.height();
   // Modes 3 and 7 fit the picture times to the music; on the copy only.

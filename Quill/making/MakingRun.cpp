@@ -43,7 +43,7 @@ TMakingRun::~TMakingRun() {
 }
 
 TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
-  if (running_) return {false, QStringLiteral("A video is being made already.")};
+  if (running_) return {false, lang::Messages_AlreadyMaking};
   reports_.clear();
   log_.clear();
   task_ = -1;
@@ -309,7 +309,7 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   if (!finished && !stopped) {
     // A failed run leaves no half-written file behind.
     message = t.ExceptionMsg.isEmpty() ? encoder_->LastErrMsg() : t.ExceptionMsg;
-    if (message.isEmpty()) message = QStringLiteral("The video could not be made.");
+    if (message.isEmpty()) message = lang::Messages_VideoNotMade;
     if (!outputFile_.isEmpty() && QFileInfo::exists(outputFile_)) QFile::remove(outputFile_);
   }
   if (!endSent_) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "Quill/core/Languages.h"
 #include "Quill/core/MyRec.h"
 #include "Quill/making/PicturePrep.h"
 #include "Quill/render/slidecompose.h"
@@ -27,7 +28,7 @@ bool RenderWorkPicture(TMyRec& rec, const QString& dataFolder, QStringList* repo
   };
   const QString path = WorkPicturePath(dataFolder, rec.Id);
   if (path.isEmpty()) {
-    report(QStringLiteral("The slide's identifier \"%1\" cannot name a work picture.").arg(rec.Id));
+    report(lang::Messages_BadSlideId.arg(rec.Id));
     return false;
   }
   const QImage source = ReadPicture(rec.OriginalImageFileName, reports);
@@ -50,14 +51,14 @@ bool RenderWorkPicture(TMyRec& rec, const QString& dataFolder, QStringList* repo
 
   if (edited) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-      report(QStringLiteral("The folder of %1 cannot be made.").arg(path));
+      report(lang::Messages_FolderOfNotMade.arg(path));
       return false;
     }
     // Written beside and renamed, so a failed write leaves the old picture.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         !out.convertToFormat(QImage::Format_RGB32).save(&file, "JPG", 100) || !file.commit()) {
-      report(QStringLiteral("The work picture %1 cannot be written.").arg(path));
+      report(lang::Messages_WorkPictureNotWritten.arg(path));
       return false;
     }
     rec.ImageFileName = path;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "Quill/core/Languages.h"
 #include "Quill/profiles/ProfileString.h"
 #include "platform/base/codepage.h"
 #include "platform/base/crc32.h"
@@ -89,11 +90,7 @@ TProfileLoad LoadProfiles(const QString& tablePath, uint32_t key, const QString&
   }
   if (refused > 0)
     r.Warning =
-        tablePath + QStringLiteral(
-                        ": %1 of %2 output profiles cannot be read. The table was written for another "
-                        "copy of the program or is damaged; those profiles are not used.")
-                        .arg(refused)
-                        .arg(r.ProfileCount);
+        tablePath + QStringLiteral(": ") + lang::Messages_ProfilesUnreadable.arg(refused).arg(r.ProfileCount);
   if (profileVersion <= 99 || settingsPath.isEmpty()) return r;
 
   nv::IniFile settings(settingsPath);
@@ -114,10 +111,8 @@ TProfileLoad LoadProfiles(const QString& tablePath, uint32_t key, const QString&
   }
   if (!badOverrides.isEmpty()) {
     if (!r.Warning.isEmpty()) r.Warning += QLatin1Char('\n');
-    r.Warning += settingsPath + QStringLiteral(
-                                    ": the changed output profiles %1 cannot be read; their default "
-                                    "values are used.")
-                                    .arg(badOverrides.join(QStringLiteral(", ")));
+    r.Warning += settingsPath + QStringLiteral(": ") +
+                 lang::Messages_ChangedProfilesUnreadable.arg(badOverrides.join(QStringLiteral(", ")));
   }
   return r;
 }

@@ -25,9 +25,9 @@ void RunAfterDone(int index, TRunEnd end, IAfterDoneWindow& window, IPowerAction
   TPowerAction action;
   if (AfterDonePowerAction(index, &action)) {
     QString error;
-    if (!power) error = QStringLiteral("Power actions are not available on this system.");
+    if (!power) error = lang::Messages_NoPowerActions;
     else if (power->Request(action, &error)) return;
-    window.Error(error.isEmpty() ? QStringLiteral("The power request failed.") : error);
+    window.Error(error.isEmpty() ? lang::Messages_PowerFailed : error);
     return;
   }
   switch (index) {

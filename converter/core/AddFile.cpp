@@ -21,6 +21,7 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   TProbeResult p = ProbeFile(fn);
   if (!p.Ok) {
     res.Error = p.Error;
+    res.Refused = !QFileInfo(fn).isFile();
     return res;
   }
   TMyRec& rec = res.Rec;

@@ -30,8 +30,9 @@ struct TAddRequest {
 struct TAddResult {
   bool Ok = false;
   QString Error;  // the reason shown in the add-file window's error list
-  // Not taken although it was read: its settings were refused (the error
-  // list's heading then does not call it an unknown format).
+  // Not taken for another reason than a format the decoder cannot read: the
+  // file is missing or no regular file, or its settings were refused (the
+  // error list's heading then does not call it an unknown format).
   bool Refused = false;
   TMyRec Rec;
 };

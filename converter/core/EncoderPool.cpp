@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "converter/core/Languages.h"
 #include "converter/core/Profiles.h"
 #include "converter/core/RunTexts.h"
 #include "converter/core/ScriptWriter.h"
@@ -300,7 +301,7 @@ void TEncoderPool::OnTerminate(int slot, const nv::TTerminateInfo& t) {
     const QFileInfo out(r.OutputFileName);
     if (out.isFile() && (!s.OutputExisted || out.lastModified().toMSecsSinceEpoch() != s.OutputStamp))
       QFile::remove(r.OutputFileName);
-    const QString msg = t.ExceptionMsg.isEmpty() ? QStringLiteral("the conversion failed") : t.ExceptionMsg;
+    const QString msg = t.ExceptionMsg.isEmpty() ? lang::Messages_ConversionFailed : t.ExceptionMsg;
     AddError(r.InputFileName.isEmpty() ? r.Caption : r.InputFileName, "Cannot convert, error: " + msg);
     r.Progress = -1;
     emit ErrorListChanged();

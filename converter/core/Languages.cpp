@@ -25,6 +25,16 @@ void LoadLanguageStrings(const QString& fileName) {
   nv::LoadLanguageTable(kTable, LanguageTableSize(), fileName);
 }
 
+QString FileProblem(nv::TRegularFile result) {
+  switch (result) {
+    case nv::TRegularFile::Opened: return {};
+    case nv::TRegularFile::Missing: return lang::Messages_ItCannotBeOpened;
+    case nv::TRegularFile::NotRegular: return lang::Messages_ItIsNotRegular;
+    case nv::TRegularFile::TooLarge: return lang::Messages_ItIsTooLarge;
+  }
+  return {};
+}
+
 QString LanguageFileName(const QString& programFolder) {
   return programFolder + QStringLiteral("Languages/CHS.lang");
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/base/langtable.h"
+#include "platform/base/regularfile.h"
 
 namespace zentor {
 
@@ -27,6 +28,8 @@ void LoadLanguageStrings(const QString& fileName);
 // Why a chosen path is refused (a device, FIFO, socket, folder or nothing),
 // naming it; empty for a regular file.
 QString NotAFileMessage(const QString& path);
+// Why a file was not read, in the language of the texts.
+QString FileProblem(nv::TRegularFile result);
 
 // The language file beside the executable.
 QString LanguageFileName(const QString& programFolder);

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 #include <elf.h>
 
+#include "converter/core/Languages.h"
 #include "platform/base/codepage.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
@@ -114,7 +115,7 @@ TUpdateReply ParseUpdateReply(const QString& reply, int programVersion) {
   static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
   const QString ver = reply.mid(2, 8);
   if (!digits.match(ver).hasMatch()) {
-    r.Error = QStringLiteral("The update server's answer holds no version");
+    r.Error = lang::Messages_UpdateNoVersion;
     return r;
   }
   r.Valid = true;
@@ -130,12 +131,10 @@ TUpdateReply ParseUpdateReply(const QString& reply, int programVersion) {
   const QString hex = Field(reply, QStringLiteral("&sha256="));
   static const QRegularExpression hex64(QStringLiteral("^[0-9a-fA-F]{64}$"));
   if (hex64.match(hex).hasMatch()) r.Sha256 = QByteArray::fromHex(hex.toLatin1());
-  if (!nv::net::IsWebAddress(r.Url)) r.Error = QStringLiteral("The update's address is not a web address");
-  else if (!sizeOk || r.Size < 1 || r.Size > kMaxUpdateSize)
-    r.Error = QStringLiteral("The update's size is not valid");
-  else if (r.ThreadCount < 1 || r.ThreadCount > 10)
-    r.Error = QStringLiteral("The update's part count is not 1 to 10");
-  else if (r.Sha256.size() != 32) r.Error = QStringLiteral("The update's digest is missing");
+  if (!nv::net::IsWebAddress(r.Url)) r.Error = lang::Messages_UpdateNoWebAddress;
+  else if (!sizeOk || r.Size < 1 || r.Size > kMaxUpdateSize) r.Error = lang::Messages_UpdateSizeInvalid;
+  else if (r.ThreadCount < 1 || r.ThreadCount > 10) r.Error = lang::Messages_UpdatePartCount;
+  else if (r.Sha256.size() != 32) r.Error = lang::Messages_UpdateNoDigest;
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "converter/core/Languages.h"
 #include "converter/core/OverlayWindows.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
@@ -75,8 +76,7 @@ bool X264DeviceOptions(const QString& f, QString* fmt, QStringList* add, QString
       if (!prof) {
         *add << "-vprofile baseline";
       } else {
-        if (!Matches(level, "[0-9]{1,2}"))
-          return Fail(error, QStringLiteral("The profile's device \"%1\" names no H.264 level.").arg(f));
+        if (!Matches(level, "[0-9]{1,2}")) return Fail(error, lang::Messages_NoH264Level.arg(f));
         *add << QStringLiteral("-vprofile %1 -level %2").arg(QString::fromLatin1(prof), level);
       }
     }
@@ -108,8 +108,7 @@ QString CropTooLarge(const TOutFileSet& o, bool storedDefault) {
   if (!used || W <= 0 || H <= 0 || std::min({cl, cr, ct, cb}) < 0) return {};
   if (int64_t(cl) + cr < W && int64_t(ct) + cb < H) return {};
   // The reason first: a long path leaves little of the error list's line.
-  return QStringLiteral("The %1crop is larger than the %2x%3 picture (left %4, right %5, top %6, bottom %7).")
-      .arg(storedDefault ? "default " : "")
+  return (storedDefault ? lang::Messages_DefaultCropTooLarge : lang::Messages_CropTooLarge)
       .arg(W)
       .arg(H)
       .arg(cl)
@@ -122,15 +121,13 @@ bool SetInputOptions(nv::TInputOptions& io, const TOutFileSet& o, QString* error
   io = nv::TInputOptions{};
   io.FileName = o.FileName;
   if (!o.IFP_ForceFormat.isEmpty()) {
-    if (!IsName(o.IFP_ForceFormat))
-      return Fail(error,
-                  QStringLiteral("The input format \"%1\" is not a format name.").arg(o.IFP_ForceFormat));
+    if (!IsName(o.IFP_ForceFormat)) return Fail(error, lang::Messages_NotInputFormat.arg(o.IFP_ForceFormat));
     io.Options += " -f " + o.IFP_ForceFormat;
   }
   if (o.IFP_ACodecIslibfaad) io.Options += " -c:a aac";
   if (o.IFP_ACodecIswmalossless) io.Options += " -strict experimental";
   if (o.chkCutClipChecked && o.trcPreviewSelEnd > o.trcPreviewSelStart) {
-    if (o.trcPreviewSelStart < 0) return Fail(error, QStringLiteral("The trim starts before the file."));
+    if (o.trcPreviewSelStart < 0) return Fail(error, lang::Messages_TrimBeforeFile);
     io.Options += " -ss " + FormatTimestamp(o.trcPreviewSelStart);
   }
   return true;
@@ -155,15 +152,13 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   QString ar = p.A_SampleRate > 0 ? QString::number(p.A_SampleRate) : QString();
   if (o.chkAudioVolumeChecked) {
     if (!Matches(o.edtAudioVolumeText.trimmed(), "[0-9]{1,5}"))
-      return Fail(error,
-                  QStringLiteral("The volume \"%1\" is not a whole number.").arg(o.edtAudioVolumeText));
+      return Fail(error, lang::Messages_VolumeNotWhole.arg(o.edtAudioVolumeText));
     add("-vol " + o.edtAudioVolumeText.trimmed());
   }
   QString size = p.V_Resolution;
-  if (!size.isEmpty() && !IsSize(size))
-    return Fail(error, QStringLiteral("The profile's picture size \"%1\" is not of the form W*H.").arg(size));
+  if (!size.isEmpty() && !IsSize(size)) return Fail(error, lang::Messages_SizeNotWxH.arg(size));
   if (!p.V_FrameRate.isEmpty() && !IsRate(p.V_FrameRate))
-    return Fail(error, QStringLiteral("The profile's frame rate \"%1\" is not a number.").arg(p.V_FrameRate));
+    return Fail(error, lang::Messages_FrameRateNotNumber.arg(p.V_FrameRate));
   if (o.IFP_IsRealVideo && Round(o.IFP_VideoFrameRate * 1000) < Round(ReadDecimal(p.V_FrameRate) * 1000))
     p.V_FrameRate = QString::asprintf("%.3f", o.IFP_VideoFrameRate);
   QString r = p.V_FrameRate;
@@ -181,8 +176,7 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
     }
     if (o.DARChanged) asp = "16:9";
   }
-  if (!asp.isEmpty() && !IsAspect(asp))
-    return Fail(error, QStringLiteral("The display aspect \"%1\" is not a ratio.").arg(asp));
+  if (!asp.isEmpty() && !IsAspect(asp)) return Fail(error, lang::Messages_AspectNotRatio.arg(asp));
   if (p.V_BitRate > 0) {
     oo.mVideoBitrate = p.V_BitRate * 1000;
     add("-b:v " + QString::number(p.V_BitRate) + "k");
@@ -332,12 +326,11 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
       cb = ReadInt(o.edtCropBottomText);
   int pl = ReadInt(o.edtPadLeftText), pr = ReadInt(o.edtPadRightText), pt = ReadInt(o.edtPadTopText),
       pb = ReadInt(o.edtPadBottomText);
-  if (hasVideo && (W <= 0 || H <= 0))
-    return Fail(error, QStringLiteral("The picture size of the input is not known."));
+  if (hasVideo && (W <= 0 || H <= 0)) return Fail(error, lang::Messages_InputSizeUnknown);
   const bool cropUsed = (o.chkCropChecked || autoMode == 2) && hasVideo;
   const bool padUsed = (o.chkCropChecked || autoMode == 1) && hasVideo && o.chkCropAddBarChecked;
   if ((cropUsed && std::min({cl, cr, ct, cb}) < 0) || (padUsed && std::min({pl, pr, pt, pb}) < 0))
-    return Fail(error, QStringLiteral("Crop and pad margins cannot be negative."));
+    return Fail(error, lang::Messages_NegativeMargins);
   if (const QString tooLarge = CropTooLarge(o, false); !tooLarge.isEmpty()) return Fail(error, tooLarge);
   if (o.chkCropChecked && !o.toAVSFile && hasVideo) {
     pt = pb = (ct + cb) / 2;
@@ -457,8 +450,7 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   if (oo.mDisableVideo) add("-vn");
   if (p.FileFormats.contains("ipod") || fmt.contains("ipad")) fmt = "ipod";
   for (const QString* name : {&fmt, &vcodec, &acodec})
-    if (!name->isEmpty() && !IsName(*name))
-      return Fail(error, QStringLiteral("\"%1\" is not a format or codec name.").arg(*name));
+    if (!name->isEmpty() && !IsName(*name)) return Fail(error, lang::Messages_NotFormatOrCodec.arg(*name));
   if (!fmt.isEmpty()) add("-f " + fmt);
   if (!ac.isEmpty()) add("-ac " + ac);
   if (!ar.isEmpty()) add("-ar " + ar);

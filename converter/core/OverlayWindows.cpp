@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include "converter/core/Languages.h"
 #include "converter/core/OutFileSet.h"
 #include "converter/core/ScriptWriter.h"
 #include "platform/base/numbers.h"
@@ -86,19 +87,13 @@ bool ReadOverlayPicture(const QString& file, QByteArray* bytes, QImage* picture,
   const QByteArray data = nv::ReadRegularFile(file, kMaxBytes, &opened);
   switch (opened) {
     case nv::TRegularFile::Opened: break;
-    case nv::TRegularFile::Missing:
-      *error = QStringLiteral("The picture %1 cannot be opened.").arg(name);
-      return false;
-    case nv::TRegularFile::TooLarge:
-      *error = QStringLiteral("The picture %1 is too large.").arg(name);
-      return false;
-    case nv::TRegularFile::NotRegular:
-      *error = QStringLiteral("%1 is no picture that can be read.").arg(name);
-      return false;
+    case nv::TRegularFile::Missing: *error = lang::Messages_PictureNotOpened.arg(name); return false;
+    case nv::TRegularFile::TooLarge: *error = lang::Messages_PictureTooLarge.arg(name); return false;
+    case nv::TRegularFile::NotRegular: *error = lang::Messages_NoPicture.arg(name); return false;
   }
   QImage decoded = QImage::fromData(data);
   if (decoded.isNull()) {
-    *error = QStringLiteral("%1 is no picture that can be read.").arg(name);
+    *error = lang::Messages_NoPicture.arg(name);
     return false;
   }
   *bytes = data;

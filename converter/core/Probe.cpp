@@ -167,12 +167,14 @@ TProbeResult ProbeFile(const QString& fileName) {
   if (!r.Error.isEmpty()) return r;
   nv::TFFDecoder dec;
   if (!dec.LoadFile(fileName)) {
-    r.Error = dec.LastErrMsg().isEmpty() ? QStringLiteral("Unknown format.") : dec.LastErrMsg();
+    // The decoder's own words follow as the detail.
+    r.Error = dec.LastErrMsg().isEmpty() ? lang::Messages_UnknownFormat
+                                         : lang::Messages_UnknownFormat + " " + dec.LastErrMsg();
     return r;
   }
   const nv::TFileStreamInfo& fi = dec.FileStreamInfo();
   if (fi.VideoStreamCount == 0 && fi.AudioStreamCount == 0) {
-    r.Error = QStringLiteral("The file holds no video or audio.");
+    r.Error = lang::Messages_NoVideoOrAudio;
     return r;
   }
   TOutFileSet& o = r.Set;

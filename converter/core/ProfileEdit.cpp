@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "converter/core/Languages.h"
 #include "platform/base/ini.h"
 #include "platform/base/savefile.h"
 #include "resources/profiletable/scramble.h"
@@ -147,7 +148,7 @@ bool TProfileStore::Change(const std::function<void(nv::IniFile&)>& edit, QStrin
   edit(ini);
   QString err;
   if (!nv::SaveFileWhole(file_, ini.ToBytes(), &err)) {
-    if (error) *error = QStringLiteral("The profile table \"%1\" cannot be written: %2").arg(file_, err);
+    if (error) *error = lang::Messages_ProfileTableNotWritten.arg(file_, err);
     return false;
   }
   return true;

@@ -146,8 +146,7 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
   nv::TRegularFile read;
   const QByteArray bytes = nv::ReadRegularFile(fileName, kMaxProfileTableBytes, &read);
   if (read != nv::TRegularFile::Opened) {
-    t.Error = QStringLiteral("The profile table \"%1\" cannot be read: %2.")
-                  .arg(fileName, nv::RegularFileProblem(read));
+    t.Error = lang::Messages_ProfileTableUnreadable.arg(fileName, FileProblem(read));
     return t;
   }
   // Every line the table's writer makes ends with a line break and every
@@ -193,9 +192,8 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
       }
       const TOutputProfileOptions o = ParseProfileString(sec + "||" + keys[j] + "||" + value);
       if (!IsFormatName(o.Formats, false) || !IsFormatName(o.FileFormats, true)) {
-        t.Refused << QStringLiteral(
-                         "The profile \"%1\" of \"%2\" is left out: its format \"%3\" is not a format name.")
-                         .arg(keys[j], sec, IsFormatName(o.Formats, false) ? o.FileFormats : o.Formats);
+        t.Refused << lang::Messages_ProfileLeftOut.arg(
+            keys[j], sec, IsFormatName(o.Formats, false) ? o.FileFormats : o.Formats);
         continue;
       }
       TProfileItem p;
@@ -210,12 +208,7 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
     c.KeyCount = int(c.Profiles.size()) + 1;
     if (!c.Profiles.isEmpty()) t.Categories << c;
   }
-  if (bad > 0)
-    errors.prepend(
-        QStringLiteral("%1 profile(s) of \"%2\" could not be read; the table does not belong to this "
-                       "program or is damaged.")
-            .arg(bad)
-            .arg(fileName));
+  if (bad > 0) errors.prepend(lang::Messages_ProfilesUnreadable.arg(bad).arg(fileName));
   t.Error = errors.join('\n');
   return t;
 }

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "converter/core/Languages.h"
 #include "converter/core/Profiles.h"
 #include "converter/core/ScriptWriter.h"
 
@@ -18,7 +19,7 @@ void TScriptNames::ResetForRun() {
 
 QString TScriptNames::Save(const QString& folder, const QStringList& lines, QString* error) {
   if (!QDir().mkpath(folder)) {
-    *error = QStringLiteral("The temporary folder %1 cannot be made.").arg(folder);
+    *error = lang::Messages_TempFolderNotMade.arg(folder);
     return {};
   }
   QByteArray text;
@@ -42,7 +43,7 @@ QString TScriptNames::Save(const QString& folder, const QStringList& lines, QStr
     }
     return name;
   }
-  *error = QStringLiteral("No free script name in %1.").arg(folder);
+  *error = lang::Messages_NoScriptName.arg(folder);
   return {};
 }
 

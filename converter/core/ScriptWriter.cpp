@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "converter/core/Languages.h"
 #include "converter/core/Profiles.h"
 #include "platform/base/numbers.h"
 #include "platform/script/script.h"
@@ -114,7 +115,7 @@ QString SubtitleLine(const TOutFileSet& o, const TScriptContext& ctx, const QStr
   if (ext == u".srt" || ext == u".ssa") {
     path = ctx.SetStyleFile ? ctx.SetStyleFile(o, ext == u".srt" ? 0 : 1) : QString();
     if (path.isEmpty()) {
-      *error = QStringLiteral("The subtitle file %1 cannot be read.").arg(name);
+      *error = lang::Messages_SubtitleUnreadable.arg(name);
       return {};
     }
   } else if (ext == u".ass") {
@@ -123,8 +124,7 @@ QString SubtitleLine(const TOutFileSet& o, const TScriptContext& ctx, const QStr
     return QStringLiteral("%1=VobSub(%1,%2)")
         .arg(var, Lit(o.SubtitleFile.left(o.SubtitleFile.size() - ext.size())));
   } else {
-    *error =
-        QStringLiteral("%1 is no subtitle file that can be drawn (.srt, .ssa, .ass, .idx/.sub).").arg(name);
+    *error = lang::Messages_NoSubtitleFile.arg(name);
     return {};
   }
   return QStringLiteral("%1=TextSub(%1,%2)").arg(var, Lit(path));
@@ -286,9 +286,7 @@ QStringList ItemLines(TOutFileSet& o, const TScriptContext& ctx, bool preview, Q
     const int w = ((o.IFP_VideoWidth - left - right) / 2) * 2,
               h = ((o.IFP_VideoHeight - top - bottom) / 2) * 2;
     if (w <= 0 || h <= 0) {
-      *error = QStringLiteral("The crop margins leave no picture of the %1x%2 frame.")
-                   .arg(o.IFP_VideoWidth)
-                   .arg(o.IFP_VideoHeight);
+      *error = lang::Messages_CropLeavesNothing.arg(o.IFP_VideoWidth).arg(o.IFP_VideoHeight);
       return {};
     }
     l << QStringLiteral("clip=clip.crop(%1,%2,%3,%4)").arg(left).arg(top).arg(w).arg(h);
@@ -342,7 +340,7 @@ QStringList ItemLines(TOutFileSet& o, const TScriptContext& ctx, bool preview, Q
     const int64_t b = TrimFrame(o.trcPreviewSelEnd, o.IFP_VideoFrameRate);
     // An end at frame 0 would read as "to the end" in a script: it keeps nothing.
     if (b <= 0 || b < a) {
-      *error = QStringLiteral("The trimmed part keeps no frame of the file.");
+      *error = lang::Messages_TrimKeepsNothing;
       return {};
     }
     l << QStringLiteral("clip=Trim(clip,%1,%2)").arg(a).arg(b);
@@ -367,7 +365,7 @@ QStringList PreviewScriptLines(TOutFileSet& o, const TScriptContext& ctx, QStrin
 QStringList MergeScriptLines(TOutFileSet& m, const std::vector<TOutFileSet*>& clips,
                              const TScriptContext& ctx, QString* error) {
   if (clips.empty()) {
-    *error = QStringLiteral("The merged item has no parts.");
+    *error = lang::Messages_MergeNoParts;
     return {};
   }
   const QString wh = GetVedioWidthHeight(m.ProfileStr);
@@ -380,8 +378,7 @@ QStringList MergeScriptLines(TOutFileSet& m, const std::vector<TOutFileSet*>& cl
   }
   if (m.IFP_VideoWidth <= 0 || m.IFP_VideoHeight <= 0 || m.IFP_AudioSampleRate <= 0 ||
       m.IFP_VideoFrameRate <= 0) {
-    *error =
-        QStringLiteral("The merged item has no frame size, frame rate or sample rate to join its parts at.");
+    *error = lang::Messages_MergeNoCommon;
     return {};
   }
   QStringList l;
@@ -403,8 +400,7 @@ QStringList MergeScriptLines(TOutFileSet& m, const std::vector<TOutFileSet*>& cl
       const int64_t a = TrimFrame(s.trcPreviewSelStart, s.IFP_VideoFrameRate);
       const int64_t b = TrimFrame(s.trcPreviewSelEnd, s.IFP_VideoFrameRate);
       if (b <= 0 || b < a) {
-        *error =
-            QStringLiteral("The trimmed part of %1 keeps no frame.").arg(QFileInfo(s.FileName).fileName());
+        *error = lang::Messages_PartTrimKeepsNothing.arg(QFileInfo(s.FileName).fileName());
         return {};
       }
       l << QStringLiteral("clip%1=Trim(clip%1,%2,%3)").arg(n).arg(a).arg(b);
@@ -447,7 +443,7 @@ QStringList TrimScriptLines(TOutFileSet& s, const QString& source,
   }
   if (last == 1 && !kept.empty()) {
     // Every part rounds to nothing: the whole file is not what was asked for.
-    *error = QStringLiteral("The trimmed parts keep no frame of the file.");
+    *error = lang::Messages_TrimsKeepNothing;
     return {};
   }
   l << Mod4Clip(last, QStringLiteral("clip%1 = ").arg(last), "");

@@ -5,6 +5,7 @@
 #include <QImageWriter>
 #include <algorithm>
 
+#include "converter/core/Languages.h"
 #include "platform/base/savefile.h"
 #include "platform/gfx/gifwriter.h"
 
@@ -28,7 +29,7 @@ QString GetSaveImageFile(const QString& folder, const QString& inputFileName, co
 
 bool SaveSnapshot(const QImage& picture, const QString& fileName, int imageFormats, QString* error) {
   if (picture.isNull() || picture.width() <= 0) {
-    if (error) *error = QStringLiteral("There is no picture to save");
+    if (error) *error = lang::Messages_NoPictureToSave;
     return false;
   }
   const int fmt = SnapshotFormat(imageFormats);

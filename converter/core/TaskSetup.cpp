@@ -1,5 +1,6 @@
 #include "converter/core/TaskSetup.h"
 
+#include "converter/core/Languages.h"
 #include "converter/core/OverlayWindows.h"
 #include "converter/core/PoolEncoder.h"
 
@@ -97,7 +98,7 @@ TSetupResult AddMergeFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
   if (Stopped(ctx) || !BuildOptions(item, ctx, &io, &oo, &r)) return r;
   oo.Join = true;
   if (item.InputFileNameList.isEmpty()) {
-    r.Errors.push_back({shown, QStringLiteral("File open error: the merge has no parts")});
+    r.Errors.push_back({shown, "File open error: " + lang::Messages_MergeNoPartsShort});
     return r;
   }
   const int idx = e.AddTask(item.InputFileNameList.first(), io);
@@ -205,7 +206,7 @@ TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& c
     r.Errors.push_back({shown, QStringLiteral("Cannot convert, error: %1").arg(err)});
     return r;
   };
-  QString err = QStringLiteral("no script folder for this run");
+  QString err = lang::Messages_NoScriptFolder;
   QString input = o.FileName;
   bool scripted = false;
   if (item.ImageIndex == nkMerged || item.ImageIndex == nkTrimmed) {

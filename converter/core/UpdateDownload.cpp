@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "converter/core/Languages.h"
 #include "platform/base/paths.h"
 
 namespace zentor {
@@ -35,16 +36,13 @@ bool TUpdateDownload::VerifyProgram(const QString& file, const TUpdateSource& so
     return false;
   };
   QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("The downloaded update cannot be read"));
-  if (f.size() != source.Size)
-    return fail(
-        QStringLiteral("The downloaded update has %1 bytes instead of %2").arg(f.size()).arg(source.Size));
-  if (!IsProgramForThisSystem(f.peek(64)))
-    return fail(QStringLiteral("The downloaded update is not a program for this system"));
+  if (!f.open(QIODevice::ReadOnly)) return fail(lang::Messages_UpdateUnreadable);
+  if (f.size() != source.Size) return fail(lang::Messages_UpdateWrongSize.arg(f.size()).arg(source.Size));
+  if (!IsProgramForThisSystem(f.peek(64))) return fail(lang::Messages_UpdateNotForSystem);
   QCryptographicHash h(QCryptographicHash::Sha256);
-  if (!h.addData(&f)) return fail(QStringLiteral("The downloaded update cannot be read"));
+  if (!h.addData(&f)) return fail(lang::Messages_UpdateUnreadable);
   if (source.Sha256.size() != 32 || h.result() != source.Sha256)
-    return fail(QStringLiteral("The downloaded update is not the announced program (its digest differs)"));
+    return fail(lang::Messages_UpdateDigestDiffers);
   return true;
 }
 
@@ -60,13 +58,12 @@ bool TUpdateDownload::Start(QString* error) {
     if (error) *error = e;
     return false;
   };
-  if (running_) return fail(QStringLiteral("The download is running"));
+  if (running_) return fail(lang::Messages_DownloadRunning);
   if (source_.Sha256.size() != 32 || !nv::net::IsWebAddress(source_.Url))
-    return fail(QStringLiteral("The update is not described completely"));
+    return fail(lang::Messages_UpdateIncomplete);
   plan_ = MakeDownloadPlan(folder_, source_.Size, source_.ThreadCount);
-  if (plan_.isEmpty())
-    return fail(QStringLiteral("The update cannot be split into %1 parts").arg(source_.ThreadCount));
-  if (!QDir().mkpath(folder_)) return fail(QStringLiteral("The folder %1 cannot be made").arg(folder_));
+  if (plan_.isEmpty()) return fail(lang::Messages_UpdateNotSplit.arg(source_.ThreadCount));
+  if (!QDir().mkpath(folder_)) return fail(lang::Messages_FolderNotMade.arg(folder_));
   QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   resuming_ = true;
   for (const TDownloadPart& p : plan_) resuming_ = resuming_ && QFileInfo::exists(p.FileName);
@@ -80,7 +77,7 @@ bool TUpdateDownload::Start(QString* error) {
     part->File.setFileName(p.FileName);
     if (!part->File.open(QIODevice::ReadWrite)) {
       parts_.clear();
-      return fail(QStringLiteral("The part file %1 cannot be written").arg(p.FileName));
+      return fail(lang::Messages_PartNotWritten.arg(p.FileName));
     }
     const qint64 length = p.Last - p.First + 1, s = part->File.size();
     if (resuming_ && s > 0 && s <= length) {
@@ -124,12 +121,12 @@ qint64 TUpdateDownload::Received() const {
 void TUpdateDownload::PartDone(int index, bool ok, const QString& error) {
   Part* part = parts_[size_t(index)].get();
   part->File.close();
-  if (!ok) errors_ << QStringLiteral("Part %1: %2").arg(part->Plan.Number).arg(error);
+  if (!ok) errors_ << lang::Messages_UpdatePart.arg(part->Plan.Number).arg(error);
   if (++finished_ < int(parts_.size())) return;
   running_ = false;
   if (cancelled_) return;
   if (!errors_.isEmpty()) {
-    emit Finished(false, QStringLiteral("The update could not be downloaded:\n") + errors_.join('\n'));
+    emit Finished(false, lang::Messages_UpdateNotDownloaded + "\n" + errors_.join('\n'));
     return;
   }
   QString err;
@@ -143,27 +140,27 @@ bool TUpdateDownload::Join(QString* error) {
   {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-      *error = QStringLiteral("The update cannot be written: %1").arg(out.errorString());
+      *error = lang::Messages_UpdateNotWritten.arg(out.errorString());
       return false;
     }
     for (const auto& p : parts_) {
       QFile in(p->Plan.FileName);
       if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("A part of the update is missing");
+        *error = lang::Messages_UpdatePartMissing;
         out.remove();
         return false;
       }
       while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-          *error = QStringLiteral("The update cannot be written: %1").arg(out.errorString());
+          *error = lang::Messages_UpdateNotWritten.arg(out.errorString());
           out.remove();
           return false;
         }
       }
     }
     if (!out.flush()) {
-      *error = QStringLiteral("The update cannot be written: %1").arg(out.errorString());
+      *error = lang::Messages_UpdateNotWritten.arg(out.errorString());
       out.remove();
       return false;
     }
@@ -172,7 +169,7 @@ bool TUpdateDownload::Join(QString* error) {
   for (const auto& p : parts_) QFile::remove(p->Plan.FileName);
   if (!VerifyProgram(target, source_, error)) {
     QFile::remove(target);
-    *error += QStringLiteral("; nothing of it was kept.");
+    *error += lang::Messages_UpdateNothingKept;
     return false;
   }
   QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

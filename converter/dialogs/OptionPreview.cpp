@@ -344,7 +344,7 @@ void TfrmOption::btnPlayClick() {
   // A merged item has no single file to show; a file that is gone is said.
   if (EditFileIndex == nkMerged) return;
   if (!QFileInfo(fFileName).isFile()) {
-    ShowPreviewMessage(QStringLiteral("%1: No such file or directory").arg(fFileName));
+    ShowPreviewMessage(lang::Messages_NoSuchFile.arg(fFileName));
     return;
   }
   // The item's file, or the preview script when the file alone would not

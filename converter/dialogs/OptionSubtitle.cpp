@@ -231,7 +231,7 @@ void TfrmOption::btnSubtitleSaveClick() {
                                               {"SubtitleEncoding", d.Encoding}};
   for (const auto& [key, value] : keys)
     if (!WriteOptionInteger(OptionsFile, QLatin1String(key), value)) {
-      Message(QStringLiteral("The subtitle defaults cannot be kept in %1.").arg(OptionsFile));
+      Message(lang::Messages_SubtitleDefaultsNotKept.arg(OptionsFile));
       return;
     }
 }

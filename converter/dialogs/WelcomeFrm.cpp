@@ -5,15 +5,10 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "converter/core/Languages.h"
 #include "resources/converter/zentorpictures.h"
 
 namespace zentor {
-
-namespace {
-
-constexpr const char* kNotice = "Norvane video suite - many files, several encoders, one click";
-
-}  // namespace
 
 TfrmWelcome::TfrmWelcome(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -37,8 +32,8 @@ TfrmWelcome::TfrmWelcome(QWidget* owner) : QDialog(owner) {
   Label2 = text(QStringLiteral("Version: 4.00.509"), Qt::white, 30, 160, 13);
   // The notice twice: the black copy a pixel to the right and below makes
   // the white one's shadow.
-  Label1 = text(QString::fromLatin1(kNotice), Qt::black, 31, 216, 12);
-  Label3 = text(QString::fromLatin1(kNotice), Qt::white, 30, 215, 12);
+  Label1 = text(lang::Messages_Notice, Qt::black, 31, 216, 12);
+  Label3 = text(lang::Messages_Notice, Qt::white, 30, 215, 12);
   for (QLabel* l : {Image1, Label1, Label2, Label3}) l->installEventFilter(this);
   Timer1 = new QTimer(this);
   Timer1->setInterval(3000);

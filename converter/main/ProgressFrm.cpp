@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include "converter/core/Languages.h"
 #include "converter/core/RunTexts.h"
@@ -121,21 +122,37 @@ void TfrmProgress::EnableMain(bool enabled) {
   if (host_.MainWindow) host_.MainWindow->setEnabled(enabled);
 }
 
+// Placed by its frame, title bar included. Until the window system has
+// framed this window the main window's frame stands for its margins.
+void TfrmProgress::Place() {
+  QWidget* m = host_.MainWindow;
+  if (!m) return;
+  QMargins margins;
+  if (const QWindow* h = windowHandle()) margins = h->frameMargins();
+  if (margins.isNull() && m->windowHandle()) margins = m->windowHandle()->frameMargins();
+  const QScreen* s = m->screen();
+  const QPoint at =
+      ProgressWindowPlace(m->frameGeometry(), size().grownBy(margins), s ? s->availableGeometry() : QRect());
+  if (at != frameGeometry().topLeft()) move(at);
+}
+
 void TfrmProgress::Timer1Timer() {
   const bool tabs = PageControlFPreview->count() > 0;
   PageControlFPreview->setVisible(tabs);
   if (tabs) {
     if (!placed_ || !isVisible()) {
       placed_ = true;
+      frameChecked_ = false;
       EnableMain(false);
-      if (QWidget* m = host_.MainWindow) {
-        const QScreen* s = m->screen();
-        move(ProgressWindowPlace(m->frameGeometry(), frameGeometry().size(),
-                                 s ? s->availableGeometry() : QRect()));
-      }
+      Place();
       show();
       raise();
       activateWindow();
+    } else if (!frameChecked_) {
+      // The window system frames the window after it is shown: the frame
+      // first known then decides, once, so the user may move it freely later.
+      frameChecked_ = true;
+      Place();
     }
   } else if (Showed) {
     hide();

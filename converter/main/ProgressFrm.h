@@ -77,8 +77,10 @@ class TfrmProgress : public QDialog {
 
  private:
   void EnableMain(bool enabled);
+  void Place();
   TRunHost host_;
   bool placed_ = false;
+  bool frameChecked_ = false;  // placed again once the real frame is known
 };
 
 // The preview object of a task whose encoder has a TfrmProgress page

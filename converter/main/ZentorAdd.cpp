@@ -172,9 +172,9 @@ void TfrmMain::OnProbeFinished(bool cancelled) {
     frmAddFile->hide();
     raise();
     activateWindow();
-    // Files refused for their settings are no unknown format: the list is
-    // headed as files that cannot be converted (each line says why).
-    frmAddFile->SetErrorMode(settingsRefused_ ? lang::AddFile_Error : lang::AddFile_ErrFiles);
+    // Files refused for another reason than their format are headed as not
+    // added (each line says why): nothing was converted yet.
+    frmAddFile->SetErrorMode(settingsRefused_ ? lang::Messages_AddRefused : lang::AddFile_ErrFiles);
     setEnabled(true);
     // Shown again it keeps its old place in the stack of windows: it is
     // raised above the main window once it is up.

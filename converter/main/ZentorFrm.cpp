@@ -46,8 +46,6 @@ namespace suite = nv::suite;
 using nv::ui::PngImageList;
 using nv::ui::PngImageView;
 
-const char* const kLaterFeature = "Comes with a later version of Zentor / 将在后续版本中提供";
-
 namespace {
 
 QString MajorMinor(const QString& release) {
@@ -99,7 +97,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   // 7. The private work folder.
   QString err;
   TempFolder = MakeTempFolder(&err);
-  if (TempFolder.isEmpty()) StartupError += "The work folder cannot be made: " + err + "\n";
+  if (TempFolder.isEmpty()) StartupError += lang::Messages_WorkFolderNotMade + err + "\n";
   // 8, 9.
   // Without a settings or data folder the files live in the work folder for
   // this run only, never in the current folder.
@@ -137,8 +135,7 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
   if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
   for (const QString& refused : Profiles.Refused) StartupError += refused + "\n";
   if (Profiles.Categories.isEmpty() && Profiles.Error.isEmpty())
-    StartupError +=
-        QStringLiteral("The profile table \"%1\" is missing.\n").arg(ProgramFolder + kProfileTableFileName);
+    StartupError += lang::Messages_ProfileTableMissing.arg(ProgramFolder + kProfileTableFileName) + "\n";
   // The codec environment: each missing part is reported with its message.
   QStringList cells;
   for (const TProfileCategory& c : Profiles.Categories)
@@ -164,7 +161,7 @@ void TfrmMain::Initialize() {
   CPUThreadsCount = std::max(1, QThread::idealThreadCount());
   QString err;
   if (!CreateOptionsFileIfMissing(OptionsFile, &err))
-    StartupError += QStringLiteral("The settings cannot be kept (%1): %2\n").arg(OptionsFile, err);
+    StartupError += lang::Messages_SettingsNotKept.arg(OptionsFile, err) + "\n";
   TOptionsContext ctx;
   ctx.CPUThreadsCount = CPUThreadsCount;
   ctx.DocumentsFolder = nv::ExcludeTrailingPathDelimiter(
@@ -244,15 +241,15 @@ void TfrmMain::InitInterface() {
 }
 
 void TfrmMain::MarkLater(QWidget* w) {
-  w->setToolTip(w->toolTip().isEmpty() ? QString::fromUtf8(kLaterFeature)
-                                       : w->toolTip() + "\n" + QString::fromUtf8(kLaterFeature));
+  w->setToolTip(w->toolTip().isEmpty() ? lang::Messages_LaterFeature
+                                       : w->toolTip() + "\n" + lang::Messages_LaterFeature);
   w->setProperty("later", true);
   SetCommandEnabled(w, false);
 }
 
 void TfrmMain::MarkLater(QAction* a) {
-  a->setToolTip(QString::fromUtf8(kLaterFeature));
-  a->setStatusTip(QString::fromUtf8(kLaterFeature));
+  a->setToolTip(lang::Messages_LaterFeature);
+  a->setStatusTip(lang::Messages_LaterFeature);
   a->setProperty("later", true);
   a->setEnabled(false);
 }
@@ -440,8 +437,7 @@ void TfrmMain::btnOpenFolderClick() {
   }
   // The folder is fine; what is missing is a program of the desktop to show it.
   if (!nv::desktop::ShellOpen(QUrl::fromLocalFile(folder)))
-    ShowError(QStringLiteral("No program of this desktop opens folders; the output is in:\n") +
-              QDir::toNativeSeparators(folder));
+    ShowError(lang::Messages_NoFolderProgram + "\n" + QDir::toNativeSeparators(folder));
 }
 
 void TfrmMain::edOutPathButtonClick() {

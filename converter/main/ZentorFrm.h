@@ -72,9 +72,6 @@ struct TZentorStartup {
   bool OnlineServices = true;
 };
 
-// The tooltip of commands whose features come with a later version.
-extern const char* const kLaterFeature;
-
 class TfrmMain : public QWidget {
   Q_OBJECT
  public:

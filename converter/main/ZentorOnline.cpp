@@ -108,9 +108,7 @@ void TfrmMain::CheckUpdateTerminate(bool answered) {
   if (!AutomaticCheck) {
     // A reply that came but announces an update that cannot be checked is
     // no network error.
-    if (r.Valid && r.Newer)
-      ShowError(
-          QStringLiteral("The new version could not be verified: %1. Nothing was downloaded.").arg(r.Error));
+    if (r.Valid && r.Newer) ShowError(lang::Messages_UpdateNotVerified.arg(r.Error));
     else ShowError(nv::Format(lang::Dialog_NetworkErr, QStringLiteral("\n\n")));
   }
   if (!FallbackUsed) {
@@ -197,14 +195,14 @@ void TfrmMain::StartDownloadedUpdate() {
   QString err;
   if (!TUpdateDownload::VerifyProgram(program, UpdateSource, &err)) {
     QFile::remove(program);
-    ShowError(err + QStringLiteral("; the update was not started."));
+    ShowError(err + lang::Messages_UpdateNotStarted);
     return;
   }
   if (HubWindow != 0)
     nv::suite::SendMessage(nv::suite::kHubWindowClass, HubWindow, nv::suite::WM_CLOSEWIN, 1, 1, nullptr,
                            2000);
   if (!nv::suite::StartProcess(program, {program, "/SILENT", "/NOCANCEL", "/DIR=" + ProgramFolder}, this, {}))
-    ShowError(QStringLiteral("The update program cannot be started: ") + program);
+    ShowError(lang::Messages_UpdateProgramNotStarted + program);
 }
 
 }  // namespace zentor

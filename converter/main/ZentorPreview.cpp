@@ -284,7 +284,7 @@ void TfrmMain::FFPlayerOpenFailed(const QString& message) {
   PreviewOpenning = false;
   ShowIdlePicture();
   ImagePreview->show();
-  const QString text = message.isEmpty() ? QStringLiteral("The file cannot be played") : message;
+  const QString text = message.isEmpty() ? lang::Messages_CannotPlay : message;
   Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideMiddle, Label1->width()));
   Label1->setToolTip(text);
   SetCommandEnabled(btnStopPlay, false);

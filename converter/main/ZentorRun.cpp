@@ -221,7 +221,7 @@ void TfrmMain::StartConvertList() {
   btnPauseResume->Tag = 0;
   if (!Pool->Start(s)) {
     Converting = false;
-    ShowError(QStringLiteral("The conversion cannot start."));
+    ShowError(lang::Messages_ConversionCannotStart);
   }
   UpdateCommands();
 }

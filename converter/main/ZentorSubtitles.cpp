@@ -124,7 +124,7 @@ void TfrmMain::popupMenuDisableIntSubClick() {
   HideOwnSubtitle = popupMenuDisableIntSub->isChecked();
   nv::SetScriptDrawsOwnSubtitles(!HideOwnSubtitle);
   if (!DisableMKVInterSub(OptionsFile, HideOwnSubtitle))
-    ShowError(QStringLiteral("The setting cannot be kept in %1.").arg(OptionsFile));
+    ShowError(lang::Messages_SettingNotKept.arg(OptionsFile));
 }
 
 void TfrmMain::FillAudioTrackCombo(const QStringList& tracks, int index) {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "converter/core/Languages.h"
 #include "converter/core/ZentorSettings.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/paths.h"
@@ -28,7 +29,7 @@ class TZentorApplication : public QApplication {
     } catch (const std::exception& ex) {
       Report(QString::fromLocal8Bit(ex.what()));
     } catch (...) {
-      Report(QStringLiteral("Unknown error"));
+      Report(zentor::lang::Messages_UnknownError);
     }
     return false;
   }

@@ -144,7 +144,7 @@ TEST(ZentorAccept, TakesAFileWithItsProfileAndWritesNothing) {
 TEST(ZentorAccept, RefusedFilesSayWhy) {
   QTemporaryDir out;
   nv::TFFEncoder probe;
-  // refused: the file was read and its settings refused.
+  // refused: for another reason than a format the decoder cannot read.
   struct Case {
     QString file, cell;
     QString start;
@@ -152,7 +152,7 @@ TEST(ZentorAccept, RefusedFilesSayWhy) {
   };
   const QString none = F().dir.path() + "/none.mp4";
   const Case cases[] = {
-      {F().broken, kMp4, "", false},
+      {F().broken, kMp4, "Unknown format. ", false},
       {none, kMp4, nv::Format(lang::Dialog_NotAFileMissing, {none}), false},
       {"/dev/zero", kMp4, nv::Format(lang::Dialog_NotAFileDevice, {"/dev/zero"}), false},
       // The profile names an encoder this build lacks: the engine refuses the task.

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProcess>
 #include <QUrl>
 
 #include "converter/core/Languages.h"
@@ -244,11 +245,12 @@ TEST(ZentorAddFileWindow, ProgressModeStaysOpenErrorModeClosesWithOk) {
   EXPECT_EQ(f.lbxErrFile->count(), 0);
 }
 
-// A crop kept as the default (Save as default on the crop page) that is
-// larger than a picture: the files it leaves nothing of are refused with the
-// crop as the reason, under a heading that does not call them an unknown
-// format; a file the decoder cannot open still gets that heading.
-TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
+// The window in Chinese, as installed. A crop kept as the default (Save as
+// default on the crop page) that is larger than a picture, a missing file
+// and a pipe are refused with their reason in Chinese, under a heading that
+// says they were not added; a file the decoder cannot open is an unknown
+// format, the decoder's words after the Chinese lead.
+TEST(ZentorAdding, RefusalsAtAddingSpeakTheWindowsLanguage) {
   const TEditDefaults keep = EditDefaults();
   Window win(zentortest::kBin, {}, [](const QString& options) {
     TEditDefaults d;
@@ -258,8 +260,13 @@ TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
     ASSERT_TRUE(WriteEditDefaults(options, d));
   });
   TfrmMain& w = *win.w;
-  const QString crop =
-      "The default crop is larger than the %1 picture (left 150, right 100, top 0, bottom 0).";
+  ASSERT_EQ(w.menuFile->title().trimmed(), QString::fromUtf8("文件(&F)"));
+  const QString crop = QString::fromUtf8("默认裁剪大于 %1 的画面（左 150，右 100，上 0，下 0）。");
+  const QString notAdded = QString::fromUtf8("以下文件无法添加："),
+                unknown = QString::fromUtf8("未知格式，以下文件加载失败：");
+  QTemporaryDir dir;
+  const QString missing = dir.path() + "/missing.mp4", pipe = dir.path() + "/pipe.mp4";
+  ASSERT_EQ(QProcess::execute("mkfifo", {pipe}), 0);
   struct Case {
     QStringList files;
     QStringList lines;
@@ -268,12 +275,15 @@ TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
   const Case cases[] = {
       // 320 wide: the crop fits and the clip is taken.
       {{F().video}, {}, {}},
-      {{F().picture, F().tone}, {F().picture + " (" + crop.arg("200x150") + ")"}, lang::AddFile_Error},
-      {{F().broken}, {F().broken + " ("}, lang::AddFile_ErrFiles},
+      {{F().picture, F().tone}, {F().picture + " (" + crop.arg("200x150") + ")"}, notAdded},
+      {{F().broken}, {F().broken + QString::fromUtf8(" (未知格式。")}, unknown},
+      {{missing, pipe},
+       {missing + QString::fromUtf8(" (文件不存在。)"), pipe + QString::fromUtf8(" (这不是普通文件")},
+       notAdded},
       // Both kinds in one pass: the heading fits both.
       {{F().broken, F().portrait},
-       {F().broken + " (", F().portrait + " (" + crop.arg("180x320") + ")"},
-       lang::AddFile_Error},
+       {F().broken + QString::fromUtf8(" (未知格式。"), F().portrait + " (" + crop.arg("180x320") + ")"},
+       notAdded},
   };
   int taken = 0;
   for (const Case& c : cases) {

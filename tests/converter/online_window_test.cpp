@@ -161,8 +161,7 @@ TEST(ZentorOnline, ANewVersionWithoutItsDigestSaysItCannotBeVerified) {
   w.menuCheckforupdates->trigger();
   ASSERT_TRUE(WaitFor([&] { return !rw.messages.isEmpty() && w.menuCheckforupdates->isEnabled(); }));
   ASSERT_EQ(rw.messages.size(), 1);
-  EXPECT_TRUE(rw.messages[0].contains("could not be verified")) << rw.messages[0].toStdString();
-  EXPECT_TRUE(rw.messages[0].contains("digest")) << rw.messages[0].toStdString();
+  EXPECT_EQ(rw.messages[0], lang::Messages_UpdateNotVerified.arg(lang::Messages_UpdateNoDigest));
   EXPECT_NE(rw.messages[0], nv::Format(lang::Dialog_NetworkErr, QStringLiteral("\n\n")));
   EXPECT_TRUE(rw.questions.isEmpty());
   EXPECT_TRUE(srv.web.RangeHeaders.filter("bytes=").isEmpty());

@@ -288,6 +288,45 @@ TEST(ZentorRunWindow, ProgressWindowTabsCountUpAndATabCloseStopsItsTask) {
   EXPECT_TRUE(w.Converting);
 }
 
+// From a main window at the bottom of the screen the progress window is
+// placed by its frame: the title bar and the button row both stay on the
+// screen's free area.
+TEST(ZentorRunWindow, ProgressWindowFromTheScreensBottomKeepsItsFrameOnTheScreen) {
+  RunWindow rw(true);
+  TfrmMain& w = *rw.w;
+  w.Options.ShowRTPreview = true;
+  w.BannerHidden = true;  // lower than the screen, so the frame alone decides
+  rw.AddItem("a");
+  const QRect screen = w.screen()->availableGeometry();
+  // Its lower part beyond the screen: centred over it the progress window
+  // would be too.
+  w.move(screen.left(), screen.bottom() - w.frameGeometry().height() + 41);
+  ASSERT_EQ(w.frameGeometry().bottom(), screen.bottom() + 40);
+  ASSERT_GT(w.frameGeometry().height(), w.height()) << "the main window has a frame";
+  w.btnStartClick();
+  rw.Settle();
+  ASSERT_TRUE(w.frmProgress);
+  TfrmProgress& p = *w.frmProgress;
+  nv::TFFmpeg* t = rw.factory->RunningOn("/in/a.avi")->Task(0);
+  auto* pv = new TTabPreviewer(t->FPagectrl.data(), t->FfileName, t->FTabSheetShowEvent);
+  QImage frame(160, 120, QImage::Format_ARGB32);
+  frame.fill(Qt::darkCyan);
+  pv->PaintFrame(frame, 1, 0);
+  rw.Settle();
+  ASSERT_TRUE(p.isVisible());
+  // The next tick sees the frame the window system gave it.
+  p.Timer1Timer();
+  ASSERT_GT(p.frameGeometry().height(), p.height()) << "the window has a frame";
+  EXPECT_TRUE(screen.contains(p.frameGeometry())) << p.frameGeometry().bottom() << " " << screen.bottom();
+  EXPECT_EQ(p.frameGeometry().bottom(), screen.bottom());
+  EXPECT_TRUE(screen.contains(p.btnStop->mapToGlobal(p.btnStop->rect().bottomRight())));
+  // Placed once: later ticks leave it where the user may move it.
+  p.move(p.frameGeometry().topLeft() - QPoint(0, 20));
+  const QPoint at = p.frameGeometry().topLeft();
+  p.Timer1Timer();
+  EXPECT_EQ(p.frameGeometry().topLeft(), at);
+}
+
 namespace {
 
 struct Probe {

@@ -68,7 +68,7 @@ TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
   EXPECT_FALSE(w.menuMainClear->isEnabled());
   EXPECT_FALSE(w.menuMainFileinformation->isEnabled());
   EXPECT_FALSE(w.menuEdit->isEnabled());
-  EXPECT_FALSE(w.menuEdit->toolTip().contains(QString::fromUtf8(kLaterFeature)));
+  EXPECT_FALSE(w.menuEdit->toolTip().contains(lang::Messages_LaterFeature));
   EXPECT_TRUE(w.menuCheckforupdates->isEnabled());
   // Nothing to merge, start, pause or stop yet.
   EXPECT_FALSE(w.btnMerge->isEnabled());
@@ -81,7 +81,7 @@ TEST(ZentorWindow, StartsWithTheProfileTableAndEveryCommandState) {
     EXPECT_TRUE(b->isEnabled());
   for (QWidget* b :
        std::initializer_list<QWidget*>{w.btnOptions, static_cast<QWidget*>(w.btnSettings), w.btnEdit}) {
-    EXPECT_FALSE(b->toolTip().contains(QString::fromUtf8(kLaterFeature)));
+    EXPECT_FALSE(b->toolTip().contains(lang::Messages_LaterFeature));
   }
   EXPECT_TRUE(w.menuAfterDoneItems[1]->isChecked());
   w.close();
