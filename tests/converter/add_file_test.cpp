@@ -153,8 +153,8 @@ TEST(ZentorAccept, RefusedFilesSayWhy) {
   const QString none = F().dir.path() + "/none.mp4";
   const Case cases[] = {
       {F().broken, kMp4, "Unknown format. ", false},
-      {none, kMp4, nv::Format(lang::Dialog_NotAFileMissing, {none}), false},
-      {"/dev/zero", kMp4, nv::Format(lang::Dialog_NotAFileDevice, {"/dev/zero"}), false},
+      {none, kMp4, nv::Format(lang::Dialog_NotAFileMissing, {none}), true},
+      {"/dev/zero", kMp4, nv::Format(lang::Dialog_NotAFileDevice, {"/dev/zero"}), true},
       // The profile names an encoder this build lacks: the engine refuses the task.
       {F().video, "C||K||T||mp4||0&MP4@640*480&nosuchcodec&25&1000&44100&aac&2&128+",
        "Cannot convert, error: ", true},

@@ -278,7 +278,7 @@ TEST(ZentorAdding, RefusalsAtAddingSpeakTheWindowsLanguage) {
       {{F().picture, F().tone}, {F().picture + " (" + crop.arg("200x150") + ")"}, notAdded},
       {{F().broken}, {F().broken + QString::fromUtf8(" (未知格式。")}, unknown},
       {{missing, pipe},
-       {missing + QString::fromUtf8(" (文件不存在。)"), pipe + QString::fromUtf8(" (这不是普通文件")},
+       {missing + QString::fromUtf8(" 不存在。"), pipe + QString::fromUtf8(" 是命名管道（FIFO）")},
        notAdded},
       // Both kinds in one pass: the heading fits both.
       {{F().broken, F().portrait},
