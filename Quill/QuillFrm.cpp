@@ -440,8 +440,6 @@ IQuillPrompts& TfrmQuill::Prompts() {
 
 // ---------------------------------------------------------------- closing
 
-TAnswer TfrmQuill::AskStopConversion() { return Prompts().Ask(lang::Dialog_StopCurConver, false); }
-
 TAnswer TfrmQuill::AskSaveModified(const QString& documentName) {
   return Prompts().Ask(Format(lang::fxDocumentModified, documentName), true);
 }

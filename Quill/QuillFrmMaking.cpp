@@ -337,7 +337,7 @@ void TMakingControl::StopConverter() {
   if (!running_ || !run_) return;
   if (!run_->Running()) {
     // The progress window has not started the encoder yet.
-    if (w_->Prompts().Ask(lang::Dialog_StopCurConver, false) == TAnswer::Yes) {
+    if (AskStop() == TAnswer::Yes) {
       userStop_ = true;
       w_->StatusBar->Status1->setText(lang::Status_Stoped);
       Ended(false, true, {});
@@ -346,18 +346,27 @@ void TMakingControl::StopConverter() {
   }
   const bool wasPaused = run_->Paused();
   if (!wasPaused) run_->Pause();
-  if (w_->Prompts().Ask(lang::Dialog_StopCurConver, false) == TAnswer::Yes) {
+  if (AskStop() == TAnswer::Yes) {
     userStop_ = true;
     run_->Stop();  // the end follows as a signal; the window waits for it
     w_->StatusBar->Status1->setText(lang::Status_Stoped);
-  } else if (!wasPaused) {
+  } else if (!wasPaused && running_) {
     run_->Resume();
   }
+}
+
+TAnswer TMakingControl::AskStop() {
+  askingStop_ = true;
+  const TAnswer a = w_->Prompts().Ask(lang::Dialog_StopCurConver, false);
+  askingStop_ = false;
+  return running_ ? a : TAnswer::No;
 }
 
 void TMakingControl::Ended(bool finished, bool stopped, const QString& message) {
   if (!running_) return;
   running_ = false;
+  // A stop question still open is stale now.
+  if (askingStop_) w_->Prompts().WithdrawQuestion();
   w_->Converting = false;
   SetRunningUi(false);
   if (progress_) {
@@ -397,5 +406,6 @@ void TfrmQuill::menuStartConverterClick() { making_->menuStartConverterClick(); 
 void TfrmQuill::menuPauseClick() { making_->menuPauseClick(); }
 void TfrmQuill::menuResumeClick() { making_->menuResumeClick(); }
 void TfrmQuill::StopConverter() { making_->StopConverter(); }
+TAnswer TfrmQuill::AskStopConversion() { return making_->AskStop(); }
 
 }  // namespace quill

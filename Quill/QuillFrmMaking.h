@@ -50,6 +50,9 @@ class TMakingControl : public QObject {
   void menuPauseClick();
   void menuResumeClick();
   void StopConverter();
+  // "Stop now?"; the question closes itself, answered No, when the run ends
+  // while it is open.
+  TAnswer AskStop();
   // Set up and not ended (the encoder starts with the progress window).
   bool Running() const { return running_; }
   bool UserStop() const { return userStop_; }
@@ -78,6 +81,7 @@ class TMakingControl : public QObject {
   std::unique_ptr<TMakingRun, TRunRelease> run_;
   QPointer<TPregressFrm> progress_;
   bool userStop_ = false;
+  bool askingStop_ = false;
   bool running_ = false;
   QStringList runReports_;
 };
