@@ -356,10 +356,12 @@ void TMakingControl::StopConverter() {
 }
 
 TAnswer TMakingControl::AskStop() {
+  const bool wasRunning = running_;
   askingStop_ = true;
   const TAnswer a = w_->Prompts().Ask(lang::Dialog_StopCurConver, false);
   askingStop_ = false;
-  return running_ ? a : TAnswer::No;
+  // A run that ended under the question needs no stop.
+  return wasRunning && !running_ ? TAnswer::No : a;
 }
 
 void TMakingControl::Ended(bool finished, bool stopped, const QString& message) {
