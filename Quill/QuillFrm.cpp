@@ -2,6 +2,8 @@
 
 #include "Quill/core/UpdateCheck.h"
 
+#include <algorithm>
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -70,9 +72,17 @@ TfrmQuill::TfrmQuill(const TQuillStartup& startup, QWidget* parent)
   // 4. Documents start clean.
   state_.NoModalWindow = true;
   state_.ProjectModified = false;
-  // 5. A private work folder under the system temporary folder.
+  // 5. A private work folder under the system temporary folder. After a run
+  // that ended badly, the pictures of a complete document it had opened are
+  // in its folder and the automatic files name them: that folder is taken
+  // over, or making ours would remove it with the other leftovers.
   QString workError;
-  state_.WorkBaseFolder = nv::MakePrivateWorkFolder(QStringLiteral("quillet"), &workError);
+  const QString workPrefix = QStringLiteral("quillet");
+  if (!state_.DataFolder.isEmpty())
+    state_.WorkBaseFolder = TAutoSaveList::TakeOverWorkFolder(state_.DataFolder, workPrefix);
+  if (state_.WorkBaseFolder.isEmpty())
+    state_.WorkBaseFolder = nv::MakePrivateWorkFolder(workPrefix, &workError);
+  else nv::RemoveStaleWorkFolders(workPrefix);
   // Without a data folder the automatic files live for this run only.
   dataInWorkFolder_ = state_.DataFolder.isEmpty() && !state_.WorkBaseFolder.isEmpty();
   if (dataInWorkFolder_) state_.DataFolder = state_.WorkBaseFolder + "data/";
@@ -131,7 +141,10 @@ TfrmQuill::~TfrmQuill() {
   TAutoSaveList::WaitAll();  // an autosave still writing reads nothing of ours, but its files must be whole
   // The work folder this run made goes with all it holds (opened and saved
   // documents, and the automatic lists when they had no other place).
-  if (!state_.WorkBaseFolder.isEmpty()) nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
+  // After a kill it stays, as after a crash: the automatic files may name
+  // pictures in it; the next start takes it over or clears it.
+  if (!state_.WorkBaseFolder.isEmpty() && !keepRecovery_)
+    nv::RemovePrivateWorkFolderAndContents(state_.WorkBaseFolder);
 }
 
 // ---------------------------------------------------------------- activation
@@ -354,7 +367,8 @@ IQuillDialogs& TfrmQuill::Dialogs() {
 
 IQuillFiles& TfrmQuill::Files() {
   if (files_) return *files_;
-  if (!ownFiles_) ownFiles_ = std::make_unique<TFileDialogs>(this);
+  if (!ownFiles_)
+    ownFiles_ = std::make_unique<TFileDialogs>(this, [this](const QString& text) { Prompts().Error(text); });
   return *ownFiles_;
 }
 
@@ -406,11 +420,17 @@ void TfrmQuill::FormClose() {
   const QString data = state_.DataFolder;
   // An autosave still writing would put the files back after they are removed.
   TAutoSaveList::WaitAll();
-  // 5. A normal end: the automatic files are no longer needed.
-  SaveOptionsToINI("NonNormalExit", "0");
-  SaveOptionsToINI("LastFileName", QString());
-  for (const QString& f : {data + "lastimage.lif", data + "lastMusic.lif", data + "Temp/Last.pad"})
-    QFile::remove(f);
+  // 5. A normal end: the automatic files are no longer needed. A kill's
+  // close leaves them, and the work pictures they may name, as a crash does.
+  const QStringList automatic = {data + "lastimage.lif", data + "lastMusic.lif", data + "Temp/Last.pad"};
+  keepRecovery_ =
+      terminating_ && !dataInWorkFolder_ &&
+      std::any_of(automatic.begin(), automatic.end(), [](const QString& f) { return QFileInfo::exists(f); });
+  if (!keepRecovery_) {
+    SaveOptionsToINI("NonNormalExit", "0");
+    SaveOptionsToINI("LastFileName", QString());
+    for (const QString& f : automatic) QFile::remove(f);
+  }
   HubLink->StopWatch();
   TimerWelcome->stop();
   // 7. Working pictures.
@@ -420,10 +440,12 @@ void TfrmQuill::FormClose() {
   if (Panel2->cbxProfile->currentIndex() >= 0)
     SaveOptionsToINI("ProfileIndex", QString::number(Panel2->cbxProfile->currentIndex()));
   // 9. Work pictures of this program.
-  QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
-  while (it.hasNext()) QFile::remove(it.next());
-  if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + "NVTmp1").removeRecursively();
-  QDir().rmdir(data + "Temp/NVTmp2");
+  if (!keepRecovery_) {
+    QDirIterator it(data + "Temp", {"*.jpg", "*.bmp", "*.png"}, QDir::Files);
+    while (it.hasNext()) QFile::remove(it.next());
+    if (!state_.WorkBaseFolder.isEmpty()) QDir(state_.WorkBaseFolder + kUnpackFolderName).removeRecursively();
+    QDir().rmdir(data + "Temp/NVTmp2");
+  }
   ImageAlphaBg = QImage();
   // 10. The hub comes back where this window was.
   HubLink->HandBack(x(), y());
@@ -434,7 +456,7 @@ void TfrmQuill::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  if (!FormCloseQuery()) {
+  if (!terminating_ && !FormCloseQuery()) {
     e->ignore();
     return;
   }

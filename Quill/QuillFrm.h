@@ -74,6 +74,9 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
  public:
   explicit TfrmQuill(const TQuillStartup& startup, QWidget* parent = nullptr);
   ~TfrmQuill() override;
+  // The close of a kill or of the session's end: nothing is asked, a making
+  // run is stopped first, and what the next start restores from stays.
+  void Terminate();
 
   void SetPrompts(IQuillPrompts* prompts) { prompts_ = prompts; }
   // The system's power requests of the after-done actions; without them a
@@ -393,6 +396,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   TStartArgs args_;
   bool activated_ = false;
   bool closing_ = false;
+  bool terminating_ = false;
+  bool keepRecovery_ = false;  // a kill's close leaves what the next start restores from
   bool saveRunning_ = false;
   bool settingsErrorShown_ = false;
   bool dataInWorkFolder_ = false;

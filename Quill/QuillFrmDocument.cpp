@@ -26,6 +26,7 @@
 #include "platform/base/format.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/filetypes.h"
+#include "platform/ui/filedialog.h"
 #include "resources/quill/quillpictures.h"
 
 namespace quill {
@@ -129,9 +130,9 @@ QString TfrmQuill::AskDocumentName(bool save, bool complete) {
                 : dialogs_->GetOpenDocumentName(settings_.ODD, OpenFilter());
   } else {
     QFileDialog dlg(this);
+    nv::ui::PrepareFileDialog(dlg, save ? settings_.SDD : settings_.ODD);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setDirectory(save ? settings_.SDD : settings_.ODD);
     dlg.setNameFilter(save ? SaveFilter(complete) : OpenFilter());
     if (save) {
       dlg.setDefaultSuffix(complete ? "padx" : "pad");
@@ -234,7 +235,7 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
   const bool complete = IsCompleteDocument(path);
   TDocumentOpenRequest rq;
   rq.Path = path;
-  rq.UnpackRoot = state_.WorkBaseFolder + "NVTmp1/";
+  rq.UnpackRoot = state_.WorkBaseFolder + kUnpackFolderName + "/";
   rq.Pictures = ListReadContext(true, 0);
   rq.Music = ListReadContext(false, 0);
   UnpackedBytes = 0;

@@ -337,22 +337,21 @@ void TMakingControl::StopConverter() {
   if (!running_ || !run_) return;
   if (!run_->Running()) {
     // The progress window has not started the encoder yet.
-    if (AskStop() == TAnswer::Yes) {
-      userStop_ = true;
-      w_->StatusBar->Status1->setText(lang::Status_Stoped);
-      Ended(false, true, {});
-    }
+    if (AskStop() == TAnswer::Yes) StopWithoutAsking();
     return;
   }
   const bool wasPaused = run_->Paused();
   if (!wasPaused) run_->Pause();
-  if (AskStop() == TAnswer::Yes) {
-    userStop_ = true;
-    run_->Stop();  // the end follows as a signal; the window waits for it
-    w_->StatusBar->Status1->setText(lang::Status_Stoped);
-  } else if (!wasPaused && running_) {
-    run_->Resume();
-  }
+  if (AskStop() == TAnswer::Yes) StopWithoutAsking();
+  else if (!wasPaused && running_) run_->Resume();
+}
+
+void TMakingControl::StopWithoutAsking() {
+  if (!running_ || !run_) return;
+  userStop_ = true;
+  w_->StatusBar->Status1->setText(lang::Status_Stoped);
+  if (run_->Running()) run_->Stop();  // the end follows as a signal; the window waits for it
+  else Ended(false, true, {});
 }
 
 TAnswer TMakingControl::AskStop() {
@@ -380,11 +379,13 @@ void TMakingControl::Ended(bool finished, bool stopped, const QString& message) 
   if (w_->TaskbarUsable()) w_->SetProgressState(0);
   w_->State().NoModalWindow = true;
   w_->setEnabled(true);
+  // Nobody answers a box while the session ends.
+  const bool boxes = !w_->terminating_;
   if (!message.isEmpty()) {
     w_->mmoLog->appendPlainText(message);
-    w_->Prompts().Warning(message);
+    if (boxes) w_->Prompts().Warning(message);
   }
-  if (!runReports_.isEmpty()) w_->Prompts().Error(runReports_.join(QLatin1Char('\n')));
+  if (!runReports_.isEmpty() && boxes) w_->Prompts().Error(runReports_.join(QLatin1Char('\n')));
   emit RunEnded(finished, stopped, message);
 }
 
@@ -394,6 +395,10 @@ namespace quill {
 
 void TfrmQuill::ConnectMaking() {
   making_ = new TMakingControl(this);
+  // A kill's close waits for the stopped run's end.
+  connect(making_, &TMakingControl::RunEnded, this, [this] {
+    if (terminating_) close();
+  });
   TQuillMenus& m = *Menus;
   connect(Panel2->btnStartConvert, &QToolButton::clicked, this, &TfrmQuill::btnStartConvertClick);
   connect(m.menuStartConverter, &QAction::triggered, this, &TfrmQuill::menuStartConverterClick);
@@ -409,5 +414,15 @@ void TfrmQuill::menuPauseClick() { making_->menuPauseClick(); }
 void TfrmQuill::menuResumeClick() { making_->menuResumeClick(); }
 void TfrmQuill::StopConverter() { making_->StopConverter(); }
 TAnswer TfrmQuill::AskStopConversion() { return making_->AskStop(); }
+
+void TfrmQuill::Terminate() {
+  // A save asked for by a close under way ends first; that close then goes on.
+  if (saveRunning_) return;
+  terminating_ = true;
+  // A making run stops first, so that its file is whole; the close follows
+  // its end.
+  if (making_->Running()) making_->StopWithoutAsking();
+  else close();
+}
 
 }  // namespace quill

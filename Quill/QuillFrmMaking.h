@@ -53,6 +53,9 @@ class TMakingControl : public QObject {
   // "Stop now?"; the question closes itself, answered No, when the run ends
   // while it is open.
   TAnswer AskStop();
+  // Stop without the question (a kill or the session's end); the end
+  // follows as RunEnded.
+  void StopWithoutAsking();
   // Set up and not ended (the encoder starts with the progress window).
   bool Running() const { return running_; }
   bool UserStop() const { return userStop_; }

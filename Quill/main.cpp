@@ -9,6 +9,7 @@
 #include "platform/media/encoder.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/terminate.h"
 #include "platform/suite/window.h"
 #include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
 
   quill::UseFontAliases(nv::ProgramFolder());
   QApplication app(argc, argv);
+  // A kill or the session's end closes the window as its close does. Taken
+  // now, before anything (the sound library) might take them.
+  TerminateSignals terminate;
   QApplication::setApplicationName(QString::fromLatin1(quill::kApplicationTitle));
   // The launcher entry and the window belong to the desktop file the program registers.
   QGuiApplication::setDesktopFileName(QStringLiteral("norvane-quillet"));
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     quill::TfrmQuill window(startup);
+    terminate.OnSignal([&window] { window.Terminate(); });
     window.show();
     window.activateWindow();
     rc = app.exec();

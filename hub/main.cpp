@@ -3,6 +3,7 @@
 
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/terminate.h"
 #include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/hub/hubpictures.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   if (!first) return 0;
 
   QApplication app(argc, argv);
+  // A kill or the session's end closes the window as its close does.
+  suite::TerminateSignals terminate;
   QApplication::setApplicationName(QStringLiteral("Halvik"));
   QApplication::setApplicationDisplayName(QString::fromLatin1(hub::kHubCaption));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::HubPicture(QStringLiteral("ICOimage")))));
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
   int rc;
   {
     hub::TfrmHome frmHome;
+    terminate.OnSignal([&frmHome] { frmHome.close(); });
     frmHome.show();
     rc = app.exec();
   }

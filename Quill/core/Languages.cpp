@@ -1,5 +1,7 @@
 #include "Quill/core/Languages.h"
 
+#include "platform/base/regularfile.h"
+
 namespace quill {
 
 namespace lang {
@@ -42,6 +44,12 @@ QString TemplateName(int index) {
                             &lang::fxTemplate12, &lang::fxTemplate13};
   if (index < 0 || index >= 14) return {};
   return *names[index];
+}
+
+QString NotAFileMessage(const QString& path) {
+  return nv::NotAFileMessage(
+      path, {lang::Dialog_NotAFileMissing, lang::Dialog_NotAFileFolder, lang::Dialog_NotAFileDevice,
+             lang::Dialog_NotAFileFifo, lang::Dialog_NotAFileSocket});
 }
 
 }  // namespace quill

@@ -33,6 +33,10 @@ void LoadLanguage(const QString& fileName);
 // table has no such row. Where a key is read into two texts, the first one.
 QString LangText(const char* section, const char* key);
 
+// Why a chosen path is refused (a device, FIFO, socket, folder or nothing),
+// naming it; empty for a regular file.
+QString NotAFileMessage(const QString& path);
+
 // The 14 template names, in menu order.
 QString TemplateName(int index);
 

@@ -1,10 +1,15 @@
 #include "Quill/document/AutoSave.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/storage/compound.h"
 
 namespace quill {
 
@@ -30,7 +35,51 @@ int& Running() {
   return n;
 }
 
+// A list larger than this is no list of ours.
+constexpr int64_t kLargestList = 64 * 1024 * 1024;
+
+// The text of the automatic files: the lists of the autosave document and
+// the older stand-alone lists.
+QString AutomaticListsText(const QString& dataFolder) {
+  QString text;
+  auto add = [&](const QByteArray& bytes) { text += nv::IniFile::DecodeFileText(bytes) + QLatin1Char('\n'); };
+  QString why;
+  if (const auto doc = nv::storage::CompoundReader::Open(TAutoSaveList::DocumentPath(dataFolder), &why)) {
+    const auto& entries = doc->Entries();
+    for (int i = 0; i < entries.size() && !entries[i].IsStorage; ++i) {
+      if (entries[i].Size > kLargestList || (entries[i].Name != QLatin1String(kImageListName) &&
+                                             entries[i].Name != QLatin1String(kMusicListName)))
+        continue;
+      QBuffer list;
+      list.open(QIODevice::WriteOnly);
+      if (doc->CopyStream(i, list, &why)) add(list.data());
+    }
+  }
+  for (const char* name : {"lastimage.lif", "lastMusic.lif"}) {
+    QFile f(dataFolder + QLatin1String(name));
+    if (f.size() <= kLargestList && f.open(QIODevice::ReadOnly)) add(f.readAll());
+  }
+  return text;
+}
+
 }  // namespace
+
+QString TAutoSaveList::TakeOverWorkFolder(const QString& dataFolder, const QString& prefix) {
+  const QString text = AutomaticListsText(nv::IncludeTrailingPathDelimiter(dataFolder));
+  const QString unpackRoot = QLatin1String(kUnpackFolderName) + QLatin1Char('/');
+  for (const QString& folder : nv::WorkFoldersNamedIn(text, prefix)) {
+    // A named file lies in a folder of its own under the unpack root.
+    const QRegularExpression named(QRegularExpression::escape(folder + unpackRoot + kUnpackFolderPrefix) +
+                                   QStringLiteral("[^/\r\n]+(?=/)"));
+    QStringList keep;
+    for (auto it = named.globalMatch(text); it.hasNext();) {
+      const QString unpacked = it.next().captured().mid(folder.size());
+      if (!keep.contains(unpacked)) keep << unpacked;
+    }
+    if (!keep.isEmpty() && nv::AdoptStaleWorkFolder(folder, prefix, keep)) return folder;
+  }
+  return {};
+}
 
 QString TAutoSaveList::DocumentPath(const QString& dataFolder) {
   return nv::IncludeTrailingPathDelimiter(dataFolder) + "Temp/Last.pad";

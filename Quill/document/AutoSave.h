@@ -26,6 +26,14 @@ class TAutoSaveList {
   // The autosave document and its pack folder under dataFolder.
   static QString DocumentPath(const QString& dataFolder);
   static QString PackFolder(const QString& dataFolder);
+
+  // A run that ended without its close leaves its work folder (prefix names
+  // the program's work folders), and the automatic files of dataFolder may
+  // name pictures of a complete document it unpacked there. Such a folder is
+  // taken over by this process, so that this start does not remove it as a
+  // leftover; of its contents only the unpack folders they name stay. Answers
+  // the folder with a trailing "/", or empty when there is none to take.
+  static QString TakeOverWorkFolder(const QString& dataFolder, const QString& prefix);
 };
 
 }  // namespace quill

@@ -19,8 +19,6 @@ constexpr int64_t kSpareMiB = 50;
 // A document's streams each take sectors of their own, so what it unpacks to
 // is never more than the document; twice that is refused.
 constexpr int64_t kMostUnpackedPerByte = 2;
-// Folders of opened documents are named so; nothing else is ever removed.
-constexpr char kUnpackPrefix[] = "doc-";
 
 }  // namespace
 
@@ -56,7 +54,7 @@ bool RoomToOpen(int64_t documentBytes, int64_t freeBytes) {
 
 void RemoveUnpackFolder(const QString& folder) {
   const QString dir = nv::ExcludeTrailingPathDelimiter(folder);
-  if (dir.isEmpty() || !QFileInfo(dir).fileName().startsWith(QLatin1String(kUnpackPrefix))) return;
+  if (dir.isEmpty() || !QFileInfo(dir).fileName().startsWith(QLatin1String(kUnpackFolderPrefix))) return;
   QDir(dir).removeRecursively();
 }
 
@@ -91,7 +89,7 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
     return r;
   }
   // A fresh folder each time: an earlier document's files never mix in.
-  QTemporaryDir unpack(nv::IncludeTrailingPathDelimiter(request.UnpackRoot) + kUnpackPrefix + "XXXXXX");
+  QTemporaryDir unpack(nv::IncludeTrailingPathDelimiter(request.UnpackRoot) + kUnpackFolderPrefix + "XXXXXX");
   if (!unpack.isValid()) {
     r.Error = unpack.errorString();
     return r;

@@ -16,6 +16,10 @@ namespace quill {
 
 inline constexpr const char* kImageListName = "image.lif";
 inline constexpr const char* kMusicListName = "music.lif";
+// Under a work folder, documents are unpacked into this folder, each into a
+// folder of its own whose name begins with kUnpackFolderPrefix.
+inline constexpr const char* kUnpackFolderName = "NVTmp1";
+inline constexpr const char* kUnpackFolderPrefix = "doc-";
 
 // What a document holds.
 struct TDocumentContent {

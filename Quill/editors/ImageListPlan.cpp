@@ -119,6 +119,8 @@ TThumbnail MakeVideoThumbnail(const QString& fileName, const QImage& badge) {
   if (mi.Open(fileName)) {
     mi.Option(QStringLiteral("Complete"), QString());
     us = int64_t(nv::MediaInfoFloat(mi.Get(nv::mskVideo, 0, QStringLiteral("Duration")), 0)) * 1000;
+  } else if (mi.ReaderFailed()) {
+    return t;  // a file the information reader stops on is named with the files that cannot be read
   }
   t.SizeText = SizeText(frame.size());
   const QImage fitted =

@@ -35,7 +35,10 @@ int VideoFrameRateFromText(const QString& text, bool* empty) {
 void GetVideoInfo(TMyRec& d, QString* warning) {
   if (!QFileInfo::exists(d.ImageFileName)) return;
   nv::TMediaInfo mi;
-  if (!mi.Open(d.ImageFileName)) return;
+  if (!mi.Open(d.ImageFileName)) {
+    if (mi.ReaderFailed() && warning) *warning = nv::Format(lang::Messages_Unreadable, d.ImageFileName);
+    return;
+  }
   mi.Option(QStringLiteral("Complete"), QString());
   d.PictureDelay = Milliseconds(mi.Get(nv::mskVideo, 0, QStringLiteral("Duration"))) * 1000;
   if (d.PictureDelay == 0)
@@ -55,9 +58,12 @@ void GetVideoInfo(TMyRec& d, QString* warning) {
   mi.Close();
 }
 
-int64_t GetAudioDuration(const QString& fileName) {
+int64_t GetAudioDuration(const QString& fileName, bool* unreadable) {
   nv::TMediaInfo mi;
-  if (!mi.Open(fileName)) return 0;
+  if (!mi.Open(fileName)) {
+    if (unreadable) *unreadable = mi.ReaderFailed();
+    return 0;
+  }
   mi.Option(QStringLiteral("Complete"), QString());
   return Milliseconds(mi.Get(nv::mskAudio, 0, QStringLiteral("Duration"))) * 1000;
 }
@@ -81,7 +87,13 @@ TMusicProbe ProbeMusicFile(const QString& fileName, const TMusicAddContext& cx) 
     return p;
   }
   TMyRec& r = p.Rec;
-  r.MusicDuration = GetAudioDuration(fileName);
+  bool unreadable = false;
+  r.MusicDuration = GetAudioDuration(fileName, &unreadable);
+  if (unreadable) {
+    p.Error = nv::Format(lang::Messages_Unreadable, fileName);
+    p.LogLine = p.Error;
+    return p;
+  }
   // The decoder's length when the information layer has none.
   if (r.MusicDuration <= 0) {
     for (const nv::TStreamInfo& s : decoder.FileStreamInfo().Streams)

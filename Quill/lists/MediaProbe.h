@@ -24,11 +24,12 @@ int VideoFrameRateFromText(const QString& text, bool* empty = nullptr);
 // Fills the video fields of d from its file (ImageFileName): length, frame
 // rate, sound, aspect, audio length and channels. A missing file leaves d
 // alone; unreadable values take their defaults. *warning gets the message
-// above when the frame rate is not given.
+// above when the frame rate is not given, or the unreadable-file message
+// when the information reader stopped on the file.
 void GetVideoInfo(TMyRec& d, QString* warning = nullptr);
 
 // Length of the file's first audio stream in microseconds; 0 when unknown.
-int64_t GetAudioDuration(const QString& fileName);
+int64_t GetAudioDuration(const QString& fileName, bool* unreadable = nullptr);
 
 // The one-line lyric style string of a music item.
 QString LrcStyleText(const TLrcStyleSetting& s);

@@ -1,7 +1,9 @@
 #include "Quill/ui/FileChooser.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
+
+#include "Quill/core/Languages.h"
+#include "platform/ui/filedialog.h"
 
 namespace quill {
 
@@ -24,14 +26,21 @@ QString QtFileFilter(const QString& pairs) {
 
 QStringList TFileDialogs::OpenFiles(const QString& title, const QString& folder, const QString& filter,
                                     bool multi) {
-  QFileDialog dlg(owner_, title, folder, filter);
+  QFileDialog dlg(owner_, title, QString(), filter);
+  nv::ui::PrepareFileDialog(dlg, folder);
   dlg.setFileMode(multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::ReadOnly, false);
   dlg.setObjectName(QStringLiteral("OpenDialog"));
   if (dlg.exec() != QDialog::Accepted) return {};
-  QStringList files;
-  for (const QString& f : dlg.selectedFiles())
-    if (QFileInfo(f).isFile()) files << f;
+  // The dialog takes any name typed in that exists: a device or a FIFO would
+  // be read without end (or block) by the loaders.
+  QStringList files, refused;
+  for (const QString& f : dlg.selectedFiles()) {
+    const QString why = NotAFileMessage(f);
+    if (why.isEmpty()) files << f;
+    else refused << why;
+  }
+  if (!refused.isEmpty() && refuse_) refuse_(refused.join(QLatin1Char('\n')));
   return files;
 }
 

@@ -3,6 +3,7 @@
 // replace, and the filters written as the programs write them.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -22,14 +23,18 @@ class IQuillFiles {
 // and file names on Linux keep theirs.
 QString QtFileFilter(const QString& pairs);
 
+// The dialogs themselves. A chosen device, FIFO or socket is left out and
+// said through `refuse`, once per dialog, with one line per file.
 class TFileDialogs : public IQuillFiles {
  public:
-  explicit TFileDialogs(QWidget* owner) : owner_(owner) {}
+  TFileDialogs(QWidget* owner, std::function<void(const QString&)> refuse)
+      : owner_(owner), refuse_(std::move(refuse)) {}
   QStringList OpenFiles(const QString& title, const QString& folder, const QString& filter,
                         bool multi) override;
 
  private:
   QWidget* owner_;
+  std::function<void(const QString&)> refuse_;
 };
 
 }  // namespace quill

@@ -13,6 +13,7 @@
 #include "Quill/core/Languages.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
 
 namespace quill {
 
@@ -60,7 +61,7 @@ TfrmOptions::TfrmOptions(TQuillSettings& settings, const QString& settingsFile, 
   btnOK->setDefault(true);
 
   ChooseFolder = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, lang::Optionsfrm_SelOutPutDir, start);
+    return nv::ui::ChooseFolder(this, lang::Optionsfrm_SelOutPutDir, start);
   };
   IsOpticalDisc = nv::OnOpticalDisc;
 

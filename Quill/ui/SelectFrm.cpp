@@ -22,6 +22,7 @@
 #include "platform/base/format.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
+#include "platform/ui/filedialog.h"
 
 namespace quill {
 
@@ -122,7 +123,7 @@ TfrmSelect::TfrmSelect(TOutputSession& session, QWidget* owner) : QDialog(owner)
   Button1->setFocusPolicy(Qt::StrongFocus);
 
   ChooseFolder = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, lang::Optionsfrm_SelOutPutDir, start);
+    return nv::ui::ChooseFolder(this, lang::Optionsfrm_SelOutPutDir, start);
   };
   IsOpticalDisc = nv::OnOpticalDisc;
   OpenFolder = [](const QString& folder) {

@@ -11,7 +11,14 @@ bool ReadTimeField(const QString& text, int64_t* us) {
   static const QRegularExpression re(QStringLiteral("^(\\d{2,}):(\\d{2}):(\\d{2})\\.(\\d{3})$"));
   const auto m = re.match(text.trimmed());
   if (!m.hasMatch() || m.captured(2).toInt() > 59 || m.captured(3).toInt() > 59) return false;
-  return TimeTextToTimestamp(text.trimmed(), us);
+  // Hours far past any file read as a million, which the fields bring back
+  // to the file's length; more digits would not fit the number.
+  constexpr int64_t kManyHours = 1000000;
+  const QString h = m.captured(1);
+  const int64_t hours = h.size() > 7 ? kManyHours : std::min<int64_t>(h.toLongLong(), kManyHours);
+  *us = ((hours * 60 + m.captured(2).toInt()) * 60 + m.captured(3).toInt()) * 1000000 +
+        m.captured(4).toInt() * 1000;
+  return true;
 }
 
 QString ClipCaption(int64_t start, int64_t end) {

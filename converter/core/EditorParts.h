@@ -10,7 +10,7 @@
 namespace zentor {
 
 // A time field's text read strictly: "HH:MM:SS.mmm" (hours two or more
-// digits); false for a partly typed text.
+// digits, a million at most); false for a partly typed text.
 bool ReadTimeField(const QString& text, int64_t* us);
 
 // "start-end" of two times, as the clip list and the trimmed items keep them.

@@ -1,5 +1,7 @@
 #include "converter/core/Languages.h"
 
+#include "platform/base/regularfile.h"
+
 namespace zentor {
 
 namespace lang {
@@ -25,6 +27,12 @@ void LoadLanguageStrings(const QString& fileName) {
 
 QString LanguageFileName(const QString& programFolder) {
   return programFolder + QStringLiteral("Languages/CHS.lang");
+}
+
+QString NotAFileMessage(const QString& path) {
+  return nv::NotAFileMessage(
+      path, {lang::Dialog_NotAFileMissing, lang::Dialog_NotAFileFolder, lang::Dialog_NotAFileDevice,
+             lang::Dialog_NotAFileFifo, lang::Dialog_NotAFileSocket});
 }
 
 }  // namespace zentor

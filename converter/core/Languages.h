@@ -24,6 +24,10 @@ int LanguageTableSize();
 // gives an empty text.
 void LoadLanguageStrings(const QString& fileName);
 
+// Why a chosen path is refused (a device, FIFO, socket, folder or nothing),
+// naming it; empty for a regular file.
+QString NotAFileMessage(const QString& path);
+
 // The language file beside the executable.
 QString LanguageFileName(const QString& programFolder);
 

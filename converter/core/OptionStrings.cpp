@@ -9,6 +9,7 @@
 #include "converter/core/OverlayWindows.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
+#include "converter/core/ScriptWriter.h"
 #include "platform/media/avlib.h"
 
 namespace zentor {
@@ -369,22 +370,33 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
       asp = QString::asprintf("%.3f", double(pw) / ph);
     }
   }
-  // What is cut off the picture and the bars added to it, for the overlays.
-  TCropEdges cut, bars;
+  // What an output frame shows, in the pixels of the file's picture (beyond
+  // it where bars are added), for the overlays: the item's script crops and
+  // pads first, the filters below after it.
+  QRect view(0, 0, W, H);
+  const auto cutView = [&view](int t, int b, int l, int r) { view.adjust(l, t, -r, -b); };
+  const auto barView = [&view](int t, int b, int l, int r) { view.adjust(-l, -t, r, b); };
+  if (o.toAVSFile && hasVideo) {
+    if (o.chkCropChecked) {
+      // Cropped to even sizes, with its bars.
+      const int l0 = ReadInt(o.edtCropLeftText), t0 = ReadInt(o.edtCropTopText);
+      const int r0 = ReadInt(o.edtCropRightText), b0 = ReadInt(o.edtCropBottomText);
+      const int l = l0 + l0 % 2, t = t0 + t0 % 2;
+      cutView(t, H - t - (H - t - b0) / 2 * 2, l, W - l - (W - l - r0) / 2 * 2);
+      if (o.chkCropAddBarChecked) barView((t0 + b0) / 2, (t0 + b0) / 2, (l0 + r0) / 2, (l0 + r0) / 2);
+    }
+    if (o.hasAutoPadBlackBar) {
+      const int pad = AutoPadBars(o);
+      barView(pad, pad, 0, 0);
+    }
+    if (o.hasAutoCropLeftRight) {
+      const int c = AutoSideCrop(o);
+      view = QRect(view.left() + c, view.top(), (W - 2 * c) / 2 * 2, H / 2 * 2);
+    }
+  }
   if (cropUsed && !o.toAVSFile) {
     addFilter(CropFilter(W, H, ct, cb, cl, cr));
-    if (ct > 0 || cb > 0 || cl > 0 || cr > 0) cut = {ct, cb, cl, cr};
-  }
-  if (o.chkCropChecked && o.toAVSFile && hasVideo) {
-    // The item's script cropped it, to even sizes, and added its bars.
-    const int l0 = ReadInt(o.edtCropLeftText), t0 = ReadInt(o.edtCropTopText);
-    const int l = l0 + l0 % 2, t = t0 + t0 % 2;
-    cut = {t, H - t - (H - t - ReadInt(o.edtCropBottomText)) / 2 * 2, l,
-           W - l - (W - l - ReadInt(o.edtCropRightText)) / 2 * 2};
-    if (o.chkCropAddBarChecked) {
-      const int x = (l0 + ReadInt(o.edtCropRightText)) / 2, y = (t0 + ReadInt(o.edtCropBottomText)) / 2;
-      bars = {y, y, x, x};
-    }
+    if (ct > 0 || cb > 0 || cl > 0 || cr > 0) cutView(ct, cb, cl, cr);
   }
   if (padUsed && !o.hasAutoPadBlackBar) {
     int w = W, h = H;
@@ -398,14 +410,24 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
     pb = pb / 2 * 2;
     if (pl > 0 || pr > 0 || pt > 0 || pb > 0) {
       addFilter(QString::asprintf("pad=%d:%d:%d:%d:black", w + pl + pr, h + pt + pb, pl, pt));
-      bars = {bars.Top + pt, bars.Bottom + pb, bars.Left + pl, bars.Right + pr};
+      barView(pt, pb, pl, pr);
     }
   }
-  // The overlays are placed on the preview; the output's frames show a part
-  // of it, flipped and turned as the preview shows it.
-  if (hasVideo)
-    oo.OverlayView =
-        OverlayOutputView(W, H, cut, bars, o.chkVertFlipChecked, o.chkHoriFlipChecked, o.RotateDegree);
+  // The overlays are placed on the preview's picture (padded or cropped at
+  // the sides as its script does, flipped and turned as the output is); the
+  // output's frames show a part of it.
+  if (hasVideo) {
+    const QRect placed = PreviewPictureRect(o);
+    const QRect v = view.translated(-placed.topLeft());
+    const TCropEdges edges{v.top(), placed.height() - v.top() - v.height(), v.left(),
+                           placed.width() - v.left() - v.width()};
+    const auto part = [](const TCropEdges& e, int sign) {
+      const auto m = [sign](int x) { return std::max(0, sign * x); };
+      return TCropEdges{m(e.Top), m(e.Bottom), m(e.Left), m(e.Right)};
+    };
+    oo.OverlayView = OverlayOutputView(placed.width(), placed.height(), part(edges, 1), part(edges, -1),
+                                       o.chkVertFlipChecked, o.chkHoriFlipChecked, o.RotateDegree);
+  }
 
   // Size.
   if (hasVideo) {

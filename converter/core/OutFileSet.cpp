@@ -48,10 +48,15 @@ TEditDefaults ReadEditDefaults(const QString& optionsFile) {
   auto B = [&](int k, bool def) { return ini.ReadBool(s, QString::number(k), def); };
   auto S = [&](int k, const QString& def) { return ini.ReadString(s, QString::number(k), def); };
   auto L = [&](int k, int64_t def) { return ini.ReadInt64(s, QString::number(k), def); };
-  d.grpNormItemIndex = I(101, d.grpNormItemIndex);
-  d.grpAspectRatioItemIndex = I(102, d.grpAspectRatioItemIndex);
+  // Numbers are clamped to the ranges of the editor's controls: a stored
+  // value beyond them reaches the filters and the overlay scaling as it
+  // stands, and the encoder refuses every file with it.
+  auto R = [&](int k, int def, int lo, int hi) { return std::clamp(I(k, def), lo, hi); };
+  d.grpNormItemIndex = R(101, d.grpNormItemIndex, 0, kMaxNormIndex);
+  d.grpAspectRatioItemIndex = R(102, d.grpAspectRatioItemIndex, 0, kMaxAspectRatioIndex);
   d.chkAudioVolumeChecked = B(103, d.chkAudioVolumeChecked);
-  d.edtAudioVolumeText = Checked(ini, 104, d.edtAudioVolumeText, kInt);
+  d.edtAudioVolumeText =
+      QString::number(std::clamp(Checked(ini, 104, d.edtAudioVolumeText, kInt).toInt(), 0, kMaxAudioVolume));
   d.chkCropChecked = B(201, d.chkCropChecked);
   d.chkCropAddBarChecked = B(211, d.chkCropAddBarChecked);
   d.edtCropTopText = Checked(ini, 202, d.edtCropTopText, kMargin);
@@ -72,35 +77,34 @@ TEditDefaults ReadEditDefaults(const QString& optionsFile) {
   d.edtScaleText = Checked(ini, 307, d.edtScaleText, "-?[0-9]{1,5}:-?[0-9]{1,5}");
   d.edtRotateText = Checked(ini, 308, d.edtRotateText, kInt);
   d.edtSetPTSText = Checked(ini, 309, d.edtSetPTSText, "[0-9]{0,4}(\\.[0-9]{1,6})?\\*PTS");
-  d.trbBrightnessPosition = I(310, d.trbBrightnessPosition);
-  d.trbHuePosition = I(311, d.trbHuePosition);
-  d.trbSaturationPosition = I(312, d.trbSaturationPosition);
-  d.AudioFilterChennls = uint8_t(I(313, d.AudioFilterChennls));
-  d.RotateDegree = I(314, d.RotateDegree);
+  d.trbBrightnessPosition = R(310, d.trbBrightnessPosition, -kFilterSliderLimit, kFilterSliderLimit);
+  d.trbHuePosition = R(311, d.trbHuePosition, -kFilterSliderLimit, kFilterSliderLimit);
+  d.trbSaturationPosition = R(312, d.trbSaturationPosition, -kFilterSliderLimit, kFilterSliderLimit);
+  d.AudioFilterChennls = uint8_t(R(313, d.AudioFilterChennls, 0, kMaxAudioFilterIndex));
+  d.RotateDegree = R(314, d.RotateDegree, 0, kMaxRotateIndex);
   d.chkAddImageChecked = B(401, d.chkAddImageChecked);
   d.edtImageFileText = S(402, d.edtImageFileText);
-  // Clamped to the ranges of the editor's controls: a stored value beyond
-  // them is never scaled as it stands.
-  d.sEdAddImageLeftValue = std::clamp(I(403, d.sEdAddImageLeftValue), 0, kMaxOverlayPosition);
-  d.sEdAddImageTopValue = std::clamp(I(404, d.sEdAddImageTopValue), 0, kMaxOverlayPosition);
-  d.btnTransparentColorColorValue = I(405, d.btnTransparentColorColorValue);
-  d.edtAlphaBlendValue = std::clamp(I(406, d.edtAlphaBlendValue), 0, 255);
+  d.sEdAddImageLeftValue = R(403, d.sEdAddImageLeftValue, 0, kMaxOverlayPosition);
+  d.sEdAddImageTopValue = R(404, d.sEdAddImageTopValue, 0, kMaxOverlayPosition);
+  d.btnTransparentColorColorValue = R(405, d.btnTransparentColorColorValue, 0, kMaxColorValue);
+  d.edtAlphaBlendValue = R(406, d.edtAlphaBlendValue, 0, 255);
   d.AddImgStartTimeValue = L(407, d.AddImgStartTimeValue);
   d.AddImgEndTimeValue = L(408, d.AddImgEndTimeValue);
   d.chkAddTextChecked = B(501, d.chkAddTextChecked);
   d.edtAddTextText = S(502, d.edtAddTextText);
-  d.sEdAddTextLeftValue = std::clamp(I(503, d.sEdAddTextLeftValue), 0, kMaxOverlayPosition);
-  d.sEdAddTextTopValue = std::clamp(I(504, d.sEdAddTextTopValue), 0, kMaxOverlayPosition);
+  d.sEdAddTextLeftValue = R(503, d.sEdAddTextLeftValue, 0, kMaxOverlayPosition);
+  d.sEdAddTextTopValue = R(504, d.sEdAddTextTopValue, 0, kMaxOverlayPosition);
   d.AddTextStartTimeValue = L(505, d.AddTextStartTimeValue);
   d.AddTextEndTimeValue = L(506, d.AddTextEndTimeValue);
-  d.TextFont.Color = I(507, d.TextFont.Color);
+  d.TextFont.Color = R(507, d.TextFont.Color, 0, kMaxColorValue);
   d.TextFont.Name = S(508, d.TextFont.Name);
-  d.TextFont.Size = std::clamp(I(509, d.TextFont.Size), 1, kMaxOverlayFontSize);
+  d.TextFont.Size = R(509, d.TextFont.Size, 1, kMaxOverlayFontSize);
   ReadFontStyleText(S(510, FontStyleText(d.TextFont)), &d.TextFont);
   d.chkCopyTimestampChecked = B(601, d.chkCopyTimestampChecked);
   d.chkConvertToRGB32 = B(602, d.chkConvertToRGB32);
   d.chbUseExternaDecoderChecked = B(603, d.chbUseExternaDecoderChecked);
-  d.AutoPadBlackBarOrCropLeftRight = uint8_t(I(604, d.AutoPadBlackBarOrCropLeftRight));
+  d.AutoPadBlackBarOrCropLeftRight =
+      uint8_t(R(604, d.AutoPadBlackBarOrCropLeftRight, 0, kMaxAspectChangeIndex));
   d.EnabledCBR = B(605, d.EnabledCBR);
   return d;
 }

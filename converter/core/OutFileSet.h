@@ -21,9 +21,20 @@ struct TFontSpec {
 QString FontStyleText(const TFontSpec& f);
 void ReadFontStyleText(const QString& text, TFontSpec* f);
 
-// The ranges the editor's overlay controls offer.
+// The ranges the editor's controls offer; stored defaults are clamped to them.
 constexpr int kMaxOverlayPosition = 10000;
 constexpr int kMaxOverlayFontSize = 500;
+constexpr int kFilterSliderLimit = 100;  // brightness, hue and saturation: -100..100
+constexpr int kMaxAudioVolume = 2560;  // in 1/256: 1000 %
+constexpr int kMaxColorValue = 0xFFFFFF;
+// The last item of each choice: norm (original, PAL, NTSC), aspect ratio
+// (original, 4:3, 16:9, 37:20, 47:20), rotation (none and two quarter turns),
+// audio channels (both, left, right), aspect change (none, pad, crop).
+constexpr int kMaxNormIndex = 2;
+constexpr int kMaxAspectRatioIndex = 4;
+constexpr int kMaxRotateIndex = 2;
+constexpr int kMaxAudioFilterIndex = 2;
+constexpr int kMaxAspectChangeIndex = 2;
 
 // Values of section [EditDefaultValue] (key numbers in the comments).
 struct TEditDefaults {
@@ -78,7 +89,8 @@ struct TSubtitleDefaults {
 inline constexpr const char* kEditDefaultSection = "EditDefaultValue";
 // Reads the section with the built-in value of each missing key. Texts that
 // reach option strings (volume, crop and pad margins, scale, rotate, time
-// stamps) fall back to their built-in value when they are not of their form.
+// stamps) fall back to their built-in value when they are not of their form;
+// numbers (the volume among them) are clamped to their control's range.
 TEditDefaults ReadEditDefaults(const QString& optionsFile);
 bool WriteEditDefaults(const QString& optionsFile, const TEditDefaults& d, QString* error = nullptr);
 

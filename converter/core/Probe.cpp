@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "converter/core/Languages.h"
+#include "platform/base/format.h"
 #include "platform/base/paths.h"
 #include "platform/media/decoder.h"
 #include "platform/media/mediainfo.h"
@@ -71,10 +72,10 @@ QString GeneralDuration(const nv::TMediaInfo& mi, int kind = nv::mskGeneral, int
 
 }  // namespace
 
-void GetMediaInfo(const QString& fileName, TOutFileSet* o) {
-  if (!QFileInfo::exists(fileName)) return;
+bool GetMediaInfo(const QString& fileName, TOutFileSet* o) {
+  if (!QFileInfo::exists(fileName)) return true;
   nv::TMediaInfo mi;
-  mi.Open(fileName);
+  if (!mi.Open(fileName) && mi.ReaderFailed()) return false;
   int64_t d = 0;
   o->IFP_IOFileDuration = TimeTextToTimestamp(GeneralDuration(mi), &d) ? d : 1;
   o->IFP_VideoWidth = nv::MediaInfoInt(mi.Get(nv::mskVideo, 0, "Width"), -1);
@@ -100,6 +101,7 @@ void GetMediaInfo(const QString& fileName, TOutFileSet* o) {
   if (o->IFP_AudioSampleRate < 1) o->IFP_AudioSampleRate = 44100;
   if (o->IFP_InputChannels == 0) o->IFP_InputChannels = 2;
   if (!(o->IFP_AudioBitRate > 0)) o->IFP_AudioBitRate = 128000;
+  return true;
 }
 
 void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* lengthUs, QStringList* list) {
@@ -160,10 +162,9 @@ QString AudioTrackEntry(const QString& langTitle, const QString& codecDesc, int 
 
 TProbeResult ProbeFile(const QString& fileName) {
   TProbeResult r;
-  if (!QFileInfo(fileName).isFile()) {
-    r.Error = QStringLiteral("The file does not exist.");
-    return r;
-  }
+  // Never handed to the decoder: a device would be read without end, a FIFO block.
+  r.Error = NotAFileMessage(fileName);
+  if (!r.Error.isEmpty()) return r;
   nv::TFFDecoder dec;
   if (!dec.LoadFile(fileName)) {
     r.Error = dec.LastErrMsg().isEmpty() ? QStringLiteral("Unknown format.") : dec.LastErrMsg();
@@ -177,7 +178,10 @@ TProbeResult ProbeFile(const QString& fileName) {
   TOutFileSet& o = r.Set;
   o.FileName = fileName;
   r.DecoderDurationUs = fi.Duration;
-  GetMediaInfo(fileName, &o);
+  if (!GetMediaInfo(fileName, &o)) {
+    r.Error = nv::Format(lang::Messages_Unreadable, fileName);
+    return r;
+  }
   const bool picture = fi.FormatName.contains("image2") || fi.FormatName.endsWith("_pipe");
   r.FileType = picture ? 2 : 1;
   // The decoder's first video stream corrects what MediaInfo gave: its size

@@ -29,7 +29,8 @@ int64_t Gcd(int64_t a, int64_t b);
 QString FloatToRatioText(double x);
 
 // Fills the probe fields of o from MediaInfo (nothing when the file is missing).
-void GetMediaInfo(const QString& fileName, TOutFileSet* o);
+// False when the information reader crashed or stalled on the file.
+bool GetMediaInfo(const QString& fileName, TOutFileSet* o);
 // One text per audio track (language, " - ", title) appended to *list; *lengthUs
 // takes the general duration when it is known (1 µs when its text does not parse).
 void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* lengthUs, QStringList* list);

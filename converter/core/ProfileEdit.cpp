@@ -237,7 +237,12 @@ bool TProfileStore::Remove(int row, QString* error) {
   const int u = UserCategory();
   if (u < 0 || row < 0 || row >= grid_.Categories[u].Profiles.size()) return false;
   const QString key = grid_.Categories[u].Profiles[row].Key;
-  if (!Change([&](nv::IniFile& ini) { ini.DeleteKey(user_, key); }, error)) return false;
+  const auto remove = [&](nv::IniFile& ini) {
+    ini.DeleteKey(user_, key);
+    // A category without profiles reads as a table that lost them.
+    if (ini.Keys(user_).size() < 2) ini.EraseSection(user_);
+  };
+  if (!Change(remove, error)) return false;
   TProfileCategory& c = grid_.Categories[u];
   c.Profiles.removeAt(row);
   c.KeyCount = int(c.Profiles.size()) + 1;

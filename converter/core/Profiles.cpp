@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "converter/core/Languages.h"
 #include "platform/base/crc32.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/regularfile.h"
 #include "resources/profiletable/scramble.h"
@@ -149,28 +151,43 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
     return t;
   }
   // Every line the table's writer makes ends with a line break and every
-  // section holds keys: a table without them was cut short, and what is left
+  // category holds profiles: a table without them was cut short (at a line
+  // end, it leaves the last category without its profiles), and what is left
   // of its last profile would be taken with wrong values.
   const QString text = nv::IniFile::DecodeFileText(bytes);
   nv::IniFile ini;
   ini.LoadFromBytes(bytes);
   const QStringList sections = ini.Sections();
-  if ((!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) ||
-      (!sections.isEmpty() && ini.Keys(sections.last()).isEmpty())) {
-    t.Error = QStringLiteral("The profile table \"%1\" is incomplete: it was cut short.").arg(fileName);
+  if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) {
+    t.Error = nv::Format(lang::ProfileTable_CutShort, fileName);
     return t;
   }
+  if (!sections.isEmpty() && ini.Keys(sections.last()).size() < 2) {
+    t.Error = nv::Format(lang::ProfileTable_CutAfter, fileName, sections.last());
+    return t;
+  }
+  QStringList errors;
   int bad = 0;
   for (const QString& sec : sections) {
     const QStringList keys = ini.Keys(sec);
-    if (keys.size() < 2) continue;
+    // The program never writes a category without profiles: one has lost them.
+    if (keys.size() < 2) {
+      errors << nv::Format(lang::ProfileTable_NoProfiles, fileName, sec);
+      continue;
+    }
     TProfileCategory c;
     c.Caption = sec;
     c.ImageIndex = ini.ReadInteger(sec, "ii", 0);
     c.KeyCount = int(keys.size());
     for (int j = 1; j < keys.size(); ++j) {
+      const QString stored = ini.ReadString(sec, keys[j]);
+      // The reader cuts a longer value, so one of that length is not whole.
+      if (stored.size() >= nv::kIniMaxValueLength) {
+        errors << nv::Format(lang::ProfileTable_TooLong, keys[j], sec, fileName, kMaxProfileValueLength);
+        continue;
+      }
       QString value;
-      if (!nv::DecodeProfileTable(ini.ReadString(sec, keys[j]), key, &value) || !IsValidProfileValue(value)) {
+      if (!nv::DecodeProfileTable(stored, key, &value) || !IsValidProfileValue(value)) {
         ++bad;
         continue;
       }
@@ -194,11 +211,12 @@ TProfileTable LoadProfileTable(const QString& fileName, uint32_t key) {
     if (!c.Profiles.isEmpty()) t.Categories << c;
   }
   if (bad > 0)
-    t.Error = QStringLiteral(
-                  "%1 profile(s) of \"%2\" could not be read; the table does not belong to this "
-                  "program or is damaged.")
-                  .arg(bad)
-                  .arg(fileName);
+    errors.prepend(
+        QStringLiteral("%1 profile(s) of \"%2\" could not be read; the table does not belong to this "
+                       "program or is damaged.")
+            .arg(bad)
+            .arg(fileName));
+  t.Error = errors.join('\n');
   return t;
 }
 

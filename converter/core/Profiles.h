@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "converter/core/OutFileSet.h"
+#include "platform/base/ini.h"
 
 namespace zentor {
 
@@ -58,10 +59,15 @@ struct TProfileCategory {
   int KeyCount = 0;  // profiles + 1
   QList<TProfileItem> Profiles;
 };
+// The longest profile value a table holds: its scrambled form (four digits
+// a character) must fit the longest value the INI reader delivers.
+constexpr int kMaxProfileValueLength = nv::kIniMaxValueLength / 4;
+
 struct TProfileTable {
   QList<TProfileCategory> Categories;
   uint32_t Key = 0;
-  // One message naming the file when values could not be read; the good
+  // The messages, one a line, naming the file when values could not be read
+  // (a profile too long and a category without profiles by name); the good
   // profiles are kept.
   QString Error;
   // One message per profile left out because a value could reach an option

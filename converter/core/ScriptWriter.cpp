@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "converter/core/Profiles.h"
@@ -212,6 +213,32 @@ QString PluginLine(const TScriptContext& ctx, const char* dll) {
 
 int64_t TrimFrame(int64_t micros, double fps) { return nv::BankersRound(double(micros) * fps / 1000000.0); }
 
+int AutoPadBars(const TOutFileSet& o) {
+  const int W = GetVedioWidth(o.ProfileStr), H = GetVedioHeight(o.ProfileStr);
+  if (W <= 0 || H <= 0 || o.IFP_VideoWidth < W) return 0;
+  const int64_t R = nv::BankersRound(double(o.IFP_VideoWidth) * H / W);
+  return std::max(0, int((R - o.IFP_VideoHeight) / 2));
+}
+
+int AutoSideCrop(const TOutFileSet& o) {
+  const int W = GetVedioWidth(o.ProfileStr), H = GetVedioHeight(o.ProfileStr);
+  if (H <= 0 || o.IFP_VideoHeight < H) return 0;
+  const int64_t R = nv::BankersRound(double(o.IFP_VideoHeight) * W / H);
+  return std::max(0, int(((o.IFP_VideoWidth - R) / 2) / 2) * 2);
+}
+
+QRect PreviewPictureRect(const TOutFileSet& o) {
+  const int W = o.IFP_VideoWidth, H = o.IFP_VideoHeight;
+  // The preview leaves the automatic frame out while the crop group is on,
+  // and shows the file itself when every audio track is kept.
+  if (o.chkCropChecked || o.MyExtOptions == QLatin1String(" -map 0")) return {0, 0, W, H};
+  if (o.AutoPadBlackBarOrCropLeftRight == 1)
+    if (const int pad = AutoPadBars(o); pad > 0) return {0, -pad, W, H + 2 * pad};
+  if (o.AutoPadBlackBarOrCropLeftRight == 2)
+    if (const int c = AutoSideCrop(o); c > 0) return {c, 0, W - 2 * c, H};
+  return {0, 0, W, H};
+}
+
 namespace {
 
 // The per-item script, or its reduced form for the settings editor's preview
@@ -271,21 +298,19 @@ QStringList ItemLines(TOutFileSet& o, const TScriptContext& ctx, bool preview, Q
     }
   }
   const bool autoFrame = !preview || !o.chkCropChecked;
-  if (autoFrame && o.AutoPadBlackBarOrCropLeftRight == 1 && W > 0 && H > 0 && o.IFP_VideoWidth >= W) {
-    const int64_t R = nv::BankersRound(double(o.IFP_VideoWidth) * H / W);
-    const int pad = int((R - o.IFP_VideoHeight) / 2);
-    if (pad > 0) {
+  bool padded = false;
+  if (autoFrame && o.AutoPadBlackBarOrCropLeftRight == 1) {
+    if (const int pad = AutoPadBars(o); pad > 0) {
       l << QStringLiteral("clip=clip.AddBorders(0,%1,0,%1)").arg(pad);
       o.ChangeToDisplayAspectRatio = F3(double(W) / H);
       l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(F3(double(W) / H));
       l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(dar);
       o.hasAutoPadBlackBar = true;
+      padded = true;
     }
   }
-  if (autoFrame && o.AutoPadBlackBarOrCropLeftRight == 2 && H > 0 && o.IFP_VideoHeight >= H) {
-    const int64_t R = nv::BankersRound(double(o.IFP_VideoHeight) * W / H);
-    const int c = int(((o.IFP_VideoWidth - R) / 2) / 2) * 2;
-    if (c > 0) {
+  if (autoFrame && o.AutoPadBlackBarOrCropLeftRight == 2) {
+    if (const int c = AutoSideCrop(o); c > 0) {
       // The preview takes the sizes as they are; the conversion even ones.
       const int w = o.IFP_VideoWidth - 2 * c, h = o.IFP_VideoHeight;
       l << QStringLiteral("clip=clip.Crop(%1,0,%2,%3)")
@@ -303,7 +328,10 @@ QStringList ItemLines(TOutFileSet& o, const TScriptContext& ctx, bool preview, Q
     l << sub;
   }
   if (preview) {
-    if (!o.chkCropChecked && o.hasAutoCropLeftRight && o.AutoPadBlackBarOrCropLeftRight != 0 && H > 0)
+    // The padded picture shows at the output's shape, as the conversion's
+    // last display-ratio line gives it, not at the file's.
+    if (!o.chkCropChecked && (padded || (o.hasAutoCropLeftRight && o.AutoPadBlackBarOrCropLeftRight != 0)) &&
+        H > 0)
       l << QStringLiteral("clip=clip.DisplayRatio(%1)").arg(F3(double(W) / H));
     return l;
   }

@@ -8,6 +8,7 @@
 // File names reach a script as string literals of the script language
 // (plain "..." when the name allows, else the escaped form), and probe texts
 // that reach a script as numbers are checked first.
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,6 +45,16 @@ class TScriptNames {
 
 // Frame number of a time in µs at a frame rate, halves to the even neighbour.
 int64_t TrimFrame(int64_t micros, double fps);
+
+// The automatic frame of an item's script: the bars put above and below the
+// picture, or the width cut off each side, to give it the profile's frame
+// shape; 0 when there is none to add.
+int AutoPadBars(const TOutFileSet& o);
+int AutoSideCrop(const TOutFileSet& o);
+// The picture the settings editor's preview shows of item o, in the pixels of
+// the file's picture (beyond it where bars are added): the file's picture
+// itself, or the one its preview script pads or crops at the sides.
+QRect PreviewPictureRect(const TOutFileSet& o);
 
 // The script lines. Each may change the item's settings as the script
 // implies (display ratio marks, the trim moved into the script). An empty

@@ -6,11 +6,25 @@
 #include <QRegularExpression>
 #include <vector>
 
+#include "converter/core/Languages.h"
 #include "converter/core/Profiles.h"
+#include "platform/base/format.h"
 #include "platform/base/regularfile.h"
 #include "platform/base/textdetect.h"
 
 namespace zentor {
+
+QString SubtitleFileRefusal(const QString& file) {
+  const QString notAFile = NotAFileMessage(file);
+  if (!notAFile.isEmpty()) return notAFile;
+  QFile probe;
+  switch (nv::OpenRegularFile(probe, file, kMaxSubtitleFileBytes)) {
+    case nv::TRegularFile::Opened: return {};
+    case nv::TRegularFile::TooLarge:
+      return nv::Format(lang::OutputSettings_SubtitleTooLarge, {file, int(kMaxSubtitleFileBytes >> 20)});
+    default: return nv::Format(lang::OutputSettings_SubtitleNotOpened, {file});
+  }
+}
 
 QString ColorToHex8(int color) {
   return QStringLiteral("%1").arg(uint32_t(color), 8, 16, QChar(u'0')).toUpper();

@@ -23,6 +23,11 @@ QStringList StyleFileLines(const TOutFileSet& o, int mode, const QString& charse
 // Subtitle files beyond this are refused: no subtitle is that large.
 constexpr qint64 kMaxSubtitleFileBytes = 64LL << 20;
 
+// Why a file chosen as an item's subtitle is refused, naming it (a device or
+// FIFO would be read without end, or block, by the preview and the run);
+// empty when it is taken.
+QString SubtitleFileRefusal(const QString& file);
+
 // The character set of a subtitle by the suite's charset detector: "134"
 // for GBK, "136" for Big5, else "1" (Unicode, or the system's code page).
 QString GetEncoding(const QString& subtitleFile);

@@ -17,6 +17,7 @@
 #include "converter/core/Languages.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
 
 namespace zentor {
 
@@ -164,7 +165,7 @@ void TfrmMainSet::FormCreate() {
 
 QString TfrmMainSet::PickFolder(const QString& title, const QString& start) {
   if (ChooseFolder) return ChooseFolder(title, start);
-  return QFileDialog::getExistingDirectory(this, title, start);
+  return nv::ui::ChooseFolder(this, title, start);
 }
 
 void TfrmMainSet::Message(const QString& text, const QString& caption, bool error) {

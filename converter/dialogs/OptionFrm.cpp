@@ -121,14 +121,14 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   cmbRotate = new QComboBox(tabFilter);
   cmbRotate->addItems({QStringLiteral("0"), OutputSettings_Rotate1, OutputSettings_Rotate2});
   filter->addRow(OutputSettings_Rotate, cmbRotate);
-  auto slider = [&](int lo, int hi) {
+  auto slider = [&] {
     auto* s = new QSlider(Qt::Horizontal, tabFilter);
-    s->setRange(lo, hi);
+    s->setRange(-kFilterSliderLimit, kFilterSliderLimit);
     return s;
   };
-  trbBrightness = slider(-100, 100);
-  trbHue = slider(-180, 180);
-  trbSaturation = slider(-100, 100);
+  trbBrightness = slider();
+  trbHue = slider();
+  trbSaturation = slider();
   filter->addRow(OutputSettings_Brightness, trbBrightness);
   filter->addRow(OutputSettings_Contrast, trbHue);
   filter->addRow(OutputSettings_Saturation, trbSaturation);
@@ -141,7 +141,7 @@ TfrmOption::TfrmOption(QWidget* owner) : QDialog(owner) {
   chkAudioVolume = new QCheckBox(OutputSettings_EnabledAdjustAudioVolume, TabAudio);
   audio->addRow(chkAudioVolume);
   tbAudioVolume = new QSlider(Qt::Horizontal, TabAudio);
-  tbAudioVolume->setRange(0, 2560);
+  tbAudioVolume->setRange(0, kMaxAudioVolume);
   edtAudioVolume = new QLineEdit(QStringLiteral("100%"), TabAudio);
   audio->addRow(tbAudioVolume, edtAudioVolume);
 
@@ -435,6 +435,13 @@ void TfrmOption::btnSaveAsDefaultClick() {
 
 bool TfrmOption::TimeField(QLineEdit* e, int64_t* us) { return ReadTimeField(e->text(), us); }
 
+int64_t TfrmOption::WithinClip(int64_t us) {
+  const int64_t length = FDuration > 0 ? FDuration : FOutFileSet ? FOutFileSet->IFP_IOFileDuration : 0;
+  if (length <= 0 || us <= length) return us;
+  Message(nv::Format(OutputSettings_TimePastEnd, FormatTimestamp(us), FormatTimestamp(length)));
+  return length;
+}
+
 void TfrmOption::TimeTextChanged() {
   int64_t s = 0, e = 0;
   btnAddClip->setEnabled(TimeField(edtStartTime, &s) && TimeField(edtEndTime, &e) && s < e);
@@ -451,6 +458,7 @@ void TfrmOption::edtStartTimeExit() {
     Message(QStringLiteral("%1 %2").arg(OutputSettings_StartTime, edtStartTime->text()));
     return;
   }
+  s = WithinClip(s);
   if (!TimeField(edtEndTime, &e)) e = s;
   const int64_t typed = s;
   s = ClampTypedStart(s, e);
@@ -476,6 +484,7 @@ void TfrmOption::edtEndTimeExit() {
     Message(QStringLiteral("%1 %2").arg(OutputSettings_EndTime, edtEndTime->text()));
     return;
   }
+  e = WithinClip(e);
   if (!TimeField(edtStartTime, &s)) s = 0;
   const int64_t typed = e;
   e = ClampTypedEnd(s, e);

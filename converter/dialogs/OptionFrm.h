@@ -162,6 +162,9 @@ class TfrmOption : public QDialog {
   void EnableClipButtons();
   void Message(const QString& text);
   bool TimeField(QLineEdit* e, int64_t* us);
+  // A typed time past the end of the file is brought back to its length, and
+  // the user told.
+  int64_t WithinClip(int64_t us);
 
   void CreatePreview(QVBoxLayout* top);
   void CreateTabExtras();  // OptionTabs.cpp

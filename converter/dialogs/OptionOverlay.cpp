@@ -32,6 +32,7 @@
 #include "platform/media/encoder.h"
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
+#include "platform/ui/filedialog.h"
 
 namespace zentor {
 
@@ -40,15 +41,17 @@ using namespace lang;
 namespace {
 
 // A time field of an overlay window: Enter moves on; leaving it after typing
-// rewrites the text in the fixed form, or says what does not read and
-// shows the last time that did.
+// rewrites the text in the fixed form (a time past the file's end brought
+// back to it), or says what does not read and shows the last time that did.
 class TWindowTimeField : public QObject {
  public:
   TWindowTimeField(QLineEdit* edit, std::function<void(const QString&)> message,
-                   std::function<void()> changed, std::function<void()> next)
+                   std::function<int64_t(int64_t)> within, std::function<void()> changed,
+                   std::function<void()> next)
       : QObject(edit),
         edit_(edit),
         message_(std::move(message)),
+        within_(std::move(within)),
         changed_(std::move(changed)),
         next_(std::move(next)) {
     edit->installEventFilter(this);
@@ -60,6 +63,7 @@ class TWindowTimeField : public QObject {
     int64_t us = 0;
     edit_->setModified(false);
     if (ReadTimeField(edit_->text(), &us)) {
+      us = within_(us);
       edit_->setText(FormatTimestamp(us));
       edit_->setProperty("us", qlonglong(us));
     } else {
@@ -83,6 +87,7 @@ class TWindowTimeField : public QObject {
  private:
   QLineEdit* edit_;
   std::function<void(const QString&)> message_;
+  std::function<int64_t(int64_t)> within_;
   std::function<void()> changed_, next_;
 };
 
@@ -134,8 +139,8 @@ void TfrmOption::CreateOverlayTabs() {
     e->setAlignment(Qt::AlignCenter);
     SetTime(e, 0);
     new TWindowTimeField(
-        e, [this](const QString& t) { Message(t); }, [this] { UpdateOverlayPreview(); },
-        [this] { focusNextChild(); });
+        e, [this](const QString& t) { Message(t); }, [this](int64_t us) { return WithinClip(us); },
+        [this] { UpdateOverlayPreview(); }, [this] { focusNextChild(); });
     return e;
   };
   auto spin = [](int lo, int hi, int value, QWidget* parent) {
@@ -355,7 +360,7 @@ void TfrmOption::btnAddTextFontClick() {
 
 void TfrmOption::btnAddImageBrowerClick() {
   QFileDialog d(this, Main_OpenDialogTitle);
-  d.setOption(QFileDialog::DontUseNativeDialog);
+  nv::ui::PrepareFileDialog(d);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setNameFilters({QStringLiteral("All Images (*.bmp *.jpeg *.jpg *.jpe *.gif *.png *.tif *.tiff *.xpm)"),
                     QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("JPEG (*.jpg *jpeg *.jpe)"),

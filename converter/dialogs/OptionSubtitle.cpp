@@ -7,7 +7,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +21,7 @@
 #include "converter/core/Subtitles.h"
 #include "converter/core/ZentorSettings.h"
 #include "converter/dialogs/OptionFrm.h"
-#include "platform/base/regularfile.h"
+#include "platform/ui/filedialog.h"
 
 namespace zentor {
 
@@ -188,19 +187,16 @@ void TfrmOption::UpdateSubtitleEnabling() {
 
 void TfrmOption::btnOpenSubtitleFileClick() {
   QFileDialog d(this, OutputSettings_OpenSubtitleFile);
-  d.setOption(QFileDialog::DontUseNativeDialog);
+  nv::ui::PrepareFileDialog(d);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setNameFilters(SubtitleOpenFilters());
   if (!edtSubtitleFile->text().isEmpty()) d.selectFile(edtSubtitleFile->text());
   if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   const QString previous = edtSubtitleFile->text();
   const QString file = d.selectedFiles().first();
-  // A device or FIFO would be read without end (or block) by the preview.
-  QFile probe;
-  const nv::TRegularFile opened = nv::OpenRegularFile(probe, file, kMaxSubtitleFileBytes);
-  if (opened != nv::TRegularFile::Opened) {
-    Message(QStringLiteral("The subtitle file %1 cannot be read: %2.")
-                .arg(QFileInfo(file).fileName(), nv::RegularFileProblem(opened)));
+  const QString refusal = SubtitleFileRefusal(file);
+  if (!refusal.isEmpty()) {
+    Message(refusal);
     return;
   }
   edtSubtitleFile->setText(file);

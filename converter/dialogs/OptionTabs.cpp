@@ -121,7 +121,6 @@ void TfrmOption::CreateTabExtras() {
   // Filter: the flips, negate, rotation and reset beside the three sliders,
   // each with its scale under it.
   cmbRotate->setItemText(0, QString::fromUtf8("0°"));
-  trbHue->setRange(-100, 100);
   trbSaturation->setValue(10);
   btnReSet = new QPushButton(OutputSettings_Reset, tabFilter);
   btnReSet->setAutoDefault(false);

@@ -17,6 +17,7 @@
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
 
 namespace zentor {
 
@@ -138,7 +139,9 @@ void TfrmMain::OnFolderListed(const QString&, int files) {
 void TfrmMain::OnProbed(const QString& file, const std::shared_ptr<TAddResult>& r) {
   if (frmAddFile) frmAddFile->spSkinGauge1->setValue(frmAddFile->spSkinGauge1->value() + 1);
   if (!r->Ok) {
-    const QString line = QStringLiteral("%1 (%2)").arg(file, QString(r->Error).remove(file + ": "));
+    const QString why = QString(r->Error).remove(file + ": ");
+    // A reason that names the file already is the whole line.
+    const QString line = why.startsWith(file) ? why : QStringLiteral("%1 (%2)").arg(file, why);
     failedFiles_ << line;
     settingsRefused_ = settingsRefused_ || r->Refused;
     if (frmAddFile) frmAddFile->lbxErrFile->addItem(line);
@@ -194,8 +197,8 @@ void TfrmMain::OnProbeFinished(bool cancelled) {
 int TfrmMain::RunDialog(QDialog& dialog) { return DialogHook ? DialogHook(dialog) : dialog.exec(); }
 
 void TfrmMain::AddFilesDialog() {
-  QFileDialog d(this, lang::Main_AddDialogTitle, Options.LastOpenPath);
-  d.setOption(QFileDialog::DontUseNativeDialog);
+  QFileDialog d(this, lang::Main_AddDialogTitle);
+  nv::ui::PrepareFileDialog(d, Options.LastOpenPath);
   d.setFileMode(QFileDialog::ExistingFiles);
   const QString video = Masks(kVideoExts), audio = Masks(kAudioExts);
   const QStringList filters = {lang::Main_AllFiles + " (*)",
@@ -230,9 +233,8 @@ void TfrmMain::AddFilesDialog() {
 
 void TfrmMain::AddFolderDialog(bool recursive) {
   QFileDialog d(this,
-                recursive ? lang::Main_SelectDirectoryDialogTitle1 : lang::Main_SelectDirectoryDialogTitle,
-                Options.LastOpenDir);
-  d.setOption(QFileDialog::DontUseNativeDialog);
+                recursive ? lang::Main_SelectDirectoryDialogTitle1 : lang::Main_SelectDirectoryDialogTitle);
+  nv::ui::PrepareFileDialog(d, Options.LastOpenDir);
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
   if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;

@@ -30,12 +30,14 @@
 #include "converter/main/AddFileFrm.h"
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
+#include "platform/base/format.h"
 #include "platform/media/player.h"
 #include "platform/base/paths.h"
 #include "platform/desktop/shell.h"
 #include "platform/media/logger.h"
 #include "platform/suite/messages.h"
 #include "platform/ui/pngimageview.h"
+#include "platform/ui/filedialog.h"
 #include "resources/converter/zentorpictures.h"
 
 namespace zentor {
@@ -127,10 +129,8 @@ void TfrmMain::FormCreate(const TZentorStartup& startup) {
       const QString aside = ProfileTableFile + ".unreadable";
       QFile::remove(aside);
       QFile::rename(ProfileTableFile, aside);
-      StartupError += QStringLiteral(
-                          "Your profiles in \"%1\" cannot be read by this program; the file was "
-                          "kept as \"%2\" and the installed profiles are used.\n")
-                          .arg(ProfileTableFile, aside);
+      StartupError += nv::Format(lang::ProfileTable_SetAside, ProfileTableFile, aside) + "\n";
+      if (!Profiles.Error.isEmpty()) StartupError += Profiles.Error + "\n";
     }
   }
   if (!QFileInfo::exists(ProfileTableFile)) Profiles = LoadProfileTable(ProfileTableSource, tableKey);
@@ -353,6 +353,7 @@ void TfrmMain::ShowError(const QString& text) {
     return;
   }
   QMessageBox box(QMessageBox::Warning, lang::Dialog_CaptionError, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // texts name files
   box.exec();
 }
 
@@ -363,12 +364,15 @@ bool TfrmMain::FormCloseQuery() {
     FFLogger1->SetActive(false);
     FFLogger1->SetLogFile(QString());
     QString err;
-    if (QFileInfo::exists(log) && !ExportConverterLog(log, DataFolder + "Converter.Log", &err))
-      ShowError(QStringLiteral("Converter.Log: %1").arg(err));
+    if (QFileInfo::exists(log) && !ExportConverterLog(log, DataFolder + "Converter.Log", &err)) {
+      // Nobody answers a box while the session ends.
+      if (terminating_) qWarning("Converter.Log: %s", qUtf8Printable(err));
+      else ShowError(QStringLiteral("Converter.Log: %1").arg(err));
+    }
     FFLogger1->SetLogFile(log);
   }
   // 2. A run in progress is asked about.
-  if (Converting && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit)) return false;
+  if (Converting && !terminating_ && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit)) return false;
   // 4. The remembered profile.
   if (cbxProfile1->currentIndex() >= 0 && cbxProfile2->currentIndex() >= 0) {
     WriteOptionInteger(OptionsFile, "profile1", cbxProfile1->currentIndex());
@@ -405,6 +409,11 @@ void TfrmMain::FinishClose() {
     suite::SendMessage(suite::kHubWindowClass, HubWindow, suite::WM_SHOWWIN, x(), y(), nullptr, 2000);
 }
 
+void TfrmMain::Terminate() {
+  terminating_ = true;
+  close();
+}
+
 void TfrmMain::closeEvent(QCloseEvent* e) {
   if (closing_) {
     e->accept();
@@ -436,8 +445,7 @@ void TfrmMain::btnOpenFolderClick() {
 }
 
 void TfrmMain::edOutPathButtonClick() {
-  const QString chosen =
-      QFileDialog::getExistingDirectory(this, lang::Main_SelectOutputDialogTitle, edOutPath->text());
+  const QString chosen = nv::ui::ChooseFolder(this, lang::Main_SelectOutputDialogTitle, edOutPath->text());
   if (chosen.isEmpty()) return;
   if (!QFileInfo(chosen).isDir()) {
     ShowError(lang::Dialog_InvalidDir);

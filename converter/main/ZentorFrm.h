@@ -80,6 +80,9 @@ class TfrmMain : public QWidget {
  public:
   explicit TfrmMain(const TZentorStartup& startup, QWidget* parent = nullptr);
   ~TfrmMain() override;
+  // The close of a kill or of the session's end: a run is stopped without a
+  // question, the rest is as the close button does.
+  void Terminate();
 
   // Process-wide values of the creation sequence.
   QString ProgramFolder, ConfigFolder, DataFolder, OptionsFile, TempFolder, OSVersion, WinBit;
@@ -371,6 +374,7 @@ class TfrmMain : public QWidget {
   bool activated_ = false;
   bool closing_ = false;
   bool closeAfterRun_ = false;  // closed during a run: the close ends with the run
+  bool terminating_ = false;  // no question and no box stops the close
   QTimer* waitTimer_ = nullptr;  // turns the waiting picture
   int waitPhase_ = 0;
   bool soundChecked_ = false;

@@ -30,6 +30,7 @@
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
 #include "platform/media/sounddevice.h"
+#include "platform/ui/filedialog.h"
 #include "resources/converter/zentorpictures.h"
 
 namespace zentor {
@@ -374,7 +375,8 @@ void TfrmMain::pupmenuOpenfolderClick() {
 }
 
 void TfrmMain::pupmenuSeletimgfolderClick() {
-  QFileDialog d(this, lang::Main_SelectSnapShotDialogTitle, Options.ImgOPP);
+  QFileDialog d(this, lang::Main_SelectSnapShotDialogTitle);
+  nv::ui::PrepareFileDialog(d, Options.ImgOPP);
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
   if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;

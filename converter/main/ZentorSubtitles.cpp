@@ -16,6 +16,7 @@
 #include "converter/main/ZentorFrm.h"
 #include "platform/media/player.h"
 #include "platform/script/script.h"
+#include "platform/ui/filedialog.h"
 
 namespace zentor {
 
@@ -71,14 +72,19 @@ void TfrmMain::PopUpMenuAddSubtitleFileClick() {
     SystemError(this, kApplicationTitle, lang::Dialog_KeepMulAudio);
     return;
   }
-  QFileDialog d(this, lang::OutputSettings_OpenSubtitleFile, Options.LastOpenPath);
-  d.setOption(QFileDialog::DontUseNativeDialog);
+  QFileDialog d(this, lang::OutputSettings_OpenSubtitleFile);
+  nv::ui::PrepareFileDialog(d, Options.LastOpenPath);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setNameFilters(SubtitleOpenFilters());
   if (RunDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   const QString file = d.selectedFiles().first();
   // The list may have changed while the dialog was open.
   if (n != FocusedFileNode() || Converting) return;
+  const QString refusal = SubtitleFileRefusal(file);
+  if (!refusal.isEmpty()) {
+    ShowError(refusal);
+    return;
+  }
   // Any file name is taken: the subtitle is copied or named in UTF-8 scripts,
   // so the Windows code-page limit on non-ASCII names does not apply here.
   TOutFileSet& o = *n->Rec.OutFileSet;

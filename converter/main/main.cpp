@@ -10,6 +10,7 @@
 #include "platform/media/encoder.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
+#include "platform/suite/terminate.h"
 #include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/converter/zentorpictures.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
   if (!first) return 0;
 
   TZentorApplication app(argc, argv);
+  // A kill or the session's end closes the window as its close does. Taken
+  // now, before anything (the sound library) might take them.
+  TerminateSignals terminate;
   QApplication::setApplicationName(zentor::kApplicationTitle);
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::ZentorPicture("ICOimage"))));
   nv::ui::ApplySuiteSkin(app);
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     zentor::TfrmMain window(startup);
+    terminate.OnSignal([&window] { window.Terminate(); });
     window.show();
     rc = app.exec();
   }

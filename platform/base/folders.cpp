@@ -2,6 +2,7 @@
 // user's settings and data folders, and private work folders in the system
 // temporary folder.
 #include "platform/base/paths.h"
+#include "platform/base/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -139,29 +141,84 @@ QString MakeSharedDataFolder(const QString& name) {
   return UserFolder("XDG_DATA_HOME", ".local/share", name, &why);
 }
 
-int RemoveStaleWorkFolders(const QString& prefix) {
+namespace {
+
+QRegularExpression WorkFolderName(const QString& prefix) {
+  return QRegularExpression(
+      QStringLiteral("^%1-%2-[0-9a-f]{16}$").arg(QRegularExpression::escape(prefix)).arg(uint(::getuid())));
+}
+
+// True for a folder of ours whose marker names a process that no longer runs.
+// Folders without our marker, of another owner or open to others are not.
+bool IsStaleWorkFolder(const QString& path) {
   const uid_t uid = ::getuid();
-  const QRegularExpression name(
-      QStringLiteral("^%1-%2-[0-9a-f]{16}$").arg(QRegularExpression::escape(prefix)).arg(uint(uid)));
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
+      (st.st_mode & 0077) != 0)
+    return false;
+  const QString marker = path + QLatin1Char('/') + QLatin1String(kWorkMarker);
+  struct stat ms {};
+  if (::lstat(QFile::encodeName(marker).constData(), &ms) != 0 || !S_ISREG(ms.st_mode) || ms.st_uid != uid ||
+      ms.st_size > 64)
+    return false;
+  QFile m(marker);
+  return m.open(QIODevice::ReadOnly) && MarkerIsStale(m.readAll());
+}
+
+// Removes what folder holds except the marker and the entries of keep
+// (paths relative to the folder); links are removed, never followed.
+void RemoveAllBut(const QString& folder, const QString& relative, const QStringList& keep) {
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QString rel = relative + it.fileName();
+    if (rel == QLatin1String(kWorkMarker) || keep.contains(rel)) continue;
+    const QFileInfo info = it.fileInfo();
+    const bool realDir = info.isDir() && !info.isSymLink();
+    const bool holdsKept = std::any_of(
+        keep.begin(), keep.end(), [&](const QString& k) { return k.startsWith(rel + QLatin1Char('/')); });
+    if (realDir && holdsKept) RemoveAllBut(path, rel + QLatin1Char('/'), keep);
+    else if (realDir) QDir(path).removeRecursively();
+    else QFile::remove(path);
+  }
+}
+
+}  // namespace
+
+int RemoveStaleWorkFolders(const QString& prefix) {
+  const QRegularExpression name = WorkFolderName(prefix);
   int removed = 0;
   QDirIterator it(QDir::tempPath(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   while (it.hasNext()) {
     const QString path = it.next();
-    if (!name.match(it.fileName()).hasMatch()) continue;
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
-        (st.st_mode & 0077) != 0)
-      continue;
-    const QString marker = path + QLatin1Char('/') + QLatin1String(kWorkMarker);
-    struct stat ms {};
-    if (::lstat(QFile::encodeName(marker).constData(), &ms) != 0 || !S_ISREG(ms.st_mode) ||
-        ms.st_uid != uid || ms.st_size > 64)
-      continue;
-    QFile m(marker);
-    if (!m.open(QIODevice::ReadOnly) || !MarkerIsStale(m.readAll())) continue;
+    if (!name.match(it.fileName()).hasMatch() || !IsStaleWorkFolder(path)) continue;
     if (QDir(path).removeRecursively()) ++removed;
   }
   return removed;
+}
+
+QStringList WorkFoldersNamedIn(const QString& text, const QString& prefix) {
+  const QRegularExpression path(
+      QRegularExpression::escape(QDir::tempPath() + QLatin1Char('/')) +
+      QStringLiteral("%1-%2-[0-9a-f]{16}/").arg(QRegularExpression::escape(prefix)).arg(uint(::getuid())));
+  QStringList found;
+  for (auto it = path.globalMatch(text); it.hasNext();) {
+    const QString f = it.next().captured();
+    if (!found.contains(f)) found << f;
+  }
+  return found;
+}
+
+bool AdoptStaleWorkFolder(const QString& folder, const QString& prefix, const QStringList& keep) {
+  const QString dir = ExcludeTrailingPathDelimiter(folder);
+  const QFileInfo info(dir);
+  if (info.absolutePath() != QDir::tempPath() || !WorkFolderName(prefix).match(info.fileName()).hasMatch() ||
+      !IsStaleWorkFolder(dir))
+    return false;
+  // The marker is ours first: from then on no start takes the folder away.
+  if (!SaveFileWhole(dir + QLatin1Char('/') + QLatin1String(kWorkMarker), MarkerText())) return false;
+  RemoveAllBut(dir, QString(), keep);
+  return true;
 }
 
 QString MakePrivateWorkFolder(const QString& prefix, QString* error) {

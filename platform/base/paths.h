@@ -3,6 +3,7 @@
 // with the semantics the programs expect ("/" is the only delimiter; an
 // extension includes its dot).
 #include <QString>
+#include <QStringList>
 
 namespace nv {
 
@@ -44,6 +45,15 @@ bool RemovePrivateWorkFolderAndContents(const QString& folder);
 // that no longer runs; answers how many went. Folders without our marker, of
 // another owner or open to others are left alone.
 int RemoveStaleWorkFolders(const QString& prefix);
+// The work folders of that prefix of this user whose paths text names, each
+// once, in the order met, with a trailing "/".
+QStringList WorkFoldersNamedIn(const QString& text, const QString& prefix);
+// Takes over a work folder of that prefix that a process of this user left
+// when it ended without removing it: its marker then names this process, so
+// no start removes it while this one runs, and everything in it but the
+// entries of keep (paths relative to the folder, "a/b") is removed. False,
+// with nothing changed, for any other folder.
+bool AdoptStaleWorkFolder(const QString& folder, const QString& prefix, const QStringList& keep);
 
 // Reads a path stored by the Windows programs: backslashes become "/", so
 // "C:\Pics\a.jpg" becomes "C:/Pics/a.jpg" and "\\host\share\a.jpg" becomes

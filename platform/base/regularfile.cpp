@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/format.h"
+
 namespace nv {
 
 TRegularFile OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes) {
@@ -54,6 +56,29 @@ QString RegularFileProblem(TRegularFile result) {
     case TRegularFile::TooLarge: return QStringLiteral("it is too large");
   }
   return {};
+}
+
+TPathKind PathKind(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return TPathKind::Missing;
+  if (S_ISREG(st.st_mode)) return TPathKind::File;
+  if (S_ISDIR(st.st_mode)) return TPathKind::Folder;
+  if (S_ISFIFO(st.st_mode)) return TPathKind::Fifo;
+  if (S_ISSOCK(st.st_mode)) return TPathKind::Socket;
+  return TPathKind::Device;  // character or block device
+}
+
+QString NotAFileMessage(const QString& path, const TNotAFileTexts& texts) {
+  const QString* text = nullptr;
+  switch (PathKind(path)) {
+    case TPathKind::File: return {};
+    case TPathKind::Missing: text = &texts.Missing; break;
+    case TPathKind::Folder: text = &texts.Folder; break;
+    case TPathKind::Device: text = &texts.Device; break;
+    case TPathKind::Fifo: text = &texts.Fifo; break;
+    case TPathKind::Socket: text = &texts.Socket; break;
+  }
+  return Format(*text, {path});
 }
 
 }  // namespace nv

@@ -25,4 +25,18 @@ QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* r
 // A short English reason for a refusal, for messages that name the file.
 QString RegularFileProblem(TRegularFile result);
 
+// What a path names (links followed), found without opening it: a file the
+// user chose is refused with what it is, never dropped without a word.
+enum class TPathKind { File, Missing, Folder, Device, Fifo, Socket };
+TPathKind PathKind(const QString& path);
+
+// A program's refusal texts, one per kind that is no file to read, each a
+// Format text whose %s is the path.
+struct TNotAFileTexts {
+  QString Missing, Folder, Device, Fifo, Socket;
+};
+
+// The refusal of `path` from `texts`; empty when it is a regular file.
+QString NotAFileMessage(const QString& path, const TNotAFileTexts& texts);
+
 }  // namespace nv

@@ -1,96 +1,317 @@
 #include "platform/media/mediainfo.h"
 
-#include <MediaInfo/MediaInfo.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "platform/media/mediainfo_wire.h"
+
+extern char** environ;
+
+// The library runs in nvmediainfo, a reader program beside ours: a file that
+// crashes or stalls it ends only the reader. Readers are kept for the next
+// file (starting one costs more than reading a small file) in a pool shared
+// by every thread; a reader that failed is killed and never reused.
 
 namespace nv {
 
+// One running reader: its process and our end of its socket.
+struct TMediaInfoReader {
+  pid_t Pid = -1;
+  int Fd = -1;
+};
+
 namespace {
 
-MediaInfoLib::String ToMi(const QString& s) { return s.toStdWString(); }
-QString FromMi(const MediaInfoLib::String& s) { return QString::fromStdWString(s); }
+namespace w = miwire;
 
-// The library opens any file and describes it with a general part only: a
-// media file is one whose container it recognised, or where it found a
-// stream.
-bool HoldsMedia(MediaInfoLib::MediaInfo& mi) {
-  if (mi.Count_Get(MediaInfoLib::Stream_General) == 0) return false;
-  if (!mi.Get(MediaInfoLib::Stream_General, 0, ToMi(QStringLiteral("Format"))).empty()) return true;
-  for (auto kind : {MediaInfoLib::Stream_Video, MediaInfoLib::Stream_Audio, MediaInfoLib::Stream_Text,
-                    MediaInfoLib::Stream_Image})
-    if (mi.Count_Get(kind) > 0) return true;
-  return false;
+constexpr int kOpenTimeLimitMs = 30000;  // the library reads a large file in parts
+constexpr int kAskTimeLimitMs = 10000;
+constexpr size_t kIdleReaders = 4;
+
+struct TReaderSetup {
+  std::mutex Lock;  // guards both fields
+  std::string Program;
+  int OpenTimeLimitMs = kOpenTimeLimitMs;
+};
+
+TReaderSetup& Setup() {
+  static TReaderSetup s;
+  return s;
+}
+
+std::string DefaultProgram() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "nvmediainfo";
+  std::string self(buf, size_t(n));
+  return self.substr(0, self.rfind('/') + 1) + "nvmediainfo";
+}
+
+void Discard(TMediaInfoReader& r);
+
+// A waiting reader has nothing to say: a readable or hung-up socket means it
+// has ended.
+bool Idle(const TMediaInfoReader& r) {
+  pollfd pfd{r.Fd, POLLIN, 0};
+  return ::poll(&pfd, 1, 0) == 0;
+}
+
+bool Start(TMediaInfoReader* r) {
+  std::string program;
+  {
+    std::lock_guard<std::mutex> g(Setup().Lock);
+    if (Setup().Program.empty()) Setup().Program = DefaultProgram();
+    program = Setup().Program;
+  }
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(sv[1]);
+  if (rc != 0) {
+    ::close(sv[0]);
+    return false;
+  }
+  r->Pid = pid;
+  r->Fd = sv[0];
+  return true;
+}
+
+class TReaderPool {
+ public:
+  ~TReaderPool() {
+    // Readers end when their input closes.
+    for (TMediaInfoReader& r : Idle_) ::close(r.Fd);
+  }
+  bool Take(TMediaInfoReader* r) {
+    {
+      std::lock_guard<std::mutex> g(Lock_);
+      while (!Idle_.empty()) {
+        *r = Idle_.back();
+        Idle_.pop_back();
+        if (Idle(*r)) return true;
+        Discard(*r);  // ended while it waited: not this file's fault
+      }
+    }
+    return Start(r);
+  }
+  void Give(TMediaInfoReader& r) {
+    std::lock_guard<std::mutex> g(Lock_);
+    if (Idle_.size() < kIdleReaders) {
+      Idle_.push_back(r);
+      r = TMediaInfoReader();
+      return;
+    }
+    ::close(r.Fd);
+    int status = 0;
+    while (::waitpid(r.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r = TMediaInfoReader();
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> g(Lock_);
+    for (TMediaInfoReader& r : Idle_) Discard(r);
+    Idle_.clear();
+  }
+
+ private:
+  std::mutex Lock_;  // guards Idle_
+  std::vector<TMediaInfoReader> Idle_;
+};
+
+TReaderPool& Pool() {
+  static TReaderPool p;
+  return p;
+}
+
+void Discard(TMediaInfoReader& r) {
+  if (r.Pid > 0) {
+    ::kill(r.Pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(r.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (r.Fd >= 0) ::close(r.Fd);
+  r = TMediaInfoReader();
+}
+
+bool SendAll(int fd, const std::string& s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  while (n > 0) {
+    const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= size_t(k);
+  }
+  return true;
+}
+
+// Reads n bytes before the deadline; false on a closed socket, an error or
+// the time running out.
+bool ReceiveAll(int fd, char* p, size_t n, std::chrono::steady_clock::time_point deadline) {
+  while (n > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    if (left <= 0) return false;
+    pollfd pfd{fd, POLLIN, 0};
+    const int pr = ::poll(&pfd, 1, int(std::min<long long>(left, INT_MAX)));
+    if (pr < 0 && errno == EINTR) continue;
+    if (pr <= 0) return false;
+    const ssize_t k = ::recv(fd, p, n, 0);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= size_t(k);
+  }
+  return true;
 }
 
 }  // namespace
 
 struct TMediaInfo::TImpl {
-  MediaInfoLib::MediaInfo Mi;
+  TMediaInfoReader Reader;
+  bool Failed = false;  // the reader of the last Open crashed or stalled
+
+  ~TImpl() {
+    if (Reader.Pid <= 0) return;
+    if (SendAll(Reader.Fd, w::Frame(std::string(1, w::opReset)))) Pool().Give(Reader);
+    else Discard(Reader);
+  }
+
+  // One request; its answer, or false when the reader is gone (it is then
+  // killed: a reader that stalled once is not trusted with the next file).
+  bool Ask(const std::string& body, bool answered, int timeLimitMs, std::string* answer) {
+    if (Reader.Pid <= 0 && !Pool().Take(&Reader)) return false;
+    if (!SendAll(Reader.Fd, w::Frame(body))) {
+      Discard(Reader);
+      return false;
+    }
+    if (!answered) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+    uint32_t len = 0;
+    if (!ReceiveAll(Reader.Fd, reinterpret_cast<char*>(&len), 4, deadline) || len > w::kMaxFrame) {
+      Discard(Reader);
+      return false;
+    }
+    std::string a(len, '\0');
+    if (!ReceiveAll(Reader.Fd, a.data(), len, deadline)) {
+      Discard(Reader);
+      return false;
+    }
+    if (answer) *answer = std::move(a);
+    return true;
+  }
+
+  QString AskText(const std::string& body) const {
+    std::string a;
+    if (!const_cast<TImpl*>(this)->Ask(body, true, kAskTimeLimitMs, &a)) return QString();
+    return QString::fromUtf8(a.data(), qsizetype(a.size()));
+  }
 };
 
 TMediaInfo::TMediaInfo() : F(std::make_unique<TImpl>()) {}
 
-TMediaInfo::~TMediaInfo() { Close(); }
+TMediaInfo::~TMediaInfo() = default;
 
 bool TMediaInfo::Open(const QString& fileName) {
   Close();
+  F->Failed = false;
   QFileInfo fi(fileName);
   if (!fi.exists() || !fi.isFile()) return false;
-  if (F->Mi.Open(ToMi(fileName)) > 0) {
-    FOpen = HoldsMedia(F->Mi);
-    if (!FOpen) F->Mi.Close();
-    return FOpen;
+  std::string body(1, w::opOpen);
+  const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
+  w::PutText(body, std::string(path.constData(), size_t(path.size())));
+  int limit = kOpenTimeLimitMs;
+  {
+    std::lock_guard<std::mutex> g(Setup().Lock);
+    limit = Setup().OpenTimeLimitMs;
   }
-  // The library turns wide names into bytes through the C locale, which can
-  // lose a non-ASCII name: feed it the file's bytes instead.
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const qint64 size = f.size();
-  F->Mi.Open_Buffer_Init(uint64_t(size), 0);
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    qint64 n = f.read(buf.data(), qint64(buf.size()));
-    if (n <= 0) break;
-    size_t st = F->Mi.Open_Buffer_Continue(reinterpret_cast<const ZenLib::int8u*>(buf.data()), size_t(n));
-    if (st & 0x08) break;  // finished
-    ZenLib::int64u go = F->Mi.Open_Buffer_Continue_GoTo_Get();
-    if (go != ZenLib::int64u(-1)) {
-      if (!f.seek(qint64(go))) break;
-      F->Mi.Open_Buffer_Init(uint64_t(size), go);
-    }
+  std::string answer;
+  if (!F->Ask(body, true, limit, &answer)) {
+    F->Failed = true;
+    return false;
   }
-  F->Mi.Open_Buffer_Finalize();
-  FOpen = HoldsMedia(F->Mi);
-  if (!FOpen) F->Mi.Close();
+  FOpen = answer == "1";
   return FOpen;
 }
 
+bool TMediaInfo::ReaderFailed() const { return F->Failed; }
+
 QString TMediaInfo::Option(const QString& option, const QString& value) {
-  return FromMi(F->Mi.Option(ToMi(option), ToMi(value)));
+  std::string body(1, w::opOption);
+  w::PutText(body, option.toStdString());
+  w::PutText(body, value.toStdString());
+  return F->AskText(body);
 }
 
 QString TMediaInfo::Get(int streamKind, int streamNumber, const QString& parameter, int infoKind,
                         int searchKind) const {
-  if (!FOpen || streamKind < 0 || streamKind >= MediaInfoLib::Stream_Max || streamNumber < 0)
-    return QString();
-  if (infoKind < 0 || infoKind >= MediaInfoLib::Info_Max) infoKind = miInfoText;
-  if (searchKind < 0 || searchKind >= MediaInfoLib::Info_Max) searchKind = miInfoName;
-  return FromMi(F->Mi.Get(MediaInfoLib::stream_t(streamKind), size_t(streamNumber), ToMi(parameter),
-                          MediaInfoLib::info_t(infoKind), MediaInfoLib::info_t(searchKind)));
+  if (!FOpen || streamKind < 0 || streamKind > mskMenu || streamNumber < 0) return QString();
+  if (infoKind < 0) infoKind = miInfoText;
+  if (searchKind < 0) searchKind = miInfoName;
+  std::string body(1, w::opGet);
+  w::PutU32(body, uint32_t(streamKind));
+  w::PutU32(body, uint32_t(streamNumber));
+  w::PutText(body, parameter.toStdString());
+  w::PutU32(body, uint32_t(infoKind));
+  w::PutU32(body, uint32_t(searchKind));
+  return F->AskText(body);
 }
 
 int TMediaInfo::Count(int streamKind) const {
-  if (!FOpen || streamKind < 0 || streamKind >= MediaInfoLib::Stream_Max) return 0;
-  return int(F->Mi.Count_Get(MediaInfoLib::stream_t(streamKind)));
+  if (!FOpen || streamKind < 0 || streamKind > mskMenu) return 0;
+  std::string body(1, w::opCount);
+  w::PutU32(body, uint32_t(streamKind));
+  return MediaInfoInt(F->AskText(body), 0);
 }
 
 void TMediaInfo::Close() {
-  if (FOpen) F->Mi.Close();
+  if (FOpen && F->Reader.Pid > 0) F->Ask(std::string(1, w::opClose), false, 0, nullptr);
   FOpen = false;
+}
+
+void SetMediaInfoReader(const QString& program, int openTimeLimitMs) {
+  {
+    std::lock_guard<std::mutex> g(Setup().Lock);
+    Setup().Program = program.isEmpty() ? DefaultProgram() : QFile::encodeName(program).toStdString();
+    Setup().OpenTimeLimitMs = openTimeLimitMs > 0 ? openTimeLimitMs : kOpenTimeLimitMs;
+  }
+  Pool().Forget();
 }
 
 int MediaInfoInt(const QString& text, int def) {

@@ -1,7 +1,9 @@
 #pragma once
 // Media information through libmediainfo: one handle per probe, values read
 // as texts by stream kind, stream number and parameter name. Numbers in the
-// texts are read with the C locale ("." decimals).
+// texts are read with the C locale ("." decimals). The library runs in a
+// reader program of the suite (nvmediainfo, beside the programs), so a file
+// that crashes or stalls it cannot end the program that asked.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,10 @@ class TMediaInfo {
 
   // Opens a file (closing the one before); false when it cannot be read.
   bool Open(const QString& fileName);
+  // The last Open failed because the reader crashed, stalled past its time
+  // limit or could not be started: the file cannot be read (and is perhaps
+  // damaged), rather than being no media file.
+  bool ReaderFailed() const;
   // An option of this handle ("Complete" with "" or "1", ...); its answer.
   QString Option(const QString& option, const QString& value = QString());
   // The text of a parameter, "" when the file or stream does not have it.
@@ -45,6 +51,10 @@ class TMediaInfo {
   std::unique_ptr<TImpl> F;
   bool FOpen = false;
 };
+
+// The reader program and the time it may take to open one file (tests); an
+// empty program is the suite's own. Running readers are ended.
+void SetMediaInfoReader(const QString& program, int openTimeLimitMs);
 
 // Text -> number with the C locale; the default when the (trimmed) text is
 // not a number. Integers accept no fraction; ',' is read as '.' in floats.

@@ -92,6 +92,7 @@ void TFFPlayer::Stop(bool wait) {
   {
     std::lock_guard<std::mutex> g(sh_->FrameM);
     sh_->Frame = QImage();
+    sh_->FramePts = -1;
   }
   ended_ = false;
   audioStream_ = -1;  // the next file starts with its own first track
@@ -101,6 +102,7 @@ void TFFPlayer::Stop(bool wait) {
 
 void TFFPlayer::SetState(TPlayState s) {
   state_ = s;
+  if (s != psPause && s != psStep) stillPosition_ = false;
   if (s == psPlay || s == psResume) timer_->start();
   else timer_->stop();
   emit StateChanged(int(s));
@@ -133,11 +135,29 @@ void TFFPlayer::OnEnded() {
   SetState(psEnd);
 }
 
-void TFFPlayer::OnStepped() { SetState(psStep); }
+void TFFPlayer::OnStepped() {
+  stillPosition_ = true;
+  SetState(psStep);
+  ShowStillPosition();
+}
 
 void TFFPlayer::OnFrame() {
   sh_->FramePosted = false;
   if (screen_) screen_->update();
+  ShowStillPosition();
+}
+
+void TFFPlayer::ShowStillPosition() {
+  // Paused or stepped, the position line names the picture on screen: the
+  // last tick may be older, and a picture due may still come after the
+  // pause. A seek names its target itself.
+  if (!stillPosition_ || (state_ != psPause && state_ != psStep)) return;
+  int64_t pts;
+  {
+    std::lock_guard<std::mutex> g(sh_->FrameM);
+    pts = sh_->FramePts;
+  }
+  if (pts >= 0) emit PositionChanged(duration_ > 0 ? std::min(pts, duration_) : pts);
 }
 
 void TFFPlayer::Tick() {
@@ -155,7 +175,9 @@ void TFFPlayer::Pause() {
     sh_->SoundGo = false;
   }
   sh_->Cv.notify_all();
+  stillPosition_ = true;
   SetState(psPause);
+  ShowStillPosition();
 }
 
 void TFFPlayer::Resume() {
@@ -212,6 +234,7 @@ void TFFPlayer::Seek(int64_t us, int flags) {
   }
   sh_->Cv.notify_all();
   worker_->Sound.Restart(us);
+  stillPosition_ = false;
   // Paused, the position line follows a seek at once; at the end it stays as the end left it.
   if (state_ != psStop && state_ != psEnd) emit PositionChanged(us);
 }

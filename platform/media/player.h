@@ -146,6 +146,8 @@ class TFFPlayer : public QObject {
  signals:
   // The file is open: duration in µs (-1 unknown), the upright frame size.
   void FileOpen(qint64 duration, int frameWidth, int frameHeight);
+  // While playing, the clock every interval and at every seek; paused or
+  // stepped, the time of the picture on screen.
   void PositionChanged(qint64 us);
   void StateChanged(int state);  // a TPlayState
   void OpenFailed(const QString& message);
@@ -163,6 +165,7 @@ class TFFPlayer : public QObject {
   void OnEnded();
   void OnStepped();
   void OnFrame();
+  void ShowStillPosition();
   double DisplayAspect() const;
 
   std::shared_ptr<TPlayerShared> sh_;
@@ -173,6 +176,7 @@ class TFFPlayer : public QObject {
   TPlayState state_ = psStop;
   bool playing_ = false;  // opened and not stopped
   bool ended_ = false;
+  bool stillPosition_ = false;  // paused: the position follows the picture shown
   int64_t duration_ = 0;
   QString fileName_, err_;
   int audioStream_ = -1, subtitleStream_ = -1;

@@ -41,8 +41,9 @@ struct TPlayerShared {
   int64_t Clock() const;
   void SetClock(int64_t us);
 
-  std::mutex FrameM;  // guards Frame and FrameSize
+  std::mutex FrameM;  // guards Frame, FramePts and FrameSize
   QImage Frame;
+  int64_t FramePts = -1;  // µs of Frame
   QSize FrameSize;
   std::atomic<bool> FramePosted{false};  // a repaint is on its way
   std::atomic<bool> SoundGo{false};  // the clock runs: the device plays

@@ -208,6 +208,7 @@ void TFFPlayer::TWorker::RunVideo() {
     {
       std::lock_guard<std::mutex> g(Sh->FrameM);
       Sh->Frame = s.Picture;
+      Sh->FramePts = s.Pts;
       Sh->FrameSize = s.Picture.size();
     }
     if (!Sh->FramePosted.exchange(true)) P->Post(Session, [p = P] { p->OnFrame(); });

@@ -37,6 +37,9 @@ void DeviceCallback(void*, Uint8* stream, int len) {
 bool OpenDevice(TDevice& d) {
   if (d.Id != 0) return true;
   if (!LoadSDLLib()) return false;
+  // SDL would take SIGTERM and SIGINT for its own quit event, which nobody
+  // reads here: a kill would no longer end the program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kSoundRate;

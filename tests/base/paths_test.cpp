@@ -1,6 +1,7 @@
 #include "platform/base/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QFileInfo>
@@ -211,6 +212,56 @@ TEST(Paths, StaleWorkFoldersAreRemoved) {
   EXPECT_TRUE(nv::RemovePrivateWorkFolder(live));
   EXPECT_FALSE(QFileInfo::exists(live));
   for (const QString& p : {unmarked, open, alive}) QDir(p).removeRecursively();
+}
+
+// The folder a killed process left is taken over with what is to be kept;
+// a live one, or one that is not a work folder, is not.
+TEST(Paths, StaleWorkFolderIsTakenOverWithWhatItKeeps) {
+  const QString prefix = "nvadopt";
+  QString err;
+  const QString live = nv::MakePrivateWorkFolder(prefix, &err);
+  ASSERT_FALSE(live.isEmpty()) << err.toStdString();
+  QProcess ended;
+  ended.start("sleep", {"0.1"});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString left =
+      QDir::tempPath() + QStringLiteral("/%1-%2-%3/")
+                             .arg(prefix)
+                             .arg(::getuid())
+                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
+  ASSERT_EQ(::mkdir(QFile::encodeName(left).constData(), 0700), 0);
+  QTemporaryDir outside;
+  for (const QString& f : {left + ".norvane-work", left + "NVTmp1/doc-a/p.png", left + "NVTmp1/doc-b/q.png",
+                           left + "NVTmp2/x", outside.filePath("kept")}) {
+    QDir().mkpath(QFileInfo(f).path());
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (f.endsWith(".norvane-work")) file.write(QByteArray::number(endedPid) + " 1\n");
+  }
+  ASSERT_TRUE(QFile::link(outside.path(), left + "NVTmp1/link"));
+
+  // Named in a text among other paths, once each.
+  const QString text = "5=" + left + "NVTmp1/doc-a/p.png\n6=/elsewhere/" +
+                       QFileInfo(live.chopped(1)).fileName() + "/x\n7=" + left + "NVTmp1/doc-a/p.png|" +
+                       live + "y\n";
+  EXPECT_EQ(nv::WorkFoldersNamedIn(text, prefix), QStringList({left, live}));
+
+  const QStringList keep{"NVTmp1/doc-a"};
+  EXPECT_FALSE(nv::AdoptStaleWorkFolder(live, prefix, keep));  // this process's own
+  EXPECT_FALSE(nv::AdoptStaleWorkFolder(outside.path(), prefix, keep));
+  ASSERT_TRUE(nv::AdoptStaleWorkFolder(left, prefix, keep));
+  EXPECT_TRUE(QFileInfo::exists(left + "NVTmp1/doc-a/p.png"));
+  for (const char* gone : {"NVTmp1/doc-b", "NVTmp1/link", "NVTmp2"})
+    EXPECT_FALSE(QFileInfo::exists(left + gone) || QFileInfo(left + gone).isSymLink()) << gone;
+  EXPECT_TRUE(QFileInfo::exists(outside.filePath("kept")));  // the link was not followed
+  // Now it is this process's: no start removes it, and it cannot be taken again.
+  nv::RemoveStaleWorkFolders(prefix);
+  EXPECT_TRUE(QFileInfo::exists(left + "NVTmp1/doc-a/p.png"));
+  EXPECT_FALSE(nv::AdoptStaleWorkFolder(left, prefix, keep));
+  EXPECT_TRUE(nv::RemovePrivateWorkFolderAndContents(left));
+  EXPECT_TRUE(nv::RemovePrivateWorkFolder(live));
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "platform/base/regularfile.h"
 
@@ -41,4 +46,38 @@ TEST(RegularFile, OnlyRegularFilesUpToTheLimitAreRead) {
     EXPECT_EQ(r, c.want);
     EXPECT_EQ(nv::RegularFileProblem(r).isEmpty(), c.want == TRegularFile::Opened);
   }
+}
+
+TEST(RegularFile, PathKindSaysWhatAPathIsWithoutOpeningIt) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.jpg"), file = dir.filePath("a.jpg"), socket = dir.filePath("sock");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, QFile::encodeName(socket).constData(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const nv::TNotAFileTexts texts{"missing %s", "folder %s", "device %s", "fifo %s", "socket %s"};
+  struct Case {
+    QString path;
+    nv::TPathKind kind;
+    QString message;
+  } cases[] = {
+      {file, nv::TPathKind::File, {}},
+      {fifo, nv::TPathKind::Fifo, "fifo " + fifo},  // no writer: an open would hang here
+      {"/dev/null", nv::TPathKind::Device, "device /dev/null"},
+      {socket, nv::TPathKind::Socket, "socket " + socket},
+      {dir.path(), nv::TPathKind::Folder, "folder " + dir.path()},
+      {dir.filePath("none"), nv::TPathKind::Missing, "missing " + dir.filePath("none")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(nv::PathKind(c.path), c.kind);
+    EXPECT_EQ(nv::NotAFileMessage(c.path, texts), c.message);
+  }
+  ::close(s);
 }

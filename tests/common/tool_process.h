@@ -76,6 +76,7 @@ class ToolProcess {
     return true;
   }
   bool waitForStarted() const { return pid_ > 0; }
+  qint64 processId() const { return pid_ > 0 ? pid_ : 0; }
 
   // Reads both outputs until the program has ended, at most ms.
   bool waitForFinished(int ms = 30000) {

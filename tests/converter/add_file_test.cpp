@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 
 #include "converter/core/AddFile.h"
+#include "converter/core/Languages.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Subtitles.h"
+#include "platform/base/format.h"
 #include "platform/media/decoder.h"
 #include "platform/media/encoder.h"
 #include "zentor_fixtures.h"
@@ -145,12 +147,14 @@ TEST(ZentorAccept, RefusedFilesSayWhy) {
   // refused: the file was read and its settings refused.
   struct Case {
     QString file, cell;
-    const char* start;
+    QString start;
     bool refused;
   };
+  const QString none = F().dir.path() + "/none.mp4";
   const Case cases[] = {
       {F().broken, kMp4, "", false},
-      {F().dir.path() + "/none.mp4", kMp4, "The file does not exist.", false},
+      {none, kMp4, nv::Format(lang::Dialog_NotAFileMissing, {none}), false},
+      {"/dev/zero", kMp4, nv::Format(lang::Dialog_NotAFileDevice, {"/dev/zero"}), false},
       // The profile names an encoder this build lacks: the engine refuses the task.
       {F().video, "C||K||T||mp4||0&MP4@640*480&nosuchcodec&25&1000&44100&aac&2&128+",
        "Cannot convert, error: ", true},

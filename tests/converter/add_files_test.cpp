@@ -19,8 +19,10 @@
 
 #include "converter/core/Languages.h"
 #include "converter/main/TaskListView.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
 #include "zentor_window.h"
 
 using namespace zentor;
@@ -295,6 +297,61 @@ TEST(ZentorAdding, ADefaultCropLargerThanThePictureIsTheReasonGiven) {
   EditDefaults() = keep;
 }
 
+// Stored defaults beyond the ranges of the editor's controls (a hand-edited
+// or damaged Options.nvs) are clamped where they are read: a brightness,
+// hue or saturation of 2147483647 made the colour filter refuse every file,
+// a rotation of 2147483647 the transpose filter, a volume of -5 the volume.
+TEST(ZentorAdding, StoredDefaultsBeyondTheirControlsAreClampedAndFilesTaken) {
+  const TEditDefaults keep = EditDefaults();
+  const char* const kMax = "2147483647";
+  const char* const kMin = "-2147483648";
+  Window win(zentortest::kBin, {}, [&](const QString& options) {
+    nv::IniFile ini;
+    ini.SetFileName(options);
+    const QList<std::pair<int, const char*>> values = {{101, kMax}, {102, kMin}, {103, "1"},  {104, "-5"},
+                                                       {310, kMax}, {311, kMin}, {312, kMax}, {313, kMax},
+                                                       {314, kMax}, {405, kMin}, {507, kMax}, {604, kMax}};
+    for (const auto& [key, value] : values) ini.WriteString(kEditDefaultSection, QString::number(key), value);
+    ASSERT_TRUE(ini.Save());
+  });
+  TfrmMain& w = *win.w;
+  win.Add({F().video, F().audio});
+  EXPECT_TRUE(win.errorLists.isEmpty()) << win.errorLists.value(0).join('\n').toStdString();
+  ASSERT_EQ(w.List->TopCount(), 2);
+  const TOutFileSet& o = *w.List->Top(0)->Rec.OutFileSet;
+  EXPECT_EQ(o.grpNormItemIndex, kMaxNormIndex);
+  EXPECT_EQ(o.grpAspectRatioItemIndex, 0);
+  EXPECT_EQ(o.edtAudioVolumeText, "0");
+  EXPECT_EQ(o.trbBrightnessPosition, kFilterSliderLimit);
+  EXPECT_EQ(o.trbHuePosition, -kFilterSliderLimit);
+  EXPECT_EQ(o.trbSaturationPosition, kFilterSliderLimit);
+  EXPECT_EQ(o.AudioFilterChennls, kMaxAudioFilterIndex);
+  EXPECT_EQ(o.RotateDegree, kMaxRotateIndex);
+  EXPECT_EQ(o.btnTransparentColorColorValue, 0);
+  EXPECT_EQ(o.TextFontDalog.Color, kMaxColorValue);
+  EXPECT_EQ(o.AutoPadBlackBarOrCropLeftRight, kMaxAspectChangeIndex);
+  w.close();
+  EditDefaults() = keep;
+}
+
+// A download whose damaged tags crash the media-information library is named
+// as a file that cannot be read; the window and the list stay.
+TEST(ZentorAdding, AFileThatCrashesTheInformationReaderIsNamedAndTheListStays) {
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({F().video});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
+  win.errorLists.clear();
+  win.Add({damaged, F().tone});
+  EXPECT_EQ(Inputs(w), (QStringList{F().video, F().tone}));
+  ASSERT_EQ(win.errorLists.size(), 1);
+  ASSERT_EQ(win.errorLists[0].size(), 1);
+  EXPECT_TRUE(win.errorLists[0][0].startsWith(damaged + " (")) << win.errorLists[0][0].toStdString();
+  EXPECT_TRUE(win.errorLists[0][0].contains(nv::Format(lang::Messages_Unreadable, damaged)));
+  w.close();
+}
+
 TEST(ZentorAdding, ABigFolderOfSmallFiles) {
   Window win;
   TfrmMain& w = *win.w;
@@ -324,5 +381,31 @@ TEST(ZentorAdding, ABigFolderOfSmallFiles) {
   QSet<QString> names;
   for (const QString& o : Outputs(w)) names.insert(o);
   EXPECT_EQ(names.size(), n);
+  w.close();
+}
+
+// A device, FIFO or socket chosen in the Add dialog is named for what it is
+// in the add-file window's list (it was called missing before); the decoder
+// never opens it.
+TEST(ZentorAdding, ADeviceFifoOrSocketIsNamedForWhatItIs) {
+  const zentortest::NoFiles chosen(".mp4");
+  Window win;
+  TfrmMain& w = *win.w;
+  for (const auto& [file, said] : chosen.cases) {
+    SCOPED_TRACE(file.toStdString());
+    w.DialogHook = [&](QDialog& d) {
+      auto& f = static_cast<QFileDialog&>(d);
+      EXPECT_EQ(f.iconProvider(), nv::ui::FileNameIconProvider());
+      f.setDirectory(QFileInfo(file).absolutePath());
+      f.selectFile(file);
+      return int(QDialog::Accepted);
+    };
+    const qsizetype lists = win.errorLists.size();
+    w.menuAddFiles->trigger();
+    win.Wait();
+    ASSERT_EQ(win.errorLists.size(), lists + 1);
+    EXPECT_EQ(win.errorLists.back(), QStringList{said});
+  }
+  EXPECT_EQ(w.List->TopCount(), 0);
   w.close();
 }

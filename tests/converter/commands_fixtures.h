@@ -12,6 +12,7 @@
 #include "converter/dialogs/OptionFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/ui/filedialog.h"
 #include "tests/converter/zentor_window.h"
 #include "tests/media/encoder_support_test.h"
 
@@ -63,6 +64,7 @@ inline std::function<int(QDialog&)> Choose(const QString& file, int* shown) {
     EXPECT_EQ(f.windowTitle(), zentor::lang::OutputSettings_OpenSubtitleFile);
     EXPECT_TRUE(f.nameFilters().value(0).contains("*.srt *.SRT *.ssa *.SSA *.ass *.ASS *.sub *.SUB"));
     EXPECT_EQ(f.nameFilters().size(), 6);
+    EXPECT_EQ(f.iconProvider(), nv::ui::FileNameIconProvider());
     f.setDirectory(QFileInfo(file).absolutePath());
     f.selectFile(file);
     ++*shown;

@@ -42,6 +42,7 @@
 #include "platform/media/player.h"
 #include "platform/media/player_view.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
 #include "zentor_window.h"
@@ -133,6 +134,25 @@ TEST(ZentorEditor, OverlayWindowsPictureAndCancel) {
   Type(d.edtAddTextEndTime, "00:00:1");
   EXPECT_EQ(messages.size(), 1) << "a partly typed time is said";
   EXPECT_EQ(d.edtAddTextEndTime->text(), "00:00:10.000");
+  // Hours typed before a time's own (a caret at the field's start) put it
+  // past the file's end: it is brought back to the file's length, and said;
+  // the trim fields alike.
+  for (QLineEdit* f : {d.edtAddTextEndTime, d.edtEndTime}) {
+    const bool trim = f == d.edtEndTime;
+    SCOPED_TRACE(trim ? "trim end" : "text window end");
+    d.TntPageControl1->setCurrentWidget(trim ? d.tabTrim : d.tabAddText);
+    const QString typed = "3000" + f->text();
+    messages.clear();
+    f->setFocus();
+    f->setCursorPosition(0);
+    QTest::keyClicks(f, "3000");
+    QTest::keyClick(f, Qt::Key_Return);
+    EXPECT_EQ(f->text(), "00:00:20.000");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], nv::Format(lang::OutputSettings_TimePastEnd, typed, QString("00:00:20.000")));
+  }
+  Type(d.edtAddTextEndTime, "00:00:10.000");
+  EXPECT_EQ(d.edtAddTextEndTime->text(), "00:00:10.000");
   d.TntPageControl1->setCurrentWidget(d.tabImage);
   d.chkAddImage->setChecked(true);
   d.sEdAddImageLeft->setValue(200);
@@ -143,6 +163,7 @@ TEST(ZentorEditor, OverlayWindowsPictureAndCancel) {
   const nv::TOverlayFields preview = d.PreviewOverlays();
   d.btnOk->click();
   EXPECT_EQ(o.AddTextStartTimeValue, 5000000);
+  EXPECT_EQ(o.AddTextEndTimeValue, 10000000);
   EXPECT_EQ(o.AddImgEndTimeValue, 10000000);
   nv::TOverlayFields conversionFields;
   OverlayFieldsOf(o, QImage::fromData(o.AddBitmap), &conversionFields);

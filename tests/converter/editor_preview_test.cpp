@@ -441,3 +441,46 @@ TEST(ZentorEditor, TrimFieldPausesSliderDragSeeksAndAMovedStartIsSaid) {
             nv::Format(lang::OutputSettings_TrimEndMoved, "00:00:00.500", "00:00:01.000", "00:00:02.000"));
   d.btnCancel->click();
 }
+
+// Paused, the time label names the picture shown, however long ago the
+// position last ticked while it played (here once a second).
+TEST(ZentorEditor, PausedPreviewLabelNamesThePictureShown) {
+  QTemporaryDir temp;
+  // Every picture of a second and a fifth has its own grey.
+  const QString clip = zentortest::F().Make(
+      "grey_steps.mp4",
+      {"-f", "lavfi", "-i", "nullsrc=size=64x48:rate=25:duration=6,geq=lum='16+7*mod(N,30)':cb=128:cr=128",
+       "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p"});
+  nv::TFFDecoder file;
+  ASSERT_TRUE(file.LoadFile(clip));
+  auto greyAt = [&](int64_t us) {
+    QImage f;
+    EXPECT_TRUE(file.Seek(us) && file.Decode() && file.CopyToBitmap(f));
+    return f.isNull() ? -1 : qGray(f.pixel(32, 24));
+  };
+  TfrmOption d(nullptr);
+  d.PreviewContext.TempFolder = temp.path() + "/";
+  TOutFileSet o = CountingItem(clip);
+  o.IFP_VideoWidth = 64, o.IFP_VideoHeight = 48;
+  d.InitOptions(o);
+  d.FFPlayer1->SetPositionInterval(1000);
+  d.show();
+  ASSERT_TRUE(zentortest::WaitFor([&] { return d.FDuration > 0 && d.btnOk->isEnabled(); }));
+  int64_t labelled = -1;
+  auto namesShown = [&] {
+    const QImage shown = d.FFPlayer1->CurrentFrame();
+    if (shown.isNull() || !ReadTimeField(d.lblCurrentPTS->text().left(12), &labelled)) return false;
+    return std::abs(qGray(shown.pixel(32, 24)) - greyAt(labelled)) <= 2;
+  };
+  for (const int64_t from : {1300000, 2500000, 3700000}) {
+    SCOPED_TRACE(from);
+    if (d.FFPlayer1->State() != nv::TFFPlayer::psPlay && d.FFPlayer1->State() != nv::TFFPlayer::psResume)
+      d.btnPlay->click();
+    ASSERT_TRUE(zentortest::WaitFor([&] { return d.FFPlayer1->Position() > from; }, 10000));
+    d.btnPlay->click();  // pause
+    ASSERT_EQ(d.FFPlayer1->State(), nv::TFFPlayer::psPause);
+    EXPECT_TRUE(zentortest::WaitFor(namesShown, 3000))
+        << "label " << labelled << ", clock " << d.FFPlayer1->Position();
+  }
+  d.btnCancel->click();
+}

@@ -219,6 +219,46 @@ TEST(ZentorEditor, SaveAsDefaultTakesTheActiveTabOnly) {
   EditDefaults() = saved;
 }
 
+// The ranges stored defaults are clamped to when read are the controls' own:
+// every control at either end of its range is saved as a default and read
+// back as it was.
+TEST(ZentorEditor, DefaultsAtTheEndsOfTheControlsReadBackAsSaved) {
+  QTemporaryDir dir;
+  const TEditDefaults saved = EditDefaults();
+  TfrmOption d(nullptr);
+  d.OptionsFile = dir.filePath("Options.nvs");
+  TOutFileSet o = FullItem();
+  d.InitOptions(o);
+  d.show();
+  EXPECT_EQ(d.cmbRotate->count() - 1, kMaxRotateIndex) << "the rotation is not saved as a default";
+  const std::vector<QSlider*> sliders = {d.trbBrightness, d.trbHue, d.trbSaturation, d.tbAudioVolume};
+  const std::vector<QComboBox*> combos = {d.rgAudioFilter, d.grpNorm, d.grpAspectRatio,
+                                          d.cboAutoPadBlackBarOrCropLeftRight};
+  for (const bool top : {false, true}) {
+    SCOPED_TRACE(top ? "top" : "bottom");
+    for (QSlider* s : sliders) s->setValue(top ? s->maximum() : s->minimum());
+    for (QComboBox* c : combos) c->setCurrentIndex(top ? c->count() - 1 : 0);
+    for (QWidget* page : {d.tabFilter, d.TabAudio, d.tabNorm, d.tabOthers}) {
+      d.TntPageControl1->setCurrentWidget(page);
+      d.btnSaveAsDefault->click();
+    }
+    const TEditDefaults r = ReadEditDefaults(d.OptionsFile);
+    const int read[] = {r.trbBrightnessPosition,   r.trbHuePosition,
+                        r.trbSaturationPosition,   r.edtAudioVolumeText.toInt(),
+                        r.AudioFilterChennls,      r.grpNormItemIndex,
+                        r.grpAspectRatioItemIndex, r.AutoPadBlackBarOrCropLeftRight};
+    const int limit[] = {kFilterSliderLimit,   kFilterSliderLimit,   kFilterSliderLimit,
+                         kMaxAudioVolume,      kMaxAudioFilterIndex, kMaxNormIndex,
+                         kMaxAspectRatioIndex, kMaxAspectChangeIndex};
+    for (size_t i = 0; i < std::size(read); ++i) {
+      const int shown = i < sliders.size() ? sliders[i]->value() : combos[i - sliders.size()]->currentIndex();
+      EXPECT_EQ(read[i], shown) << i;
+      EXPECT_EQ(read[i], top ? limit[i] : (i < 3 ? -limit[i] : 0)) << i;
+    }
+  }
+  EditDefaults() = saved;
+}
+
 // The subtitle tab writes the item as it changes (kept after Cancel), offers
 // size, colours, margin and charset only for SRT and SSA files, keeps its
 // defaults in [Options], and refuses a subtitle on a merged item.

@@ -1,6 +1,7 @@
 // What the editor's preview shows is what the conversion makes: a text and a
 // picture overlay put on a mirrored item, on a turned phone clip (with and
-// without a crop) and on a trimmed item whose clips are merged, each set in
+// without a crop), on a trimmed item whose clips are merged and on a wide clip
+// given black bars or cut at the sides for a 16:9 profile, each set in
 // the editor the Edit command opens and converted by a real run; a frame of
 // the output is compared with the preview's frame at the same position.
 #include <gtest/gtest.h>
@@ -166,14 +167,16 @@ QImage OutputAt(const QString& file, double seconds, QSize size = {}) {
 }
 
 // Adds `clip` to a new window, profile MP4 with H.264 at 25 frames a second
-// and the clip's own size, and runs `edit` in the editor the Edit command opens.
-TTaskNode* AddAndEdit(Window& win, const QString& clip, const std::function<void(TfrmOption*)>& edit) {
+// and the clip's own size (or `profile`), and runs `edit` in the editor the
+// Edit command opens.
+TTaskNode* AddAndEdit(Window& win, const QString& clip, const std::function<void(TfrmOption*)>& edit,
+                      const QString& profile = "C||K||T||mp4||0&MP4@&h264&25&1500&44100&aac&2&128+") {
   TfrmMain& w = *win.w;
   win.Add({clip});
   EXPECT_EQ(w.List->TopCount(), 1) << w.FailedFiles().join('\n').toStdString();
   if (w.List->TopCount() != 1) return nullptr;
   TTaskNode* n = w.List->Top(0);
-  SetProfile(w, n, "C||K||T||mp4||0&MP4@&h264&25&1500&44100&aac&2&128+");
+  SetProfile(w, n, profile);
   Select(w, {n});
   w.UpdateCommands();
   bool shown = false;
@@ -199,7 +202,7 @@ TEST(ZentorOverlayOutput, MirroredItemAtSaturationZero) {
     e->TntPageControl1->setCurrentWidget(e->tabFilter);
     e->chkHoriFlip->setChecked(true);
     e->trbSaturation->setValue(0);
-    SetOverlays(e, {{20, 20}, {200, 150}, "00:00:00.000", "00:00:10.000", "00:00:00.000", "00:00:10.000"},
+    SetOverlays(e, {{20, 20}, {200, 150}, "00:00:00.000", "00:00:04.000", "00:00:00.000", "00:00:04.000"},
                 picture);
     // The test picture's own colours are gone once the saturation acts.
     preview = PreviewAt(e, 2000000, [](const QImage& f) {
@@ -310,5 +313,67 @@ TEST(ZentorOverlayOutput, TimeWindowsOfATrimmedMergedItem) {
     const QImage f = OutputAt(out, c.output);
     EXPECT_EQ(Shows(f, Red), c.text);
     EXPECT_EQ(Shows(f, Green), c.picture);
+  }
+}
+
+// A 2.35:1 clip into a 1280x720 profile, with black bars above and below
+// (88 of the output's lines each) or cut at the sides (206 pixels of the
+// file each): the preview shows the picture at the output's shape, and the
+// overlays come out where it shows them, at the size it shows.
+TEST(ZentorOverlayOutput, AutomaticBarsAndSideCrop) {
+  QTemporaryDir dir;
+  const QString picture = GreenPicture(dir);
+  const QString clip = GreyClip("wide235.mp4", 1692, 720, 4);
+  const Overlays v{{300, 100}, {60, 200}, "00:00:00.000", "00:00:03.000", "00:00:00.000", "00:00:03.000"};
+  struct Case {
+    int choice;  // of the aspect-change combo
+    QSize previewFrame;
+    const char* name;
+  } cases[] = {{1, {1692, 952}, "bars"}, {2, {1280, 720}, "side_crop"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window win;
+    QImage preview;
+    TTaskNode* n = AddAndEdit(
+        win, clip,
+        [&](TfrmOption* e) {
+          // Chosen with the keyboard on the Others tab, as a user does.
+          e->TntPageControl1->setCurrentWidget(e->tabOthers);
+          QComboBox* choice = e->cboAutoPadBlackBarOrCropLeftRight;
+          choice->setFocus();
+          for (int k = 0; k < c.choice; ++k) QTest::keyClick(choice, Qt::Key_Down);
+          ASSERT_EQ(choice->currentIndex(), c.choice);
+          ASSERT_TRUE(WaitFor(
+              [&] {
+                return e->FFPlayer1->FileName().endsWith(".avs") &&
+                       e->FFPlayer1->FrameSize() == c.previewFrame && e->btnOk->isEnabled();
+              },
+              20000))
+              << e->FFPlayer1->FrameSize().width() << "x" << e->FFPlayer1->FrameSize().height();
+          SetOverlays(e, v, picture);
+          // Strokes thick enough to keep their red through the encoder at 1280x720.
+          TFontSpec font = e->TextFontDalog;
+          font.Size = 36;
+          e->SetTextFont(font);
+          preview = PreviewAt(e, 2000000, [](const QImage& f) { return Shows(f, Red) && Shows(f, Green); });
+          // The picture shows at the output's shape, 16:9.
+          const QRect shown = e->FFPlayer1->DisplayRect();
+          EXPECT_NEAR(double(shown.width()) / shown.height(), 1280.0 / 720, 0.03)
+              << shown.width() << "x" << shown.height();
+          Shot(e, QStringLiteral("zentor_overlay_%1_editor.png").arg(c.name));
+        },
+        "C||K||T||mp4||0&MP4@1280*720&h264&25&1500&44100&aac&2&128+");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->Rec.OutFileSet->AutoPadBlackBarOrCropLeftRight, c.choice);
+    Convert(win);
+    ASSERT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+    const QImage out = OutputAt(n->Rec.OutputFileName, 2.0);
+    out.save(QStringLiteral(NORVANE_BINARY_DIR "/screenshots/zentor_overlay_%1_output.png").arg(c.name));
+    ASSERT_EQ(out.size(), QSize(1280, 720));
+    ASSERT_EQ(preview.size(), c.previewFrame);
+    // The output is the preview's picture at 1280x720.
+    const QImage seen = preview.scaled(out.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ExpectSame(seen, out, Red, "text");
+    ExpectSame(seen, out, Green, "picture");
   }
 }

@@ -144,3 +144,21 @@ TEST(ZentorProcess, TheHubsConverterButtonOpensZentorOverTheHub) {
   ::kill(pid_t(pid), SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return home.isVisible(); }));
 }
+
+// A kill or the session's end closes Zentor as its close button does: a
+// normal end, with its work folder gone and its lock free.
+TEST(ZentorProcess, ATerminateSignalClosesItAsItsCloseDoes) {
+  Install in;
+  QProcess z;
+  in.Start(z, {});
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kConverterWindowClass) == z.processId(); }));
+  const auto work = [&] { return QDir(in.temp.path(), "zentor-*", QDir::NoSort, QDir::Dirs).entryList(); };
+  EXPECT_EQ(work().size(), 1) << "a work folder while it runs";
+  ::kill(pid_t(z.processId()), SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return z.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(z.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(z.exitCode(), 0);
+  EXPECT_TRUE(work().isEmpty());
+  suite::NamedMutex mutex;
+  EXPECT_TRUE(mutex.Create(suite::kConverterWindowClass));
+}

@@ -107,7 +107,6 @@ TEST(ZentorProfiles, TableLoadsCategoriesAndRefusesBadValuesByName) {
   ini.WriteString(
       "Video", "AVI",
       nv::EncodeProfileTable("AVI||avi||6&AVI@640*480&mpeg4&25&1000&44100&libmp3lame&2&128+", key));
-  ini.WriteString("Lonely", "ii", "1");  // fewer than two keys: ignored
   ini.WriteString("Audio", "ii", "9");
   ini.WriteString("Audio", "Broken", "XYZ");
   ini.WriteString("Audio", "Wrong", nv::EncodeProfileTable("no profile here", key));
@@ -200,14 +199,41 @@ TEST(ZentorProfiles, ATableCutShortIsRefusedWhole) {
       whole.left(whole.size() - 1),  // half a character
       cutAfter(lastValue.left(lastValue.size() - 4 * 3)),  // "...&1": a value that reads
       cutAfter("[Audio]\r\n"),  // a section without its keys
+      cutAfter("[Audio]\r\nii=9\r\n"),  // at a line end: the category's profiles are all gone
   };
-  for (const QByteArray& cut : cuts) {
-    SCOPED_TRACE(cut.size());
-    Write(p, cut);
+  for (size_t i = 0; i < std::size(cuts); ++i) {
+    SCOPED_TRACE(i);
+    Write(p, cuts[i]);
     const TProfileTable t = LoadProfileTable(p, key);
     EXPECT_TRUE(t.Categories.isEmpty());
     EXPECT_TRUE(t.Error.contains(p) && t.Error.contains("cut short")) << t.Error.toStdString();
+    // Cut at a line end: the category left without profiles is named.
+    if (i >= 3) EXPECT_TRUE(t.Error.contains("\"Audio\"")) << t.Error.toStdString();
   }
+}
+
+// A category left without profiles inside the table, and a profile longer
+// than a table value can hold (a 5,000-character caption), are named with
+// the reason; the rest of the table is read.
+TEST(ZentorProfiles, ACategoryWithoutProfilesAndAProfileTooLongAreNamed) {
+  QTemporaryDir dir;
+  const QString p = dir.path() + "/NVVCD_CHS.nvd";
+  const uint32_t key = 0x12345678;
+  WrittenTable(p, key,
+               {"Long=Long||" + QString(5000, 'x') + "||5&MP4@640*480&libx264&25&1000&44100&aac&2&128+"});
+  nv::IniFile ini(p);
+  ini.WriteString("Lonely", "ii", "1");
+  ini.WriteString("Last", "ii", "3");
+  ini.WriteString("Last", "WAV", nv::EncodeProfileTable("WAV||wav||7&WAV@&&&0&44100&pcm_s16le&2&0+", key));
+  ASSERT_TRUE(ini.Save());
+  const TProfileTable t = LoadProfileTable(p, key);
+  ASSERT_EQ(t.Categories.size(), 3);
+  EXPECT_EQ(t.Categories[0].Profiles.size(), 1);
+  const QStringList lines = t.Error.split('\n');
+  ASSERT_EQ(lines.size(), 2) << t.Error.toStdString();
+  EXPECT_TRUE(lines[0].contains("\"Long\" of \"Video\"") && lines[0].contains("too long"))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains(p) && lines[1].contains("\"Lonely\"")) << lines[1].toStdString();
 }
 
 // A profile whose format could carry options into the option text is left

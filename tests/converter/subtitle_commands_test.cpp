@@ -366,3 +366,35 @@ TEST(ZentorCommands, MatroskaOwnSubtitleIsDrawnUnlessHidden) {
   EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
   EXPECT_LT(RedTextPixels(enctest::DecodeFrame(n->Rec.OutputFileName, 25)), 20);
 }
+
+// A device, FIFO or socket chosen by the subtitle command is refused as the
+// editor's "..." refuses it, at once and named for what it is (the preview
+// and the run would read it without end, or block); the item keeps none.
+TEST(ZentorCommands, ASubtitleThatIsNoFileIsRefusedWhenChosen) {
+  const QString blue =
+      Clip("blue_nofile.mp4", "color=c=blue:size=320x240:rate=25", 1,
+           {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  const NoFiles chosen(".srt");
+  Window win;
+  TfrmMain& w = *win.w;
+  win.Add({blue});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  Select(w, {n});
+  for (const auto& [file, said] : chosen.cases) {
+    SCOPED_TRACE(file.toStdString());
+    win.messages.clear();
+    int shown = 0, editors = 0;
+    const auto choose = Choose(file, &shown);
+    w.DialogHook = [&](QDialog& d) {
+      editors += qobject_cast<TfrmOption*>(&d) != nullptr;
+      return choose(d);
+    };
+    w.PopUpMenuAddSubtitleFile->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(win.messages, QStringList{said});
+    EXPECT_EQ(editors, 0);
+    EXPECT_FALSE(n->Rec.OutFileSet->SubtitleEnabled);
+    EXPECT_TRUE(n->Rec.OutFileSet->SubtitleFile.isEmpty());
+  }
+}

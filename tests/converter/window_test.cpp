@@ -17,16 +17,23 @@
 #include <QMenuBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <csignal>
 
 #include "converter/core/Languages.h"
+#include "converter/core/Profiles.h"
 #include "converter/main/FileInfoFrm.h"
 #include "converter/main/ProgressFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "platform/base/ini.h"
+#include "platform/media/player.h"
 #include "platform/suite/messages.h"
+#include "platform/suite/terminate.h"
 #include "platform/ui/pngimageview.h"
+#include "resources/profiletable/scramble.h"
 #include "zentor_fixtures.h"
 #include "zentor_window.h"
 #include "../suite/suite_env.h"
@@ -89,6 +96,62 @@ TEST(ZentorWindow, WithoutLanguageFileTheTextsAreEnglish) {
   EXPECT_EQ(win.w->cbxProfile1->count(), 0);
   win.w->close();
   LoadLanguageStrings(kBin + "Languages/CHS.lang");
+}
+
+// The user's copy of the profile table cut right after its last category's
+// "ii" line, or holding a profile with a 5,000-character caption, is put
+// aside at start with a message naming the category or the profile and why;
+// the installed profiles are used.
+TEST(ZentorWindow, AnUnusableUserProfileTableIsPutAsideByName) {
+  const QString installed = kBin + kProfileTableFileName;
+  QFile f(installed);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));  // UTF-16: a character is two bytes after the mark
+  const QString text = nv::IniFile::DecodeFileText(bytes);
+  const qsizetype header = text.lastIndexOf("\n[") + 1;
+  const QString last = text.mid(header + 1, text.indexOf(']', header) - header - 1);
+  const qsizetype ii = text.indexOf('\n', header) + 1;
+  ASSERT_TRUE(text.mid(ii).startsWith("ii="));
+  const QByteArray cut = bytes.left(2 + 2 * (text.indexOf('\n', ii) + 1));
+
+  nv::IniFile table(installed);
+  const QString first = table.Sections().value(0), profile = table.Keys(first).value(1);
+  const uint32_t key = ProgramTableKey(kBin + "Zentor");
+  QString value;
+  ASSERT_TRUE(nv::DecodeProfileTable(table.ReadString(first, profile), key, &value));
+  value = value.section("||", 0, 0) + "||" + QString(5000, 'x') + "||" + value.section("||", 2);
+  table.WriteString(first, profile, nv::EncodeProfileTable(value, key));
+
+  struct Case {
+    QByteArray copy;
+    std::function<QString(const QString& file)> reason;
+  } cases[] = {
+      {cut, [&](const QString& file) { return nv::Format(lang::ProfileTable_CutAfter, file, last); }},
+      {table.ToBytes(),
+       [&](const QString& file) {
+         return nv::Format(lang::ProfileTable_TooLong, profile, first, file, kMaxProfileValueLength);
+       }},
+  };
+  for (const Case& c : cases) {
+    QString copy;
+    Window win(kBin, {}, [&](const QString& options) {
+      copy = QFileInfo(options).path() + "/" + kProfileTableFileName;
+      QFile out(copy);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(c.copy);
+    });
+    TfrmMain& w = *win.w;
+    ASSERT_TRUE(WaitFor([&] { return !win.messages.isEmpty(); }, 10000));
+    const QString said = win.messages.join('\n');
+    SCOPED_TRACE(said.toStdString());
+    EXPECT_TRUE(said.contains(nv::Format(lang::ProfileTable_SetAside, copy, copy + ".unreadable")));
+    EXPECT_TRUE(said.contains(c.reason(copy)));
+    EXPECT_TRUE(QFileInfo::exists(copy + ".unreadable"));
+    EXPECT_EQ(w.cbxProfile1->count(), table.Sections().size());
+    EXPECT_TRUE(w.Profiles.Error.isEmpty());
+    w.close();
+  }
 }
 
 TEST(ZentorWindow, AddsGeneratedFilesListsFailuresAndRunsTheListCommands) {
@@ -327,4 +390,47 @@ TEST(ZentorWindow, CloseDuringARunStopsItBeforeTheRestOfTheClose) {
   EXPECT_EQ(got[1].msg, nv::suite::WM_SHOWWIN);
   QMutexLocker l(&hub.lock);
   EXPECT_EQ(hub.sizesAtShow, QList<qint64>({-1, size})) << "the hub is told last";
+}
+
+// A kill after a preview with sound, during a run, with the signals taken as
+// the program's main takes them: nothing is asked, the run stops and its
+// hidden file goes, the rest of the close follows.
+TEST(ZentorWindow, ATerminateSignalAfterAPreviewStopsTheRunAndCloses) {
+  const QString clip =
+      F().Make("long.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-f", "lavfi",
+                            "-i", "sine=duration=60", "-c:v", "mpeg4", "-q:v", "8", "-c:a", "aac"});
+  Window win;
+  TfrmMain& w = *win.w;
+  nv::suite::TerminateSignals terminate([&w] { w.Terminate(); });
+  ASSERT_TRUE(terminate.Active());
+  QStringList questions;
+  w.QuestionHook = [&](const QString& text) {
+    questions << text;
+    return false;
+  };
+  win.Add({clip});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  TTaskNode* n = w.List->Top(0);
+  zentortest::Select(w, {n});
+  w.btnPlay->click();
+  ASSERT_TRUE(WaitFor([&] { return w.FFPlayer->State() == nv::TFFPlayer::psPlay; }, 30000));
+  w.btnStopPlayClick();
+  w.btnStartClick();
+  ASSERT_TRUE(w.Converting);
+  ASSERT_TRUE(WaitFor([&] { return n->Rec.Progress > 0; }, 120000));
+  const QFileInfo out(n->Rec.OutputFileName);
+  const auto parts = [&] {
+    return QDir(out.path()).entryList({".nvpart-*-" + out.fileName()}, QDir::Files | QDir::Hidden);
+  };
+  ASSERT_EQ(parts().size(), 1);
+  const QString temp = w.TempFolder;
+  questions.clear();  // those of the start
+
+  ::raise(SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }, 180000));
+  EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+  EXPECT_FALSE(w.Converting);
+  EXPECT_TRUE(parts().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
 }

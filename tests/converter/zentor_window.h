@@ -3,17 +3,24 @@
 // message boxes and the add-file window's error list answered and recorded.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
+#include "converter/core/Languages.h"
 #include "converter/main/AddFileFrm.h"
 #include "converter/main/TaskListView.h"
 #include "converter/main/ZentorFrm.h"
+#include "platform/base/format.h"
 #include "zentor_fixtures.h"
 
 namespace zentortest {
@@ -33,6 +40,22 @@ inline void Select(zentor::TfrmMain& w, const std::vector<zentor::TTaskNode*>& n
     m->select(w.List->IndexOf(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   if (!nodes.empty()) m->setCurrentIndex(w.List->IndexOf(nodes.back()), QItemSelectionModel::NoUpdate);
 }
+
+// A FIFO with no writer, a listening socket and a device, each named with
+// the extension given, and the refusal each is due.
+struct NoFiles {
+  QTemporaryDir dir;
+  QLocalServer server;
+  std::vector<std::pair<QString, QString>> cases;
+  explicit NoFiles(const QString& ext) {
+    const QString fifo = dir.filePath("pipe" + ext), socket = dir.filePath("socket" + ext);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(server.listen(socket));
+    cases = {{fifo, nv::Format(zentor::lang::Dialog_NotAFileFifo, {fifo})},
+             {"/dev/null", nv::Format(zentor::lang::Dialog_NotAFileDevice, {"/dev/null"})},
+             {socket, nv::Format(zentor::lang::Dialog_NotAFileSocket, {socket})}};
+  }
+};
 
 struct Window {
   QTemporaryDir data, docs;

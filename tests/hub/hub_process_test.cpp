@@ -202,3 +202,15 @@ TEST_F(HubProcessTest, FloodOfIdleConnectionsLeavesTheHubListening) {
   EXPECT_EQ(quillet->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(quillet->exitCode(), 0);
 }
+
+// A kill or the session's end closes the hub as its close button does.
+TEST_F(HubProcessTest, ATerminateSignalClosesItNormally) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    QProcess* hub = StartHub();
+    ASSERT_TRUE(Serves(hub));
+    ::kill(pid_t(hub->processId()), sig);
+    ASSERT_TRUE(Ended(hub));
+    EXPECT_EQ(hub->exitStatus(), QProcess::NormalExit) << sig;
+    EXPECT_EQ(hub->exitCode(), 0);
+  }
+}

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <clocale>
+#include <thread>
 
 using namespace nv;
 
@@ -156,6 +157,56 @@ TEST_F(MediaInfoFiles, MissingAndUnreadableFiles) {
   }
   // and the handle still opens real media after them
   EXPECT_TRUE(mi.Open(Wav));
+}
+
+// The library runs in a reader program: a file that crashes it (a public clip
+// with damaged tags that overflows the library's stack) or a reader that
+// stalls fails that Open only, and the next file gets a new reader.
+TEST_F(MediaInfoFiles, AReaderThatCrashesOrStallsFailsOnlyItsFile) {
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
+  TMediaInfo mi;
+  EXPECT_FALSE(mi.Open(damaged));
+  EXPECT_TRUE(mi.ReaderFailed());
+  EXPECT_EQ(mi.Get(mskGeneral, 0, QStringLiteral("Format")), QString());
+  ASSERT_TRUE(mi.Open(Mp4));
+  EXPECT_FALSE(mi.ReaderFailed());
+  EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Width")), -1), 160);
+  EXPECT_FALSE(mi.Open(Dir->filePath(QStringLiteral("none.mp4"))));
+  EXPECT_FALSE(mi.ReaderFailed()) << "a missing file is no failure of the reader";
+
+  // A reader that never answers is given up after its time limit.
+  const QString stall = Dir->filePath(QStringLiteral("stall.sh"));
+  QFile f(stall);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\nexec sleep 600\n");
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  SetMediaInfoReader(stall, 300);
+  TMediaInfo stalled;
+  EXPECT_FALSE(stalled.Open(Mp4));
+  EXPECT_TRUE(stalled.ReaderFailed());
+  // A reader that cannot be started fails the same way.
+  SetMediaInfoReader(Dir->filePath(QStringLiteral("no-such-reader")), 300);
+  EXPECT_FALSE(stalled.Open(Mp4));
+  EXPECT_TRUE(stalled.ReaderFailed());
+  SetMediaInfoReader(QString(), 0);
+  EXPECT_TRUE(stalled.Open(Mp4));
+}
+
+// Readers wait for the next file after the thread that used them has ended
+// (the programs probe on worker threads).
+TEST_F(MediaInfoFiles, AReaderOutlivesTheThreadThatStartedIt) {
+  for (int i = 0; i < 2; ++i) {
+    std::thread t([] {
+      TMediaInfo mi;
+      EXPECT_TRUE(mi.Open(Wav));
+    });
+    t.join();
+    TMediaInfo mi;
+    ASSERT_TRUE(mi.Open(Mp4));
+    EXPECT_FALSE(mi.ReaderFailed());
+    EXPECT_EQ(MediaInfoInt(mi.Get(mskVideo, 0, QStringLiteral("Width")), -1), 160);
+  }
 }
 
 TEST(MediaInfoNumbers, ReadWithTheCLocale) {

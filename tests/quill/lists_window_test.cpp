@@ -6,19 +6,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
 #include <QMimeData>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <sys/stat.h>
 
+#include "Quill/core/Languages.h"
 #include "Quill/editors/MoreSet.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/StatusLine.h"
+#include "platform/base/format.h"
+#include "platform/ui/filedialog.h"
 #include "platform/ui/skin.h"
 #include "tests/common/oriented_jpeg.h"
 #include "tests/quill/lists_window_fixture.h"
@@ -62,6 +69,17 @@ TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   EXPECT_TRUE(w_->Panel2->lblAudioTime->text().contains(QString::fromUtf8("( 2 个音频 )")));
   EXPECT_TRUE(w_->State().ProjectModified);
   EXPECT_FALSE(w_->PanelFG->isVisible());
+
+  // A download whose damaged tags crash the media-information library,
+  // chosen as a song, is named; the lists stay as they were.
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
+  prompts_.errors.clear();
+  files_.answers << QStringList{damaged};
+  w_->btnAddAudioFileClick();
+  EXPECT_EQ(music->topLevelItemCount(), 2);
+  EXPECT_EQ(grid.ImageFileList.size(), 2);
+  ASSERT_EQ(prompts_.errors.size(), 1);
+  EXPECT_TRUE(prompts_.errors[0].contains(damaged)) << prompts_.errors[0].toStdString();
 }
 
 TEST_F(QuillListsWindow, APhonePortraitIsPortraitInTheGridTheRecordAndTheSizeChoice) {
@@ -297,6 +315,64 @@ TEST_F(QuillListsWindow, Screenshot) {
   const QString dir = QStringLiteral(NORVANE_BINARY_DIR "/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(w_->grab().toImage().save(dir + "/quill_lists.png"));
+}
+
+// Answers the next file dialog the window opens as a user does: `typed` in
+// its name field, then Open. The dialog names file types by name only.
+void TypeInNextFileDialog(const QString& typed, int* shown) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(top);
+      if (!d || !d->isVisible()) continue;
+      poll->deleteLater();
+      ++*shown;
+      EXPECT_EQ(d->iconProvider(), nv::ui::FileNameIconProvider());
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+      QMetaObject::invokeMethod(d, "accept");
+      return;
+    }
+  });
+  poll->start(10);
+}
+
+// The open dialog takes any name that exists: a device, FIFO or socket
+// chosen as a picture is named for what it is, once, and not added (a
+// FIFO with no writer would block the loader); a picture chosen with it is.
+TEST(QuillChosenFiles, ADeviceFifoOrSocketIsNamedForWhatItIs) {
+  WindowEnv env;
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.jpg"), socket = dir.filePath("socket.jpg"),
+                picture = dir.filePath("a.jpg");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QLocalServer server;
+  ASSERT_TRUE(server.listen(socket));
+  ASSERT_TRUE(MakePicture(picture, 320, 240));
+  TfrmQuill w(env.Startup());  // the real open-file dialogs
+  w.SetPrompts(&env.prompts);
+  struct Case {
+    QString typed;
+    QString said;
+    int slides;
+  } cases[] = {
+      {fifo, nv::Format(quill::lang::Dialog_NotAFileFifo, {fifo}), 0},
+      {"/dev/null", nv::Format(quill::lang::Dialog_NotAFileDevice, {"/dev/null"}), 0},
+      {socket, nv::Format(quill::lang::Dialog_NotAFileSocket, {socket}), 0},
+      {QString("\"%1\" \"%2\"").arg(picture, fifo), nv::Format(quill::lang::Dialog_NotAFileFifo, {fifo}), 1},
+  };
+  int shown = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    env.prompts.errors.clear();
+    TypeInNextFileDialog(c.typed, &shown);
+    w.btnAddImageFileClick();
+    ASSERT_TRUE(WaitFor([&] { return !w.Opening && w.PanelList->vsttree->topLevelItemCount() == c.slides; }));
+    EXPECT_EQ(env.prompts.errors, QStringList{c.said});
+  }
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(w.frmImageList->ImageFileList, QStringList{picture});
+  env.prompts.answers = {TAnswer::No};
+  w.close();
 }
 
 }  // namespace

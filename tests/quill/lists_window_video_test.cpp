@@ -151,6 +151,8 @@ TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
   const QString phone = MakePhoneClip(media_), silent = media_.filePath("silent.mp4");
   MakeMedia(silent, "testsrc=size=640x360:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
   const QString still = Picture("still.jpg", 320, 240);  // not a clip
+  // A download whose damaged tags crash the media-information library.
+  const QString damaged = QStringLiteral(NORVANE_SOURCE_DIR "/tests/data/damaged-tags.mkv");
   EXPECT_TRUE(w_->ToolBand->btnAddVideoFiles->isHidden());
   w_->UpdatePopupMenuInList(true);
   EXPECT_FALSE(w_->Menus->popupMenuAddVideoFile->isVisible());
@@ -158,7 +160,7 @@ TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
   EXPECT_TRUE(files_.titles.isEmpty()) << "no dialog";
   EXPECT_EQ(Slides(), 0);
 
-  w_->AddImageFiles({phone, silent, still}, true);
+  w_->AddImageFiles({phone, silent, still, damaged}, true);
   ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 2; }));
   const TRecPtrs slides = w_->Slides();
   const TMyRec& p = *slides[0];
@@ -181,9 +183,11 @@ TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
   EXPECT_EQ(s.Volume + s.Volume0, 0);
   EXPECT_EQ(s.VideoFrameRate, 25);
   EXPECT_NEAR(s.AspectRatio, 16.0 / 9, 0.01);
-  // The picture is no clip: said, and no slide made for it.
+  // The picture is no clip and the damaged clip cannot be read: both named,
+  // and no slide made for them.
   ASSERT_EQ(prompts_.errors.size(), 1);
   EXPECT_TRUE(prompts_.errors[0].contains(still));
+  EXPECT_TRUE(prompts_.errors[0].contains(damaged));
   TfrmImageList& grid = *w_->frmImageList;
   EXPECT_EQ(grid.ImageFileList, (QStringList{phone, silent}));
   EXPECT_TRUE(grid.SlotIsVideo(0) && grid.SlotLoaded(0));

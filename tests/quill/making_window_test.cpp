@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <csignal>
 
 #include "Quill/core/Languages.h"
 #include "Quill/lists/SlideOps.h"
@@ -14,6 +15,7 @@
 #include "Quill/ui/ProgressFrm.h"
 #include "Quill/ui/StatusLine.h"
 #include "platform/base/ini.h"
+#include "platform/suite/terminate.h"
 
 #include "tests/quill/making_window_fixture.h"
 
@@ -332,4 +334,37 @@ TEST(MakingWindow, TheStopQuestionClosesItselfWhenTheRunEnds) {
   EXPECT_TRUE(win.isVisible());
   EXPECT_FALSE(win.Making()->Running());
   win.SetPrompts(&fresh.prompts);
+}
+
+// A kill during a run, with the signals taken as the program's main takes
+// them: nothing is asked, the run stops as its Stop does and the window
+// closes; the automatic files and the work pictures they may name stay for
+// the next start.
+TEST(MakingWindow, ATerminateSignalStopsTheRunAndKeepsWhatTheNextStartRestores) {
+  Env env(20000000);  // long enough not to end by itself
+  TfrmQuill& w = *env.w;
+  env.Choose(Mp4(), "killed.mp4");
+  w.show();
+  nv::suite::TerminateSignals terminate([&w] { w.Terminate(); });
+  ASSERT_TRUE(terminate.Active());
+  w.menuStartConverterClick();
+  ASSERT_TRUE(w.Making()->Running());
+  TPregressFrm* p = w.Making()->ProgressWindow();
+  ASSERT_TRUE(WaitFor([&] { return p->PageControlFPreview->FramesShown() > 0; }, 60000));
+  const QString lastPad = env.data.filePath("Temp/Last.pad");
+  ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(lastPad); }, 10000));
+  const QString work = w.State().WorkBaseFolder;
+  const QString settings = w.State().SettingsFileName;
+
+  ::raise(SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+  EXPECT_FALSE(w.Making()->Running());
+  EXPECT_TRUE(env.prompts.asked.isEmpty()) << env.prompts.asked.join('|').toStdString();
+  EXPECT_TRUE(QDir(env.media.path()).entryList({".nvpart-*"}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_GT(ProbeVideo(env.media.filePath("killed.mp4")).duration, 0) << "the stopped video is whole";
+  env.w.reset();  // the window goes as main's loop ends
+  EXPECT_TRUE(QFileInfo::exists(lastPad));
+  EXPECT_EQ(nv::IniFile(settings).ReadString("options", "NonNormalExit"), "1");
+  EXPECT_TRUE(QFileInfo(work).isDir());
+  QDir(work).removeRecursively();
 }

@@ -1,15 +1,25 @@
 // Quillet as real processes: the single instance, the hand-over of a
-// document to the running instance, "/ReLoad" and the hub watch.
+// document to the running instance, "/ReLoad", the hub watch and starts after
+// a crash.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <signal.h>
 
 #include "platform/suite/messages.h"
 #include "platform/suite/mutex.h"
 #include "platform/suite/window.h"
+#include "Quill/document/AutoSave.h"
 #include "Quill/document/Document.h"
+#include "Quill/ui/ListTrees.h"
+#include "Quill/ui/SlideArea.h"
+#include "platform/base/ini.h"
+#include "platform/storage/compound.h"
 #include "quill_test_util.h"
 
 using namespace quilltest;
@@ -22,6 +32,7 @@ namespace {
 struct Install {
   QTemporaryDir dir, runtime, home;
   QString exe;
+  QString tmp;  // the system temporary folder of the starts, when set
   Install() {
     exe = dir.path() + "/Quillet";
     QFile::copy(BinFolder() + "Quillet", exe);
@@ -34,6 +45,7 @@ struct Install {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("NORVANE_RUNTIME_DIR", runtime.path());
     e.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!tmp.isEmpty()) e.insert("TMPDIR", tmp);
     for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) e.remove(v);
     if (withHome) {
       e.insert("HOME", home.path());
@@ -204,4 +216,120 @@ TEST(QuillProcess, WithoutAHomeItRunsAndSaysSettingsWillNotBeKept) {
   EXPECT_EQ(err.count("settings will not be kept"), 1) << err.toStdString();
   EXPECT_EQ(QDir(in.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList({"Languages", "Quillet"}));
+}
+
+// A complete document opened, a run started, the program killed, and again:
+// each start keeps the pictures the automatic files name, and the third
+// restores the slides without a word.
+TEST(QuillProcess, TwoCrashesInARowKeepTheCompleteDocumentsPictures) {
+  Install in;
+  QTemporaryDir tmp;
+  in.tmp = tmp.path();
+  const QString data = in.home.path() + "/data/norvane/Quillet/";
+  const QString config = in.home.path() + "/config/norvane/Quillet/";
+  // B.padx as the program saves it; afterwards only the document holds the pictures.
+  const QString media = in.home.path() + "/media/";
+  QDir().mkpath(media);
+  quill::TDocumentContent saved;
+  for (const char* name : {"pic1.png", "pic2.png"}) {
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(media + name));
+    saved.Pictures << quill::NewSlideRec(media + name, QString());
+    saved.Pictures.last().Id = quill::kPictureIdPrefix + QString::number(saved.Pictures.size());
+  }
+  const QString padx = in.home.path() + "/B.padx";
+  ASSERT_TRUE(quill::SaveProjectDocument(saved, padx, true, in.home.path() + "/pack").Ok);
+  ASSERT_TRUE(QDir(media).removeRecursively());
+
+  // Started with the document: it is unpacked into the instance's work folder.
+  QProcess first;
+  in.Start(first, {padx});
+  ASSERT_TRUE(
+      WaitFor([&] { return nv::suite::FindWindow(nv::suite::kQuilletWindowClass) == first.processId(); }));
+  QString error;
+  const auto doc = nv::storage::CompoundReader::Open(padx, &error);
+  ASSERT_TRUE(doc) << error.toStdString();
+  QString unpacked;
+  ASSERT_TRUE(WaitFor([&] {
+    QDirIterator it(tmp.path(), {"image.lif"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    if (!it.hasNext()) return false;
+    unpacked = QFileInfo(it.next()).path() + "/";
+    for (const nv::storage::CompoundEntry& e : doc->Entries())
+      if (QFileInfo(unpacked + e.Name).size() != e.Size) return false;
+    return true;
+  }));
+  // A run starts (it saves the lists the window shows) and the program is killed.
+  quill::TListReadContext cx;
+  cx.LoadMode = 1;
+  const quill::TListReadResult shown = quill::ReadListFile(unpacked + quill::kImageListName, cx);
+  ASSERT_EQ(shown.Items.size(), 2) << shown.Error.toStdString();
+  first.kill();
+  ASSERT_TRUE(Ended(first));
+  quill::TDocumentContent run;
+  run.Pictures = shown.Items;
+  run.Album = shown.Album;
+  quill::TAutoSaveList::Start(run, data);
+  quill::TAutoSaveList::WaitAll();
+  nv::IniFileDirect settings(config + quill::kSettingsFileName);
+  settings.WriteString(quill::kOptionsSection, "NonNormalExit", "1");
+  settings.WriteString(quill::kOptionsSection, "LastFileName", padx);
+
+  // The next start restores them and is killed too; the pictures stay.
+  QProcess second;
+  in.Start(second, {});
+  ASSERT_TRUE(
+      WaitFor([&] { return nv::suite::FindWindow(nv::suite::kQuilletWindowClass) == second.processId(); }));
+  for (const quill::TMyRec& r : run.Pictures)
+    EXPECT_TRUE(QFileInfo(r.OriginalImageFileName).isFile()) << r.OriginalImageFileName.toStdString();
+  second.kill();
+  ASSERT_TRUE(Ended(second));
+  ASSERT_TRUE(QFileInfo::exists(data + "Temp/Last.pad"));
+
+  // The third start, here, restores the slides.
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", tmp.path().toLocal8Bit());
+  {
+    FakeDialogs dialogs;
+    FakePrompts prompts;
+    quill::TQuillStartup s;
+    s.ProgramFolder = BinFolder();
+    s.ConfigFolder = config;
+    s.DataFolder = data;
+    s.Dialogs = &dialogs;
+    s.ServeWindowClass = false;
+    quill::TfrmQuill w(s);
+    w.SetPrompts(&prompts);
+    w.FormActivate();
+    EXPECT_EQ(w.LastRestoreAction(), quill::TRestoreAction::RestoreLastPad);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    QTreeWidget* tree = w.PanelList->vsttree;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      const QString f = quill::NodeData(tree->topLevelItem(i))->OriginalImageFileName;
+      EXPECT_TRUE(QFileInfo(f).isFile()) << f.toStdString();
+      EXPECT_TRUE(f.startsWith(w.State().WorkBaseFolder)) << f.toStdString();
+    }
+    EXPECT_EQ(w.State().DocumentFileName, padx);
+    w.close();
+  }
+  savedTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmp);
+  // A normal close leaves no work folder behind.
+  EXPECT_TRUE(QDir(tmp.path()).entryList({"quillet-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// A kill or the session's end closes Quillet without a question: a normal
+// end, and with nothing to restore, no work folder left behind.
+TEST(QuillProcess, ATerminateSignalClosesItNormally) {
+  Install in;
+  QTemporaryDir tmp;
+  in.tmp = tmp.path();
+  QProcess q;
+  in.Start(q, {});
+  ASSERT_TRUE(WaitFor([&] { return suite::FindWindow(suite::kQuilletWindowClass) == q.processId(); }));
+  ::kill(pid_t(q.processId()), SIGTERM);
+  ASSERT_TRUE(Ended(q));
+  EXPECT_EQ(q.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(q.exitCode(), 0);
+  EXPECT_TRUE(QDir(tmp.path()).entryList({"quillet-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }

@@ -2,7 +2,14 @@
 //   suite_child lock NAME         take the named mutex, print "locked", wait for stdin to close
 //   suite_child report FILE ...   write the arguments and the current folder to FILE, then
 //                                 wait until FILE.gate exists
+//   suite_child sound [close]     play silence on the sound device, print "sound", run until
+//                                 ended; with "close", a terminating signal prints "closing"
+//                                 and the program ends normally
+#include "platform/media/sounddevice.h"
 #include "platform/suite/mutex.h"
+#include "platform/suite/terminate.h"
+
+#include <QCoreApplication>
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +56,29 @@ int main(int argc, char** argv) {
     const QByteArray gate = (file + ".gate").toLocal8Bit();
     for (int i = 0; i < 3000 && ::access(gate.constData(), F_OK) != 0; ++i) ::usleep(20000);
     return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "sound") == 0) {
+    struct Silence : nv::TSoundSource {
+      void Mix(int16_t*, int) override {}
+    } silence;
+    QCoreApplication app(argc, argv);
+    // As a program's main does: the signals are taken before anything else.
+    std::unique_ptr<nv::suite::TerminateSignals> handling;
+    if (argc >= 3 && std::strcmp(argv[2], "close") == 0)
+      handling = std::make_unique<nv::suite::TerminateSignals>([] {
+        std::puts("closing");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+      });
+    if (!nv::SoundAttach(&silence)) {
+      std::puts("nosound");
+      return 1;
+    }
+    std::puts("sound");
+    std::fflush(stdout);
+    const int rc = app.exec();
+    nv::SoundDetach(&silence);
+    return rc;
   }
   return 2;
 }
