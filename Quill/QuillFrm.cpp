@@ -38,8 +38,6 @@
 #include "Quill/ui/SlideArea.h"
 #include "platform/base/format.h"
 #include "platform/base/paths.h"
-#include "platform/desktop/shell.h"
-#include "platform/suite/site.h"
 #include "platform/ui/pngimageview.h"
 #include "resources/quill/quillpictures.h"
 
@@ -251,57 +249,6 @@ qint64 TfrmQuill::WMActivateMe() {
   return 1;
 }
 
-// A document can replace the lists only while nothing else holds them: no
-// box or dialog waiting for an answer (the request arrives inside its event
-// loop), no batch being added, no open, save or run going on.
-bool TfrmQuill::ListsCanBeReplaced() const {
-  return !QApplication::activeModalWidget() && !Opening && !documentBusy_ && !Converting;
-}
-
-qint64 TfrmQuill::WMOpenDocument(const QString& path) {
-  qint64 taken = 0;
-  if (state_.NoModalWindow) {
-    state_.PendingDocumentName = path;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
-    // Answered now and opened from the event loop: opening may ask about
-    // unsaved work and show dialogs, which never run inside the message.
-    QTimer::singleShot(0, this, [this, path] { OpenHandedDocument(path); });
-    taken = 1;
-  }
-  raise();
-  activateWindow();
-  return taken;
-}
-
-void TfrmQuill::OpenHandedDocument(const QString& path) {
-  if (!state_.NoModalWindow) return;  // an editor or a run came first: ignored
-  if (!ListsCanBeReplaced()) {
-    // Opened as soon as the box is answered or the batch is in.
-    DeferDocument(path);
-    return;
-  }
-  emit DocumentHandedOver(path);
-  state_.PendingDocumentName = path;
-  state_.OpenedFromInstance = true;
-  const bool ok = menuOpenDocClick(nullptr);
-  state_.OpenedFromInstance = false;
-  if (ok) state_.DocumentFileName = path;
-}
-
-void TfrmQuill::DeferDocument(const QString& path) {
-  deferredDocument_ = path;
-  if (!deferTimer_) {
-    deferTimer_ = new QTimer(this);
-    deferTimer_->setInterval(200);
-    connect(deferTimer_, &QTimer::timeout, this, [this] {
-      if (!ListsCanBeReplaced()) return;
-      deferTimer_->stop();
-      OpenHandedDocument(std::exchange(deferredDocument_, QString()));
-    });
-  }
-  deferTimer_->start();
-}
-
 void TfrmQuill::WMEditMusicNode(int row) {
   QTreeWidget* music = MusicList->vsttree1;
   QTreeWidgetItem* node = music->topLevelItem(row);
@@ -365,26 +312,6 @@ bool TfrmQuill::eventFilter(QObject* watched, QEvent* e) {
 }
 
 // ---------------------------------------------------------------- commands
-
-QString TfrmQuill::HelpAddress() const {
-  // The fallback host once the update check switched to it.
-  const QString host = updateCheck_ ? updateCheck_->CurrentHost() : QString::fromLatin1(kServiceHost);
-  return (host + "/help/help.php?id=201").toLower();
-}
-
-QString TfrmQuill::HomepageAddress() const {
-  const QString stored = Menus->menuHomepage->toolTip();
-  // A download page stored by the update check wins, when it is a web address.
-  if (stored.startsWith(QLatin1String("https://")) || stored.startsWith(QLatin1String("http://")))
-    return stored.toLower();
-  return (QString::fromLatin1(nv::suite::kProductSite) + "/mtv.html").toLower();
-}
-
-void TfrmQuill::OpenAddress(const QString& address) {
-  openedAddress_ = address;
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // nowhere to show it
-  nv::desktop::ShellOpen(QUrl(address));
-}
 
 void TfrmQuill::menuHelpContentClick() { OpenAddress(HelpAddress()); }
 void TfrmQuill::menuHomepageClick() { OpenAddress(HomepageAddress()); }
@@ -452,8 +379,6 @@ IQuillPrompts& TfrmQuill::Prompts() {
 }
 
 // ---------------------------------------------------------------- closing
-
-TAnswer TfrmQuill::AskStopConversion() { return Prompts().Ask(lang::Dialog_StopCurConver, false); }
 
 TAnswer TfrmQuill::AskSaveModified(const QString& documentName) {
   return Prompts().Ask(Format(lang::fxDocumentModified, documentName), true);

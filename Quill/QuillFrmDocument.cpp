@@ -1,7 +1,8 @@
 // The main window's document commands: File → Open, Save settings document,
-// Save complete document, the autosave of a making, and the document file
-// types registered at start. The work is done by the document unit; this file
-// asks the questions, shows the progress and moves the lists in and out.
+// Save complete document, the autosave of a making, the document file types
+// registered at start, and a document another start hands over. The work is
+// done by the document unit; this file asks the questions, shows the progress
+// and moves the lists in and out.
 #include <QApplication>
 #include <QBuffer>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QStorageInfo>
 #include <QTimer>
 #include <QTreeWidget>
+#include <utility>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
@@ -325,6 +327,59 @@ void TfrmQuill::RegisterDocumentTypes() {
   const nv::desktop::FileTypeResult r = nv::desktop::RegisterFileTypes(s);
   // A type that cannot be registered is no reason to bother the user.
   if (!r.Problems.isEmpty()) mmoLog->appendPlainText(r.Problems.join(QLatin1Char('\n')));
+}
+
+// ---------------------------------------------------------------- handed over
+
+// A document can replace the lists only while nothing else holds them: no
+// box or dialog waiting for an answer (the request arrives inside its event
+// loop), no batch being added, no open, save or run going on.
+bool TfrmQuill::ListsCanBeReplaced() const {
+  return !QApplication::activeModalWidget() && !Opening && !documentBusy_ && !Converting;
+}
+
+qint64 TfrmQuill::WMOpenDocument(const QString& path) {
+  qint64 taken = 0;
+  if (state_.NoModalWindow) {
+    state_.PendingDocumentName = path;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
+    // Answered now and opened from the event loop: opening may ask about
+    // unsaved work and show dialogs, which never run inside the message.
+    QTimer::singleShot(0, this, [this, path] { OpenHandedDocument(path); });
+    taken = 1;
+  }
+  raise();
+  activateWindow();
+  return taken;
+}
+
+void TfrmQuill::OpenHandedDocument(const QString& path) {
+  if (!state_.NoModalWindow) return;  // an editor or a run came first: ignored
+  if (!ListsCanBeReplaced()) {
+    // Opened as soon as the box is answered or the batch is in.
+    DeferDocument(path);
+    return;
+  }
+  emit DocumentHandedOver(path);
+  state_.PendingDocumentName = path;
+  state_.OpenedFromInstance = true;
+  const bool ok = menuOpenDocClick(nullptr);
+  state_.OpenedFromInstance = false;
+  if (ok) state_.DocumentFileName = path;
+}
+
+void TfrmQuill::DeferDocument(const QString& path) {
+  deferredDocument_ = path;
+  if (!deferTimer_) {
+    deferTimer_ = new QTimer(this);
+    deferTimer_->setInterval(200);
+    connect(deferTimer_, &QTimer::timeout, this, [this] {
+      if (!ListsCanBeReplaced()) return;
+      deferTimer_->stop();
+      OpenHandedDocument(std::exchange(deferredDocument_, QString()));
+    });
+  }
+  deferTimer_->start();
 }
 
 }  // namespace quill

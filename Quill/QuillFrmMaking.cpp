@@ -337,13 +337,13 @@ void TMakingControl::StopConverter() {
   if (!running_ || !run_) return;
   if (!run_->Running()) {
     // The progress window has not started the encoder yet.
-    if (w_->Prompts().Ask(lang::Dialog_StopCurConver, false) == TAnswer::Yes) StopWithoutAsking();
+    if (AskStop() == TAnswer::Yes) StopWithoutAsking();
     return;
   }
   const bool wasPaused = run_->Paused();
   if (!wasPaused) run_->Pause();
-  if (w_->Prompts().Ask(lang::Dialog_StopCurConver, false) == TAnswer::Yes) StopWithoutAsking();
-  else if (!wasPaused) run_->Resume();
+  if (AskStop() == TAnswer::Yes) StopWithoutAsking();
+  else if (!wasPaused && running_) run_->Resume();
 }
 
 void TMakingControl::StopWithoutAsking() {
@@ -354,9 +354,20 @@ void TMakingControl::StopWithoutAsking() {
   else Ended(false, true, {});
 }
 
+TAnswer TMakingControl::AskStop() {
+  const bool wasRunning = running_;
+  askingStop_ = true;
+  const TAnswer a = w_->Prompts().Ask(lang::Dialog_StopCurConver, false);
+  askingStop_ = false;
+  // A run that ended under the question needs no stop.
+  return wasRunning && !running_ ? TAnswer::No : a;
+}
+
 void TMakingControl::Ended(bool finished, bool stopped, const QString& message) {
   if (!running_) return;
   running_ = false;
+  // A stop question still open is stale now.
+  if (askingStop_) w_->Prompts().WithdrawQuestion();
   w_->Converting = false;
   SetRunningUi(false);
   if (progress_) {
@@ -402,6 +413,7 @@ void TfrmQuill::menuStartConverterClick() { making_->menuStartConverterClick(); 
 void TfrmQuill::menuPauseClick() { making_->menuPauseClick(); }
 void TfrmQuill::menuResumeClick() { making_->menuResumeClick(); }
 void TfrmQuill::StopConverter() { making_->StopConverter(); }
+TAnswer TfrmQuill::AskStopConversion() { return making_->AskStop(); }
 
 void TfrmQuill::Terminate() {
   // A save asked for by a close under way ends first; that close then goes on.

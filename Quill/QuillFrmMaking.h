@@ -50,6 +50,9 @@ class TMakingControl : public QObject {
   void menuPauseClick();
   void menuResumeClick();
   void StopConverter();
+  // "Stop now?"; the question closes itself, answered No, when the run ends
+  // while it is open.
+  TAnswer AskStop();
   // Stop without the question (a kill or the session's end); the end
   // follows as RunEnded.
   void StopWithoutAsking();
@@ -81,6 +84,7 @@ class TMakingControl : public QObject {
   std::unique_ptr<TMakingRun, TRunRelease> run_;
   QPointer<TPregressFrm> progress_;
   bool userStop_ = false;
+  bool askingStop_ = false;
   bool running_ = false;
   QStringList runReports_;
 };

@@ -3,12 +3,16 @@
 // Everything here runs on the GUI thread (the request runs on its event
 // loop).
 #include <QAction>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QUrl>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
 #include "Quill/core/UpdateCheck.h"
 #include "Quill/ui/QuillMenus.h"
+#include "platform/desktop/shell.h"
+#include "platform/suite/site.h"
 
 namespace quill {
 
@@ -46,6 +50,27 @@ void TfrmQuill::menuCheckforupdatesClick() {
   Menus->menuCheckforupdates->setEnabled(false);
   TimerUpdate->stop();
   updateCheck_->Start();
+}
+
+// The help and home pages follow the update check: its host, its download page.
+QString TfrmQuill::HelpAddress() const {
+  // The fallback host once the update check switched to it.
+  const QString host = updateCheck_ ? updateCheck_->CurrentHost() : QString::fromLatin1(kServiceHost);
+  return (host + "/help/help.php?id=201").toLower();
+}
+
+QString TfrmQuill::HomepageAddress() const {
+  const QString stored = Menus->menuHomepage->toolTip();
+  // A download page stored by the update check wins, when it is a web address.
+  if (stored.startsWith(QLatin1String("https://")) || stored.startsWith(QLatin1String("http://")))
+    return stored.toLower();
+  return (QString::fromLatin1(nv::suite::kProductSite) + "/mtv.html").toLower();
+}
+
+void TfrmQuill::OpenAddress(const QString& address) {
+  openedAddress_ = address;
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // nowhere to show it
+  nv::desktop::ShellOpen(QUrl(address));
 }
 
 }  // namespace quill

@@ -250,6 +250,16 @@ void InitCropFrame(int mode, QSize preview, QSize picture, double a, double scal
   }
 }
 
+TCropValues KeepCropOnPicture(const TCropValues& v, QSize picture) {
+  if (picture.isEmpty()) return v;
+  TCropValues out = v;
+  out.W = std::clamp(v.W, 0.0, double(picture.width()));
+  out.H = std::clamp(v.H, 0.0, double(picture.height()));
+  out.X = std::clamp(v.X, 0.0, picture.width() - out.W);
+  out.Y = std::clamp(v.Y, 0.0, picture.height() - out.H);
+  return out;
+}
+
 TCropBox CropBoxFromValues(const TCropValues& v, double scale) {
   if (scale <= 0) return {};
   const int l = RoundHalf(v.X / scale), t = RoundHalf(v.Y / scale);

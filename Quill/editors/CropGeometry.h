@@ -69,6 +69,11 @@ struct TCropValues {
   bool operator==(const TCropValues&) const = default;
 };
 
+// Typed crop edits kept on a picture of `picture` as a dragged box is: the
+// size at most the picture's, then the position moved back so that the
+// whole box lies on it.
+TCropValues KeepCropOnPicture(const TCropValues& v, QSize picture);
+
 // The crop box a mode starts with, and the edits that go with it.
 void InitCropFrame(int mode, QSize preview, QSize picture, double outputRate, double previewScale,
                    TCropBox* box, TCropValues* values);

@@ -202,6 +202,10 @@ void TfrmEdit::CreateControls() {
   PageControl1->setFixedHeight(kDesignHeight - 2 * kEdge - kDesignPreviewHeight - 2 * kGap -
                                btnOk->sizeHint().height());
   CreateApplyToAllMenu();
+  // Enter is OK wherever the focus stands: a focused crop or preview button
+  // must not take it and change the picture.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  btnOk->setDefault(true);
 }
 
 // Captions from the language file where it has them; the show modes, the
@@ -285,10 +289,9 @@ void TfrmEdit::ConnectControls() {
   });
   const auto cropEdited = [this] {
     if (loading_) return;
-    SetShownCrop(edits_,
-                 {edtCutLeft->value(), edtCutTop->value(), double(edtCutWidth->value()),
-                  double(edtCutHeight->value())},
-                 source_);
+    const TCropValues typed{edtCutLeft->value(), edtCutTop->value(), double(edtCutWidth->value()),
+                            double(edtCutHeight->value())};
+    SetShownCrop(edits_, KeepCropOnPicture(typed, ShownSize()), source_);
     UpdatePreview();
     Changed();
   };

@@ -216,6 +216,9 @@ QWidget* TfrmEdit::CreateCropTab() {
   };
   edtCutLeft = spin(100000);
   edtCutTop = spin(100000);
+  // A position is taken when it is finished, not digit by digit: one past
+  // the edge is moved back onto the picture.
+  for (QDoubleSpinBox* s : {edtCutLeft, edtCutTop}) s->setKeyboardTracking(false);
   edtCutWidth = new QSpinBox(page);
   edtCutHeight = new QSpinBox(page);
   for (QSpinBox* s : {edtCutWidth, edtCutHeight}) {

@@ -41,6 +41,36 @@ QLinearGradient FillGradient(const QRect& b, int direction, bool vertical) {
   }
 }
 
+// The contours of `path` whose control points come near `visible`: one that
+// lies wholly outside can neither be seen nor enclose anything seen, and
+// stroking it 150 times over costs the most on a big text. The contours kept
+// are copied element by element, so what is drawn of them is unchanged.
+QPainterPath ContoursNear(const QPainterPath& path, const QRectF& visible) {
+  QPainterPath out;
+  out.setFillRule(path.fillRule());
+  const int n = path.elementCount();
+  for (int start = 0, end; start < n; start = end) {
+    const QPainterPath::Element first = path.elementAt(start);
+    qreal l = first.x, r = first.x, t = first.y, b = first.y;
+    for (end = start + 1; end < n && path.elementAt(end).type != QPainterPath::MoveToElement; ++end) {
+      const QPainterPath::Element e = path.elementAt(end);
+      l = std::min(l, e.x), r = std::max(r, e.x), t = std::min(t, e.y), b = std::max(b, e.y);
+    }
+    if (r < visible.left() || l > visible.right() || b < visible.top() || t > visible.bottom()) continue;
+    out.moveTo(first);
+    for (int i = start + 1; i < end; ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
+        out.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+        i += 2;
+      } else {
+        out.lineTo(e);
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 nv::TPoint RotatedBoxSize(double d, double t, double a, const TAngleLimits& l) {
@@ -143,6 +173,15 @@ bool DrawTextOverlayItem(QPainter& canvas, const TextOverlayItem& t, double Scal
       canvas.drawRect(box);
     }
     canvas.fillRect(box, bg);
+  }
+  // Only the contours the widest outline can carry onto the canvas are drawn.
+  if (const QPaintDevice* device = canvas.device()) {
+    const qreal reach = strokes / 2.0 + 2;
+    const QRectF visible = canvas.combinedTransform()
+                               .inverted()
+                               .mapRect(QRectF(0, 0, device->width(), device->height()))
+                               .adjusted(-reach, -reach, reach, reach);
+    if (!visible.contains(path.controlPointRect())) path = ContoursNear(path, visible);
   }
   // Strokes of growing width overlap into a dark halo, densest at the glyphs.
   const QColor halo(0, 2, 2, std::clamp(t.Alpha, 0, 100) * 62 / 100);

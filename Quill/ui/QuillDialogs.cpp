@@ -2,6 +2,7 @@
 #include "Quill/ui/TemplateFrm.h"
 
 #include <algorithm>
+#include <utility>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -292,10 +293,16 @@ TAnswer TMessagePrompts::Ask(const QString& text, bool withCancel) {
                              : (QMessageBox::Yes | QMessageBox::No),
                   owner_);
   box.setTextFormat(Qt::PlainText);
+  const QPointer<QMessageBox> outer = std::exchange(question_, &box);
   const int r = box.exec();
+  question_ = outer;
   if (r == QMessageBox::Yes) return TAnswer::Yes;
   if (r == QMessageBox::No) return TAnswer::No;
   return withCancel ? TAnswer::Cancel : TAnswer::No;
+}
+
+void TMessagePrompts::WithdrawQuestion() {
+  if (question_) question_->done(QMessageBox::No);
 }
 
 void TMessagePrompts::Warning(const QString& text) {

@@ -4,6 +4,7 @@
 // picture, and the message boxes with the application title.
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 
@@ -25,6 +26,8 @@ class PngImageView;
 namespace nv {
 class TPicShow;
 }
+
+class QMessageBox;
 
 namespace quill {
 
@@ -111,9 +114,11 @@ class TMessagePrompts : public IQuillPrompts {
   void Warning(const QString& text) override;
   void Error(const QString& text) override;
   void Information(const QString& text) override;
+  void WithdrawQuestion() override;
 
  private:
   QWidget* owner_;
+  QPointer<QMessageBox> question_;  // the question on screen
 };
 
 }  // namespace quill

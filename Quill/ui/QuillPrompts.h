@@ -15,6 +15,9 @@ class IQuillPrompts {
   virtual void Error(const QString& text) = 0;
   // An information box that is waited for; answers without one need nothing.
   virtual void Information(const QString& text) { (void)text; }
+  // Closes the question on screen as answered No: what it asked about has
+  // settled itself.
+  virtual void WithdrawQuestion() {}
 };
 
 }  // namespace quill

@@ -9,6 +9,8 @@
 //     apply    a border applied to all slides with Apply, until the run has ended (goal 1.5)
 //     reopen   the document saved as .padx and opened by a fresh window, until every thumbnail
 //              shows (goal 1.0)
+//     big text OK on another slide given a size-999 text with a 150-pixel outline, until the
+//              editor has closed (goal 3.0, not per slide)
 //   The last line is "editor ratio=<the largest figure divided by its goal>".
 #include <QAction>
 #include <QApplication>
@@ -217,6 +219,23 @@ int main(int argc, char** argv) {
   e->btnOk->click();
   if (!WaitFor([&] { return w.Editor() == nullptr; })) return Fail("the editor did not close");
 
+  // OK on a slide with a size-999 text and the widest outline, most of it
+  // past the picture's edges.
+  e = w.EditImages(1);
+  if (!e) return Fail("the editor did not open");
+  e->PageControl1->setCurrentWidget(e->tabAddText);
+  e->edtAddText->setText(QStringLiteral("Happy New Year!!!"));
+  e->btnAddText->click();
+  e->edtFontSize->setValue(999);
+  e->edtFontShadowCount->setValue(150);
+  Drawn(e);
+  QElapsedTimer big;
+  big.start();
+  e->btnOk->click();
+  if (!WaitFor([&] { return w.Editor() == nullptr; })) return Fail("the editor did not close");
+  const double bigText = big.nsecsElapsed() / 1e9;
+  if (!w.Slides()[1]->AddTexts.contains("Happy")) return Fail("the big text was not written");
+
   // Saved as a complete document, opened by a fresh window.
   dialogs.document = work.filePath("album.padx");
   w.Menus->menuSaveDoc1->trigger();
@@ -238,7 +257,8 @@ int main(int argc, char** argv) {
   } rows[] = {{"editor open", open, 2.0},
               {"one control change", change, 0.3},
               {"apply to all per slide", apply, 1.5},
-              {"reopen per slide", reopen, 1.0}};
+              {"reopen per slide", reopen, 1.0},
+              {"OK on a slide with a size-999 outlined text", bigText, 3.0}};
   double worst = 0;
   std::printf("one full decode by Qt: %.3fs\n", decode);
   for (const auto& r : rows) {

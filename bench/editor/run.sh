@@ -4,7 +4,8 @@
 # display: the editor opened on a slide with a text and a picture overlay, 20
 # control changes (text size, transition time, a mirror tick) each waited for
 # until the preview is drawn, a border applied to all, and the document saved
-# as .padx and reopened by a fresh window until every thumbnail shows. The
+# as .padx and reopened by a fresh window until every thumbnail shows, and OK
+# on another slide given a size-999 text with a 150-pixel outline. The
 # reference in the same run is Qt decoding the 12 photos at full size, one
 # after another. Each figure is a time per slide divided by one full decode;
 # the last line is the largest of them, each divided by its goal.

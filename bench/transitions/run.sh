@@ -25,11 +25,16 @@ out="$(BENCH_PICTURES_DIR="$work" "$BIN/bench_transitions" "$frames")"
 echo "$out" | sed '$d'
 echo "$out" | tail -1
 slowest="$(echo "$out" | sed '1d;$d' | sort -k2 -g | tail -1 | awk '{ print $1, $2 }')"
+# The pushes that squeeze the old picture read and write one picture; they
+# should cost no more than three fades (style 119) a frame.
+squeeze="$(echo "$out" | awk '$1 == 119 { f = $2 } $1 ~ /^13[1256]$/ && $2 > w { w = $2; s = $1 }
+  END { if (f > 0) printf "%d %.3f %.2f", s, w, w / f }')"
 
-python3 - "$BIN/bench_transitions" "$work" "$frames" "${XFADE_FRAMES:-250}" "${ROUNDS:-5}" "${MAX_ROUNDS:-25}" "$slowest" <<'PY'
+python3 - "$BIN/bench_transitions" "$work" "$frames" "${XFADE_FRAMES:-250}" "${ROUNDS:-5}" "${MAX_ROUNDS:-25}" "$slowest" "$squeeze" <<'PY'
 import math, os, resource, statistics, subprocess, sys
 exe, work, frames, n, rounds, max_rounds, slowest = (sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]),
                                                      int(sys.argv[5]), int(sys.argv[6]), sys.argv[7])
+squeeze = sys.argv[8]
 # xfade transition and the style that draws the same thing
 pairs = [("fade", 119), ("dissolve", 169), ("wiperight", 5), ("wipeleft", 6), ("slideright", 4),
          ("slideleft", 3), ("circleopen", 84), ("circleclose", 85), ("pixelize", 168)]
@@ -102,6 +107,7 @@ for t, style in pairs:
     print(f"{t:<12} {style:>5} {o:10.3f} {ref:10.3f} {se:10.3f} {len(extra[t]):>6} {shown:>8}")
 print(f"xfade frames per run: {n}; load average {os.getloadavg()[0]:.1f} (cores: {os.cpu_count()})")
 print(f"slowest style (number, median ms): {slowest}")
+print(f"slowest squeezing push (number, median ms, times a fade's; goal 3): {squeeze}")
 if unmeasured or worst is None:
     print("still within the noise after " + str(max_rounds) + " rounds: " + " ".join(unmeasured))
     print("transitions ratio=unmeasured")

@@ -35,14 +35,22 @@ void ForEachSpan(const TBitmap& dst, const TRect& r, F&& f) {
   }
 }
 
+// The copy of a picture that reads and writes itself. Transitions do that
+// on every frame of a run: the block stays with the thread, so a frame does
+// not take a picture-sized block from the system and hand it back.
+std::vector<uint32_t>& Scratch() {
+  thread_local std::vector<uint32_t> scratch;
+  return scratch;
+}
+
 // A read-only view of source pixels: either a picture or a private copy of a
-// rectangle of it (when the copy reads and writes the same picture).
+// rectangle of it (when the copy reads and writes the same picture). One
+// view at a time holds the copy.
 struct SourceView {
   const uint32_t* top = nullptr;  // pixel (left, topRow)
   ptrdiff_t stride = 0;  // from one picture row to the next (down)
   int left = 0, topRow = 0;
   const uint32_t* Row(int y) const { return top + (y - topRow) * stride; }  // index with x - left
-  std::vector<uint32_t> own;
 
   void FromPicture(const TBitmap& b) {
     top = RowOf(b.Pixels(), b.Width(), b.Height(), 0);
@@ -51,6 +59,7 @@ struct SourceView {
     topRow = 0;
   }
   void CopyOf(const TBitmap& b, const TRect& r) {
+    std::vector<uint32_t>& own = Scratch();
     own.resize(size_t(r.Width()) * size_t(r.Height()));
     const uint32_t* base = b.Pixels();
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -80,6 +89,56 @@ inline uint32_t Average(uint64_t sum, uint32_t m) {
   const uint64_t ra = ((((sum >> 16) & kLo) * m + kHalf) >> 16) & 0x000000FF000000FFull;
   return uint32_t(bg & 0xFF) | uint32_t((bg >> 24) & 0xFF00) | uint32_t((ra & 0xFF) << 16) |
          uint32_t((ra >> 8) & 0xFF000000u);
+}
+
+// A picture scaled inside itself when every destination row reads only
+// source rows at or below itself (or only ones at or above): the rows are
+// drawn in the order that reads each before it is written, every destination
+// row composed aside first, instead of copying the whole picture. `andRows`:
+// a shrinking copy that ANDs the source pixels falling onto one pixel. False
+// (nothing drawn) for any other mapping.
+bool InPlaceRows(uint32_t* base, int W, int H, const TRect& d, const std::vector<int>& colLo,
+                 const std::vector<int>& colHi, const std::vector<int>& rowLo, const std::vector<int>& rowHi,
+                 bool andRows) {
+  bool down = true, up = true;  // rows read from below / from above
+  for (int y = d.Top; y < d.Bottom; ++y) {
+    const size_t r = size_t(y - d.Top);
+    down = down && rowLo[r] >= y;
+    up = up && (andRows ? rowHi[r] - 1 : rowLo[r]) <= y;
+  }
+  if (!down && !up) return false;
+  const size_t n = size_t(d.Width());
+  // Columns taken one to one: whole rows copied and ANDed.
+  bool straight = true;
+  for (size_t i = 0; i < n && straight; ++i)
+    straight = colLo[i] == colLo[0] + int(i) && (!andRows || colHi[i] == colLo[i] + 1);
+  std::vector<uint32_t> line(n);
+  for (int k = 0; k < d.Height(); ++k) {
+    const int y = down ? d.Top + k : d.Bottom - 1 - k;
+    const size_t r = size_t(y - d.Top);
+    const int last = andRows ? rowHi[r] : rowLo[r] + 1;
+    for (int yy = rowLo[r]; yy < last; ++yy) {
+      const uint32_t* in = RowOf(base, W, H, yy);
+      const bool first = yy == rowLo[r];
+      if (straight && first) {
+        std::memcpy(line.data(), in + colLo[0], n * 4);
+      } else if (straight) {
+        for (size_t i = 0; i < n; ++i) line[i] &= in[size_t(colLo[0]) + i];
+      } else if (!andRows) {
+        for (size_t i = 0; i < n; ++i) line[i] = in[colLo[i]];
+      } else {
+        // Mostly one or two source pixels a pixel: both ends, then any between.
+        for (size_t i = 0; i < n; ++i) {
+          const int lo = colLo[i], hi = colHi[i] - 1;
+          uint32_t acc = (first ? 0xFFFFFFFFu : line[i]) & in[lo] & in[hi];
+          for (int xx = lo + 1; xx < hi; ++xx) acc &= in[xx];
+          line[i] = acc;
+        }
+      }
+    }
+    std::memcpy(RowOf(base, W, H, y) + d.Left, line.data(), n * 4);
+  }
+  return true;
 }
 
 inline Axis Normal(ll origin, ll size) {
@@ -193,13 +252,16 @@ TRect ScaledCopy(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
   mapAxis(dX, sX, mirrorX, cl, cr, andMode, colLo, colHi);
   mapAxis(dY, sY, mirrorY, ct, cb, andMode, rowLo, rowHi);
 
+  uint32_t* base = dst.Pixels();
+  const int W = dst.Width(), H = dst.Height();
+  const bool anyAnd = andMode && (sX.size > dX.size || sY.size > dY.size);
+  if (&dst == &src && !dst.ClipRegion() && InPlaceRows(base, W, H, d, colLo, colHi, rowLo, rowHi, anyAnd))
+    return d;
+
   SourceView v;
   if (&dst == &src)
     v.CopyOf(src, TRect{int(sX.start), int(sY.start), int(sX.start + sX.size), int(sY.start + sY.size)});
   else v.FromPicture(src);
-  uint32_t* base = dst.Pixels();
-  const int W = dst.Width(), H = dst.Height();
-  const bool anyAnd = andMode && (sX.size > dX.size || sY.size > dY.size);
   const int vl = v.left;
   if (!anyAnd) {
     ForEachSpan(dst, d, [&](int y, int x0, int x1) {

@@ -221,6 +221,33 @@ TEST(Copy, ScaledCopyOfPictureOntoItselfReadsFirst) {
   EXPECT_EQ(p.Pixel(3, 1), At(3, 1));
 }
 
+// A scaled copy of a picture onto itself draws what the same copy from an
+// untouched twin draws, whichever way it squeezes, stretches or mirrors.
+TEST(Copy, ScaledCopyOntoItselfMatchesACopyFromItsTwin) {
+  struct Case {
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  } cases[] = {
+      {5, 0, 15, 12, 0, 0, 20, 12},   {0, 0, 15, 12, 0, 0, 20, 12},  // squeezed right, left
+      {0, 4, 20, 8, 0, 0, 20, 12},    {0, 0, 20, 8, 0, 0, 20, 12},  // squeezed down, up
+      {0, 0, 20, 12, 5, 3, 10, 6},    {3, 2, 10, 6, 0, 0, 20, 12},  // enlarged, shrunk both ways
+      {19, 0, -20, 12, 0, 0, 20, 12}, {0, 11, 20, -12, 0, 0, 20, 12},  // mirrored
+      {0, 2, 20, 12, 0, 0, 20, 12},   {-4, 0, 30, 12, 2, 1, 18, 9},  // moved down, cut
+  };
+  for (TStretchMode mode : {TStretchMode::ColorOnColor, TStretchMode::BlackOnWhite})
+    for (const Case& c : cases) {
+      TBitmap p = Numbered(20, 12), want = Numbered(20, 12);
+      const TBitmap twin = p;
+      p.SetStretchMode(mode);
+      want.SetStretchMode(mode);
+      ScaledCopy(p, c.dx, c.dy, c.dw, c.dh, p, c.sx, c.sy, c.sw, c.sh);
+      ScaledCopy(want, c.dx, c.dy, c.dw, c.dh, twin, c.sx, c.sy, c.sw, c.sh);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+          ASSERT_EQ(p.Pixel(x, y), want.Pixel(x, y)) << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh
+                                                     << " at " << x << "," << y << " mode " << int(mode);
+    }
+}
+
 TEST(Copy, SmoothStretchAveragesAndKeepsEverySourcePixel) {
   TBitmap src(8, 8);
   src.Fill(0x00000000);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMovie>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -129,6 +130,28 @@ TEST(QuillDialogsTest, SelectDialogAnswers) {
     dlg.exec();
     EXPECT_EQ(dlg.Tag, c.expect);
   }
+}
+
+// A question withdrawn while it is on screen closes as No; with nothing
+// asked, withdrawing does nothing.
+TEST(QuillDialogsTest, AWithdrawnQuestionClosesAsNo) {
+  QWidget owner;
+  TMessagePrompts prompts(&owner);
+  prompts.WithdrawQuestion();
+  bool shown = false, stayed = false;
+  QTimer::singleShot(0, &owner, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    shown = box != nullptr;
+    prompts.WithdrawQuestion();
+    if (box && box->isVisible()) {
+      stayed = true;
+      box->done(QMessageBox::Yes);
+    }
+  });
+  EXPECT_EQ(prompts.Ask(QStringLiteral("Stop?"), true), TAnswer::No);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(stayed);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // Every answer of the choice dialog shows its whole text inside the group,

@@ -183,6 +183,66 @@ TEST_F(EditorWindow, CropDraggedOnTheCanvasIsWritten) {
   EXPECT_NEAR(host.slides[1].CutWidth, after.W, 0.5);
 }
 
+// Enter is OK as in the other dialogs, wherever the focus stands: no button
+// that changes the picture takes it, so a slide nobody cropped stays whole.
+TEST_F(EditorWindow, EnterIsOkAndCropsNothing) {
+  for (bool onCrop : {false, true}) {
+    TfrmEdit e(host, edSlide, 1);
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    for (QPushButton* b : e.findChildren<QPushButton*>())
+      EXPECT_EQ(b->isDefault() || b->autoDefault(), b == e.btnOk) << b->text().toStdString();
+    if (onCrop) e.btnCutImage->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &e, Qt::Key_Return);
+    EXPECT_FALSE(e.isVisible()) << onCrop;
+    EXPECT_EQ(e.result(), int(QDialog::Accepted)) << onCrop;
+    EXPECT_FALSE(e.Edits().CropOn) << onCrop;
+    EXPECT_TRUE(host.writes.empty()) << onCrop;
+    EXPECT_EQ(host.slides[1].CutImageMode, -1) << onCrop;
+  }
+}
+
+// Typed crop values stay on the picture as a dragged box does: a position
+// past the edge stops at it, a width that no longer fits moves the box back.
+TEST_F(EditorWindow, TypedCropStaysOnThePicture) {
+  host.dataFolder = dir.filePath(QStringLiteral("data/"));
+  TfrmEdit e(host, edSlide, 1);
+  e.show();
+  e.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+  e.cboCutMode->setCurrentIndex(cmFree);
+  const auto type = [](QAbstractSpinBox* box, const char* text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(text));
+    QTest::keyClick(box, Qt::Key_Tab);
+  };
+  type(e.edtCutWidth, "100");
+  type(e.edtCutHeight, "80");
+  type(e.edtCutLeft, "5000");
+  type(e.edtCutTop, "5000");
+  TCropValues v = ShownCrop(e.Edits(), e.SourceSize());
+  EXPECT_EQ(v, (TCropValues{220, 160, 100, 80}));
+  EXPECT_EQ(e.edtCutLeft->value(), 220);
+  EXPECT_EQ(e.edtCutTop->value(), 160);
+  type(e.edtCutWidth, "300");
+  v = ShownCrop(e.Edits(), e.SourceSize());
+  EXPECT_EQ(v, (TCropValues{20, 160, 300, 80}));
+  EXPECT_EQ(e.edtCutLeft->value(), 20);
+  QTest::mouseClick(e.btnCutImage, Qt::LeftButton);
+  QTest::mouseClick(e.btnOk, Qt::LeftButton);
+  ASSERT_EQ(host.writes.size(), 1u);
+  TMyRec& r = host.slides[1];
+  QStringList reports;
+  ASSERT_TRUE(RenderWorkPicture(r, host.dataFolder, &reports)) << reports.join('\n').toStdString();
+  const QImage work(r.ImageFileName);
+  ASSERT_EQ(work.size(), QSize(300, 80));
+  // The picture's own colours: its bottom left is far from black.
+  EXPECT_GT(qGreen(work.pixel(0, 79)), 60);
+}
+
 // Moving to a video slide keeps the previous values in the controls but never
 // writes them into the video slide.
 TEST_F(EditorWindow, MovingToAVideoSlideWritesNothingIntoIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -286,6 +287,53 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   EXPECT_EQ(win.Panel2->btnStartConvert->text(), lang::ToolBar_StartConvert);
   EXPECT_EQ(RunThreads(), threadsBefore);
   EXPECT_GT(ProbeVideo(fresh.media.filePath("stopped.mp4")).duration, 0);
+}
+
+// A question that stays open as a message box does, with the run going on
+// under it, until it is answered or withdrawn.
+struct OpenQuestion : FakePrompts {
+  QEventLoop* loop = nullptr;
+  bool withdrawn = false;
+  TAnswer Ask(const QString& text, bool) override {
+    asked << text;
+    QEventLoop open;
+    loop = &open;
+    open.exec();
+    loop = nullptr;
+    return TAnswer::No;
+  }
+  void WithdrawQuestion() override {
+    withdrawn = true;
+    if (loop) loop->quit();
+  }
+};
+
+// The stop question of a close closes itself when the run ends under it: no
+// stale question stays behind the run's end, and the window stays open.
+TEST(MakingWindow, TheStopQuestionClosesItselfWhenTheRunEnds) {
+  Env fresh;
+  TfrmQuill& win = *fresh.w;
+  OpenQuestion question;
+  win.SetPrompts(&question);
+  fresh.Choose(Mp4(), "ended.mp4");
+  bool staleAtEnd = false, ended = false;
+  QObject::connect(win.Making(), &TMakingControl::RunEnded, [&](bool finished, bool, const QString&) {
+    ended = finished;
+    staleAtEnd = question.loop && !question.withdrawn;
+    if (question.loop) question.loop->quit();  // what a user would do at last
+  });
+  win.show();
+  win.menuStartConverterClick();
+  ASSERT_TRUE(win.Making()->Running());
+  ASSERT_TRUE(WaitFor([&] { return win.Converting; }, 60000));
+  EXPECT_FALSE(win.close());
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(staleAtEnd);
+  ASSERT_EQ(question.asked.size(), 1);
+  EXPECT_EQ(question.asked[0], lang::Dialog_StopCurConver);
+  EXPECT_TRUE(win.isVisible());
+  EXPECT_FALSE(win.Making()->Running());
+  win.SetPrompts(&fresh.prompts);
 }
 
 // A kill during a run, with the signals taken as the program's main takes

@@ -104,6 +104,14 @@ TEST(QuillWindow, StartsWithItsTextsPicturesAndLayout) {
   EXPECT_GE(w.CPUCount, 1);
 }
 
+// The main window's own file only creates and connects; what grows there
+// belongs to a feature's file.
+TEST(QuillWindow, TheMainWindowFileStaysWiring) {
+  QFile f(QStringLiteral(NORVANE_SOURCE_DIR "/Quill/QuillFrm.cpp"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_LT(f.readAll().count('\n'), 500);
+}
+
 TEST(QuillWindow, ResizeRules) {
   Env env;
   TfrmQuill w(env.Startup());

@@ -120,6 +120,23 @@ TEST(TextOverlay, OutlineAndOpacity) {
   EXPECT_EQ(invisible, Solid(120, 70, Qt::gray));
 }
 
+// A big outlined text that runs far past the picture draws on it exactly
+// what the same text draws there on a canvas that holds all of it, turned or
+// not: leaving out what cannot be seen leaves nothing seen out.
+TEST(TextOverlay, ABigOutlinedTextPastThePictureDrawsWhatAWholeCanvasDraws) {
+  for (int rotate : {0, 3}) {
+    TextOverlayItem t = Item(QStringLiteral("Happy New Year 新年"), 20, rotate ? 60 : 10, 90);
+    t.StrokeCount = 24;
+    t.Rotate = rotate;
+    t.ToColor = nv::clRed;
+    QImage part = Solid(160, 100, Qt::gray), whole = Solid(1100, 220, Qt::gray);
+    DrawTextOverlays(part, WriteTextOverlays({t}));
+    DrawTextOverlays(whole, WriteTextOverlays({t}));
+    EXPECT_NE(Changed(part, Qt::gray), QRect()) << rotate;
+    EXPECT_EQ(part, whole.copy(part.rect())) << rotate;
+  }
+}
+
 TEST(TextOverlay, GradientRunsTheWayOfItsDirection) {
   // A full block, filled from red to blue.
   struct Case {
