@@ -25,7 +25,8 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
     fr->format = format;
     fr->width = width;
     fr->height = height;
-    Check(av_frame_get_buffer(fr, 0), "Frame buffer");
+    // With room for the scaler's overrun: the hooks' conversions fill it in place.
+    if (!AllocScalerFrame(fr)) Fail("Frame buffer");
     fresh = true;
   }
   Check(av_frame_make_writable(fr), "Frame buffer");
@@ -90,14 +91,49 @@ void EncRun::SendPreview(const AVFrame* f, const QImage* bgra, int number, int64
 // A hook paints over the picture; where the output keeps no transparency,
 // an alpha byte left at 0 (a canvas cleared to all zero) would make its
 // blending replace the picture instead of covering it. The encoded frame is
-// opaque anyway, so the hook gets it opaque. `f` is a writable BGRA frame.
-void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
+// opaque anyway, so the hook gets it opaque.
+namespace {
+
+bool HookNeedsOpaque(const OutStream& os) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(os.outPix));
-  if (!d || (d->flags & AV_PIX_FMT_FLAG_ALPHA)) return;
-  for (int y = 0; y < f->height; ++y) {
-    uint8_t* p = f->data[0] + ptrdiff_t(y) * f->linesize[0] + 3;
-    for (int x = 0; x < f->width; ++x, p += 4) *p = 0xff;
+  return d && !(d->flags & AV_PIX_FMT_FLAG_ALPHA);
+}
+
+// The alpha byte of a BGRA pixel read as one 32-bit word.
+uint32_t AlphaBits() {
+  const uint8_t b[4] = {0, 0, 0, 0xff};
+  uint32_t a;
+  std::memcpy(&a, b, 4);
+  return a;
+}
+
+// `from`'s lines into `to` (both BGRA, same size; may be the same frame),
+// opaque when `opaque`. One pass over the memory, in words the compiler
+// vectorises.
+void CopyBgra(const AVFrame* from, AVFrame* to, bool opaque) {
+  const uint32_t a = opaque ? AlphaBits() : 0;
+  for (int y = 0; y < to->height; ++y) {
+    const auto* s = reinterpret_cast<const uint32_t*>(from->data[0] + ptrdiff_t(y) * from->linesize[0]);
+    auto* d = reinterpret_cast<uint32_t*>(to->data[0] + ptrdiff_t(y) * to->linesize[0]);
+    for (int x = 0; x < to->width; ++x) d[x] = s[x] | a;
   }
+}
+
+}  // namespace
+
+void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
+  if (HookNeedsOpaque(os)) CopyBgra(f, f, true);
+}
+
+AVFrame* EncRun::HookPicture(OutStream& os, AVFrame* f) {
+  if (av_frame_is_writable(f)) {
+    MakeOpaqueForHook(os, f);
+    return f;
+  }
+  EnsureVideoFrame(os.hookPicture, f->format, f->width, f->height);
+  CopyBgra(f, os.hookPicture, HookNeedsOpaque(os));
+  Check(av_frame_copy_props(os.hookPicture, f), "Frame buffer");
+  return os.hookPicture;
 }
 
 void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
@@ -114,8 +150,7 @@ void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
   AVFrame* toEnc = f;
   int number = int(os.outFrames);
   if (os.hookFormat) {
-    Check(av_frame_make_writable(f), "Frame buffer");
-    MakeOpaqueForHook(os, f);
+    f = HookPicture(os, f);
     QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
     if (!os.outHookOff) {
       THookInfo h;

@@ -265,6 +265,7 @@ struct OutStream {
   int64_t packets = 0;  // packets written to the file
   int64_t lastOutPts = 0;  // encoder time base
   AVFrame* work = nullptr;  // conversion target for hooks
+  AVFrame* hookPicture = nullptr;  // the output hook's copy of a picture others hold
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
   AVFrame* spare = nullptr;  // frame input: the second canvas (odd frames)
   int64_t readFrames = 0;  // frame input: frames the adapter has delivered
@@ -283,6 +284,7 @@ struct OutStream {
     avcodec_free_context(&enc);
     avfilter_graph_free(&graph);
     av_frame_free(&work);
+    av_frame_free(&hookPicture);
     av_frame_free(&canvas);
     swr_free(&swr);
     av_channel_layout_uninit(&glayout);
@@ -347,7 +349,11 @@ struct EncRun {
   void Encode(OutStream& os, AVFrame* f);
   void FinishStream(OutStream& os);
   void SendPreview(const AVFrame* f, const QImage* bgra, int number, int64_t us);
+  // `f` (writable, BGRA) made opaque where the output keeps no transparency.
   static void MakeOpaqueForHook(const OutStream& os, AVFrame* f);
+  // The BGRA picture the output hook draws on, opaque: `f` itself when
+  // nothing else holds it, else a copy in the stream's own frame.
+  static AVFrame* HookPicture(OutStream& os, AVFrame* f);
   void EncodeVideo(OutStream& os, AVFrame* f);
   void EncodeAudio(OutStream& os, AVFrame* f);
   void ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us);
