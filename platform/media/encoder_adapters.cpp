@@ -107,11 +107,19 @@ bool EncRun::ReadFrameInput(OutStream& os) {
   const int64_t nextOut = next + joinOffset - std::max<int64_t>(0, T.out.start);
   if (req->posted && !(T.out.duration > 0 && nextOut >= T.out.duration))
     os.nextFrame = RequestFrame(os, n + 1);
+  // The GUI side is done with the picture: while it is fed, the frame fed is
+  // its only holder besides the graph, and the output hook draws on it in
+  // place (see HookPicture). Its canvas takes it back after, for frame n + 2.
   AVFrame* f = req->frame;
+  AVFrame*& canvas = (n & 1) ? os.spare : os.canvas;
+  av_frame_unref(canvas);
+  struct TFed {
+    OutStream& os;
+    ~TFed() { os.fedPicture = nullptr; }
+  } fed{os};
+  os.fedPicture = f;
   FeedVideo(os, f, us + joinOffset, next - us);
-  // The GUI side is done with it; dropping the reference now lets a later
-  // frame reuse the canvas memory instead of copying it.
-  av_frame_unref(f);
+  av_frame_move_ref(canvas, f);
   return true;
 }
 

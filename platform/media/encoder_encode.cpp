@@ -126,7 +126,12 @@ void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
 }
 
 AVFrame* EncRun::HookPicture(OutStream& os, AVFrame* f) {
-  if (av_frame_is_writable(f)) {
+  // The frame input's picture is held by the frame fed too, which is not
+  // read again: with no other holder it is drawn on in place.
+  const AVFrame* fed = os.fedPicture;
+  const bool onlyFed = fed && fed->buf[0] && f->buf[0] && !f->buf[1] &&
+                       fed->buf[0]->data == f->buf[0]->data && av_buffer_get_ref_count(f->buf[0]) == 2;
+  if (onlyFed || av_frame_is_writable(f)) {
     MakeOpaqueForHook(os, f);
     return f;
   }

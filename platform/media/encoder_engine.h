@@ -268,6 +268,7 @@ struct OutStream {
   AVFrame* hookPicture = nullptr;  // the output hook's copy of a picture others hold
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
   AVFrame* spare = nullptr;  // frame input: the second canvas (odd frames)
+  const AVFrame* fedPicture = nullptr;  // frame input: the frame being fed, read no more
   int64_t readFrames = 0;  // frame input: frames the adapter has delivered
   std::shared_ptr<FrameRequest> nextFrame;  // frame input: the read event running ahead
   // The hooks convert every frame on the worker: sharp, in slices on several threads.
@@ -352,7 +353,8 @@ struct EncRun {
   // `f` (writable, BGRA) made opaque where the output keeps no transparency.
   static void MakeOpaqueForHook(const OutStream& os, AVFrame* f);
   // The BGRA picture the output hook draws on, opaque: `f` itself when
-  // nothing else holds it, else a copy in the stream's own frame.
+  // nothing else holds it (or only the frame input's fed frame), else a
+  // copy in the stream's own frame.
   static AVFrame* HookPicture(OutStream& os, AVFrame* f);
   void EncodeVideo(OutStream& os, AVFrame* f);
   void EncodeAudio(OutStream& os, AVFrame* f);
