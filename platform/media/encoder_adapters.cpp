@@ -30,6 +30,8 @@ void DrawFrame(FrameRequest& req) {
     for (int y = 0; y < f->height; ++y)
       std::memcpy(f->data[0] + y * f->linesize[0], c.constScanLine(y), size_t(f->width) * 4);
   }
+  // Made opaque here, while the picture is still in this core's cache.
+  if (r >= 0 && req.opaque) CopyBgra(f, f, true);
   req.result = r;
   {
     std::lock_guard<std::mutex> l(req.m);
@@ -54,6 +56,7 @@ std::shared_ptr<FrameRequest> EncRun::RequestFrame(OutStream& os, int64_t n) {
     std::memset(canvas->data[0], 0, size_t(canvas->linesize[0]) * canvas->height);
   auto req = std::make_shared<FrameRequest>();
   req->fia = in.fia;
+  req->opaque = VideoHookOut() && HookNeedsOpaque(os);
   req->frame = av_frame_clone(canvas);
   if (!req->frame) Fail("Out of memory");
   TInputFrameInfo& info = req->info;
@@ -118,6 +121,7 @@ bool EncRun::ReadFrameInput(OutStream& os) {
     ~TFed() { os.fedPicture = nullptr; }
   } fed{os};
   os.fedPicture = f;
+  os.fedOpaque = req->opaque;
   FeedVideo(os, f, us + joinOffset, next - us);
   av_frame_move_ref(canvas, f);
   return true;

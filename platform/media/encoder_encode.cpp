@@ -92,26 +92,20 @@ void EncRun::SendPreview(const AVFrame* f, const QImage* bgra, int number, int64
 // an alpha byte left at 0 (a canvas cleared to all zero) would make its
 // blending replace the picture instead of covering it. The encoded frame is
 // opaque anyway, so the hook gets it opaque.
-namespace {
-
-bool HookNeedsOpaque(const OutStream& os) {
+bool EncRun::HookNeedsOpaque(const OutStream& os) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(os.outPix));
   return d && !(d->flags & AV_PIX_FMT_FLAG_ALPHA);
 }
 
-// The alpha byte of a BGRA pixel read as one 32-bit word.
-uint32_t AlphaBits() {
-  const uint8_t b[4] = {0, 0, 0, 0xff};
-  uint32_t a;
-  std::memcpy(&a, b, 4);
-  return a;
-}
+namespace enc {
 
-// `from`'s lines into `to` (both BGRA, same size; may be the same frame),
-// opaque when `opaque`. One pass over the memory, in words the compiler
-// vectorises.
+// One pass over the memory, in words the compiler vectorises.
 void CopyBgra(const AVFrame* from, AVFrame* to, bool opaque) {
-  const uint32_t a = opaque ? AlphaBits() : 0;
+  uint32_t a = 0;
+  if (opaque) {
+    const uint8_t alpha[4] = {0, 0, 0, 0xff};  // the alpha byte of a pixel read as one word
+    std::memcpy(&a, alpha, 4);
+  }
   for (int y = 0; y < to->height; ++y) {
     const auto* s = reinterpret_cast<const uint32_t*>(from->data[0] + ptrdiff_t(y) * from->linesize[0]);
     auto* d = reinterpret_cast<uint32_t*>(to->data[0] + ptrdiff_t(y) * to->linesize[0]);
@@ -119,7 +113,7 @@ void CopyBgra(const AVFrame* from, AVFrame* to, bool opaque) {
   }
 }
 
-}  // namespace
+}  // namespace enc
 
 void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
   if (HookNeedsOpaque(os)) CopyBgra(f, f, true);
@@ -132,7 +126,8 @@ AVFrame* EncRun::HookPicture(OutStream& os, AVFrame* f) {
   const bool onlyFed = fed && fed->buf[0] && f->buf[0] && !f->buf[1] &&
                        fed->buf[0]->data == f->buf[0]->data && av_buffer_get_ref_count(f->buf[0]) == 2;
   if (onlyFed || av_frame_is_writable(f)) {
-    MakeOpaqueForHook(os, f);
+    // (Made opaque where it was drawn, unless the graph changed it.)
+    if (!onlyFed || !os.fedOpaque) MakeOpaqueForHook(os, f);
     return f;
   }
   EnsureVideoFrame(os.hookPicture, f->format, f->width, f->height);
