@@ -29,7 +29,9 @@ class TFrameInputAdapter : public QObject {
   explicit TFrameInputAdapter(QObject* parent = nullptr);
   ~TFrameInputAdapter() override;
 
-  // Draws the frame on the W x H canvas. A result below 0 ends the video stream.
+  // Draws the frame on the W x H canvas, all of it: the canvas holds an
+  // earlier frame (with what the output hook drew on it), or is clear at
+  // first. A result below 0 ends the video stream.
   std::function<int(TFrameInputAdapter* sender, QImage& canvas, const TInputFrameInfo& info)>
       OnReadFrameCanvas;
   // true (default): the event runs on the thread the adapter lives on (the GUI

@@ -30,6 +30,8 @@ void DrawFrame(FrameRequest& req) {
     for (int y = 0; y < f->height; ++y)
       std::memcpy(f->data[0] + y * f->linesize[0], c.constScanLine(y), size_t(f->width) * 4);
   }
+  // Made opaque here, while the picture is still in this core's cache.
+  if (r >= 0 && req.opaque) CopyBgra(f, f, true);
   req.result = r;
   {
     std::lock_guard<std::mutex> l(req.m);
@@ -54,6 +56,7 @@ std::shared_ptr<FrameRequest> EncRun::RequestFrame(OutStream& os, int64_t n) {
     std::memset(canvas->data[0], 0, size_t(canvas->linesize[0]) * canvas->height);
   auto req = std::make_shared<FrameRequest>();
   req->fia = in.fia;
+  req->opaque = VideoHookOut() && HookNeedsOpaque(os);
   req->frame = av_frame_clone(canvas);
   if (!req->frame) Fail("Out of memory");
   TInputFrameInfo& info = req->info;
@@ -107,11 +110,20 @@ bool EncRun::ReadFrameInput(OutStream& os) {
   const int64_t nextOut = next + joinOffset - std::max<int64_t>(0, T.out.start);
   if (req->posted && !(T.out.duration > 0 && nextOut >= T.out.duration))
     os.nextFrame = RequestFrame(os, n + 1);
+  // The GUI side is done with the picture: while it is fed, the frame fed is
+  // its only holder besides the graph, and the output hook draws on it in
+  // place (see HookPicture). Its canvas takes it back after, for frame n + 2.
   AVFrame* f = req->frame;
+  AVFrame*& canvas = (n & 1) ? os.spare : os.canvas;
+  av_frame_unref(canvas);
+  struct TFed {
+    OutStream& os;
+    ~TFed() { os.fedPicture = nullptr; }
+  } fed{os};
+  os.fedPicture = f;
+  os.fedOpaque = req->opaque;
   FeedVideo(os, f, us + joinOffset, next - us);
-  // The GUI side is done with it; dropping the reference now lets a later
-  // frame reuse the canvas memory instead of copying it.
-  av_frame_unref(f);
+  av_frame_move_ref(canvas, f);
   return true;
 }
 

@@ -25,7 +25,8 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
     fr->format = format;
     fr->width = width;
     fr->height = height;
-    Check(av_frame_get_buffer(fr, 0), "Frame buffer");
+    // With room for the scaler's overrun: the hooks' conversions fill it in place.
+    if (!AllocScalerFrame(fr)) Fail("Frame buffer");
     fresh = true;
   }
   Check(av_frame_make_writable(fr), "Frame buffer");
@@ -90,14 +91,49 @@ void EncRun::SendPreview(const AVFrame* f, const QImage* bgra, int number, int64
 // A hook paints over the picture; where the output keeps no transparency,
 // an alpha byte left at 0 (a canvas cleared to all zero) would make its
 // blending replace the picture instead of covering it. The encoded frame is
-// opaque anyway, so the hook gets it opaque. `f` is a writable BGRA frame.
-void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
+// opaque anyway, so the hook gets it opaque.
+bool EncRun::HookNeedsOpaque(const OutStream& os) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(os.outPix));
-  if (!d || (d->flags & AV_PIX_FMT_FLAG_ALPHA)) return;
-  for (int y = 0; y < f->height; ++y) {
-    uint8_t* p = f->data[0] + ptrdiff_t(y) * f->linesize[0] + 3;
-    for (int x = 0; x < f->width; ++x, p += 4) *p = 0xff;
+  return d && !(d->flags & AV_PIX_FMT_FLAG_ALPHA);
+}
+
+namespace enc {
+
+// One pass over the memory, in words the compiler vectorises.
+void CopyBgra(const AVFrame* from, AVFrame* to, bool opaque) {
+  uint32_t a = 0;
+  if (opaque) {
+    const uint8_t alpha[4] = {0, 0, 0, 0xff};  // the alpha byte of a pixel read as one word
+    std::memcpy(&a, alpha, 4);
   }
+  for (int y = 0; y < to->height; ++y) {
+    const auto* s = reinterpret_cast<const uint32_t*>(from->data[0] + ptrdiff_t(y) * from->linesize[0]);
+    auto* d = reinterpret_cast<uint32_t*>(to->data[0] + ptrdiff_t(y) * to->linesize[0]);
+    for (int x = 0; x < to->width; ++x) d[x] = s[x] | a;
+  }
+}
+
+}  // namespace enc
+
+void EncRun::MakeOpaqueForHook(const OutStream& os, AVFrame* f) {
+  if (HookNeedsOpaque(os)) CopyBgra(f, f, true);
+}
+
+AVFrame* EncRun::HookPicture(OutStream& os, AVFrame* f) {
+  // The frame input's picture is held by the frame fed too, which is not
+  // read again: with no other holder it is drawn on in place.
+  const AVFrame* fed = os.fedPicture;
+  const bool onlyFed = fed && fed->buf[0] && f->buf[0] && !f->buf[1] &&
+                       fed->buf[0]->data == f->buf[0]->data && av_buffer_get_ref_count(f->buf[0]) == 2;
+  if (onlyFed || av_frame_is_writable(f)) {
+    // (Made opaque where it was drawn, unless the graph changed it.)
+    if (!onlyFed || !os.fedOpaque) MakeOpaqueForHook(os, f);
+    return f;
+  }
+  EnsureVideoFrame(os.hookPicture, f->format, f->width, f->height);
+  CopyBgra(f, os.hookPicture, HookNeedsOpaque(os));
+  Check(av_frame_copy_props(os.hookPicture, f), "Frame buffer");
+  return os.hookPicture;
 }
 
 void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
@@ -114,8 +150,7 @@ void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
   AVFrame* toEnc = f;
   int number = int(os.outFrames);
   if (os.hookFormat) {
-    Check(av_frame_make_writable(f), "Frame buffer");
-    MakeOpaqueForHook(os, f);
+    f = HookPicture(os, f);
     QImage img(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_ARGB32);
     if (!os.outHookOff) {
       THookInfo h;

@@ -101,6 +101,10 @@ inline void Check(int ret, const QString& what) { Check(ret, TErrorKind::Encoder
 // missing or differs; true when it was just made (its pixels are undefined).
 bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height);
 
+// `from`'s pixels into `to` (both BGRA, same size; may be the same frame),
+// every alpha byte set when `opaque`.
+void CopyBgra(const AVFrame* from, AVFrame* to, bool opaque);
+
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The pixel shape of a file's pictures: the container's where it names one
@@ -229,6 +233,7 @@ struct FrameRequest {
   bool posted = false;  // the event runs on the adapter's (GUI) thread
   TFrameInputAdapter* fia = nullptr;
   AVFrame* frame = nullptr;  // a reference to the canvas the event draws on, freed with the request
+  bool opaque = false;  // the picture is made opaque after the event, for the output hook
   TInputFrameInfo info;
   ~FrameRequest() { av_frame_free(&frame); }
   void Abandon();
@@ -265,8 +270,11 @@ struct OutStream {
   int64_t packets = 0;  // packets written to the file
   int64_t lastOutPts = 0;  // encoder time base
   AVFrame* work = nullptr;  // conversion target for hooks
+  AVFrame* hookPicture = nullptr;  // the output hook's copy of a picture others hold
   AVFrame* canvas = nullptr;  // frame input canvas / input hook picture
   AVFrame* spare = nullptr;  // frame input: the second canvas (odd frames)
+  const AVFrame* fedPicture = nullptr;  // frame input: the frame being fed, read no more
+  bool fedOpaque = false;  // ... made opaque for the output hook where it was drawn
   int64_t readFrames = 0;  // frame input: frames the adapter has delivered
   std::shared_ptr<FrameRequest> nextFrame;  // frame input: the read event running ahead
   // The hooks convert every frame on the worker: sharp, in slices on several threads.
@@ -283,6 +291,7 @@ struct OutStream {
     avcodec_free_context(&enc);
     avfilter_graph_free(&graph);
     av_frame_free(&work);
+    av_frame_free(&hookPicture);
     av_frame_free(&canvas);
     swr_free(&swr);
     av_channel_layout_uninit(&glayout);
@@ -347,7 +356,13 @@ struct EncRun {
   void Encode(OutStream& os, AVFrame* f);
   void FinishStream(OutStream& os);
   void SendPreview(const AVFrame* f, const QImage* bgra, int number, int64_t us);
+  // `f` (writable, BGRA) made opaque where the output keeps no transparency.
+  static bool HookNeedsOpaque(const OutStream& os);
   static void MakeOpaqueForHook(const OutStream& os, AVFrame* f);
+  // The BGRA picture the output hook draws on, opaque: `f` itself when
+  // nothing else holds it (or only the frame input's fed frame), else a
+  // copy in the stream's own frame.
+  static AVFrame* HookPicture(OutStream& os, AVFrame* f);
   void EncodeVideo(OutStream& os, AVFrame* f);
   void EncodeAudio(OutStream& os, AVFrame* f);
   void ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us);

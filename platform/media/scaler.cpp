@@ -47,16 +47,6 @@ bool IsYuv(AVPixelFormat f) {
   return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
 }
 
-// Buffers for f (format, width and height set) with lines and an end the
-// scaler may overrun.
-bool AllocPadded(AVFrame* f) {
-  const int w = f->width;
-  f->width = w + kSlackPixels;
-  int r = av_frame_get_buffer(f, 64);
-  f->width = w;
-  return r >= 0;
-}
-
 // Whether every line of f, and the end of every plane, has room for the
 // scaler's overrun inside the buffer that holds it.
 bool Roomy(const AVFrame* f) {
@@ -75,6 +65,14 @@ bool Roomy(const AVFrame* f) {
 }
 
 }  // namespace
+
+bool AllocScalerFrame(AVFrame* f) {
+  const int w = f->width;
+  f->width = w + kSlackPixels;
+  int r = av_frame_get_buffer(f, 64);
+  f->width = w;
+  return r >= 0;
+}
 
 TScaler::~TScaler() {
   sws_freeContext(FCtx);
@@ -97,7 +95,7 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
   const bool details = IsYuv(sf) || IsYuv(df);
   if (!IsYuv(sf)) sFull = true;
   if (!IsYuv(df)) dFull = true;
-  if (!dst->data[0] && !AllocPadded(dst)) return false;
+  if (!dst->data[0] && !AllocScalerFrame(dst)) return false;
   if (av_frame_make_writable(dst) < 0) return false;
   // A destination without room for the overrun gets the picture through a
   // padded frame of our own.
@@ -111,7 +109,7 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
       FScratch->format = dst->format;
       FScratch->width = dst->width;
       FScratch->height = dst->height;
-      if (!AllocPadded(FScratch)) return false;
+      if (!AllocScalerFrame(FScratch)) return false;
     }
     target = FScratch;
   }
@@ -151,9 +149,14 @@ bool TScaler::Scale(const AVFrame* src, AVFrame* dst) {
     FKey = k;
   }
   // The frames' formats may be the yuvj names: the context was made for the
-  // plain ones, which share their memory layout.
-  if (sws_scale(FCtx, src->data, src->linesize, 0, src->height, target->data, target->linesize) <= 0)
+  // plain ones, which share their memory layout. Only the frame call slices
+  // the work over the context's threads; it takes references to both
+  // frames, so it needs frames that have them.
+  if (FThreads > 1 && src->buf[0] && target->buf[0]) {
+    if (sws_scale_frame(FCtx, target, src) < 0) return false;
+  } else if (sws_scale(FCtx, src->data, src->linesize, 0, src->height, target->data, target->linesize) <= 0) {
     return false;
+  }
   return target == dst || av_frame_copy(dst, target) >= 0;
 }
 
@@ -183,7 +186,7 @@ bool EnsureBgra(AVFrame* f, int w, int h) {
   f->format = AV_PIX_FMT_BGRA;
   f->width = w;
   f->height = h;
-  return AllocPadded(f);
+  return AllocScalerFrame(f);
 }
 
 void CopyLines(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, size_t bytes,

@@ -23,7 +23,9 @@ class TScaler {
   TScaler(const TScaler&) = delete;
   TScaler& operator=(const TScaler&) = delete;
 
-  // SWS_* flags (bilinear by default) and slice threads (1 by default).
+  // SWS_* flags (bilinear by default) and slice threads (1 by default):
+  // with more than one, the rows of a picture are made on that many threads
+  // at once, exactly as one thread makes them.
   void SetFlags(int flags) { FFlags = flags; }
   void SetThreads(int threads) { FThreads = threads > 0 ? threads : 1; }
 
@@ -47,6 +49,10 @@ class TScaler {
   int FFlags = 2;  // SWS_BILINEAR
   int FThreads = 1;
 };
+
+// Buffers for `f` (format, width and height set) with room for the scaler's
+// overrun: a TScaler fills such a frame in place. False when out of memory.
+bool AllocScalerFrame(AVFrame* f);
 
 // Frames of any pixel format <-> 32-bit BGRA pictures (QImage Format_RGB32 /
 // Format_ARGB32 share that memory layout). Reuse an instance for a stream of

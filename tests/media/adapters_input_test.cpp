@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <set>
 
 #include "encoder_support_test.h"
 #include "platform/media/adapters.h"
@@ -42,11 +43,13 @@ struct Slideshow {
   int frames = 0;
   bool allOnGui = true;
   std::vector<int64_t> stamps;
+  std::set<const uchar*> canvases;  // the memory of every canvas drawn on
 
   Slideshow() {
     fia.OnReadFrameCanvas = [this](nv::TFrameInputAdapter*, QImage& canvas, const nv::TInputFrameInfo& info) {
       allOnGui = allOnGui && QThread::currentThread() == QCoreApplication::instance()->thread();
       stamps.push_back(info.TimeStamp);
+      canvases.insert(canvas.constBits());
       // A moving bar on grey, so frames differ.
       canvas.fill(qRgb(90, 90, 90));
       for (int y = 0; y < canvas.height(); ++y)
@@ -90,7 +93,11 @@ TEST(Adapters, MakeATwoSecondVideo) {
   EXPECT_TRUE(e.InputFileInfo(0, 0).contains("320x240"));
   EXPECT_TRUE(e.InputFileInfo(0, 1).contains("44100"));
   std::vector<int64_t> hookPts;
-  e.OnVideoOutputHook = [&](nv::TFFEncoder*, nv::THookInfo* h) { hookPts.push_back(h->PTS); };
+  std::set<const uchar*> hookPictures;
+  e.OnVideoOutputHook = [&](nv::TFFEncoder*, nv::THookInfo* h) {
+    hookPts.push_back(h->PTS);
+    hookPictures.insert(h->Bitmap->constBits());
+  };
   RunResult r = RunToEnd(e);
   ASSERT_TRUE(r.Task(0) && r.Task(0)->Finished) << (r.Task(0) ? r.Task(0)->ExceptionMsg.toStdString() : "");
   EXPECT_TRUE(s.allOnGui);
@@ -101,6 +108,9 @@ TEST(Adapters, MakeATwoSecondVideo) {
   EXPECT_EQ(s.stamps[49], 1960000);
   ASSERT_EQ(hookPts.size(), 50u);
   EXPECT_EQ(hookPts[25], 1000000);
+  // The hook draws on the canvases themselves: no picture is copied for it.
+  EXPECT_EQ(hookPictures, s.canvases);
+  EXPECT_EQ(s.canvases.size(), 2u);
   QJsonObject p = Probe(out);
   QJsonObject v = ProbeStream(p, "video"), a = ProbeStream(p, "audio");
   EXPECT_EQ(v["codec_name"].toString(), "h264");

@@ -10,9 +10,11 @@
 
 #include <QColor>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
@@ -158,6 +160,79 @@ TEST(ScalerBounds, TightFramesAreFilledInsideTheirMemory) {
     EXPECT_EQ(dst->data[0], mem.Data()) << "the frame keeps its own memory";
     EXPECT_GT(dst->data[0][(h - 1) * w * 4 + (w - 1) * 4 + 1], 200) << "the last pixel is white";
     av_frame_free(&dst);
+    av_frame_free(&src);
+  }
+}
+
+namespace {
+
+// A frame of `fmt` with room for the scaler, every byte of it noise.
+AVFrame* NoiseFrame(int w, int h, AVPixelFormat fmt, uint32_t seed) {
+  AVFrame* f = av_frame_alloc();
+  f->format = fmt;
+  f->width = w;
+  f->height = h;
+  if (!AllocScalerFrame(f)) av_frame_free(&f);
+  if (!f) return nullptr;
+  for (int p = 0; p < 4 && f->buf[p]; ++p)
+    for (size_t i = 0; i < f->buf[p]->size; ++i)
+      f->buf[p]->data[i] = uint8_t((seed = seed * 1664525 + 1013904223) >> 24);
+  return f;
+}
+
+// The visible bytes of every plane of f.
+std::vector<uint8_t> Pixels(const AVFrame* f) {
+  std::vector<uint8_t> out;
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+  for (int p = 0; p < 4 && f->data[p]; ++p) {
+    const int lines = p == 1 || p == 2 ? -((-f->height) >> d->log2_chroma_h) : f->height;
+    const int bytes = av_image_get_linesize(AVPixelFormat(f->format), f->width, p);
+    for (int y = 0; y < lines; ++y)
+      out.insert(out.end(), f->data[p] + ptrdiff_t(y) * f->linesize[p],
+                 f->data[p] + ptrdiff_t(y) * f->linesize[p] + bytes);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ScalerThreads, SlicesGiveTheSamePictureAsOneThread) {
+  // The encoder's hooks convert on several threads: the rows cut between
+  // them (odd heights, chroma rows shared by two slices) come out as one
+  // thread makes them, in the frame given.
+  struct {
+    int sw, sh;
+    AVPixelFormat sf;
+    int dw, dh;
+    AVPixelFormat df;
+    AVColorRange dRange;
+  } cases[] = {
+      {1280, 720, AV_PIX_FMT_BGRA, 1280, 720, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG},
+      {1280, 720, AV_PIX_FMT_BGRA, 1280, 720, AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG},
+      {333, 17, AV_PIX_FMT_BGRA, 333, 17, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG},
+      {64, 3, AV_PIX_FMT_BGRA, 64, 3, AV_PIX_FMT_NV12, AVCOL_RANGE_MPEG},
+      {720, 576, AV_PIX_FMT_BGRA, 720, 576, AV_PIX_FMT_YUV422P, AVCOL_RANGE_MPEG},
+      {640, 360, AV_PIX_FMT_YUV420P, 640, 360, AV_PIX_FMT_BGRA, AVCOL_RANGE_JPEG},
+      {960, 540, AV_PIX_FMT_BGRA, 640, 360, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG},
+      {101, 77, AV_PIX_FMT_YUV420P, 203, 151, AV_PIX_FMT_BGRA, AVCOL_RANGE_JPEG},
+  };
+  TScaler one(4 /* bicubic */, 1), many(4, 8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " format "
+                                    << c.df << " range " << c.dRange);
+    AVFrame* src = NoiseFrame(c.sw, c.sh, c.sf, uint32_t(c.sw * 31 + c.sh));
+    AVFrame* a = NoiseFrame(c.dw, c.dh, c.df, 1);
+    AVFrame* b = NoiseFrame(c.dw, c.dh, c.df, 2);
+    ASSERT_TRUE(src && a && b);
+    if (c.sf != AV_PIX_FMT_BGRA) src->color_range = AVCOL_RANGE_MPEG;
+    a->color_range = b->color_range = c.dRange;
+    const uint8_t* bData = b->data[0];
+    ASSERT_TRUE(one.Scale(src, a));
+    ASSERT_TRUE(many.Scale(src, b));
+    EXPECT_EQ(b->data[0], bData) << "filled in place";
+    EXPECT_TRUE(Pixels(a) == Pixels(b));
+    av_frame_free(&a);
+    av_frame_free(&b);
     av_frame_free(&src);
   }
 }
