@@ -145,7 +145,7 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // it has none); problems are added to *reports.
   bool RenderSlideEdits(TMyRec& r, QStringList* reports);
   // The work pictures of the edited slides of a list that was read, made
-  // side by side on a pool of threads while the adding gauge moves.
+  // side by side while the adding gauge moves, with their thumbnails.
   void RenderReadSlides(TRecList& items, QStringList* reports);
   // The same, said to the user, with the thumbnail at index reloaded.
   bool showPreviewPic(TMyRec& r, int index);
@@ -153,8 +153,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // (slide, description texts, album frame); nullptr when it is not opened.
   TfrmEdit* EditImages(int id);
   TfrmEdit* Editor() const { return editor_; }
-  // The editor's values written into slide `index`, its work picture
-  // rendered and its thumbnail reloaded.
+  // The editor's values written into slide `index` (the editor renders a
+  // photo slide's work picture afterwards).
   bool WriteEditorResult(int index, const TSlideEdits& edits, int mode);
   // The hint and output-size word before the description texts open.
   void PrepareDescriptionEdit(const TMyRec& r);

@@ -34,6 +34,8 @@ class TQuillEditHost : public IEditHost {
   void MarkModified() override { w_.State().ProjectModified = true; }
   bool AskSaveChanged() override { return w_.Prompts().Ask(lang::Dialog_SaveChanged, false) == TAnswer::Yes; }
   void ShowError(const QString& text) override { w_.Prompts().Error(text); }
+  void ShowWarning(const QString& text) override { w_.Prompts().Warning(text); }
+  bool WorkPictures() const override { return true; }
   double OutputRate() const override { return OutputAspect(w_.State().OutputResolution); }
   QString OutputResolution() const override { return w_.State().OutputResolution; }
   QString AlbumFrameFile() const override { return w_.Album.FrameImageFile; }
@@ -59,10 +61,14 @@ class TQuillEditHost : public IEditHost {
       TRenderedSlide out;
       out.Rec = rec;
       QStringList* reports = &out.Reports;
+      QImage rendered;
       out.Ok = RenderWorkPicture(out.Rec, data, reports,
-                                 WarnOnce([reports](const QString& m) { reports->append(m); }));
+                                 WarnOnce([reports](const QString& m) { reports->append(m); }), &rendered);
       if (out.Ok) {
-        const TThumbnail th = MakePictureThumbnail(out.Rec.ImageFileName, alphaBg);
+        // A work picture's from the picture in hand: reading the file just
+        // written would decode it once more.
+        const TThumbnail th = out.Rec.beEdited ? PictureThumbnail(rendered, alphaBg)
+                                               : MakePictureThumbnail(out.Rec.ImageFileName, alphaBg);
         out.Thumbnail = th.Image;
         out.SizeText = th.SizeText;
       }
@@ -72,6 +78,7 @@ class TQuillEditHost : public IEditHost {
   void SlideRendered(int index, const QImage& thumbnail, const QString& sizeText) override {
     const TMyRec* r = Slide(index);
     if (r && w_.frmImageList) w_.frmImageList->ShowThumbnail(index, r->ImageFileName, thumbnail, sizeText);
+    w_.PreviewPicId.clear();
   }
   void ApplyProgress(int value, int maximum) override {
     if (!w_.TaskbarUsable()) return;
@@ -165,15 +172,14 @@ bool TfrmQuill::WriteEditorResult(int index, const TSlideEdits& edits, int mode)
   if (!r) return false;
   WriteSlideEdits(edits, mode, *r);
   state_.ProjectModified = true;
-  bool ok = true;
-  if (mode == edSlide) ok = showPreviewPic(*r, index);
-  else if (mode == edDescription) RefreshGridDescriptions();
-  else {
+  // A slide's work picture is rendered by the editor's worker afterwards.
+  if (mode == edDescription) RefreshGridDescriptions();
+  else if (mode != edSlide) {
     Album.FrameImageFile = edits.Border;
     Album.FrameEnabled = !edits.Border.isEmpty() && QFileInfo::exists(edits.Border);
   }
   UpdateStatus(0);
-  return ok;
+  return true;
 }
 
 }  // namespace quill

@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
+#include "Quill/editors/ImageListPlan.h"
 #include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/making/WorkPicture.h"
@@ -22,6 +22,7 @@
 #include "Quill/ui/SlideArea.h"
 #include "Quill/ui/StatusLine.h"
 #include "platform/base/format.h"
+#include "platform/base/sidebyside.h"
 #include "platform/ui/pngimageview.h"
 
 namespace quill {
@@ -72,31 +73,39 @@ void TfrmQuill::RenderReadSlides(TRecList& items, QStringList* reports) {
   for (int i = 0; i < int(items.size()); ++i)
     if (items[i].beEdited) edited << i;
   if (edited.isEmpty()) return;
-  // The results come back here through the event loop below, which moves
-  // the gauge; the list waits for the last one.
+  // The slides are rendered side by side on a worker; the results come back
+  // here through the event loop below, which moves the gauge, and the list
+  // waits for the last one. Each thumbnail is made from the picture in hand.
   QEventLoop wait;
   int left = int(edited.size());
   const QString data = state_.DataFolder;
-  QThreadPool pool;
-  pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-  for (const int i : edited) {
-    pool.start([this, i, rec = items[i], data, &wait, &left, &items, reports]() mutable {
+  const QImage alphaBg = frmImageList ? frmImageList->ImageAlphaBg : QImage();
+  const TRecList copies = items;
+  const auto arrived = [this, &wait, &left, &items, reports](int i, const TMyRec& rec, bool ok,
+                                                            const QStringList& said, const TThumbnail& th) {
+    if (ok) items[i] = rec;
+    if (reports) reports->append(said);
+    if (th.Ok && frmImageList) frmImageList->MadeThumbnails.insert(rec.ImageFileName, th);
+    PanelList->spSkinGauge2->setValue(PanelList->spSkinGauge2->value() + 1);
+    if (--left == 0) wait.quit();
+  };
+  QThread* worker = QThread::create([this, edited, copies, data, alphaBg, arrived] {
+    nv::RunSideBySide(int(edited.size()), [&](int k) {
+      const int i = edited[k];
+      TMyRec rec = copies[i];
       QStringList said;
-      const bool ok =
-          RenderWorkPicture(rec, data, &said, WarnOnce([&said](const QString& m) { said.append(m); }));
+      QImage rendered;
+      const bool ok = RenderWorkPicture(rec, data, &said,
+                                        WarnOnce([&said](const QString& m) { said.append(m); }), &rendered);
+      const TThumbnail th = ok && rec.beEdited ? PictureThumbnail(rendered, alphaBg) : TThumbnail();
       QMetaObject::invokeMethod(
-          this,
-          [this, i, rec, ok, said, &wait, &left, &items, reports] {
-            if (ok) items[i] = rec;
-            if (reports) reports->append(said);
-            PanelList->spSkinGauge2->setValue(PanelList->spSkinGauge2->value() + 1);
-            if (--left == 0) wait.quit();
-          },
-          Qt::QueuedConnection);
+          this, [arrived, i, rec, ok, said, th] { arrived(i, rec, ok, said, th); }, Qt::QueuedConnection);
     });
-  }
+  });
+  worker->start();
   wait.exec(QEventLoop::ExcludeUserInputEvents);
-  pool.waitForDone();
+  worker->wait();
+  delete worker;
 }
 
 // Puts the records of a list that was read into the window: pictures go to

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -18,6 +17,7 @@
 #include "Quill/editors/EditFrm.h"
 #include "Quill/editors/EditFrmWidgets.h"
 #include "platform/base/format.h"
+#include "platform/base/sidebyside.h"
 
 namespace quill {
 
@@ -75,20 +75,16 @@ TApplyToAll::TApplyToAll(QList<TApplyJob> jobs, TSlideRenderer renderer, QObject
     : jobs_(std::move(jobs)), renderer_(std::move(renderer)), receiver_(receiver), done_(std::move(done)) {}
 
 void TApplyToAll::run() {
-  // The slides are rendered side by side, each on a thread of this run's
-  // pool; every result goes to the receiver as soon as it is ready.
-  QThreadPool pool;
-  pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-  for (const TApplyJob& job : jobs_) {
-    pool.start([this, job] {
-      TRenderedSlide result;
-      if (job.Render && renderer_) result = renderer_(job.Rec);
-      // Queued: the receiver is gone only after this thread has ended.
-      QMetaObject::invokeMethod(
-          receiver_, [done = done_, job, result] { done(job, result); }, Qt::QueuedConnection);
-    });
-  }
-  pool.waitForDone();
+  // The slides are rendered side by side; every result goes to the receiver
+  // as soon as it is ready.
+  nv::RunSideBySide(int(jobs_.size()), [this](int i) {
+    const TApplyJob& job = jobs_[i];
+    TRenderedSlide result;
+    if (job.Render && renderer_) result = renderer_(job.Rec);
+    // Queued: the receiver is gone only after this thread has ended.
+    QMetaObject::invokeMethod(
+        receiver_, [done = done_, job, result] { done(job, result); }, Qt::QueuedConnection);
+  });
 }
 
 // ------------------------------------------------------------ editor side
@@ -130,15 +126,17 @@ void TfrmEdit::CreateApplyToAllMenu() {
   spSkinPanel1->setFrameShape(QFrame::StyledPanel);
   spSkinPanel1->setAutoFillBackground(true);
   auto* l = new QVBoxLayout(spSkinPanel1);
-  lblWaitting =
-      new QLabel(lang::Editfrm_Waitting.isEmpty() ? QStringLiteral("正在应用到所有文件，请稍候......")
-                                                  : lang::Editfrm_Waitting,
-                 spSkinPanel1);
+  lblWaitting = new QLabel(ApplyWaitText(), spSkinPanel1);
   spSkinGauge1 = new QProgressBar(spSkinPanel1);
   l->addWidget(lblWaitting);
   l->addWidget(spSkinGauge1);
   spSkinPanel1->resize(360, 80);
   spSkinPanel1->hide();
+}
+
+QString TfrmEdit::ApplyWaitText() {
+  return lang::Editfrm_Waitting.isEmpty() ? QStringLiteral("正在应用到所有文件，请稍候......")
+                                          : lang::Editfrm_Waitting;
 }
 
 // The separators stay where an item of their group shows.
@@ -182,49 +180,62 @@ void TfrmEdit::NotSameSizeHint() {
   host_.ShowInformation(nv::Format(lang::Dialog_ApplyToAll, QStringLiteral("\n\n")));
 }
 
-void TfrmEdit::StartApplyToAll(bool closeWin) {
+bool TfrmEdit::StartRun(bool closeWin, bool renderSlide, TApplyItems items) {
   const TMyRec* source = host_.Slide(slide_);
-  if (!source) return;
+  if (!source || (!renderSlide && !ApplyToAllPending(items))) return false;
   applySource_ = *source;
-  applyItems_ = TickedItems();
+  applyItems_ = items;
   applyCloses_ = closeWin;
   applyGauge_ = 0;
   applyReports_.clear();
-  const bool render = !ApplyTimingOnly(applyItems_);
+  applyWarnings_.clear();
   QList<TApplyJob> jobs;
-  for (int i = 0; i < host_.SlideCount(); ++i) {
+  // The written slide first: its picture is the one the user waits for.
+  if (renderSlide) {
+    TApplyJob job;
+    job.Index = slide_;
+    job.Rec = applySource_;
+    job.Written = true;
+    jobs << job;
+  }
+  const bool render = !ApplyTimingOnly(items);
+  for (int i = 0; ApplyToAllPending(items) && i < host_.SlideCount(); ++i) {
     const TMyRec* r = host_.Slide(i);
     if (!r || r->Id == applySource_.Id || r->isVideo) continue;
     TApplyJob job;
     job.Index = i;
     job.Rec = *r;
-    CopyAppliedEdits(applySource_, job.Rec, applyItems_, mode_);
+    CopyAppliedEdits(applySource_, job.Rec, items, mode_);
     job.Render = render;
     jobs << job;
   }
   // Every item is unticked once the values are taken.
   for (QAction* a : ApplyItems) a->setChecked(false);
-  spSkinGauge1->setRange(0, std::max(host_.SlideCount() - 1, 1));
+  // One picture alone moves the gauge as a busy bar: it has no steps.
+  const int steps = int(jobs.size());
+  spSkinGauge1->setRange(0, steps > 1 ? steps : 0);
   spSkinGauge1->setValue(0);
+  lblWaitting->setText(ApplyToAllPending(items) ? ApplyWaitText() : lang::Messages_WritingSlide);
   spSkinPanel1->move((width() - spSkinPanel1->width()) / 2, (height() - spSkinPanel1->height()) / 2);
   spSkinPanel1->show();
   spSkinPanel1->raise();
   for (QWidget* w : std::initializer_list<QWidget*>{PageControl1, PanelShowPng, spSkinPanel2, btnApplyToAll,
                                                     btnApplication, btnOk, btnCancel})
     w->setEnabled(false);
-  host_.ApplyProgress(0, spSkinGauge1->maximum());
+  host_.ApplyProgress(0, steps);
   applyThread_ = new TApplyToAll(
-      jobs, render ? host_.SlideRenderer() : TSlideRenderer(), this,
+      jobs, renderSlide || render ? host_.SlideRenderer() : TSlideRenderer(), this,
       [this](const TApplyJob& job, const TRenderedSlide& result) { ApplyResultArrived(job, result); });
   // Connected before the start: the end cannot be missed.
   connect(applyThread_, &QThread::finished, this, [this] { ApplyToAllEnded(); });
   applyThread_->start();
+  return true;
 }
 
 void TfrmEdit::ApplyResultArrived(const TApplyJob& job, const TRenderedSlide& result) {
   TMyRec* r = host_.EditableSlide(job.Index);
   if (r && r->Id == job.Rec.Id) {
-    CopyAppliedEdits(applySource_, *r, applyItems_, mode_);
+    if (!job.Written) CopyAppliedEdits(applySource_, *r, applyItems_, mode_);
     if (job.Render) {
       if (result.Ok) {
         r->ImageFileName = result.Rec.ImageFileName;
@@ -232,13 +243,15 @@ void TfrmEdit::ApplyResultArrived(const TApplyJob& job, const TRenderedSlide& re
         r->ImageSizeW = result.Rec.ImageSizeW;
         r->ImageSizeH = result.Rec.ImageSizeH;
         host_.SlideRendered(job.Index, result.Thumbnail, result.SizeText);
+        if (job.Written) applyWarnings_ << result.Reports;
       } else {
         applyReports_ << result.Reports;
       }
     }
   }
-  spSkinGauge1->setValue(++applyGauge_);
-  host_.ApplyProgress(applyGauge_, spSkinGauge1->maximum());
+  if (spSkinGauge1->maximum() > 0) spSkinGauge1->setValue(++applyGauge_);
+  else ++applyGauge_;
+  host_.ApplyProgress(applyGauge_, std::max(spSkinGauge1->maximum(), 1));
   PngList->RepaintSlide(job.Index);
 }
 
@@ -250,7 +263,9 @@ void TfrmEdit::ApplyToAllEnded() {
   host_.MarkModified();
   PngList->update();
   if (!applyReports_.isEmpty()) host_.ShowError(applyReports_.join(QLatin1Char('\n')));
+  else if (!applyWarnings_.isEmpty()) host_.ShowWarning(applyWarnings_.join(QLatin1Char('\n')));
   applyReports_.clear();
+  applyWarnings_.clear();
   if (applyCloses_) {
     accept();
     return;

@@ -65,12 +65,14 @@ struct TRenderedSlide {
 // thread: it may touch nothing but the copy and its own files.
 using TSlideRenderer = std::function<TRenderedSlide(const TMyRec&)>;
 
-// One target of a run: slide `Index`, identified by `Id`, with the values
-// copied; Render false for timing-only runs.
+// One slide of a run: slide `Index`, identified by `Id`, with the values
+// copied (none for the slide the editor has just written, `Written`); Render
+// false for timing-only runs.
 struct TApplyJob {
   int Index = 0;
   TMyRec Rec;
   bool Render = true;
+  bool Written = false;
 };
 
 // The worker. The jobs are rendered side by side on a pool of threads;

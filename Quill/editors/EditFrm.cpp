@@ -480,11 +480,12 @@ bool TfrmEdit::WriteCurrent(bool closeWin) {
   if (videoBlocked_) return false;
   const TApplyItems items = TickedItems();
   if (items & (ApplyBit(aiAll) | ApplyBit(aiTexts) | ApplyBit(aiPictures))) NotSameSizeHint();
-  host_.WriteBack(slide_, edits_, mode_);
+  if (!host_.WriteBack(slide_, edits_, mode_)) return false;
   PngList->RepaintSlide(slide_);
-  if (mode_ != edSlide || otherEdited_ || !ApplyToAllPending(items)) return false;
-  StartApplyToAll(closeWin);
-  return true;
+  // The pictures are rendered on the worker while the window shows the
+  // gauge; the run's end closes the editor or hands it back.
+  const bool slide = mode_ == edSlide && !otherEdited_;
+  return StartRun(closeWin, slide && host_.WorkPictures(), slide ? items : 0);
 }
 
 void TfrmEdit::btnOkClick() {

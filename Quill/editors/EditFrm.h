@@ -46,14 +46,20 @@ class IEditHost {
   virtual int SlideCount() const = 0;
   virtual const TMyRec* Slide(int index) const = 0;
   virtual QImage SlideThumbnail(int index) const = 0;
-  // Writes the values into slide `index` and renders its work picture;
-  // false when that failed (the host has said why).
+  // Writes the values into slide `index`; false when that failed (the host
+  // has said why). Where the host keeps work pictures (WorkPictures) the
+  // editor renders the slide's picture afterwards, on its worker.
   virtual bool WriteBack(int index, const TSlideEdits& edits, int mode) = 0;
+  // Photo slides have work pictures, rendered through SlideRenderer after
+  // each write of a slide.
+  virtual bool WorkPictures() const { return false; }
   // Every change the user makes marks the project as changed.
   virtual void MarkModified() = 0;
   // "Save the changes?" when moving to another slide with changes pending.
   virtual bool AskSaveChanged() = 0;
   virtual void ShowError(const QString& text) = 0;
+  // Something to know about a picture that was written all the same.
+  virtual void ShowWarning(const QString& text) { ShowError(text); }
   // Output width / height (0 when no output size is chosen).
   virtual double OutputRate() const = 0;
   // The output size text ("width*height").
@@ -86,9 +92,10 @@ class IEditHost {
   }
   virtual void ShowInformation(const QString& text) { (void)text; }
 
-  // Apply to all (GUI thread): the record of slide `index` to change, the
-  // renderer a worker runs on record copies, a rendered slide's new
-  // thumbnail, and the taskbar progress (maximum 0 ends it).
+  // Work pictures and apply to all (GUI thread): the record of slide
+  // `index` to change, the renderer a worker runs on record copies, a
+  // rendered slide's new thumbnail, and the taskbar progress (maximum 0 ends
+  // it).
   virtual TMyRec* EditableSlide(int index) {
     (void)index;
     return nullptr;
@@ -139,7 +146,8 @@ class TfrmEdit : public QDialog {
   void ShowPreNextImage();
   // Rebuilds the preview from the values.
   void UpdatePreview();
-  // An apply-to-all run is going on (the editor cannot be closed).
+  // A run of the worker is going on: the written slide's picture, an apply
+  // to all, or both (the editor cannot be closed).
   bool ApplyToAllRunning() const { return applyThread_ != nullptr; }
 
   // The text and picture overlay lists (EditFrmText.cpp, EditFrmImage.cpp).
@@ -296,9 +304,12 @@ class TfrmEdit : public QDialog {
   TApplyItems TickedItems() const;
   void NotSameSizeHint();
   bool WriteCurrent(bool closeWin);
-  void StartApplyToAll(bool closeWin);
+  // Renders the written slide (renderSlide) and applies `items` to the
+  // others, on the worker; false when there was nothing to run.
+  bool StartRun(bool closeWin, bool renderSlide, TApplyItems items);
   void ApplyResultArrived(const TApplyJob& job, const TRenderedSlide& result);
   void ApplyToAllEnded();
+  static QString ApplyWaitText();
 
   IEditHost& host_;
   int mode_ = edSlide;
@@ -319,12 +330,13 @@ class TfrmEdit : public QDialog {
   bool isChangeListI = false;  // the picture controls are filled by code
   nv::TColor fromColor_ = 16777215, toColor_ = 12810270, bgColor_ = 16777215, frameColor_ = 16777215;
   QAction* applySeparators_[3] = {};
-  TApplyToAll* applyThread_ = nullptr;  // the running apply-to-all worker
+  TApplyToAll* applyThread_ = nullptr;  // the running worker
   TMyRec applySource_;  // the slide the run copies from
   TApplyItems applyItems_ = 0;
   bool applyCloses_ = false;
   int applyGauge_ = 0;
-  QStringList applyReports_;
+  QStringList applyReports_;  // pictures that could not be written
+  QStringList applyWarnings_;  // said of the written slide's picture
 };
 
 }  // namespace quill

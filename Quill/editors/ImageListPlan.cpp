@@ -110,6 +110,16 @@ TThumbnail MakePictureThumbnail(const QString& fileName, const QImage& alphaBg) 
   return t;
 }
 
+TThumbnail PictureThumbnail(const QImage& picture, const QImage& alphaBg) {
+  TThumbnail t;
+  if (picture.isNull()) return t;
+  t.SizeText = SizeText(picture.size());
+  t.Image = SquareThumbnail(
+      picture.scaled(FitInto192(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), alphaBg);
+  t.Ok = true;
+  return t;
+}
+
 TThumbnail MakeVideoThumbnail(const QString& fileName, const QImage& badge) {
   TThumbnail t;
   QImage frame;

@@ -48,6 +48,9 @@ struct TThumbnail {
 // decoded, its centred square drawn into 96 x 96 over `alphaBg` (for
 // transparent pictures), with a dark one-pixel outline.
 TThumbnail MakePictureThumbnail(const QString& fileName, const QImage& alphaBg);
+// The same from a picture already decoded at its full size (a work picture
+// just rendered), without reading its file again.
+TThumbnail PictureThumbnail(const QImage& picture, const QImage& alphaBg);
 // The centred-square step alone, for a picture already decoded.
 QImage SquareThumbnail(const QImage& picture, const QImage& alphaBg);
 // A video clip: its first frame with a badge and its duration text.

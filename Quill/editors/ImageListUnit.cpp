@@ -108,6 +108,7 @@ void TfrmImageList::ShowImage(const QStringList& images, int formIndex, int open
   loadFiles_ = images;
   loadFrom_ = formIndex;
   loadMode_ = openMode;
+  loadMade_ = std::exchange(MadeThumbnails, {});
   ReShowImage();
   const int n = int(images.size());
   const int loaders = LoaderSlots(n), b = LoaderBatchSize(n);
@@ -121,11 +122,12 @@ void TfrmImageList::StartLoader(const TLoaderBatch& batch) {
   const int firstSlot = loadFrom_ + batch.from, gen = generation_, mode = loadMode_, number = batch.number;
   const QImage alphaBg = ImageAlphaBg, badge = VideoBadge;
   auto cancel = cancel_;
-  QThread* t = QThread::create([this, files, firstSlot, gen, mode, alphaBg, badge, cancel] {
+  QThread* t = QThread::create([this, files, firstSlot, gen, mode, alphaBg, badge, cancel, made = loadMade_] {
     for (int i = 0; i < files.size() && !cancel->load(); ++i) {
       const bool picture = IsImageFile(files[i]);
       TThumbnail th;
-      if (picture && mode != 2) th = MakePictureThumbnail(files[i], alphaBg);
+      if (picture && mode != 2) th = made.value(files[i]);
+      if (picture && mode != 2 && !th.Ok) th = MakePictureThumbnail(files[i], alphaBg);
       else if (!picture && mode != 1) th = MakeVideoThumbnail(files[i], badge);
       QMetaObject::invokeMethod(
           this, [=, this] { ThumbnailArrived(gen, firstSlot + i, th.Image, th.SizeText, th.Ok, picture); },

@@ -11,6 +11,7 @@
 // of a load has ended, slots whose file could not be read are dropped
 // before the window is told (BatchLoaded), so a slide is never made for
 // them.
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include "Quill/editors/ImageListPlan.h"
 
 class QLabel;
 class QScrollArea;
@@ -76,6 +79,10 @@ class TfrmImageList : public QWidget {
   int SelectionAnchor = -1;  // the last slot clicked without Shift
   bool addvideofile = false;
   bool RestoreMode = false;  // a saved list is being restored
+  // Thumbnails already made of files of the next batch (work pictures just
+  // rendered), by file name; ShowImage takes them instead of reading those
+  // files again.
+  QHash<QString, TThumbnail> MadeThumbnails;
   bool hasSelectedResolution = true;  // the window has an output size
   QImage ImageAlphaBg;  // behind transparent pictures
   QImage VideoBadge;  // the strip of video thumbnails
@@ -133,6 +140,7 @@ class TfrmImageList : public QWidget {
   // an abandoned load are dropped.
   QStringList loadFiles_;
   int loadFrom_ = 0, loadMode_ = 0;
+  QHash<QString, TThumbnail> loadMade_;  // MadeThumbnails of the batch loading
   int generation_ = 0;
   int runningLoaders_ = 0;
   int hoverBarSlot_ = -1;

@@ -197,7 +197,8 @@ TEST_F(EditorWindow, ApplyToAllCopiesToTheOtherPhotoSlides) {
   EXPECT_TRUE(host.slides[2].AddEdgeImage.isEmpty());
   EXPECT_EQ(host.writes.size(), 1u) << "the source is written by the editor alone";
   ASSERT_FALSE(host.progress.isEmpty());
-  EXPECT_EQ(host.progress[host.progress.size() - 2], std::make_pair(2, 3));
+  // The gauge ends full: the video slide is no step of the run.
+  EXPECT_EQ(host.progress[host.progress.size() - 2], std::make_pair(2, 2));
   EXPECT_EQ(host.progress.back(), std::make_pair(0, 0));
 
   // Timing only, with OK: the durations are copied, nothing is rendered,

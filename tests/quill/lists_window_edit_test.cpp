@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "Quill/core/Languages.h"
 #include "Quill/editors/BorderGallery.h"
 #include "Quill/editors/EditFrm.h"
 #include "Quill/ui/QuillMenus.h"
@@ -98,9 +99,16 @@ TEST_F(QuillListsWindow, TheEditorOpenedFromTheGridEditsTheSlide) {
   editor->chbTurnRigth90->click();
   editor->spSkinComboBox1->setCurrentIndex(9);
   EXPECT_TRUE(w_->State().ProjectModified);
+  // OK writes the values at once; the picture is rendered on the editor's
+  // worker while the editor stays open with its gauge, and its end closes it.
   editor->btnOk->click();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(w_->Editor(), nullptr);
+  EXPECT_EQ(w_->Editor(), editor);
+  EXPECT_TRUE(editor->ApplyToAllRunning());
+  EXPECT_TRUE(editor->spSkinPanel1->isVisible());
+  EXPECT_EQ(editor->lblWaitting->text(), lang::Messages_WritingSlide);
+  EXPECT_FALSE(editor->btnOk->isEnabled());
+  EXPECT_EQ(w_->Slides()[1]->Rotate, 90);
+  ASSERT_TRUE(WaitFor([&] { return w_->Editor() == nullptr; }));
   EXPECT_TRUE(grid.isEnabled());
 
   const TMyRec* r = w_->Slides()[1];
@@ -186,7 +194,7 @@ TEST_F(QuillListsWindow, AReopenedCompleteDocumentMarksTheBorderItsSlideWears) {
   ASSERT_EQ(imported->count(), 2);
   emit imported->itemClicked(imported->item(1));
   e->btnOk->click();
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitFor([&] { return w_->Editor() == nullptr; }));
   const QString chosen = w_->Slides()[0]->AddEdgeImage;
   ASSERT_FALSE(chosen.isEmpty());
 

@@ -69,8 +69,7 @@ TEST(MakingWindow, AReopenedDocumentMakesItsVideoInItsProfileWithItsEdits) {
     editor->edtCutHeight->setValue(160);
     editor->btnCutImage->click();
     editor->btnOk->click();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(w.Editor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return w.Editor() == nullptr; }));
     TMyRec* r = NodeData(node);
     ASSERT_EQ(r->CutImageMode, 3);
     ASSERT_EQ(std::make_pair(int(r->TransitionID), int(r->PushPullLen)), std::make_pair(177, 0));
@@ -160,8 +159,7 @@ TEST(MakingWindow, OverlaysSetInTheEditorReachTheReopenedDocumentsVideo) {
     e->sEdAddImageLeft->setValue(200);
     e->sEdAddImageTop->setValue(20);
     e->btnOk->click();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(w.Editor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return w.Editor() == nullptr; }));
     const TMyRec* r = w.Slides()[0];
     texts = r->AddTexts;
     pictures = r->AddImages;
