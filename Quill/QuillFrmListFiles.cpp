@@ -82,7 +82,7 @@ void TfrmQuill::RenderReadSlides(TRecList& items, QStringList* reports) {
   const QImage alphaBg = frmImageList ? frmImageList->ImageAlphaBg : QImage();
   const TRecList copies = items;
   const auto arrived = [this, &wait, &left, &items, reports](int i, const TMyRec& rec, bool ok,
-                                                            const QStringList& said, const TThumbnail& th) {
+                                                             const QStringList& said, const TThumbnail& th) {
     if (ok) items[i] = rec;
     if (reports) reports->append(said);
     if (th.Ok && frmImageList) frmImageList->MadeThumbnails.insert(rec.ImageFileName, th);
