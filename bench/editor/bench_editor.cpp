@@ -2,8 +2,8 @@
 //   Quillet's slide editor on 12 phone photos (4000x3000 noisy JPEG, every third one portrait:
 //   stored turned, with its EXIF orientation), in the main window without a display. Times, each
 //   per slide and divided by one full decode of a photo by Qt (the reference, in the same run):
-//     open     the editor opened on a slide with a text and a picture overlay, until its preview
-//              is drawn (goal 2.0)
+//     open     the editor opened on a turned, cropped slide with a text and a picture overlay,
+//              until its preview is drawn (goal 2.0)
 //     change   one of 20 control changes (text size, transition time, a mirror tick), each until
 //              the preview is drawn (goal 0.3)
 //     apply    a border applied to all slides with Apply, until the run has ended (goal 1.5)
@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -24,6 +25,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
 #include <algorithm>
@@ -35,6 +38,7 @@
 #include "Quill/core/MyRec.h"
 #include "Quill/core/QuillSettings.h"
 #include "Quill/editors/BorderGallery.h"
+#include "Quill/editors/CropGeometry.h"
 #include "Quill/editors/EditFrm.h"
 #include "Quill/editors/EditFrmWidgets.h"
 #include "Quill/editors/ImageListUnit.h"
@@ -151,9 +155,21 @@ int main(int argc, char** argv) {
   w.btnAddImageFileClick();
   if (!WaitFor([&] { return AllThumbnails(w); })) return Fail("the photos were not added");
 
-  // The first slide gets a text and a picture overlay through the editor.
+  // The first slide (a portrait photo, stored turned) is turned once more,
+  // cropped to its middle, and gets a text and a picture overlay through the
+  // editor.
   TfrmEdit* e = w.EditImages(0);
   if (!e) return Fail("the editor did not open");
+  e->PageControl1->setCurrentWidget(e->tabRotationFlip);
+  e->chbTurnRigth->click();
+  e->chbTurnRigth90->click();
+  e->PageControl1->setCurrentWidget(e->TabCut);
+  e->cboCutMode->setCurrentIndex(cmFree);
+  e->edtCutWidth->setValue(e->SourceSize().width() / 2);
+  e->edtCutHeight->setValue(e->SourceSize().height() / 2);
+  e->edtCutLeft->setValue(e->SourceSize().width() / 4);
+  e->edtCutTop->setValue(e->SourceSize().height() / 4);
+  e->btnCutImage->click();
   e->PageControl1->setCurrentWidget(e->tabAddText);
   e->edtAddText->setText(QStringLiteral("Happy New Year!!!"));
   e->btnAddText->click();
@@ -164,6 +180,7 @@ int main(int argc, char** argv) {
   if (!WaitFor([&] { return w.Editor() == nullptr; })) return Fail("the editor did not close");
   const TMyRec* first = w.Slides()[0];
   if (!first->AddTexts.contains("Happy") || !first->hasAddImage) return Fail("the overlays were not written");
+  if (first->Rotate != 90 || first->CutImageMode < 0) return Fail("the turn and the crop were not written");
 
   // Opening: best of three.
   double open = 1e9;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The slide editor on phone photos (12 noisy 4000x3000 JPEGs, every third one
 # portrait: stored turned, with its EXIF orientation), in the window without a
-# display: the editor opened on a slide with a text and a picture overlay, 20
+# display: the editor opened on a turned, cropped slide with a text and a picture overlay, 20
 # control changes (text size, transition time, a mirror tick) each waited for
 # until the preview is drawn, a border applied to all, and the document saved
 # as .padx and reopened by a fresh window until every thumbnail shows, and OK

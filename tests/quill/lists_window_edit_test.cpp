@@ -203,7 +203,10 @@ TEST_F(QuillListsWindow, AReopenedCompleteDocumentMarksTheBorderItsSlideWears) {
   ASSERT_EQ(w_->State().DocumentFileName, dialogs_.saveAs);
   dialogs_.openName = dialogs_.saveAs;
   w_->Menus->menuOpenDoc->trigger();
-  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 1 && !grid.Loading(); }));
+  // The thumbnail shows the slide as rendered anew, border and all.
+  const QColor edge = grid.Thumbnail(0).pixelColor(48, 3);
+  EXPECT_TRUE(edge.red() > 200 && edge.green() > 200 && edge.blue() < 80) << edge.name().toStdString();
   const QString worn = w_->Slides()[0]->AddEdgeImage;
   EXPECT_NE(QFileInfo(worn).absolutePath(), QFileInfo(chosen).absolutePath()) << "the document's copy";
   emit grid.EditRequested(0);
