@@ -26,13 +26,8 @@ void LoadLanguageStrings(const QString& fileName) {
 }
 
 QString FileProblem(nv::TRegularFile result) {
-  switch (result) {
-    case nv::TRegularFile::Opened: return {};
-    case nv::TRegularFile::Missing: return lang::Messages_ItCannotBeOpened;
-    case nv::TRegularFile::NotRegular: return lang::Messages_ItIsNotRegular;
-    case nv::TRegularFile::TooLarge: return lang::Messages_ItIsTooLarge;
-  }
-  return {};
+  return nv::RegularFileProblem(
+      result, {lang::Messages_ItCannotBeOpened, lang::Messages_ItIsNotRegular, lang::Messages_ItIsTooLarge});
 }
 
 QString LanguageFileName(const QString& programFolder) {

@@ -49,11 +49,16 @@ QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* r
 }
 
 QString RegularFileProblem(TRegularFile result) {
+  return RegularFileProblem(result, {QStringLiteral("it cannot be opened"), QStringLiteral("it is not a regular file"),
+                                     QStringLiteral("it is too large")});
+}
+
+QString RegularFileProblem(TRegularFile result, const TRegularFileTexts& texts) {
   switch (result) {
     case TRegularFile::Opened: return {};
-    case TRegularFile::Missing: return QStringLiteral("it cannot be opened");
-    case TRegularFile::NotRegular: return QStringLiteral("it is not a regular file");
-    case TRegularFile::TooLarge: return QStringLiteral("it is too large");
+    case TRegularFile::Missing: return texts.Missing;
+    case TRegularFile::NotRegular: return texts.NotRegular;
+    case TRegularFile::TooLarge: return texts.TooLarge;
   }
   return {};
 }

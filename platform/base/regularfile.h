@@ -24,6 +24,11 @@ QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* r
 
 // A short English reason for a refusal, for messages that name the file.
 QString RegularFileProblem(TRegularFile result);
+// The same in a program's own words, one text per kind of refusal.
+struct TRegularFileTexts {
+  QString Missing, NotRegular, TooLarge;
+};
+QString RegularFileProblem(TRegularFile result, const TRegularFileTexts& texts);
 
 // What a path names (links followed), found without opening it: a file the
 // user chose is refused with what it is, never dropped without a word.
