@@ -49,8 +49,9 @@ QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* r
 }
 
 QString RegularFileProblem(TRegularFile result) {
-  return RegularFileProblem(result, {QStringLiteral("it cannot be opened"), QStringLiteral("it is not a regular file"),
-                                     QStringLiteral("it is too large")});
+  return RegularFileProblem(
+      result, {QStringLiteral("it cannot be opened"), QStringLiteral("it is not a regular file"),
+               QStringLiteral("it is too large")});
 }
 
 QString RegularFileProblem(TRegularFile result, const TRegularFileTexts& texts) {
