@@ -211,18 +211,18 @@ bool DrawHaloAtOnce(QPainter& canvas, QPainterPath& path, const QRectF& box, int
   const int left = out.x() - area.x(), top = out.y() - area.y();
   HaloThreads threads(int64_t(w) * h);
   nv::NearestSeedRows(
-      seeds.data(), w, h, top, top + out.height(), threads.count, [&](int y, const int32_t* nearest) {
+      seeds.data(), w, h, top, top + out.height(), threads.count, [&](int y, const nv::TGridPoint* nearest) {
         QRgb* o = reinterpret_cast<QRgb*>(bits + (y - top) * layer.bytesPerLine());
         const double cy = area.y() + y + 0.5;
         for (int x = left; x < left + out.width(); ++x) {
           QRgb& px = o[x - left];
           px = 0;
-          const int32_t n = nearest[x];
-          if (n < 0) continue;
-          const double ox = x - n % w, oy = y - n / w;
+          const nv::TGridPoint n = nearest[x];
+          if (n.X < 0) continue;
+          const double ox = x - n.X, oy = y - n.Y;
           if (ox * ox + oy * oy > far) continue;
           const double cx = area.x() + x + 0.5;
-          const Piece& p = pieces[seeds[n]];
+          const Piece& p = pieces[seeds[size_t(n.Y) * w + n.X]];
           const double d2 = std::min({Distance2(p, cx, cy), Distance2(pieces[p.before], cx, cy),
                                       Distance2(pieces[p.after], cx, cy)});
           const size_t i = size_t(std::lround(std::sqrt(d2) * kSteps));

@@ -61,12 +61,12 @@ void NearestInColumns(const int32_t* seeds, int w, int h, int top, int bottom, i
 // leftmost of equally near seeds wins.
 template <typename Row>
 void NearestInRows(const Row* columns, int w, int top, int bottom, int threads,
-                   const std::function<void(int y, const int32_t* nearest)>& row) {
+                   const std::function<void(int y, const TGridPoint* nearest)>& row) {
   constexpr Row none = std::numeric_limits<Row>::max();
   InBands(bottom - top, threads, [&](int r0, int r1) {
     std::vector<int> v(w);
     std::vector<double> z(w + 1), f(w);
-    std::vector<int32_t> nearest(w);
+    std::vector<TGridPoint> nearest(w);
     for (int r = r0; r < r1; ++r) {
       const int y = top + r;
       const Row* c = columns + int64_t(r) * w;
@@ -88,11 +88,11 @@ void NearestInRows(const Row* columns, int w, int top, int bottom, int threads,
         z[k + 1] = std::numeric_limits<double>::infinity();
       }
       if (k < 0) {
-        std::fill(nearest.begin(), nearest.end(), -1);
+        std::fill(nearest.begin(), nearest.end(), TGridPoint{-1, -1});
       } else {
         for (int x = 0, j = 0; x < w; ++x) {
           while (z[j + 1] < x) ++j;
-          nearest[x] = int32_t(c[v[j]]) * w + v[j];
+          nearest[x] = {v[j], int32_t(c[v[j]])};
         }
       }
       row(y, nearest.data());
@@ -102,7 +102,7 @@ void NearestInRows(const Row* columns, int w, int top, int bottom, int threads,
 
 template <typename Row>
 void NearestSeeds(const int32_t* seeds, int w, int h, int top, int bottom, int threads,
-                  const std::function<void(int y, const int32_t* nearest)>& row) {
+                  const std::function<void(int y, const TGridPoint* nearest)>& row) {
   std::vector<Row> columns(size_t(bottom - top) * w);
   NearestInColumns(seeds, w, h, top, bottom, threads, columns.data());
   NearestInRows(columns.data(), w, top, bottom, threads, row);
@@ -111,7 +111,7 @@ void NearestSeeds(const int32_t* seeds, int w, int h, int top, int bottom, int t
 }  // namespace
 
 void NearestSeedRows(const int32_t* seeds, int w, int h, int top, int bottom, int threads,
-                     const std::function<void(int y, const int32_t* nearest)>& row) {
+                     const std::function<void(int y, const TGridPoint* nearest)>& row) {
   top = std::max(top, 0), bottom = std::min(bottom, h);
   if (w <= 0 || top >= bottom) return;
   // Row numbers are kept in two bytes where they fit, halving the memory

@@ -344,10 +344,10 @@ TEST(DistanceField, NearestSeedIsTheNearestOfAll) {
       for (int x = 0; x < w; ++x) seeds[y * w + x] = c.seed(x, y) ? 0 : -1;
     std::vector<int32_t> got(w * h, -2);
     std::mutex rows;
-    NearestSeedRows(seeds.data(), w, h, c.top, c.bottom, c.threads, [&](int y, const int32_t* nearest) {
+    NearestSeedRows(seeds.data(), w, h, c.top, c.bottom, c.threads, [&](int y, const TGridPoint* nearest) {
       std::lock_guard lock(rows);
       EXPECT_EQ(got[y * w], -2) << c.name << " row " << y << " twice";
-      std::copy(nearest, nearest + w, got.begin() + y * w);
+      for (int x = 0; x < w; ++x) got[y * w + x] = nearest[x].X < 0 ? -1 : nearest[x].Y * w + nearest[x].X;
     });
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
