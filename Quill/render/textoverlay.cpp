@@ -93,9 +93,8 @@ struct Piece {
 };
 
 // The outline's pieces, on the device, no further from its true shape than
-// 1/16 pixel; each pixel of `area` a piece crosses gets its number.
-std::vector<Piece> CutOutline(const QPainterPath& path, const QTransform& toDevice, const QRect& area,
-                              std::vector<int32_t>& seeds) {
+// 1/16 pixel.
+std::vector<Piece> CutOutline(const QPainterPath& path, const QTransform& toDevice) {
   constexpr double kFine = 8;  // the path is flattened to half a pixel at 8 times the size
   const QTransform fine = toDevice * QTransform::fromScale(kFine, kFine);
   std::vector<Piece> pieces;
@@ -112,8 +111,14 @@ std::vector<Piece> CutOutline(const QPainterPath& path, const QTransform& toDevi
     pieces[first].before = int32_t(pieces.size()) - 1;  // contours are closed
     pieces.back().after = first;
   }
-  // Steps of at most half a pixel along each piece reach every pixel it
-  // crosses but, at worst, a corner it only grazes.
+  return pieces;
+}
+
+// Each pixel of `area` a piece crosses gets its number, the others -1. Steps
+// of at most half a pixel along each piece reach every pixel it crosses
+// but, at worst, a corner it only grazes.
+void MarkSeeds(const std::vector<Piece>& pieces, const QRect& area, std::vector<int32_t>& seeds) {
+  seeds.assign(size_t(area.width()) * area.height(), -1);
   for (size_t n = 0; n < pieces.size(); ++n) {
     const Piece& p = pieces[n];
     const double l = std::floor(std::min(p.x, p.x + p.dx)), r = std::floor(std::max(p.x, p.x + p.dx));
@@ -127,7 +132,6 @@ std::vector<Piece> CutOutline(const QPainterPath& path, const QTransform& toDevi
         seeds[size_t(y) * area.width() + x] = int32_t(n);
     }
   }
-  return pieces;
 }
 
 double Distance2(const Piece& p, double x, double y) {
@@ -178,12 +182,10 @@ bool DrawHaloAtOnce(QPainter& canvas, QPainterPath& path, const QRectF& box, int
   // Every seed that can be the nearest to one of them; outline out of sight
   // counts.
   const int margin = int(std::ceil(reach)) + 3;
-  const QRect area = out.adjusted(-margin, -margin, margin, margin);
-  const QRectF near = m.inverted().mapRect(QRectF(area)).adjusted(-1, -1, 1, 1);
+  const QRectF near =
+      m.inverted().mapRect(QRectF(out.adjusted(-margin, -margin, margin, margin))).adjusted(-1, -1, 1, 1);
   if (!near.contains(path.controlPointRect())) path = ContoursNear(path, near);
-  const int w = area.width(), h = area.height();
-  std::vector<int32_t> seeds(size_t(w) * h, -1);
-  const std::vector<Piece> pieces = CutOutline(path, m, area, seeds);
+  const std::vector<Piece> pieces = CutOutline(path, m);
 
   // What the strokes leave of the picture by distance, in 1/kSteps px, as
   // the halo at opacity 1 - T. The painter's opacity applied to each stroke,
@@ -206,33 +208,43 @@ bool DrawHaloAtOnce(QPainter& canvas, QPainterPath& path, const QRectF& box, int
   // than this has a piece the strokes reach.
   const double far = (reach + 1) * (reach + 1);
 
-  QImage layer(out.size(), QImage::Format_ARGB32_Premultiplied);
-  uchar* const bits = layer.bits();  // rows written on several threads: no detaching per row
-  const int left = out.x() - area.x(), top = out.y() - area.y();
-  HaloThreads threads(int64_t(w) * h);
-  nv::NearestSeedRows(
-      seeds.data(), w, h, top, top + out.height(), threads.count, [&](int y, const nv::TGridPoint* nearest) {
-        QRgb* o = reinterpret_cast<QRgb*>(bits + (y - top) * layer.bytesPerLine());
-        const double cy = area.y() + y + 0.5;
-        for (int x = left; x < left + out.width(); ++x) {
-          QRgb& px = o[x - left];
-          px = 0;
-          const nv::TGridPoint n = nearest[x];
-          if (n.X < 0) continue;
-          const double ox = x - n.X, oy = y - n.Y;
-          if (ox * ox + oy * oy > far) continue;
-          const double cx = area.x() + x + 0.5;
-          const Piece& p = pieces[seeds[size_t(n.Y) * w + n.X]];
-          const double d2 = std::min({Distance2(p, cx, cy), Distance2(pieces[p.before], cx, cy),
-                                      Distance2(pieces[p.after], cx, cy)});
-          const size_t i = size_t(std::lround(std::sqrt(d2) * kSteps));
-          if (i < layerAt.size()) px = layerAt[i];
-        }
-      });
+  // Bands of about 4 million pixels keep the memory bounded on big pictures;
+  // a pixel's seeds lie within the margin, so the bands join seamlessly.
+  HaloThreads threads(int64_t(out.width()) * out.height());
+  const int bandRows = std::max(64, (1 << 22) / std::max(out.width(), 1));
+  std::vector<int32_t> seeds;
   canvas.save();
   canvas.resetTransform();
   canvas.setOpacity(1);
-  canvas.drawImage(out.topLeft(), layer);
+  for (int y0 = out.top(); y0 <= out.bottom(); y0 += bandRows) {
+    const QRect band(out.left(), y0, out.width(), std::min(bandRows, out.bottom() + 1 - y0));
+    const QRect area = band.adjusted(-margin, -margin, margin, margin);
+    const int w = area.width(), h = area.height();
+    MarkSeeds(pieces, area, seeds);
+    QImage layer(band.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar* const bits = layer.bits();  // rows written on several threads: no detaching per row
+    nv::NearestSeedRows(seeds.data(), w, h, margin, margin + band.height(), threads.count,
+                        [&](int y, const nv::TGridPoint* nearest) {
+                          QRgb* o = reinterpret_cast<QRgb*>(bits + (y - margin) * layer.bytesPerLine());
+                          const double cy = area.y() + y + 0.5;
+                          for (int x = margin; x < margin + band.width(); ++x) {
+                            QRgb& px = o[x - margin];
+                            px = 0;
+                            const nv::TGridPoint n = nearest[x];
+                            if (n.X < 0) continue;
+                            const double ox = x - n.X, oy = y - n.Y;
+                            if (ox * ox + oy * oy > far) continue;
+                            const double cx = area.x() + x + 0.5;
+                            const Piece& p = pieces[seeds[size_t(n.Y) * w + n.X]];
+                            const double d2 =
+                                std::min({Distance2(p, cx, cy), Distance2(pieces[p.before], cx, cy),
+                                          Distance2(pieces[p.after], cx, cy)});
+                            const size_t i = size_t(std::lround(std::sqrt(d2) * kSteps));
+                            if (i < layerAt.size()) px = layerAt[i];
+                          }
+                        });
+    canvas.drawImage(band.topLeft(), layer);
+  }
   canvas.restore();
   return true;
 }

@@ -139,6 +139,21 @@ TEST(TextOverlay, ABigOutlinedTextPastThePictureDrawsWhatAWholeCanvasDraws) {
     EXPECT_NE(Changed(part, Qt::gray), QRect()) << rotate;
     EXPECT_EQ(part, whole.copy(part.rect())) << rotate;
   }
+  // A text taller than the run of rows the outline is worked out in at once
+  // (about 4 million pixels, here (1 << 22) / 1293 = 3243 rows): the whole
+  // canvas joins two runs where the part, moved up, has one.
+  TextOverlayItem tall = Item(QStringLiteral("Hg\nHg\nHg"), 20, 20, 999);
+  tall.StrokeCount = 150;
+  const nv::TRect box = DrawnTextBox(tall, 1);
+  ASSERT_GT(box.Bottom, (1 << 22) / box.Right);
+  QImage whole = Solid(1700, 3900, Qt::gray), part = Solid(1700, 1900, Qt::gray);
+  DrawTextOverlays(whole, WriteTextOverlays({tall}));
+  {
+    QPainter p(&part);
+    p.translate(0, -2000);
+    DrawTextOverlays(p, WriteTextOverlays({tall}));
+  }
+  EXPECT_EQ(part, whole.copy(0, 2000, 1700, 1900));
 }
 
 // A text where the renderer puts it: its outline, and the painter's
