@@ -1,4 +1,5 @@
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/distancefield.h"
 #include "platform/gfx/draw.h"
 #include "platform/gfx/gifwriter.h"
 #include "platform/gfx/region.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 using namespace nv;
 using test::At;
@@ -315,4 +319,47 @@ TEST(Gif, AnimationReadsBackFrameByFrame) {
   EXPECT_FALSE(SaveGifAnimation({}, none, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFile::exists(none));
+}
+
+// The nearest seed of every pixel, against trying every seed: a point, a
+// line, a disc, seeds strewn about, none; over all rows or some, on one
+// thread or several. Of seeds as near, the one with the least x, then y.
+TEST(DistanceField, NearestSeedIsTheNearestOfAll) {
+  constexpr int w = 37, h = 23;
+  struct Case {
+    const char* name;
+    std::function<bool(int x, int y)> seed;
+    int top, bottom, threads;
+  };
+  const Case cases[] = {
+      {"point", [](int x, int y) { return x == 11 && y == 7; }, 0, h, 1},
+      {"line", [](int x, int y) { return 2 * x + 3 * y == 60; }, 0, h, 3},
+      {"disc", [](int x, int y) { return (x - 18) * (x - 18) + (y - 11) * (y - 11) <= 30; }, 5, 17, 4},
+      {"strewn", [](int x, int y) { return (x * 7 + y * 13) % 29 == 0; }, 3, 4, 2},
+      {"none", [](int, int) { return false; }, 0, h, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> seeds(w * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) seeds[y * w + x] = c.seed(x, y) ? 0 : -1;
+    std::vector<int32_t> got(w * h, -2);
+    std::mutex rows;
+    NearestSeedRows(seeds.data(), w, h, c.top, c.bottom, c.threads, [&](int y, const TGridPoint* nearest) {
+      std::lock_guard lock(rows);
+      EXPECT_EQ(got[y * w], -2) << c.name << " row " << y << " twice";
+      for (int x = 0; x < w; ++x) got[y * w + x] = nearest[x].X < 0 ? -1 : nearest[x].Y * w + nearest[x].X;
+    });
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int32_t best = -1;
+        int bestD = 0;
+        for (int sx = 0; sx < w; ++sx)  // by x, then y: the first as near is the one wanted
+          for (int sy = 0; sy < h; ++sy) {
+            const int d = (sx - x) * (sx - x) + (sy - y) * (sy - y);
+            if (seeds[sy * w + sx] >= 0 && (best < 0 || d < bestD)) best = sy * w + sx, bestD = d;
+          }
+        const int32_t want = y >= c.top && y < c.bottom ? best : -2;
+        ASSERT_EQ(got[y * w + x], want) << c.name << " at " << x << ", " << y;
+      }
+  }
 }

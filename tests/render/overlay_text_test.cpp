@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 #include "Quill/render/textoverlay.h"
 #include "overlay_fixtures.h"
@@ -135,6 +139,205 @@ TEST(TextOverlay, ABigOutlinedTextPastThePictureDrawsWhatAWholeCanvasDraws) {
     EXPECT_NE(Changed(part, Qt::gray), QRect()) << rotate;
     EXPECT_EQ(part, whole.copy(part.rect())) << rotate;
   }
+  // A text taller than the run of rows the outline is worked out in at once
+  // (about 4 million pixels, here (1 << 22) / 1293 = 3243 rows): the whole
+  // canvas joins two runs where the part, moved up, has one.
+  TextOverlayItem tall = Item(QStringLiteral("Hg\nHg\nHg"), 20, 20, 999);
+  tall.StrokeCount = 150;
+  const nv::TRect box = DrawnTextBox(tall, 1);
+  ASSERT_GT(box.Bottom, (1 << 22) / box.Right);
+  QImage whole = Solid(1700, 3900, Qt::gray), part = Solid(1700, 1900, Qt::gray);
+  DrawTextOverlays(whole, WriteTextOverlays({tall}));
+  {
+    QPainter p(&part);
+    p.translate(0, -2000);
+    DrawTextOverlays(p, WriteTextOverlays({tall}));
+  }
+  EXPECT_EQ(part, whole.copy(0, 2000, 1700, 1900));
+}
+
+// A text where the renderer puts it: its outline, and the painter's
+// transform with the text's turn.
+struct Placed {
+  QPainterPath path;
+  QTransform toDevice;
+};
+
+Placed Place(const TextOverlayItem& t, const QTransform& painter) {
+  Placed p{TextOverlayPath(t.Text, t.FontName, t.FontSize, t.FontStyle, false), {}};
+  const QRect measured = p.path.boundingRect().toAlignedRect();
+  p.path.translate(t.Left - measured.x(), t.Top - measured.y());
+  const QPointF centre(t.Left + measured.width() / 2.0, t.Top + measured.height() / 2.0);
+  QTransform turn;
+  turn.translate(centre.x(), centre.y());
+  turn.rotate(t.Rotate);
+  turn.translate(-centre.x(), -centre.y());
+  p.toDevice = turn * painter;
+  return p;
+}
+
+QColor FillOf(const TextOverlayItem& t) {
+  QColor fill = nv::TColorToQColor(t.FromColor);
+  fill.setAlpha(t.Alpha * 255 / 100);
+  return fill;
+}
+
+// The outline as it was first drawn: every stroke width from 1 to N in
+// turn, then the glyphs filled on top in their one colour.
+QImage OutlinedByStrokes(QImage img, const TextOverlayItem& t, const Placed& placed) {
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setTransform(placed.toDevice);
+  const QColor halo(0, 2, 2, t.Alpha * 62 / 100);
+  for (int k = 1; k <= t.StrokeCount; ++k)
+    p.strokePath(placed.path, QPen(halo, k, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  p.fillPath(placed.path, FillOf(t));
+  return img;
+}
+
+struct Difference {
+  double mean = 0;  // per channel
+  double within12 = 1;  // the share of pixels no channel of which is off by more than 12
+  int worst = 0;
+};
+
+// Over the pixels `compare` gives a wanted colour for (the others skipped).
+template <typename Want>
+Difference Compare(const QImage& got, Want want, int step = 1) {
+  int64_t sum = 0, n = 0, near = 0;
+  Difference r;
+  for (int y = 0; y < got.height(); y += step)
+    for (int x = 0; x < got.width(); x += step) {
+      const std::optional<QRgb> w = want(x, y);
+      if (!w) continue;
+      const QRgb g = got.pixel(x, y);
+      const int d[] = {std::abs(qRed(g) - qRed(*w)), std::abs(qGreen(g) - qGreen(*w)),
+                       std::abs(qBlue(g) - qBlue(*w))};
+      sum += d[0] + d[1] + d[2];
+      ++n;
+      near += std::max({d[0], d[1], d[2]}) <= 12;
+      r.worst = std::max({r.worst, d[0], d[1], d[2]});
+    }
+  if (n) r.mean = double(sum) / (3 * n), r.within12 = double(near) / n;
+  return r;
+}
+
+// The outline drawn at once looks as its strokes drawn one by one, on grey
+// and on colour, thin and wide, turned, through a moved or a scaled painter
+// (the editor draws into a moved sprite) and at half opacity; and it is what
+// the strokes stand for. The strokes of widths 1..N cover a pixel at
+// distance d from the outline by clamp(k/2 - d + 0.5, 0, 1) each, so the
+// picture under it is kept by T(d) = prod(1 - a * cover_k): against that,
+// from every pixel's distance to the outline cut into pieces of 1/64 px
+// and tried piece by piece, the layer is off by rounding alone.
+//
+// The strokes themselves stray from it in three ways, which bound how
+// near they can be: each of the N blends rounds to whole levels, so deep in
+// the halo the picture stops 2 to 3 levels short of the halo's black; Qt
+// strokes a curve by shifted copies of it, which a wide pen moves up to a
+// pixel off where they should lie (a circle of radius 50 stroked 24 times
+// comes out up to 14 levels darker at the halo's edge than the strokes'
+// geometry, a rectangle within 1); and in the hollow of a sharp turn of a
+// curve its wide strokes leave light gaps.
+TEST(TextOverlay, OutlineDrawnAtOnceLooksAsItsStrokesOneByOne) {
+  struct Case {
+    int strokes, rotate, alpha;
+    QColor background;
+    QTransform painter;
+  };
+  const QColor grey(128, 128, 128), blue(40, 120, 200);
+  const Case cases[] = {
+      {24, 0, 100, grey, {}},
+      {60, 0, 100, blue, {}},
+      {24, 20, 100, blue, {}},
+      {60, 20, 100, grey, {}},
+      {24, 0, 50, grey, {}},
+      {24, 20, 100, grey, QTransform::fromTranslate(-37, -21)},
+      {24, 0, 100, blue, QTransform::fromScale(0.75, 0.75)},
+  };
+  const QString shots = QStringLiteral(NORVANE_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(shots);
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.strokes) + " strokes, turned " + std::to_string(c.rotate) +
+                             ", alpha " + std::to_string(c.alpha) + ", painter moved by " +
+                             std::to_string(int(c.painter.dx())) + ", scaled by " +
+                             std::to_string(c.painter.m11());
+    TextOverlayItem t = Item(QStringLiteral("Happy 新年"), 60, 90, 90);
+    t.StrokeCount = c.strokes;
+    t.Rotate = c.rotate;
+    t.Alpha = c.alpha;
+    t.FromColor = t.ToColor = nv::clYellow;
+    const QImage background = Solid(640, 360, c.background);
+    QImage once = background;
+    {
+      QPainter p(&once);
+      p.setTransform(c.painter);
+      DrawTextOverlays(p, WriteTextOverlays({t}));
+    }
+    const Placed placed = Place(t, c.painter);
+    const QImage strokes = OutlinedByStrokes(background, t, placed);
+    ASSERT_NE(Changed(strokes, c.background), QRect()) << name;
+    const Difference old = Compare(once, [&](int x, int y) -> std::optional<QRgb> {
+      if (once.pixel(x, y) == background.pixel(x, y) && strokes.pixel(x, y) == background.pixel(x, y))
+        return std::nullopt;
+      return strokes.pixel(x, y);
+    });
+    EXPECT_LE(old.mean, 2.0) << name;
+    EXPECT_GE(old.within12, 0.98) << name << ", worst " << old.worst;
+
+    // The geometry, on every third pixel of the halo outside the glyphs and
+    // their smoothed edge (the fill's own).
+    const double scale = std::sqrt(std::abs(placed.toDevice.determinant()));
+    const QPainterPath outline = placed.toDevice.map(placed.path);
+    std::vector<QLineF> pieces;
+    for (const QPolygonF& contour :
+         placed.path.toSubpathPolygons(placed.toDevice * QTransform::fromScale(32, 32)))
+      for (qsizetype i = 1; i < contour.size(); ++i)
+        pieces.emplace_back(contour[i - 1] / 32, contour[i] / 32);
+    const QRectF reach = outline.boundingRect().adjusted(-40, -40, 40, 40);
+    const double a = t.Alpha * 62 / 100 / 255.0;
+    const Difference exact = Compare(
+        once,
+        [&](int x, int y) -> std::optional<QRgb> {
+          const QPointF p(x + 0.5, y + 0.5);
+          if (!reach.contains(p) || outline.contains(p)) return std::nullopt;
+          double d2 = 1e300;
+          for (const QLineF& l : pieces) {
+            const QPointF v = l.p2() - l.p1();
+            const double u =
+                std::clamp(QPointF::dotProduct(p - l.p1(), v) / QPointF::dotProduct(v, v), 0.0, 1.0);
+            const QPointF e = l.p1() + u * v - p;
+            d2 = std::min(d2, QPointF::dotProduct(e, e));
+          }
+          const double d = std::sqrt(d2);
+          if (d < 1.5) return std::nullopt;
+          double kept = 1;
+          for (int k = 1; k <= t.StrokeCount; ++k)
+            kept *= 1 - a * std::clamp(scale * k / 2 - d + 0.5, 0.0, 1.0);
+          const QRgb under = background.pixel(x, y);
+          return qRgb(qRound(qRed(under) * kept), qRound(qGreen(under) * kept), qRound(qBlue(under) * kept));
+        },
+        3);
+    EXPECT_LE(exact.mean, 0.25) << name;
+    EXPECT_GE(exact.within12, 0.999) << name << ", worst " << exact.worst;
+    if (&c == &cases[3]) {
+      strokes.save(shots + "/overlay_text_outline_strokes.png");
+      once.save(shots + "/overlay_text_outline_at_once.png");
+    }
+  }
+
+  // A painter that shears the text keeps drawing the strokes one by one.
+  TextOverlayItem t = Item(QStringLiteral("Hag"), 20, 20, 40);
+  t.StrokeCount = 6;
+  t.FromColor = t.ToColor = nv::clYellow;
+  const QTransform shear(1, 0, 0.3, 1, 0, 0);
+  QImage sheared = Solid(200, 100, Qt::gray);
+  {
+    QPainter p(&sheared);
+    p.setTransform(shear);
+    DrawTextOverlays(p, WriteTextOverlays({t}));
+  }
+  EXPECT_EQ(sheared, OutlinedByStrokes(Solid(200, 100, Qt::gray), t, Place(t, shear)));
 }
 
 TEST(TextOverlay, GradientRunsTheWayOfItsDirection) {
