@@ -167,19 +167,6 @@ void Discard(TMediaInfoReader& r) {
   r = TMediaInfoReader();
 }
 
-bool SendAll(int fd, const std::string& s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  while (n > 0) {
-    const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= size_t(k);
-  }
-  return true;
-}
-
 // Reads n bytes before the deadline; false on a closed socket, an error or
 // the time running out.
 bool ReceiveAll(int fd, char* p, size_t n, std::chrono::steady_clock::time_point deadline) {
@@ -209,7 +196,7 @@ struct TMediaInfo::TImpl {
 
   ~TImpl() {
     if (Reader.Pid <= 0) return;
-    if (SendAll(Reader.Fd, w::Frame(std::string(1, w::opReset)))) Pool().Give(Reader);
+    if (w::SendAll(Reader.Fd, w::Frame(std::string(1, w::opReset)))) Pool().Give(Reader);
     else Discard(Reader);
   }
 
@@ -217,7 +204,7 @@ struct TMediaInfo::TImpl {
   // killed: a reader that stalled once is not trusted with the next file).
   bool Ask(const std::string& body, bool answered, int timeLimitMs, std::string* answer) {
     if (Reader.Pid <= 0 && !Pool().Take(&Reader)) return false;
-    if (!SendAll(Reader.Fd, w::Frame(body))) {
+    if (!w::SendAll(Reader.Fd, w::Frame(body))) {
       Discard(Reader);
       return false;
     }

@@ -8,6 +8,9 @@
 // machine) and that many bytes. A request starts with its operation byte;
 // its fields are texts (32-bit length, UTF-8 bytes) or 32-bit numbers.
 // Every request but Close and Reset is answered by one frame holding a text.
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +40,21 @@ inline std::string Frame(const std::string& body) {
   std::string f;
   PutU32(f, uint32_t(body.size()));
   return f + body;
+}
+
+// Sends all of s on the socket fd; false when the peer has gone (no
+// SIGPIPE) or the socket failed.
+inline bool SendAll(int fd, const std::string& s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  while (n > 0) {
+    const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= size_t(k);
+  }
+  return true;
 }
 
 // Reads the fields of one request in order; any read past the end fails and

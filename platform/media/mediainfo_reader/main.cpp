@@ -34,19 +34,6 @@ bool ReadAll(int fd, char* p, size_t n) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  while (n > 0) {
-    const ssize_t r = ::write(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= size_t(r);
-  }
-  return true;
-}
-
 // UTF-8 <-> the library's wide texts (UTF-32 here). A byte that is not UTF-8
 // fails the decode: the caller then reads the file by its bytes.
 bool Utf8ToWide(const std::string& s, String* out) {
@@ -222,6 +209,6 @@ int main() {
         continue;
       default: return 1;
     }
-    if (!WriteAll(1, w::Frame(answer))) return 0;
+    if (!w::SendAll(1, w::Frame(answer))) return 0;
   }
 }
