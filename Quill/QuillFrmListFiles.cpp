@@ -69,9 +69,9 @@ void TfrmQuill::RefuseNonPictureList() {
 }
 
 void TfrmQuill::RenderReadSlides(TRecList& items, QStringList* reports) {
-  QList<int> edited;
+  QList<std::pair<int, TMyRec>> edited;  // each with its index in items
   for (int i = 0; i < int(items.size()); ++i)
-    if (items[i].beEdited) edited << i;
+    if (items[i].beEdited) edited.append({i, items[i]});
   if (edited.isEmpty()) return;
   // The slides are rendered side by side on a worker; the results come back
   // here through the event loop below, which moves the gauge, and the list
@@ -80,7 +80,6 @@ void TfrmQuill::RenderReadSlides(TRecList& items, QStringList* reports) {
   int left = int(edited.size());
   const QString data = state_.DataFolder;
   const QImage alphaBg = frmImageList ? frmImageList->ImageAlphaBg : QImage();
-  const TRecList copies = items;
   const auto arrived = [this, &wait, &left, &items, reports](int i, const TMyRec& rec, bool ok,
                                                              const QStringList& said, const TThumbnail& th) {
     if (ok) items[i] = rec;
@@ -89,10 +88,10 @@ void TfrmQuill::RenderReadSlides(TRecList& items, QStringList* reports) {
     PanelList->spSkinGauge2->setValue(PanelList->spSkinGauge2->value() + 1);
     if (--left == 0) wait.quit();
   };
-  QThread* worker = QThread::create([this, edited, copies, data, alphaBg, arrived] {
+  QThread* worker = QThread::create([this, edited, data, alphaBg, arrived] {
     nv::RunSideBySide(int(edited.size()), [&](int k) {
-      const int i = edited[k];
-      TMyRec rec = copies[i];
+      const int i = edited[k].first;
+      TMyRec rec = edited[k].second;
       QStringList said;
       QImage rendered;
       const bool ok = RenderWorkPicture(rec, data, &said,

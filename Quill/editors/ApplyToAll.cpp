@@ -249,8 +249,9 @@ void TfrmEdit::ApplyResultArrived(const TApplyJob& job, const TRenderedSlide& re
       }
     }
   }
-  if (spSkinGauge1->maximum() > 0) spSkinGauge1->setValue(++applyGauge_);
-  else ++applyGauge_;
+  // A busy bar (one picture alone) has no value to move to.
+  ++applyGauge_;
+  if (spSkinGauge1->maximum() > 0) spSkinGauge1->setValue(applyGauge_);
   host_.ApplyProgress(applyGauge_, std::max(spSkinGauge1->maximum(), 1));
   PngList->RepaintSlide(job.Index);
 }
