@@ -143,9 +143,13 @@ QString MakeSharedDataFolder(const QString& name) {
 
 namespace {
 
+// The name of a work folder of this user's, as a pattern.
+QString WorkFolderPattern(const QString& prefix) {
+  return QStringLiteral("%1-%2-[0-9a-f]{16}").arg(QRegularExpression::escape(prefix)).arg(uint(::getuid()));
+}
+
 QRegularExpression WorkFolderName(const QString& prefix) {
-  return QRegularExpression(
-      QStringLiteral("^%1-%2-[0-9a-f]{16}$").arg(QRegularExpression::escape(prefix)).arg(uint(::getuid())));
+  return QRegularExpression(QLatin1Char('^') + WorkFolderPattern(prefix) + QLatin1Char('$'));
 }
 
 // True for a folder of ours whose marker names a process that no longer runs.
@@ -198,9 +202,8 @@ int RemoveStaleWorkFolders(const QString& prefix) {
 }
 
 QStringList WorkFoldersNamedIn(const QString& text, const QString& prefix) {
-  const QRegularExpression path(
-      QRegularExpression::escape(QDir::tempPath() + QLatin1Char('/')) +
-      QStringLiteral("%1-%2-[0-9a-f]{16}/").arg(QRegularExpression::escape(prefix)).arg(uint(::getuid())));
+  const QRegularExpression path(QRegularExpression::escape(QDir::tempPath() + QLatin1Char('/')) +
+                                WorkFolderPattern(prefix) + QLatin1Char('/'));
   QStringList found;
   for (auto it = path.globalMatch(text); it.hasNext();) {
     const QString f = it.next().captured();
