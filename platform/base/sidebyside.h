@@ -4,12 +4,17 @@
 
 namespace nv {
 
-// Runs job(0) .. job(count - 1) on the shared pool and returns when all have
-// ended. At most one job fewer than there are processors runs at a time, so
-// work the GUI thread hands to the same pool (Qt's own image conversions of
-// large pictures) still finds a thread; inside a job, those conversions run
-// on the job's own thread instead of waiting for further pool threads.
-// Not to be called from a thread of that pool.
+// How many jobs RunSideBySide runs at a time: one fewer than there are
+// processors, at least one. Work the GUI thread hands to the same pool (Qt's
+// own image conversions of large pictures) still finds a thread.
+int SideBySideLimit();
+
+// Runs job(0) .. job(count - 1) and returns when all have ended: on the
+// calling thread and on up to SideBySideLimit() - 1 threads of the shared
+// pool. Inside a job on a pool thread, Qt's image conversions run on that
+// thread instead of waiting for further pool threads. The calling thread
+// takes jobs too, so a call from a thread of the pool itself, or with every
+// pool thread busy, still ends.
 void RunSideBySide(int count, const std::function<void(int)>& job);
 
 }  // namespace nv

@@ -208,7 +208,9 @@ TEST(ZentorProfiles, ATableCutShortIsRefusedWhole) {
     EXPECT_TRUE(t.Categories.isEmpty());
     EXPECT_TRUE(t.Error.contains(p) && t.Error.contains("cut short")) << t.Error.toStdString();
     // Cut at a line end: the category left without profiles is named.
-    if (i >= 3) EXPECT_TRUE(t.Error.contains("\"Audio\"")) << t.Error.toStdString();
+    if (i >= 3) {
+      EXPECT_TRUE(t.Error.contains("\"Audio\"")) << t.Error.toStdString();
+    }
   }
 }
 

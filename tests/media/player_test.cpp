@@ -111,8 +111,8 @@ TEST_F(Player, EventsComeInOrderAndTheEndOnceThenStandsPausedAtTheStart) {
 }
 
 TEST_F(Player, PausesResumesStepsAndSeeksBackToAnyFrame) {
-  TFFPlayer p;
   TSeen seen;
+  TFFPlayer p;
   p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
   p.SetVideoHook(true);
   TEventLog log(p);
@@ -142,8 +142,10 @@ TEST_F(Player, PausesResumesStepsAndSeeksBackToAnyFrame) {
 }
 
 TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
-  TFFPlayer p;
+  // Declared before the player: its threads write into what the hooks name
+  // until the player is gone.
   TSeen seen;
+  TFFPlayer p;
   p.VideoFilters = "hue=b=0:s=1:H=0";
   p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
   p.SetVideoHook(true);
@@ -161,9 +163,9 @@ TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
 }
 
 TEST_F(Player, EachHookSeesItsFormatAndMayChangeThePicture) {
-  TFFPlayer p;
   std::atomic<int> frames{0}, videos{0}, audios{0}, badAudio{0};
   std::atomic<bool> badFrame{false}, badVideo{false};
+  TFFPlayer p;
   p.OnFrameHook([&](nv::TPlanarPicture& pic, int64_t) {
     if (pic.Width != 160 || pic.Height != 120 || !pic.Data[1] || !pic.Data[2] || pic.Linesize[0] < 160 ||
         pic.Linesize[1] < 80)
@@ -195,8 +197,8 @@ TEST_F(Player, EachHookSeesItsFormatAndMayChangeThePicture) {
 }
 
 TEST_F(Player, TwoPlayersAndAnAudioPlayerSoundAtOnce) {
-  TFFPlayer a, b;
   std::atomic<int> soundA{0}, soundB{0};
+  TFFPlayer a, b;
   a.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++soundA; });
   b.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++soundB; });
   a.SetAudioHook(true);
@@ -270,9 +272,9 @@ TEST_F(Player, ADamagedFileGivesOpenFailed) {
 
 TEST_F(Player, SoundOnlyPlaysToItsEndWithoutPictures) {
   const QString clip = enctest::MakeClip(dir->path(), "sound.mp4", 160, 120, 0.8);
+  std::atomic<int> sound{0};
   TFFPlayer p;
   p.DisableVideo = true;
-  std::atomic<int> sound{0};
   p.OnAudioHook([&](int64_t, int16_t*, int, int, int) { ++sound; });
   p.SetAudioHook(true);
   TEventLog log(p);
@@ -301,10 +303,10 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
            ",fps=25.000,convertfps=true)\nreturn clip.AddBorders(0,4,0,4)\n")
               .toUtf8());
   f.close();
-  TFFPlayer p;
   std::mutex m;
   QImage picture;
   TSeen seen;
+  TFFPlayer p;
   p.OnVideoHook([&](QImage& bmp, int64_t pts) {
     {
       std::lock_guard<std::mutex> g(m);

@@ -1,6 +1,7 @@
 // The slide editor window against a host holding real picture files: what
 // it writes back, and when.
 #include "editor_window_fixture.h"
+#include "platform/base/sidebyside.h"
 
 namespace quill {
 namespace {
@@ -317,29 +318,30 @@ TEST_F(EditorWindow, ThePreviewAreaHasItsDesignedSizeAndGrows) {
   QTRY_VERIFY(e.spSkinPanel2->width() > 900 && e.spSkinPanel2->height() > 600);
 }
 
-// Apply to all renders the other slides side by side.
+// Apply to all renders the other slides side by side, as many at a time as
+// the machine allows: one at a time on one or two processors.
 TEST_F(EditorWindow, ApplyToAllRendersTheSlidesSideBySide) {
-  if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one processor";
   host.dataFolder = dir.filePath(QStringLiteral("data/"));
   for (int i = 3; i < 6; ++i) {
     TMyRec r = host.slides[1];
     r.Id = QStringLiteral("p%1").arg(i);
     host.slides.push_back(r);
   }
+  const int limit = std::min(nv::SideBySideLimit(), 4);  // the four other photo slides
   std::atomic<int> inFlight{0}, most{0};
   host.beforeRender = [&] {
     const int now = ++inFlight;
     for (int m = most; now > m && !most.compare_exchange_weak(m, now);) {
     }
-    // Each render waits, for a while, for another to be going on.
-    QDeadlineTimer deadline(5000);
-    while (most < 2 && !deadline.hasExpired()) QThread::yieldCurrentThread();
+    // Each render waits, for a while, for the others it may run beside.
+    QDeadlineTimer deadline(limit > 1 ? 5000 : 200);
+    while (most < limit && !deadline.hasExpired()) QThread::yieldCurrentThread();
     --inFlight;
   };
   TfrmEdit e(host, edSlide, 0);
   MirrorAndApplyToAll(e);
   QTRY_VERIFY_WITH_TIMEOUT(!e.ApplyToAllRunning(), 30000);
-  EXPECT_GE(most.load(), 2);
+  EXPECT_EQ(most.load(), limit);
   for (size_t i : {1u, 3u, 4u, 5u}) EXPECT_TRUE(host.slides[i].FlipHorizontal) << i;
 }
 

@@ -57,7 +57,9 @@ TEST_F(PictureOverlay, StoredSizesBeyondTheEditorsRangeDrawAtItsLargest) {
     // 2 x 3 pixels at 1000 percent.
     EXPECT_TRUE(QRect(5, 4, 20, 30).contains(Changed(img, Qt::black))) << shape;
     EXPECT_TRUE(Near(img.pixel(15, 19), Qt::green)) << shape;
-    if (shape[0] == '0') EXPECT_EQ(Changed(img, Qt::black), QRect(5, 4, 20, 30));
+    if (shape[0] == '0') {
+      EXPECT_EQ(Changed(img, Qt::black), QRect(5, 4, 20, 30));
+    }
   }
 }
 
