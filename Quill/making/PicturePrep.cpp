@@ -55,9 +55,25 @@ QImage ReadPicture(const QString& file, QStringList* reports) {
   return img;
 }
 
+QImage ReadCappedPicture(const QString& file, QStringList* reports) {
+  // A picture beyond the cap is decoded at the capped size: a JPEG decoder
+  // scales while it decodes, and the turn of a phone photo then moves a
+  // smaller picture.
+  const QSize stored = nv::PictureFileSize(file);
+  const TCap cap = CapSize(stored);
+  if (!stored.isValid() || cap.Percent >= 100) return ReadPicture(file, reports);
+  if (!QFileInfo::exists(file)) {
+    if (reports) reports->append(OpenMissingMessage(file));
+    return {};
+  }
+  QImage img = nv::ReadPictureFile(file, cap.Size);
+  if (img.isNull() && reports) reports->append(FileReadErrorText(file));
+  return img;
+}
+
 nv::TBitmap GetBitmap(const QImage& videoFrame, const QString& file, const TCrop& crop, int mode,
                       QSize outputSize, QStringList* reports) {
-  QImage src = videoFrame.isNull() ? ReadPicture(file, reports) : videoFrame;
+  QImage src = videoFrame.isNull() ? ReadCappedPicture(file, reports) : videoFrame;
   nv::TBitmap bmp;
   if (src.isNull()) {
     bmp.SetSize(std::max(1, outputSize.width()), std::max(1, outputSize.height()));

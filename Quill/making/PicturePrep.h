@@ -24,6 +24,10 @@ struct TCap {
 };
 TCap CapSize(QSize picture);
 
+// A picture file read at its capped size (CapSize of its turned size); the
+// cap is the same, so crops given on the capped picture stay where they are.
+QImage ReadCappedPicture(const QString& file, QStringList* reports);
+
 // The fixed message of a picture that cannot be decoded (a missing file
 // says OpenMissingMessage of the lists unit).
 QString FileReadErrorText(const QString& file);

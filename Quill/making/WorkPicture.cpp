@@ -31,7 +31,7 @@ bool RenderWorkPicture(TMyRec& rec, const QString& dataFolder, QStringList* repo
     report(lang::Messages_BadSlideId.arg(rec.Id));
     return false;
   }
-  const QImage source = ReadPicture(rec.OriginalImageFileName, reports);
+  const QImage source = ReadCappedPicture(rec.OriginalImageFileName, reports);
   if (source.isNull()) return false;
 
   // The crop is given on the capped picture; an empty rectangle is no crop.

@@ -9,6 +9,7 @@
 
 #include "Quill/core/MyRec.h"
 #include "Quill/making/OutputOverlays.h"
+#include "Quill/making/PicturePrep.h"
 #include "Quill/render/overlaystrings.h"
 
 #include "Quill/making/WorkPicture.h"
@@ -125,6 +126,46 @@ TEST(WorkPicture, APhoneTurnedPhotoIsCroppedUpright) {
   ASSERT_TRUE(RenderWorkPicture(r, dir.path() + "/data/", &reports, {}, &out));
   EXPECT_EQ(QSize(r.ImageSizeW, r.ImageSizeH), QSize(300, 400));
   EXPECT_TRUE(reports.isEmpty());
+}
+
+// A photo beyond the size cap is read at the capped size; the crop, given on
+// the capped picture as the editor shows it, keeps its place, turned or not.
+TEST(WorkPicture, APhotoBeyondTheCapIsReadAtItsCappedSize) {
+  QTemporaryDir dir;
+  const struct {
+    QSize seen;
+    int orientation;
+  } cases[] = {{{1200, 3200}, 6}, {{4400, 1000}, 1}, {{1000, 4400}, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const QString src = dir.filePath(QStringLiteral("big%1.jpg").arg(c.orientation));
+    ASSERT_TRUE(
+        fixture::WriteOrientedJpeg(src, fixture::Quarters(c.seen.width(), c.seen.height()), c.orientation));
+    const QSize capped = CapSize(c.seen).Size;
+    ASSERT_LT(capped.width(), c.seen.width());
+    TMyRec r;
+    r.Id = "Pictrues1";
+    r.OriginalImageFileName = r.ImageFileName = src;
+    r.FlipHorizontal = true;  // an edit, so the slide gets a work picture
+    QStringList reports;
+    QImage out;
+    ASSERT_TRUE(RenderWorkPicture(r, dir.path() + "/data/", &reports, {}, &out));
+    EXPECT_EQ(out.size(), capped);
+    EXPECT_EQ(fixture::QuartersUpright(out.mirrored(true, false)), "");
+    // The bottom-right quarter of the capped picture, cropped.
+    r.FlipHorizontal = false;
+    r.CutImageMode = 0;
+    r.CutX = capped.width() / 2;
+    r.CutY = capped.height() / 2;
+    r.CutWidth = capped.width() / 2;
+    r.CutHeight = capped.height() / 2;
+    ASSERT_TRUE(RenderWorkPicture(r, dir.path() + "/data/", &reports, {}, &out));
+    EXPECT_EQ(out.size(), capped / 2);
+    for (QPoint p :
+         {QPoint(out.width() / 10, out.height() / 10), QPoint(out.width() * 9 / 10, out.height() * 9 / 10)})
+      EXPECT_TRUE(Near(out.pixel(p), qRgb(255, 255, 0), 60)) << p.x() << "," << p.y();
+    EXPECT_TRUE(reports.isEmpty());
+  }
 }
 
 TEST(WorkPicture, ABadSourceOrIdentifierChangesNothing) {
