@@ -62,6 +62,7 @@ void TfrmQuill::CreateImageList() {
   frmImageList = new TfrmImageList();
   frmImageList->ImageAlphaBg = ImageAlphaBg;
   frmImageList->Confirm = [this](const QString& text) { return Prompts().Ask(text, false) == TAnswer::Yes; };
+  frmImageList->HasSelectedResolution = [this] { return hasSelectedResolution; };
   PanelList->DockImageList(frmImageList);
   frmImageList->show();
   TfrmImageList* g = frmImageList;

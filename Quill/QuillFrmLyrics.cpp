@@ -17,7 +17,8 @@ class TLyricsHost : public ILyricSettingsHost, public ILrcFrmHost {
 
   // The command.
   bool HasSelectedResolution() const override { return w_.hasSelectedResolution; }
-  void OpenOutputSettings() override { w_.btnSettingsClick(&w_); }
+  // The first choice of the output size: the reduced form.
+  void OpenOutputSettings() override { w_.btnSettingsClick(nullptr); }
   int MusicCount() const override { return w_.MusicList->vsttree1->topLevelItemCount(); }
   TMyRec* FirstSelectedMusic() override {
     QTreeWidget* tree = w_.MusicList->vsttree1;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ using nv::ui::PngImageView;
 namespace suite = nv::suite;
 
 namespace {
+
+// How often a shown window is looked at for its frame, 50 ms apart.
+constexpr int kFrameWaits = 40;
 
 // Module executables beside the hub.
 const QString kConverterFile = QStringLiteral("Zentor");
@@ -46,6 +50,10 @@ TfrmHome::TfrmHome(const QString& programFolder, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmHome"));
   setFixedSize(786, 456);
+  frameWait_ = new QTimer(this);
+  frameWait_->setSingleShot(true);
+  frameWait_->setInterval(50);
+  connect(frameWait_, &QTimer::timeout, this, &TfrmHome::PlaceFrameOnceFramed);
   CreateParams();
   FormCreate(programFolder);
   if (QScreen* s = screen()) {
@@ -216,20 +224,67 @@ void TfrmHome::WMActivateMe() {
   activateWindow();
 }
 
-void TfrmHome::WMHideWin() { hide(); }
+void TfrmHome::WMHideWin() {
+  FrameMargins();  // the frame goes with the window: its margins are kept
+  hide();
+}
+
+QMargins TfrmHome::FrameMargins() {
+  if (const QWindow* h = windowHandle(); h && isVisible() && !h->frameMargins().isNull())
+    knownMargins_ = h->frameMargins();
+  return knownMargins_;
+}
 
 void TfrmHome::WMShowWin(qint32 left, qint32 top) {
-  // Only moves, and only to where the whole window stays on the desktop; the
-  // hub shows itself when the module's process ends.
+  // Only moves, and only to where the whole window, caption bar included,
+  // stays on the desktop; the hub shows itself when the module's process ends.
   QRect desk(0, 0, width(), height());
   if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
     desk = s->availableVirtualGeometry();
-  const QSize frame = frameGeometry().size();
+  // Placed by its frame. A hidden window has none (the window system takes
+  // it away), so the margins it last had stand in until it is framed again.
+  const QMargins m = FrameMargins();
+  const QSize frame = size().grownBy(m);
   // Negative places become 0 as they always did, large ones the far edge.
   const qint64 minLeft = std::max(0, desk.left()), minTop = std::max(0, desk.top());
   const qint64 maxLeft = std::max<qint64>(minLeft, qint64(desk.left()) + desk.width() - frame.width());
   const qint64 maxTop = std::max<qint64>(minTop, qint64(desk.top()) + desk.height() - frame.height());
-  move(int(std::clamp<qint64>(left, minLeft, maxLeft)), int(std::clamp<qint64>(top, minTop, maxTop)));
+  const QPoint at(int(std::clamp<qint64>(left, minLeft, maxLeft)),
+                  int(std::clamp<qint64>(top, minTop, maxTop)));
+  // The inner area, placed directly: a hidden window's own idea of its
+  // frame is the nothing it has now.
+  setGeometry(QRect(at + QPoint(m.left(), m.top()), size()));
+  pendingFrameAt_ = at;
+  frameWaits_ = 0;
+  PlaceFrameOnceFramed();
+}
+
+void TfrmHome::PlaceFrameOnceFramed() {
+  if (!pendingFrameAt_ || !isVisible()) return;
+  const QWindow* h = windowHandle();
+  if (!h || h->frameMargins().isNull()) {
+    // The window system frames a shown window a moment later; one without
+    // frames leaves it as placed.
+    if (frameWaits_++ < kFrameWaits) frameWait_->start();
+    else pendingFrameAt_.reset();
+    return;
+  }
+  // Once, with the frame it was given, so the user may move it freely later.
+  const QPoint at = *pendingFrameAt_;
+  pendingFrameAt_.reset();
+  frameWait_->stop();
+  FrameMargins();
+  if (frameGeometry().topLeft() != at) move(at);
+}
+
+void TfrmHome::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  PlaceFrameOnceFramed();
+}
+
+void TfrmHome::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  PlaceFrameOnceFramed();
 }
 
 void TfrmHome::WMCloseWin() { QCoreApplication::quit(); }

@@ -6,8 +6,12 @@
 #include "platform/ui/pngimageview.h"
 
 #include <QLabel>
+#include <QMargins>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace hub {
 
@@ -72,6 +76,8 @@ class TfrmHome : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void CreateParams();
@@ -79,8 +85,17 @@ class TfrmHome : public QWidget {
   void SetupImages();
   void WireButton(nv::ui::PngImageView* button);
   void ShowAfterModule();
+  // The margins of the frame the window system gives the window: its own
+  // while it is framed, else the last it had.
+  QMargins FrameMargins();
+  // Once shown and framed again, the frame goes where it was asked to.
+  void PlaceFrameOnceFramed();
 
   nv::suite::WindowClass* windowClass_ = nullptr;
+  QMargins knownMargins_;
+  std::optional<QPoint> pendingFrameAt_;  // placed while unframed
+  QTimer* frameWait_ = nullptr;  // looks again for the frame of the shown window
+  int frameWaits_ = 0;
 };
 
 }  // namespace hub

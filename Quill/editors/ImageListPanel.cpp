@@ -105,7 +105,8 @@ void TGridPanel::mousePressEvent(QMouseEvent* e) {
   // The description badge opens the description editor.
   if (!grid_->SlotIsVideo(slot) && BadgeRect(slot).contains(pos) &&
       (!grid_->Description(slot).isEmpty() || slot == hoverSlot_)) {
-    if (grid_->hasSelectedResolution) emit grid_->EditRequested(slot + kDescriptionId);
+    if (!grid_->HasSelectedResolution || grid_->HasSelectedResolution())
+      emit grid_->EditRequested(slot + kDescriptionId);
     else emit grid_->SettingsRequested();
     return;
   }

@@ -83,7 +83,8 @@ class TfrmImageList : public QWidget {
   // rendered), by file name; ShowImage takes them instead of reading those
   // files again.
   QHash<QString, TThumbnail> MadeThumbnails;
-  bool hasSelectedResolution = true;  // the window has an output size
+  // Whether the window has an output size yet (unset: it has).
+  std::function<bool()> HasSelectedResolution;
   QImage ImageAlphaBg;  // behind transparent pictures
   QImage VideoBadge;  // the strip of video thumbnails
   // Answers the removal question of the hover bar (Yes = true).

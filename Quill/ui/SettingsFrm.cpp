@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -210,6 +211,19 @@ void TfrmSettings::SetParams(const QString& str) {
   LoadChoices(cboVEncoder, f.VCodecList, f.VCodec);
   LoadChoices(cboFrameRate, f.RateList, f.Rate);
   LoadChoices(cboAEncoder, f.ACodecList, f.ACodec);
+  // The custom fields show only with the custom entry, holding the size it
+  // stands for: the profile's own when that is not on the list. Nothing is
+  // kept until OK.
+  const bool custom = cboFrameSize->currentText().contains(QLatin1Char('.'));
+  if (custom) {
+    int w = 0, h = 0;
+    const bool own = ParseFrameSize(f.Size, &w, &h) && w >= edtWidth->minimum() && w <= edtWidth->maximum() &&
+                     h >= edtHeight->minimum() && h <= edtHeight->maximum();
+    const QSignalBlocker keepW(edtWidth), keepH(edtHeight);
+    edtWidth->setValue(own ? w : s_.Settings.CustomWidth);
+    edtHeight->setValue(own ? h : s_.Settings.CustomHeight);
+  }
+  SetCustomSizeVisible(custom);
 }
 
 void TfrmSettings::ShowCustomSize(bool on) {
@@ -217,6 +231,10 @@ void TfrmSettings::ShowCustomSize(bool on) {
     edtWidth->setValue(s_.Settings.CustomWidth);
     edtHeight->setValue(s_.Settings.CustomHeight);
   }
+  SetCustomSizeVisible(on);
+}
+
+void TfrmSettings::SetCustomSizeVisible(bool on) {
   for (QWidget* w : std::initializer_list<QWidget*>{edtWidth, edtHeight, spSkinStdLabel1}) w->setVisible(on);
 }
 
@@ -251,8 +269,9 @@ void TfrmSettings::edtHeightChange() { s_.Settings.CustomHeight = edtHeight->val
 void TfrmSettings::btnOKClick() {
   const TProfileFields current = ParseProfile(s_.State.Profile);
   QString sizeText = cboFrameSize->currentText();
-  if (sizeText.contains(QLatin1Char('.')))
-    sizeText = QString::asprintf("%d*%d", s_.Settings.CustomWidth, s_.Settings.CustomHeight);
+  const bool custom = sizeText.contains(QLatin1Char('.'));
+  // The custom size is the one its fields show.
+  if (custom) sizeText = QString::asprintf("%d*%d", edtWidth->value(), edtHeight->value());
   if (sizeText.contains(QLatin1Char('('))) sizeText = sizeText.left(sizeText.indexOf(QLatin1Char('(')));
   sizeText = sizeText.trimmed();
   const int levelIndex = std::clamp(cmbVClass->currentIndex(), 0, 3);
@@ -272,6 +291,10 @@ void TfrmSettings::btnOKClick() {
     return;
   }
   CloseID = 1;
+  if (custom) {
+    s_.Settings.CustomWidth = edtWidth->value();
+    s_.Settings.CustomHeight = edtHeight->value();
+  }
   if (s_.hasSelectedResolution) *s_.hasSelectedResolution = true;
   s_.State.Profile = profile;
   const int row = s_.Settings.ProfileIndex;

@@ -65,6 +65,7 @@ class TfrmSettings : public QDialog {
  private:
   void FormClose();
   void ShowCustomSize(bool on);
+  void SetCustomSizeVisible(bool on);
   TOutputSession& s_;
   bool withSender_;
   bool activated_ = false;

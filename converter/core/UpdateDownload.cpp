@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "converter/core/Languages.h"
 #include "platform/base/paths.h"
+#include "platform/base/savefile.h"
 
 namespace zentor {
 
@@ -28,6 +30,19 @@ TUpdateDownload::~TUpdateDownload() { delete http_; }
 
 QString TUpdateDownload::ProgramFileName(const QString& folder) {
   return nv::IncludeTrailingPathDelimiter(folder) + QStringLiteral("Update");
+}
+
+QString TUpdateDownload::PlanFileName(const QString& folder) {
+  return nv::IncludeTrailingPathDelimiter(folder) + QStringLiteral("Update.plan");
+}
+
+void TUpdateDownload::RemoveParts(const QString& folder) {
+  // Only the names the plan gives its parts: the size and the part number.
+  static const QRegularExpression partName(QStringLiteral("^[0-9]+\\.tmp$"));
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden))
+    if (partName.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+  QFile::remove(PlanFileName(folder));
 }
 
 bool TUpdateDownload::VerifyProgram(const QString& file, const TUpdateSource& source, QString* error) {
@@ -65,8 +80,20 @@ bool TUpdateDownload::Start(QString* error) {
   if (plan_.isEmpty()) return fail(lang::Messages_UpdateNotSplit.arg(source_.ThreadCount));
   if (!QDir().mkpath(folder_)) return fail(lang::Messages_FolderNotMade.arg(folder_));
   QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  resuming_ = true;
+  // Parts are named by the size and their number only: those of another
+  // part count or another program of the same size would join wrong bytes.
+  const QByteArray planText = QByteArray::number(source_.Size) + ' ' +
+                              QByteArray::number(source_.ThreadCount) + ' ' + source_.Sha256.toHex() + '\n';
+  QFile planFile(PlanFileName(folder_));
+  resuming_ = planFile.open(QIODevice::ReadOnly) && planFile.read(planText.size() + 1) == planText;
+  planFile.close();
   for (const TDownloadPart& p : plan_) resuming_ = resuming_ && QFileInfo::exists(p.FileName);
+  if (!resuming_) {
+    RemoveParts(folder_);
+    QString why;
+    if (!nv::SaveFileWhole(PlanFileName(folder_), planText, &why))
+      return fail(lang::Messages_PartNotWritten.arg(PlanFileName(folder_)) + ": " + why);
+  }
   parts_.clear();
   errors_.clear();
   finished_ = 0;
@@ -126,6 +153,10 @@ void TUpdateDownload::PartDone(int index, bool ok, const QString& error) {
   running_ = false;
   if (cancelled_) return;
   if (!errors_.isEmpty()) {
+    // Kept for a resume only when some part has bytes to resume from.
+    bool someBytes = false;
+    for (const auto& p : parts_) someBytes = someBytes || QFileInfo(p->Plan.FileName).size() > 0;
+    if (!someBytes) RemoveParts(folder_);
     emit Finished(false, lang::Messages_UpdateNotDownloaded + "\n" + errors_.join('\n'));
     return;
   }
@@ -148,6 +179,7 @@ bool TUpdateDownload::Join(QString* error) {
       if (!in.open(QIODevice::ReadOnly)) {
         *error = lang::Messages_UpdatePartMissing;
         out.remove();
+        RemoveParts(folder_);
         return false;
       }
       while (!in.atEnd()) {
@@ -166,7 +198,7 @@ bool TUpdateDownload::Join(QString* error) {
     }
   }
   // The parts are joined: they go whether or not the program passes.
-  for (const auto& p : parts_) QFile::remove(p->Plan.FileName);
+  RemoveParts(folder_);
   if (!VerifyProgram(target, source_, error)) {
     QFile::remove(target);
     *error += lang::Messages_UpdateNothingKept;

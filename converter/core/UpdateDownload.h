@@ -1,10 +1,12 @@
 #pragma once
 // The multi-part download of an update program, without a window: every
 // part is one ranged request (all at once, on the calling thread's event
-// loop), written to its part file; a later download of the same size with
-// every part file present resumes them. When all parts came whole, they are
-// joined into the program file, which is kept only when its size and
-// SHA-256 are the announced ones and it is a program for this system.
+// loop), written to its part file. The plan of the parts (size, part count,
+// digest) is kept beside them: a later download of the same plan with every
+// part file present resumes them, any other plan starts afresh without the
+// old parts. When all parts came whole, they are joined into the program
+// file, which is kept only when its size and SHA-256 are the announced ones
+// and it is a program for this system.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -31,6 +33,10 @@ class TUpdateDownload : public QObject {
   ~TUpdateDownload() override;
 
   static QString ProgramFileName(const QString& folder);
+  // The plan the part files of the folder were written for.
+  static QString PlanFileName(const QString& folder);
+  // Removes the part files of the folder and their plan.
+  static void RemoveParts(const QString& folder);
   // True when the program file is there with the announced size and digest.
   static bool VerifyProgram(const QString& file, const TUpdateSource& source, QString* error = nullptr);
 
@@ -42,7 +48,7 @@ class TUpdateDownload : public QObject {
   // Starts every part; false (with Finished not emitted) when the plan or
   // the folder is not possible, with *error.
   bool Start(QString* error = nullptr);
-  // Ends every request; the part files stay for a later resume.
+  // Ends every request; the part files and their plan stay for a later resume.
   void Cancel();
 
   bool Resuming() const { return resuming_; }
@@ -54,7 +60,8 @@ class TUpdateDownload : public QObject {
  signals:
   // Once, after the last part ended (not after a cancel): ready when the
   // verified program file is in the folder; else message says why and
-  // nothing of a bad program is kept.
+  // nothing of a bad program is kept. The parts stay only when a part
+  // failed and the others hold bytes to resume.
   void Finished(bool ready, const QString& message);
 
  private:

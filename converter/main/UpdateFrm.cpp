@@ -64,7 +64,9 @@ void TfrmUpdate::StartDownload() {
   Download = new TUpdateDownload(src, host_.UpdateFolder, this);
   Download->SetProxy(host_.Proxy);
   if (Download->AlreadyComplete()) {
-    // The verified program is already there: the window closes by itself.
+    // The verified program is already there: the window closes by itself,
+    // and parts of an earlier attempt have nothing left to give.
+    TUpdateDownload::RemoveParts(host_.UpdateFolder);
     Timer1->stop();
     btnCancel->hide();
     UpdateReady = true;

@@ -80,7 +80,9 @@ void TfrmMain::CheckUpdateTerminate(bool answered) {
   if (!failed) {
     if (!r.Newer) {
       if (!AutomaticCheck) ShowInformation(lang::Dialog_LasterVer, caption);
+      // Nothing newer: an earlier update and its unfinished parts are spent.
       QFile::remove(TUpdateDownload::ProgramFileName(UpdateFolder));
+      TUpdateDownload::RemoveParts(UpdateFolder);
       QDir().rmdir(UpdateFolder);
     } else if (Ask(nv::Format(lang::Dialog_NewVer, kApplicationTitle), caption)) {
       TUpdateHost host;

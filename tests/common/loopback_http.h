@@ -20,6 +20,7 @@ class TLoopbackHttp : public QObject {
     int Status = 200;
     bool Ranges = true;  // answer a Range header with 206
     qint64 CutAfter = -1;  // send only this many body bytes, then close
+    bool HoldAfterCut = false;  // after CutAfter bytes keep the connection open, silent
     bool Silent = false;  // never answer
     int TrickleMs = 0;  // > 0: one body byte each this many ms
   };
@@ -79,7 +80,7 @@ class TLoopbackHttp : public QObject {
       }
       const QByteArray cr =
           QStringLiteral("Content-Range: bytes %1-%2/%3\r\n").arg(a).arg(b).arg(r.Body.size()).toLatin1();
-      Send(s, 206, "Partial Content", cr, r.Body.mid(a, b - a + 1), r.CutAfter);
+      Send(s, 206, "Partial Content", cr, r.Body.mid(a, b - a + 1), r.CutAfter, r.HoldAfterCut);
       return;
     }
     if (r.TrickleMs > 0) {
@@ -103,13 +104,13 @@ class TLoopbackHttp : public QObject {
     t->start(everyMs);
   }
   static void Send(QTcpSocket* s, int status, const QByteArray& reason, const QByteArray& extra,
-                   const QByteArray& body, qint64 cutAfter) {
+                   const QByteArray& body, qint64 cutAfter, bool hold = false) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" + extra +
                       "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
     s->write(head);
     s->write(cutAfter >= 0 ? body.left(cutAfter) : body);
     s->flush();
-    s->disconnectFromHost();
+    if (!(hold && cutAfter >= 0)) s->disconnectFromHost();
   }
   QTcpServer server_;
   QHash<QTcpSocket*, QByteArray> buffers_;

@@ -130,11 +130,18 @@ TEST(ZentorOnline, FailedCheckSaysSoOnceAndTriesTheSecondHostSilently) {
   ASSERT_TRUE(WaitFor([&] { return w.BannerHidden; }));
   EXPECT_EQ(srv.update.Requests.size(), 1);
   EXPECT_TRUE(rw.messages.isEmpty());
-  // From the menu, now on the second host: the answer is shown.
+  // From the menu, now on the second host: the answer is shown. Parts of
+  // an update never finished are spent with it, and the folder goes.
+  ASSERT_TRUE(QDir().mkpath(w.UpdateFolder));
+  for (const char* name : {"10001.tmp", "10002.tmp", "Update.plan"}) {
+    QFile part(w.UpdateFolder + name);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  }
   w.menuCheckforupdates->trigger();
   ASSERT_TRUE(WaitFor([&] { return !rw.messages.isEmpty(); }));
   EXPECT_EQ(rw.messages, QStringList{lang::Dialog_LasterVer});
   EXPECT_EQ(srv.update2.Requests.size(), 2);
+  EXPECT_FALSE(QFileInfo::exists(w.UpdateFolder)) << QDir(w.UpdateFolder).entryList().join(' ').toStdString();
   // With the banner hidden, the progress window has no banner row.
   w.Options.ShowRTPreview = true;
   rw.AddItem("a");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "converter/core/Languages.h"
@@ -34,9 +35,9 @@ struct UpdaterRun {
 
   UpdaterRun() { server.Resources["/setup.run"].Body = body; }
 
-  // Runs the window as the update check does, until it is finished or closed.
+  // Opens the window as the update check does.
   QStringList questions;
-  std::unique_ptr<TfrmUpdate> Run(int parts = 3) {
+  std::unique_ptr<TfrmUpdate> Open(int parts) {
     TUpdateHost host;
     host.UpdateFolder = folder;
     host.OpenProductPage = [this] { ++productPages; };
@@ -50,6 +51,11 @@ struct UpdaterRun {
     w->UpdateSize = 1000;
     w->UpdateSha256 = digest;
     w->show();
+    return w;
+  }
+  // Runs the window until it is finished or closed.
+  std::unique_ptr<TfrmUpdate> Run(int parts = 3) {
+    auto w = Open(parts);
     QElapsedTimer t;
     t.start();
     while (!w->btnFinish->isVisible() && w->isVisible() && t.elapsed() < 60000)
@@ -80,12 +86,16 @@ TEST(Updater, DownloadsThreePartsAndJoinsThem) {
   EXPECT_EQ(run.productPages, 0);
 
   // The verified program already there: nothing is asked of the server and
-  // the window closes by itself.
+  // the window closes by itself; a part left by another attempt goes.
   run.server.RangeHeaders.clear();
+  QFile stale(QDir(run.folder).filePath("10002.tmp"));
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
   auto again = run.Run();
   EXPECT_TRUE(again->UpdateReady);
   EXPECT_FALSE(again->isVisible());
   EXPECT_TRUE(run.server.RangeHeaders.isEmpty());
+  EXPECT_EQ(run.Files(), QStringList{"Update"});
 }
 
 TEST(Updater, ResumesAfterACut) {
@@ -94,8 +104,9 @@ TEST(Updater, ResumesAfterACut) {
   auto w = run.Run();
   EXPECT_FALSE(w->UpdateReady);
   EXPECT_NE(w->Label1->text(), lang::Update_Finished);
-  EXPECT_EQ(run.Files(), QStringList({"10001.tmp", "10002.tmp", "10003.tmp"}));
-  for (const QString& f : run.Files()) EXPECT_EQ(QFileInfo(QDir(run.folder).filePath(f)).size(), 100);
+  EXPECT_EQ(run.Files(), QStringList({"10001.tmp", "10002.tmp", "10003.tmp", "Update.plan"}));
+  for (const QString& f : run.Files().filter(".tmp"))
+    EXPECT_EQ(QFileInfo(QDir(run.folder).filePath(f)).size(), 100);
   w->btnFinish->click();  // a failed download leads to the product page
   EXPECT_EQ(run.productPages, 1);
 
@@ -111,6 +122,57 @@ TEST(Updater, ResumesAfterACut) {
   QFile f(TUpdateDownload::ProgramFileName(run.folder));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), run.body);
+}
+
+// A download cancelled half-way, then offered again in another plan (five
+// parts then three; another program of the same size): nothing of the old
+// parts is resumed and none of them stays.
+TEST(Updater, AnotherPlanStartsAfreshAndLeavesNoOldPart) {
+  const struct {
+    const char* name;
+    int before;  // parts of the cancelled download; it is offered again in three
+    bool otherProgram;
+  } cases[] = {{"five parts, then three", 5, false}, {"another program of the same size", 3, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UpdaterRun run;
+    auto& res = run.server.Resources["/setup.run"];
+    res.CutAfter = 100;
+    res.HoldAfterCut = true;
+    {
+      auto w = run.Open(k.before);
+      QElapsedTimer t;
+      t.start();
+      while ((!w->Download || w->Download->Received() < 100 * k.before) && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      ASSERT_EQ(w->Download->Received(), 100 * k.before);
+      w->btnCancel->click();
+      EXPECT_FALSE(w->isVisible());
+    }
+    const QStringList parts = run.Files().filter(QRegularExpression("\\.tmp$"));
+    ASSERT_EQ(parts.size(), k.before);
+    for (const QString& f : parts) EXPECT_EQ(QFileInfo(QDir(run.folder).filePath(f)).size(), 100);
+
+    if (k.otherProgram) {
+      run.body[999] = char(run.body[999] ^ 0x5a);
+      run.digest = QCryptographicHash::hash(run.body, QCryptographicHash::Sha256);
+      res.Body = run.body;
+    }
+    res.CutAfter = -1;
+    res.HoldAfterCut = false;
+    run.server.RangeHeaders.clear();
+    auto w = run.Run(3);
+    EXPECT_FALSE(w->ResumeDown);
+    // Every part from its start.
+    EXPECT_EQ(run.Ranges(), QStringList({"bytes=0-332", "bytes=333-665", "bytes=666-999"}));
+    EXPECT_TRUE(w->UpdateReady) << w->Label1->text().toStdString();
+    QFile f(TUpdateDownload::ProgramFileName(run.folder));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray joined = f.readAll();
+    EXPECT_EQ(joined, run.body);
+    EXPECT_EQ(QCryptographicHash::hash(joined, QCryptographicHash::Sha256), run.digest);
+    EXPECT_EQ(run.Files(), QStringList{"Update"});
+  }
 }
 
 TEST(Updater, CancelAsksTwiceAndKeepsThePartsForLater) {
@@ -139,7 +201,7 @@ TEST(Updater, CancelAsksTwiceAndKeepsThePartsForLater) {
   ASSERT_EQ(run.questions.size(), 2);
   EXPECT_EQ(run.questions[0], lang::Update_Confirmation);
   EXPECT_EQ(run.productPages, 1);  // Yes to the second question opens the product page
-  EXPECT_EQ(run.Files(), QStringList({"10001.tmp", "10002.tmp"}));
+  EXPECT_EQ(run.Files(), QStringList({"10001.tmp", "10002.tmp", "Update.plan"}));
 }
 
 // The download ends while "really cancel?" is open; Yes, then No to the
@@ -185,7 +247,8 @@ TEST(Updater, RefusedDownloadsKeepNoProgram) {
     QStringList left;  // files left in the update folder
   };
   const Case cases[] = {
-      {"server ignores ranges", false, false, false, {"10001.tmp", "10002.tmp", "10003.tmp"}},
+      // Nothing came to resume from: no part stays.
+      {"server ignores ranges", false, false, false, {}},
       {"digest mismatch", true, true, false, {}},
       {"not a program", true, false, true, {}},
   };

@@ -198,14 +198,16 @@ TEST_F(HubWindowTest, ModuleGetsTheHubHandleAndTheHubFollowsIt) {
   EXPECT_EQ(log[4], QStringLiteral("sent 869,1,1 ok"));
   EXPECT_EQ(log[5], QStringLiteral("sent 86A,-20,5 ok"));
   EXPECT_EQ(log[6], QStringLiteral("sent 868,1,1 ok"));
-  // Moved to (0, 5), still hidden, also after the activation of a second hub start.
+  // Its frame moved to (0, 5), still hidden, also after the activation of a
+  // second hub start.
   EXPECT_FALSE(home->isVisible());
   EXPECT_EQ(home->pos(), QPoint(0, 5));
   EXPECT_EQ(ended.count(), 0);
   OpenGate(QStringLiteral("Zentor"));
   ASSERT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
   EXPECT_TRUE(home->isVisible());
-  EXPECT_EQ(home->pos(), QPoint(0, 5));
+  EXPECT_EQ(home->frameGeometry().topLeft(), QPoint(0, 5));
+  EXPECT_GT(home->geometry().top(), 5);  // the caption bar above the inner area, on the screen
 }
 
 TEST_F(HubWindowTest, TwoLaunchesEachShowTheHubWhenTheirProcessEnds) {
@@ -255,10 +257,15 @@ TEST_F(HubWindowTest, MalformedFrameIsIgnored) {
   EXPECT_FALSE(home->isVisible());
 }
 
-// A place from a module keeps the whole hub on the desktop.
-TEST_F(HubWindowTest, MovesStayOnTheDesktop) {
+// A place from a module is the place of the hub's frame, caption bar
+// included, and keeps the whole frame on the desktop. The module sends it
+// while the hub is hidden; the hub shows itself there when the module ends.
+TEST_F(HubWindowTest, MovesPlaceTheFrameOnTheDesktop) {
   const QRect desk = home->screen()->availableVirtualGeometry();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(home.get()));
   const QSize frame = home->frameGeometry().size();
+  const QPoint inner = home->geometry().topLeft() - home->frameGeometry().topLeft();
+  ASSERT_GT(inner.y(), 0) << "the platform frames its windows";
   const struct {
     qint32 x, y;
     QPoint want;
@@ -269,10 +276,20 @@ TEST_F(HubWindowTest, MovesStayOnTheDesktop) {
       {INT32_MIN, 100000, {0, desk.bottom() + 1 - frame.height()}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    home->WMHideWin();
     home->WMShowWin(c.x, c.y);
-    EXPECT_EQ(home->pos(), c.want) << c.x << "," << c.y;
-    EXPECT_TRUE(desk.contains(home->frameGeometry())) << c.x << "," << c.y;
+    EXPECT_EQ(home->geometry().topLeft(), c.want + inner);
+    home->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(home.get()));
+    EXPECT_EQ(home->frameGeometry().topLeft(), c.want);
+    EXPECT_EQ(home->geometry().topLeft(), c.want + inner);
+    EXPECT_TRUE(desk.contains(home->frameGeometry()));
   }
+  // Shown, the hub is the user's to move: it stays where it was dragged.
+  home->move(40, 60);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(home->frameGeometry().topLeft(), QPoint(40, 60));
 }
 
 TEST_F(HubWindowTest, ActivationRestoresAVisibleHub) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,6 +223,52 @@ TEST(QuillSettingsDialog, ReducedFormWithoutSender) {
   EXPECT_FALSE(dlg.cboFrameSize->isHidden());
   EXPECT_FALSE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(dlg.windowTitle(), lang::fxChooseFormat);
+}
+
+// The custom fields show only with the custom entry, in both forms, and
+// hold the size the entry stands for: the kept custom size when it is
+// chosen, the profile's own when that is not on the list. OK takes what
+// they show.
+TEST(QuillSettingsDialog, CustomFieldsShowOnlyWithTheirEntryAndHoldTheChosenSize) {
+  for (const bool withSender : {true, false}) {
+    SCOPED_TRACE(withSender ? "opened by a button" : "first choice");
+    {
+      Session t;
+      TfrmSettings dlg(t.s, withSender);
+      EXPECT_EQ(dlg.cboFrameSize->currentText(), "1280*720(16:9)");
+      EXPECT_FALSE(dlg.edtWidth->isVisibleTo(&dlg));
+      EXPECT_FALSE(dlg.spSkinStdLabel1->isVisibleTo(&dlg));
+      QTest::keyClick(dlg.cboFrameSize, Qt::Key_End);  // "自定义..."
+      EXPECT_TRUE(dlg.edtWidth->isVisibleTo(&dlg));
+      EXPECT_EQ(dlg.edtWidth->value(), 1280);
+      EXPECT_EQ(dlg.edtHeight->value(), 852);
+      QTest::keyClick(dlg.cboFrameSize, Qt::Key_Home);
+      EXPECT_FALSE(dlg.edtWidth->isVisibleTo(&dlg));
+    }
+    {
+      // A profile of its own sizes offers no custom entry.
+      Session t(1);
+      TfrmSettings dlg(t.s, withSender);
+      EXPECT_FALSE(dlg.edtWidth->isVisibleTo(&dlg));
+    }
+    {
+      // The profile holds a size that is not on the list.
+      Session t;
+      t.state.Profile = "MP4||mp4&mp4@1000*600&MPEG4&25&AAC&3+&MPEG4|H264&&AAC|MP3";
+      TfrmSettings dlg(t.s, withSender);
+      EXPECT_EQ(dlg.cboFrameSize->currentText(), QString::fromUtf8(kCustomSizeItem));
+      EXPECT_TRUE(dlg.edtWidth->isVisibleTo(&dlg));
+      EXPECT_EQ(dlg.edtWidth->value(), 1000);
+      EXPECT_EQ(dlg.edtHeight->value(), 600);
+      EXPECT_EQ(t.settings.CustomWidth, 1280);  // kept only by OK
+      dlg.btnOKClick();
+      EXPECT_TRUE(t.state.Profile.contains("@1000*600&")) << t.state.Profile.toStdString();
+      EXPECT_EQ(t.settings.CustomWidth, 1000);
+      EXPECT_EQ(t.settings.CustomHeight, 600);
+      EXPECT_EQ(t.saved, QStringList({"CustomWidth=1000", "CustomHeight=600"}));
+      EXPECT_EQ(dlg.SelectedSizeText(), QString::fromUtf8("1000*600(自)"));
+    }
+  }
 }
 
 // ---------------------------------------------------------------- choice

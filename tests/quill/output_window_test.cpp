@@ -8,23 +8,32 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "Quill/QuillFrm.h"
+#include "Quill/editors/ImageListPanel.h"
+#include "Quill/editors/ImageListUnit.h"
 #include "Quill/lists/AlbumSettings.h"
 #include "Quill/profiles/ProfileString.h"
 #include "Quill/profiles/ProfileTable.h"
+#include "Quill/ui/MusicList.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/OutputSession.h"
 #include "Quill/ui/SelectFrm.h"
 #include "Quill/ui/SettingsFrm.h"
+#include "Quill/ui/SlideArea.h"
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
+#include "quill_media_util.h"
 #include "quill_test_util.h"
 
 using namespace quill;
@@ -65,7 +74,145 @@ void FillDurations(TfrmSelect& dlg, int musicFiles) {
   dlg.lblMusicTotal->setText(nv::Format(dlg.lblMusicTotal->text(), QStringLiteral("00:03:35"), musicFiles));
 }
 
+// Works the next modal window once it is up (the command that opens it is
+// still inside its modal loop), then leaves it to `work` to close it.
+void WhenModalOpens(const std::function<void(QWidget&)>& work) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, work] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || !m->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    work(*m);
+  });
+  poll->start(10);
+}
+
+// The first-choice form: the profile, the size and the level, nothing to
+// cancel or restore; the custom size only with its entry.
+void ExpectFirstChoiceForm(TfrmSettings& d) {
+  EXPECT_EQ(d.windowTitle().toStdString(), "选择输出视频格式及其分辨率");
+  EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+  for (QWidget* w : std::initializer_list<QWidget*>{d.btnCancel, d.btnDefualt, d.Label1, d.cboVEncoder,
+                                                    d.Label2, d.Label4, d.cboAEncoder, d.cboFrameRate})
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+  for (QWidget* w : std::initializer_list<QWidget*>{d.cbxProfile, d.cboFrameSize, d.cmbVClass, d.btnOK})
+    EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(d.cboFrameSize->currentText().toStdString(), "1280*720(16:9)");
+  EXPECT_FALSE(d.edtWidth->isVisible());
+  EXPECT_FALSE(d.edtHeight->isVisible());
+}
+
+// A window as a new user first starts it: nothing to restore, so no output
+// size has been chosen yet.
+struct NewUserWindow {
+  WindowEnv env;
+  QTemporaryDir media;
+  std::unique_ptr<TfrmQuill> w;
+  NewUserWindow() {
+    w = std::make_unique<TfrmQuill>(env.ScriptedStartup());
+    w->SetPrompts(&env.prompts);
+    w->show();
+    EXPECT_TRUE(WaitFor([&] { return env.dialogs.hints == 1; }));  // the welcome of the first activation
+    EXPECT_FALSE(w->hasSelectedResolution);
+  }
+  ~NewUserWindow() {
+    env.prompts.answers = {TAnswer::No, TAnswer::No};
+    w->close();
+  }
+};
+
 }  // namespace
+
+// "设置歌词" of a song before any output size was chosen opens the first
+// choice of the size, not the whole parameter dialog; the size chosen there
+// is the output size, and the next click sets the lyrics.
+TEST(QuillOutputWindow, TheLyricCommandFirstAsksForTheSizeInTheFirstChoiceForm) {
+  NewUserWindow u;
+  TfrmQuill& w = *u.w;
+  const QString song = u.media.filePath("song.mp3");
+  MakeTone(song, 2);
+  u.env.files.answers << QStringList{song};
+  w.btnAddAudioFileClick();
+  QTreeWidget* music = w.MusicList->vsttree1;
+  ASSERT_TRUE(WaitFor([&] { return music->topLevelItemCount() == 1; }));
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(w.hasSelectedResolution);
+  const QRect row = music->visualItemRect(music->topLevelItem(0));
+  QHeaderView* header = music->header();
+  const QPoint lyricCell(header->sectionViewportPosition(TMusicList::kLyricColumn) +
+                             header->sectionSize(TMusicList::kLyricColumn) / 2,
+                         row.center().y());
+
+  bool asked = false;
+  WhenModalOpens([&](QWidget& m) {
+    auto* d = qobject_cast<TfrmSettings*>(&m);
+    ASSERT_TRUE(d) << m.metaObject()->className();
+    asked = true;
+    ExpectFirstChoiceForm(*d);
+    EXPECT_TRUE(d->grab().save(Screenshots() + "quill_output_first_choice.png"));
+    // The custom entry, chosen from the keyboard: its fields hold the custom size.
+    d->cboFrameSize->setFocus();
+    QTest::keyClick(d->cboFrameSize, Qt::Key_End);
+    EXPECT_EQ(d->cboFrameSize->currentText(), QString::fromUtf8(kCustomSizeItem));
+    EXPECT_TRUE(d->edtWidth->isVisible());
+    EXPECT_EQ(d->edtWidth->value(), w.Settings().CustomWidth);
+    EXPECT_EQ(d->edtHeight->value(), w.Settings().CustomHeight);
+    QTest::keyClick(d->edtWidth, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->edtWidth, "1000");
+    EXPECT_TRUE(d->grab().save(Screenshots() + "quill_output_first_choice_custom.png"));
+    d->btnOK->click();
+  });
+  QTest::mouseClick(music->viewport(), Qt::LeftButton, {}, lyricCell);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(w.hasSelectedResolution);
+  EXPECT_TRUE(w.State().Profile.contains("@1000*852&")) << w.State().Profile.toStdString();
+  EXPECT_EQ(w.State().OutputResolution, "1000*852");
+  EXPECT_EQ(w.Panel2->lblRe->text(), QString::fromUtf8("输出视频分辨率：1000*852(自)"));
+
+  // Now the lyric command itself.
+  QString next;
+  WhenModalOpens([&](QWidget& m) {
+    next = QString::fromLatin1(m.metaObject()->className());
+    m.close();
+  });
+  QTest::mouseClick(music->viewport(), Qt::LeftButton, {}, lyricCell);
+  ASSERT_TRUE(WaitFor([&] { return !next.isEmpty(); }));
+  EXPECT_EQ(next.toStdString(), "quill::TLRCFrm");
+}
+
+// The description badge of a thumbnail before any output size was chosen
+// asks for the size first, in the same first-choice form.
+TEST(QuillOutputWindow, TheDescriptionBadgeFirstAsksForTheSize) {
+  NewUserWindow u;
+  TfrmQuill& w = *u.w;
+  const QString picture = u.media.filePath("a.png");
+  ASSERT_TRUE(MakePicture(picture, 320, 240));
+  u.env.files.answers << QStringList{picture};
+  w.btnAddImageFileClick();
+  ASSERT_TRUE(WaitFor([&] { return !w.Opening && w.PanelList->vsttree->topLevelItemCount() == 1; }));
+  ASSERT_FALSE(w.hasSelectedResolution);
+  TGridPanel* panel = w.frmImageList->Panel1;
+  ASSERT_TRUE(WaitFor([&] { return w.frmImageList->SlotLoaded(0); }));
+  const QRect thumb = panel->ThumbRect(0);
+  QTest::mouseMove(panel, thumb.center());  // the badge offers a description
+  const QPoint badge = thumb.topLeft() + QPoint(48, 80);
+
+  QString opened;
+  WhenModalOpens([&](QWidget& m) {
+    opened = QString::fromLatin1(m.metaObject()->className());
+    if (auto* d = qobject_cast<TfrmSettings*>(&m)) {
+      ExpectFirstChoiceForm(*d);
+      d->btnOK->click();
+    } else {
+      m.close();
+    }
+  });
+  QTest::mouseClick(panel, Qt::LeftButton, {}, badge);
+  ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened.toStdString(), "quill::TfrmSettings");
+  EXPECT_TRUE(w.hasSelectedResolution);
+}
 
 TEST(QuillOutputWindow, StartsWithTheInstalledProfiles) {
   Env env;
@@ -149,6 +296,9 @@ TEST(QuillOutputWindow, ChangeButtonOpensTheParameterDialog) {
     auto* dlg = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget());
     if (!dlg) return;
     seen = !dlg->btnCancel->isHidden();
+    // The custom size only with its entry: a listed size is selected.
+    EXPECT_EQ(dlg->cboFrameSize->currentText(), "1280*720(16:9)");
+    EXPECT_FALSE(dlg->edtWidth->isVisible());
     dlg->cboFrameSize->setCurrentIndex(0);
     dlg->btnOK->click();
   });
