@@ -51,6 +51,7 @@
 #include "platform/media/options.h"
 #include "platform/media/preview.h"
 #include "platform/media/scaler.h"
+#include "platform/media/video_sync.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -259,8 +260,9 @@ struct OutStream {
   int outRate = 0, outSfmt = -1;
   AVChannelLayout outLayout{};
   bool hookFormat = false;  // the graph ends in bgra / s16 for a hook
-  bool cfr = false;  // video: the graph makes the frames a constant rate
-  bool fillStart = false;  // video: a late first picture is shown from time 0
+  TVideoSync sync;  // video: which slots of the output's frame grid each picture gets
+  bool keepsPrevious = false;  // video: the previous picture is kept, to be repeated
+  AVFrame* previous = nullptr;  // ... that picture as the graph gave it
   int64_t lastUs = 0;  // input time fed so far (interleaving)
   int64_t endUs = 0;  // end of the last frame fed (joining)
   int64_t nextAudioUs = AV_NOPTS_VALUE;
@@ -287,6 +289,7 @@ struct OutStream {
   ~OutStream() {
     if (nextFrame) nextFrame->Abandon();  // no frame is drawn for a run that has ended
     av_frame_free(&spare);
+    av_frame_free(&previous);
     avcodec_free_context(&dec);
     avcodec_free_context(&enc);
     avfilter_graph_free(&graph);
@@ -363,6 +366,15 @@ struct EncRun {
   // nothing else holds it (or only the frame input's fed frame), else a
   // copy in the stream's own frame.
   static AVFrame* HookPicture(OutStream& os, AVFrame* f);
+  // A picture the graph gave, put on the output's frame grid (encoder_sync.cpp).
+  void SyncVideo(OutStream& os, AVFrame* f);
+  // The end of a stream: the repeats of its last picture the grid asks for.
+  void FinishVideoSync(OutStream& os);
+  TSyncMode SyncModeOf(const OutStream& os) const;
+  double PictureLength(const OutStream& os, const AVFrame* f) const;
+  // Encodes `f` on `slot`; `again`: the picture is used again, so the hook draws on a copy.
+  void EncodeSlot(OutStream& os, AVFrame* f, int64_t slot, bool again);
+  // `f` with its time in the encoder's time base.
   void EncodeVideo(OutStream& os, AVFrame* f);
   void EncodeAudio(OutStream& os, AVFrame* f);
   void ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us);

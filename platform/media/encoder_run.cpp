@@ -110,7 +110,10 @@ void EncRun::Finish(bool stopped) {
   // with what was written by then.
   if (stopped) drainUntil = NowMs() + kStopDrainMs;
   for (auto& os : outs) {
-    if (!stopped) FlushGraph(*os);
+    if (!stopped) {
+      FlushGraph(*os);
+      if (os->plan.video) FinishVideoSync(*os);
+    }
     if (!os->done) Encode(*os, nullptr);
   }
   // A file without a single picture or sound is no result (an empty or

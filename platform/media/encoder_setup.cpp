@@ -288,6 +288,15 @@ void EncRun::Setup() {
       av_channel_layout_uninit(&layout);
     }
     OpenEncoder(*os);
+    if (p.video) {
+      os->sync = TVideoSync(SyncModeOf(*os));
+      // Repeats of the previous picture fill gaps; the frame input at the
+      // output's rate has none.
+      const EncInput& in = *T.inputs[os->input];
+      const bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os->fps) == 0;
+      os->keepsPrevious =
+          os->sync.Mode() != TSyncMode::Variable && os->sync.Mode() != TSyncMode::Passthrough && !exact;
+    }
     outs.push_back(std::move(os));
   }
   if (!(oc->oformat->flags & AVFMT_NOFILE)) {
