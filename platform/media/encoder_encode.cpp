@@ -21,7 +21,7 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
   if (!fr || fr->format != format || fr->width != width || fr->height != height) {
     av_frame_free(&fr);
     fr = av_frame_alloc();
-    if (!fr) Fail("Out of memory");
+    if (!fr) FailOutOfMemory();
     fr->format = format;
     fr->width = width;
     fr->height = height;

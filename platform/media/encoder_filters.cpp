@@ -57,7 +57,7 @@ std::string EncRun::UprightFilters(const OutStream& os) const {
 void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize) {
   avfilter_graph_free(&os.graph);
   os.graph = avfilter_graph_alloc();
-  if (!os.graph) Fail("Out of memory");
+  if (!os.graph) FailOutOfMemory();
   os.graph->nb_threads = 0;
   if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
   // The source's rate goes with the pictures: it tells how long each lasts on the output's grid.
@@ -102,7 +102,7 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
 void EncRun::BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLayout& layout) {
   avfilter_graph_free(&os.graph);
   os.graph = avfilter_graph_alloc();
-  if (!os.graph) Fail("Out of memory");
+  if (!os.graph) FailOutOfMemory();
   char args[256];
   snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", rate, rate,
            av_get_sample_fmt_name(AVSampleFormat(fmt)), LayoutText(layout).c_str());

@@ -145,7 +145,7 @@ bool EncRun::ReadFile(int input) {
       Damaged(in, -1, r);
       return true;
     }
-    if (!end && r != AVERROR_INVALIDDATA) Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r));
+    if (!end && r != AVERROR_INVALIDDATA) Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r), r);
     return false;
   }
   readErrorsInRow = 0;

@@ -72,7 +72,7 @@ void EncRun::EncodeSlot(OutStream& os, AVFrame* f, int64_t slot, bool again) {
   }
   // Another reference keeps the hook from drawing on the picture itself.
   AVFrame* c = av_frame_clone(f);
-  if (!c) Fail("Out of memory");
+  if (!c) FailOutOfMemory();
   c->pts = slot;
   try {
     EncodeVideo(os, c);
@@ -93,7 +93,7 @@ void EncRun::SyncVideo(OutStream& os, AVFrame* f) {
   // A dropped picture is the previous one as well.
   if (!os.keepsPrevious) return;
   if (!os.previous) os.previous = av_frame_alloc();
-  if (!os.previous) Fail("Out of memory");
+  if (!os.previous) FailOutOfMemory();
   av_frame_unref(os.previous);
   Check(av_frame_ref(os.previous, f), "Frame buffer");
 }
