@@ -145,4 +145,19 @@ TEST_F(PoolScripts, TrimmedAndSubtitledItemsConvertAndABrokenSourceIsListed) {
   EXPECT_TRUE(QDir(temp).entryList(QDir::Files).isEmpty()) << QDir(temp).entryList().join(' ').toStdString();
 }
 
+TEST_F(PoolScripts, AnInputGoneBeforeStartIsListedInTheLanguage) {
+  // Removed after it was added: at Start its line says so in the language of
+  // the texts; the engine's words go to the log.
+  const QString gone = out.path() + "/gone.mp4";
+  ASSERT_TRUE(QFile::copy(clip, gone));
+  Add(gone, "gone-out.mp4", 4);
+  ASSERT_TRUE(QFile::remove(gone));
+  Run(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].ErrorLines,
+            QStringList({"1. " + gone, "    File open error! " + lang::Messages_MediaNoSuchFile}));
+  EXPECT_TRUE(logged.join('\n').contains(gone + ": No such file or directory"))
+      << logged.join('\n').toStdString();
+}
+
 }  // namespace
