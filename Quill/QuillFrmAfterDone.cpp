@@ -50,7 +50,10 @@ class TLogindPower : public IPowerActions {
 void TfrmQuill::ConnectAfterDone() {
   if (!power_) power_ = std::make_shared<TLogindPower>();
   connect(making_, &TMakingControl::RunEnded, this, [this](bool finished, bool stopped, const QString&) {
-    const TRunEnd end = finished ? TRunEnd::Finished : stopped ? TRunEnd::Stopped : TRunEnd::Failed;
+    const TRunEnd end = finished                 ? TRunEnd::Finished
+                        : making_->NothingMade() ? TRunEnd::NothingMade
+                        : stopped                ? TRunEnd::Stopped
+                                                 : TRunEnd::Failed;
     QTimer::singleShot(1, this, [this, end] {
       TWindowSide side(this, Prompts());
       RunAfterDone(Settings().AfterDoneIndex, end, side, power_.get());

@@ -30,6 +30,7 @@ class TLyricsHost : public ILyricSettingsHost, public ILrcFrmHost {
     return nullptr;
   }
   void ShowMessage(const QString& text) override { w_.Prompts().Warning(text); }
+  void Log(const QString& line) override { w_.mmoLog->appendPlainText(line); }
   void AddMusic() override { w_.btnAddAudioFileClick(); }
   void ShowHintDialog(const QString& title, const QString& texts, const QString& section,
                       const QString& key) override {

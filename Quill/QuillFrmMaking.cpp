@@ -14,6 +14,7 @@
 
 #include "Quill/QuillFrm.h"
 #include "Quill/core/Languages.h"
+#include "Quill/lists/MediaProbe.h"
 #include "Quill/lyrics/Lyrics.h"
 #include "Quill/profiles/ProfileString.h"
 #include "Quill/ui/ListTrees.h"
@@ -120,6 +121,8 @@ bool TMakingControl::SetUp() {
   // 2-3. A file that has gone is said and its item leaves the list, so the
   // totals shown are those of the video.
   userStop_ = false;
+  nothingMade_ = false;
+  encoderStarted_ = false;
   runReports_.clear();
   const bool slidesWhole = w_->CheckSlideFiles();
   if (!w_->CheckMusicFiles() || !slidesWhole) w_->UpdateStatus(0);
@@ -264,6 +267,8 @@ bool TMakingControl::SetUp() {
     w_->mmoLog->appendPlainText(text);
     runReports_ << text;
   });
+  connect(run_.get(), &TMakingRun::Logged, this,
+          [this](const QString& line) { w_->mmoLog->appendPlainText(line); });
   connect(run_.get(), &TMakingRun::Ended, this, &TMakingControl::Ended);
   // 21-23. The running state and the progress window; showing it starts the run.
   running_ = true;
@@ -275,8 +280,13 @@ bool TMakingControl::SetUp() {
   p->SetProgress(0, ProgressLine(0, run_->Plan().Time.TimeLength, 0, 0, 0, 0, lang::Status_Converting));
   run_->SetPreviewTarget(p->PageControlFPreview);
   p->OnStart = [this] {
-    if (run_ && !run_->Running() && running_ && !run_->Start())
-      Ended(false, false, run_->Encoder().LastErrMsg());
+    if (!run_ || run_->Running() || !running_) return;
+    encoderStarted_ = run_->Start();
+    if (!encoderStarted_) {
+      w_->mmoLog->appendPlainText(run_->Encoder().LastErrMsg());
+      const QString why = MediaErrorText(run_->Encoder().LastErrCode());
+      Ended(false, false, why.isEmpty() ? lang::Messages_VideoNotMade : why);
+    }
   };
   p->OnStopRequest = [this] { StopConverter(); };
   p->UserStopped = [this] { return userStop_; };
@@ -351,7 +361,7 @@ void TMakingControl::StopWithoutAsking() {
   userStop_ = true;
   w_->StatusBar->Status1->setText(lang::Status_Stoped);
   if (run_->Running()) run_->Stop();  // the end follows as a signal; the window waits for it
-  else Ended(false, true, {});
+  else Ended(false, true, lang::Messages_NothingMade);  // the encoder never started
 }
 
 TAnswer TMakingControl::AskStop() {
@@ -366,6 +376,7 @@ TAnswer TMakingControl::AskStop() {
 void TMakingControl::Ended(bool finished, bool stopped, const QString& message) {
   if (!running_) return;
   running_ = false;
+  nothingMade_ = stopped && (!encoderStarted_ || (run_ && run_->NothingMade()));
   // A stop question still open is stale now.
   if (askingStop_) w_->Prompts().WithdrawQuestion();
   w_->Converting = false;

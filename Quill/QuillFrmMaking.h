@@ -59,6 +59,8 @@ class TMakingControl : public QObject {
   // Set up and not ended (the encoder starts with the progress window).
   bool Running() const { return running_; }
   bool UserStop() const { return userStop_; }
+  // The last run was stopped before its first picture: no file was made.
+  bool NothingMade() const { return nothingMade_; }
   TMakingRun* Run() { return run_.get(); }
   TPregressFrm* ProgressWindow();
   // Messages of files left out, shown once the run has ended.
@@ -84,6 +86,8 @@ class TMakingControl : public QObject {
   std::unique_ptr<TMakingRun, TRunRelease> run_;
   QPointer<TPregressFrm> progress_;
   bool userStop_ = false;
+  bool nothingMade_ = false;
+  bool encoderStarted_ = false;  // the progress window started the run's encoder
   bool askingStop_ = false;
   bool running_ = false;
   QStringList runReports_;

@@ -21,6 +21,7 @@
 
 #include "Quill/core/Languages.h"
 #include "Quill/core/QuillState.h"
+#include "Quill/lists/MediaProbe.h"
 #include "Quill/ui/FileChooser.h"
 #include "platform/base/color.h"
 #include "platform/base/format.h"
@@ -470,7 +471,8 @@ void TLRCFrm::btnPlayClick() {
     }
     LRCPreviewed = true;
     if (!Player->Open(AudioFileName)) {
-      host_.Warning(AudioFileName + QStringLiteral("\n") + Player->LastErrMsg());
+      host_.Log(Player->LastErrMsg());
+      host_.Warning(AudioFileName + QStringLiteral("\n") + MediaErrorText(Player->LastErrCode()));
       return;
     }
     playTag_ = 1;

@@ -42,6 +42,8 @@ class ILrcFrmHost {
   virtual void ShowHintDialog(const QString& title, const QString& texts, const QString& section,
                               const QString& key) = 0;
   virtual void Warning(const QString& text) = 0;
+  // A line for the hidden log (a decoder's own words).
+  virtual void Log(const QString& line) { (void)line; }
   virtual void SetDocumentModified() = 0;
   // The settings file ("" when settings are not kept) and a failed write.
   virtual QString SettingsFileName() const = 0;

@@ -7,6 +7,7 @@
 #include "platform/base/format.h"
 #include "platform/base/paths.h"
 #include "platform/media/decoder.h"
+#include "platform/media/media_error.h"
 #include "platform/media/mediainfo.h"
 
 namespace quill {
@@ -19,6 +20,8 @@ int64_t Milliseconds(const QString& text) {
   return ms > 0 ? int64_t(ms) : 0;
 }
 }  // namespace
+
+QString MediaErrorText(int code) { return nv::MediaErrorText(code, LanguageTable(), LanguageTableSize()); }
 
 int RoundVideoFrameRate(double f) {
   if (f > 29.9 && f < 30) return 30;
@@ -78,7 +81,7 @@ TMusicProbe ProbeMusicFile(const QString& fileName, const TMusicAddContext& cx) 
   nv::TFFDecoder decoder;
   if (!decoder.LoadFile(fileName)) {
     p.LogLine = decoder.LastErrMsg();
-    p.Error = lang::Dialog_Error + QStringLiteral(" : ") + decoder.LastErrMsg();
+    p.Error = lang::Dialog_Error + QStringLiteral(" : ") + MediaErrorText(decoder.LastErrCode());
     return p;
   }
   const int audio = decoder.FirstAudioStreamIndex();

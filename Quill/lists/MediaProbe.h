@@ -40,6 +40,10 @@ struct TMusicAddContext {
   QString OutputWidthText;  // the output frame width, in decimal
 };
 
+// What a media error code (LastErrCode, TTerminateInfo::ErrorCode) means, in
+// the language of the texts; "" for 0. FFmpeg's own words go to the log.
+QString MediaErrorText(int code);
+
 // One music file probed: the record (before the builder gives it its
 // identifier), or the message and log line of why it cannot be added.
 struct TMusicProbe {

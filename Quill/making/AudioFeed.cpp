@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Quill/core/Languages.h"
+#include "Quill/lists/MediaProbe.h"
 #include "Quill/making/MakingPlan.h"
 #include "platform/media/adapters.h"
 #include "platform/media/decoder.h"
@@ -36,11 +37,17 @@ class TDecoderWaveSource : public TWaveSource {
   bool Rewind() override { return d_.Seek(0); }
   void Close() override { d_.CloseFile(); }
   QString LastError() const override { return noSound_ ? lang::Messages_NoSound : d_.LastErrMsg(); }
+  int LastErrorCode() const override { return noSound_ ? 0 : d_.LastErrCode(); }
 
  private:
   nv::TFFDecoder d_;
   bool noSound_ = false;
 };
+
+// Why a source failed, in the language of the texts.
+QString ShownError(const TWaveSource& s) {
+  return s.LastErrorCode() ? MediaErrorText(s.LastErrorCode()) : s.LastError();
+}
 
 int64_t FrameTime(int64_t frame, int rate) { return frame * 1000000 / std::max(1, rate); }
 
@@ -125,7 +132,7 @@ bool TAudioFeed::Open() {
   if (S.MusicFiles.isEmpty()) return true;
   music_ = factory_();
   if (!music_->Open(S.MusicFiles.first())) {
-    error_ = S.MusicFiles.first() + QStringLiteral(" : ") + music_->LastError();
+    error_ = S.MusicFiles.first() + QStringLiteral(" : ") + music_->LastError();  // for the log
     return false;
   }
   return true;
@@ -281,7 +288,7 @@ int TAudioFeed::ReadWaveData(uint8_t* data, int64_t t, int frameSize) {
         failed_ = true;
         FRemainsSize = 0;
         const QString err = music_->LastError();
-        error_ = lang::Dialog_Error + QStringLiteral(" : ") + err;
+        error_ = lang::Dialog_Error + QStringLiteral(" : ") + ShownError(*music_);
         if (OnMusicError) OnMusicError(err, error_);
         return -1;
       }

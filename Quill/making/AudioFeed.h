@@ -44,7 +44,10 @@ class TWaveSource {
   // Back to the start of the open file.
   virtual bool Rewind() = 0;
   virtual void Close() = 0;
-  virtual QString LastError() const = 0;
+  virtual QString LastError() const = 0;  // in the decoder's words, for the log
+  // The media error code of LastError (media_error.h); 0 when LastError is
+  // a text of the program's own language.
+  virtual int LastErrorCode() const { return 0; }
 };
 
 // The real decoder (platform media), converting whatever the file holds.

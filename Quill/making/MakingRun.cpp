@@ -1,6 +1,7 @@
 #include "Quill/making/MakingRun.h"
 
 #include "Quill/core/Languages.h"
+#include "Quill/lists/MediaProbe.h"
 #include "Quill/making/OutputOverlays.h"
 #include "Quill/render/overlaystrings.h"
 #include "Quill/render/slidecompose.h"
@@ -175,7 +176,7 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
     wo.Options = plan_.WaveInputOptions;
     if (e.AddInput(task_, wia_->InputName(), wo) < 0) {
       log_ << QStringLiteral("***File open error: ") + e.LastErrMsg();
-      const QString msg = e.LastErrMsg();
+      const QString msg = MediaErrorText(e.LastErrCode());
       e.ClearTasks();
       task_ = -1;
       return {false, lang::Dialog_Error + QStringLiteral(" : ") + msg};
@@ -187,7 +188,8 @@ TPlanResult TMakingRun::Prepare(const TRunSetup& setup) {
   oo.VideoHookBitsPixel = 32;
   outputFile_ = setup.Plan.OutputFile;
   if (e.SetOutput(task_, outputFile_, oo) < 0) {
-    const QString msg = e.LastErrMsg();
+    log_ << e.LastErrMsg();
+    const QString msg = MediaErrorText(e.LastErrCode());
     e.RemoveTask(task_);
     e.ClearTasks();
     task_ = -1;
@@ -307,10 +309,17 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   const bool finished = t.Finished && !t.Exception && !stopped;
   QString message;
   if (!finished && !stopped) {
-    // A failed run leaves no half-written file behind.
-    message = t.ExceptionMsg.isEmpty() ? encoder_->LastErrMsg() : t.ExceptionMsg;
+    // A failed run leaves no half-written file behind. The window says why
+    // in its language; the engine's words go to the log.
+    const QString words = t.ExceptionMsg.isEmpty() ? encoder_->LastErrMsg() : t.ExceptionMsg;
+    if (!words.isEmpty()) emit Logged(words);
+    message = MediaErrorText(t.ErrorCode ? t.ErrorCode : encoder_->LastErrCode());
     if (message.isEmpty()) message = lang::Messages_VideoNotMade;
     if (!outputFile_.isEmpty() && QFileInfo::exists(outputFile_)) QFile::remove(outputFile_);
+  } else if (stopped && t.NothingWritten) {
+    // Stopped before the first picture: nothing was made, and that is said.
+    nothingMade_ = true;
+    message = lang::Messages_NothingMade;
   }
   if (!endSent_) {
     endSent_ = true;

@@ -70,6 +70,9 @@ class TMakingRun : public QObject {
   // Deletes this run now, or once its worker has ended: never waits for it.
   void DeleteWhenDone();
   bool UserStop() const { return userStop_; }
+  // The run ended before its first picture was made (a stop that early):
+  // no file was written, and one that was there before stays as it was.
+  bool NothingMade() const { return nothingMade_; }
 
   nv::TFFEncoder& Encoder() { return *encoder_; }
   TFrameComposer* Composer() { return composer_.get(); }
@@ -87,8 +90,11 @@ class TMakingRun : public QObject {
   void ProgressChanged(double percent, const QString& line);
   // A file went missing or could not be read during the run.
   void Reported(const QString& text);
-  // The run is over: finished, stopped by the user, or failed with message.
+  // The run is over: finished, stopped by the user, or failed with message
+  // (in the language of the texts; the engine's own words go to Logged).
   void Ended(bool finished, bool stopped, const QString& message);
+  // The engine's own words on a failure, for the hidden log only.
+  void Logged(const QString& line);
 
  protected:
   // Worker thread: draws the run's overlays on an encoded frame.
@@ -122,6 +128,7 @@ class TMakingRun : public QObject {
   TRenderWarn hookWarn_;  // each distinct message of the hook once
   bool running_ = false;
   bool userStop_ = false;
+  bool nothingMade_ = false;
   std::atomic<bool> stopping_{false};  // the hook draws nothing more
   // How many of the run's own calls the worker is in now (the output hook, the
   // sound read), and how many it has entered; written by the worker, read by

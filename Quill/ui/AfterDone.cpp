@@ -16,6 +16,10 @@ bool AfterDonePowerAction(int index, TPowerAction* action) {
 void RunAfterDone(int index, TRunEnd end, IAfterDoneWindow& window, IPowerActions* power) {
   if (end == TRunEnd::Failed) return;
   window.Flash();
+  if (end == TRunEnd::NothingMade) {
+    window.SetStatus(lang::Messages_NothingMade);
+    return;
+  }
   if (end == TRunEnd::Stopped) {
     window.SetStatus(lang::Status_Stoped);
     if (index == adOpenFolder) window.OpenOutputFolder();

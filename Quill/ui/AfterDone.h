@@ -22,8 +22,8 @@ enum TAfterDoneIndex : int {
 
 enum class TPowerAction { PowerOff, Hibernate, StandBy };
 
-// How the run ended.
-enum class TRunEnd { Finished, Stopped, Failed };
+// How the run ended; NothingMade: stopped before its first picture, no file.
+enum class TRunEnd { Finished, Stopped, NothingMade, Failed };
 
 // The system's power requests: ordinary ones, never forced. False with a
 // reason when the request was refused or could not be made.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "converter/core/Languages.h"
 #include "converter/core/Probe.h"
 #include "converter/core/Profiles.h"
 #include "converter/core/Subtitles.h"
@@ -21,6 +22,7 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   TProbeResult p = ProbeFile(fn);
   if (!p.Ok) {
     res.Error = p.Error;
+    res.Detail = p.Detail;
     res.Refused = !QFileInfo(fn).isFile();
     return res;
   }
@@ -49,11 +51,15 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   }
   const int task = probe.AddTask(fn, io);
   if (task < 0) {
-    res.Error = "File open error! " + probe.LastErrMsg();
+    res.Error = "File open error! " + MediaErrorText(probe.LastErrCode());
+    res.Detail = probe.LastErrMsg();
     return res;
   }
   const bool taken = probe.SetOutput(task, oo.FileName, oo) >= 0;
-  if (!taken) res.Error = "Cannot convert, error: " + probe.LastErrMsg();
+  if (!taken) {
+    res.Error = "Cannot convert, error: " + MediaErrorText(probe.LastErrCode());
+    res.Detail = probe.LastErrMsg();
+  }
   probe.RemoveTask(task);
   if (!taken) return res;
 

@@ -30,6 +30,7 @@ struct TAddRequest {
 struct TAddResult {
   bool Ok = false;
   QString Error;  // the reason shown in the add-file window's error list
+  QString Detail;  // the media layer's own words on it, for the log
   // Not taken for another reason than a format the decoder cannot read: the
   // file is missing or no regular file, or its settings were refused (the
   // error list's heading then does not call it an unknown format).

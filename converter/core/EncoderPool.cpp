@@ -193,7 +193,7 @@ void TEncoderPool::PumpPicks() {
       try {
         *result = SetUpTask(*enc, *item, ctx);
       } catch (const std::exception& e) {
-        result->Errors.push_back({item->Set.FileName, QString::fromLocal8Bit(e.what())});
+        result->Errors.push_back({item->Set.FileName, QString::fromLocal8Bit(e.what()), {}});
       }
       // Posted: the GUI thread takes the result after this call has returned.
       QMetaObject::invokeMethod(
@@ -221,7 +221,10 @@ void TEncoderPool::SetupDone(int slot, const TSetupItem& item, const TSetupResul
     n->Rec.OutputFileName = item.Set.OutputFileName;
     if (r.FileType >= 0) n->Rec.FileType = uint8_t(r.FileType);
   }
-  for (const TSetupError& e : r.Errors) AddError(e.FileName, e.Message);
+  for (const TSetupError& e : r.Errors) {
+    AddError(e.FileName, e.Message);
+    if (!e.Detail.isEmpty()) emit MediaWords(e.Detail);
+  }
   if (!r.Errors.empty()) emit ErrorListChanged();
   if (r.TaskIndex >= 0 && n && !stoppedAll_) {
     StartTask(slot, r.TaskIndex);
@@ -248,8 +251,10 @@ void TEncoderPool::StartTask(int slot, int taskIndex) {
   s.OutputStamp = s.OutputExisted ? out.lastModified().toMSecsSinceEpoch() : 0;
   if (BeforeStart) BeforeStart(*s.Enc, taskIndex);
   if (!s.Enc->Start()) {
+    const QString why = MediaErrorText(s.Enc->LastErrCode());
     AddError(r.InputFileName.isEmpty() ? r.Caption : r.InputFileName,
-             "Cannot convert, error: " + s.Enc->LastErrMsg());
+             "Cannot convert, error: " + (why.isEmpty() ? lang::Messages_ConversionCannotStart : why));
+    if (!s.Enc->LastErrMsg().isEmpty()) emit MediaWords(s.Enc->LastErrMsg());
     r.TaskIndex = -1;
     emit ErrorListChanged();
     Recycle(slot);
@@ -301,11 +306,24 @@ void TEncoderPool::OnTerminate(int slot, const nv::TTerminateInfo& t) {
     const QFileInfo out(r.OutputFileName);
     if (out.isFile() && (!s.OutputExisted || out.lastModified().toMSecsSinceEpoch() != s.OutputStamp))
       QFile::remove(r.OutputFileName);
-    const QString msg = t.ExceptionMsg.isEmpty() ? lang::Messages_ConversionFailed : t.ExceptionMsg;
-    AddError(r.InputFileName.isEmpty() ? r.Caption : r.InputFileName, "Cannot convert, error: " + msg);
+    // Why, in the language of the texts; the engine's words go to the log.
+    const QString file = r.InputFileName.isEmpty() ? r.Caption : r.InputFileName;
+    const QString why = MediaErrorText(t.ErrorCode);
+    const QString msg = !why.isEmpty()             ? why
+                        : t.ExceptionMsg.isEmpty() ? lang::Messages_ConversionFailed
+                                                   : t.ExceptionMsg;
+    if (!t.ExceptionMsg.isEmpty()) emit MediaWords(t.ExceptionMsg);
+    AddError(file, "Cannot convert, error: " + msg);
     r.Progress = -1;
     emit ErrorListChanged();
-    if (t.Exception) emit TaskException(t.ExceptionMsg);
+    if (t.Exception) emit TaskException(file + ": " + msg);
+  } else if (t.NothingWritten) {
+    // Stopped before its first picture: no file was made, and the list says
+    // so (a stop, not a failure); the item is ready to be converted again.
+    AddErrorLines(&errorLines_, r.InputFileName.isEmpty() ? r.Caption : r.InputFileName,
+                  lang::Messages_NothingMade);
+    r.Progress = -1;
+    emit ErrorListChanged();
   }
   list_->NodeChanged(n);
 }

@@ -89,8 +89,11 @@ class TEncoderPool : public QObject {
  signals:
   void TaskStarted(int slot);
   void ErrorListChanged();
-  // A task ended with an exception (its message); it is in the error list too.
+  // A task ended with an exception (its message, in the language of the
+  // texts); it is in the error list too.
   void TaskException(const QString& message);
+  // The engine's own words on a failure, for the log.
+  void MediaWords(const QString& line);
   void RunEnded(const zentor::TRunSummary& summary);
 
  private:

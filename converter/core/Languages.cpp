@@ -1,6 +1,7 @@
 #include "converter/core/Languages.h"
 
 #include "platform/base/regularfile.h"
+#include "platform/media/media_error.h"
 
 namespace zentor {
 
@@ -29,6 +30,8 @@ QString FileProblem(nv::TRegularFile result) {
   return nv::RegularFileProblem(
       result, {lang::Messages_ItCannotBeOpened, lang::Messages_ItIsNotRegular, lang::Messages_ItIsTooLarge});
 }
+
+QString MediaErrorText(int code) { return nv::MediaErrorText(code, LanguageTable(), LanguageTableSize()); }
 
 QString LanguageFileName(const QString& programFolder) {
   return programFolder + QStringLiteral("Languages/CHS.lang");

@@ -30,6 +30,9 @@ void LoadLanguageStrings(const QString& fileName);
 QString NotAFileMessage(const QString& path);
 // Why a file was not read, in the language of the texts.
 QString FileProblem(nv::TRegularFile result);
+// What a media error code (LastErrCode, TTerminateInfo::ErrorCode) means, in
+// the language of the texts; "" for 0. FFmpeg's own words go to the log.
+QString MediaErrorText(int code);
 
 // The language file beside the executable.
 QString LanguageFileName(const QString& programFolder);

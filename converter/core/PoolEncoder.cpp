@@ -48,6 +48,7 @@ class TEngineEncoder : public TPoolEncoder {
   nv::TFFmpeg* Task(int task) override { return e_.Task(task); }
   QString InputFormatName(int task) const override { return e_.InputFormatName(task); }
   QString LastErrMsg() const override { return e_.LastErrMsg(); }
+  int LastErrCode() const override { return e_.LastErrCode(); }
   bool Start() override { return e_.Start(1); }
   void Pause() override { e_.Pause(); }
   void Resume() override { e_.Resume(); }

@@ -22,7 +22,8 @@ class TPoolEncoder {
   virtual int TaskCount() const = 0;
   virtual nv::TFFmpeg* Task(int task) = 0;
   virtual QString InputFormatName(int task) const = 0;
-  virtual QString LastErrMsg() const = 0;
+  virtual QString LastErrMsg() const = 0;  // in FFmpeg's words, for the log
+  virtual int LastErrCode() const = 0;  // its media error code (media_error.h)
   // Run control, GUI thread.
   virtual bool Start() = 0;
   virtual void Pause() = 0;

@@ -167,9 +167,10 @@ TProbeResult ProbeFile(const QString& fileName) {
   if (!r.Error.isEmpty()) return r;
   nv::TFFDecoder dec;
   if (!dec.LoadFile(fileName)) {
-    // The decoder's own words follow as the detail.
-    r.Error = dec.LastErrMsg().isEmpty() ? lang::Messages_UnknownFormat
-                                         : lang::Messages_UnknownFormat + " " + dec.LastErrMsg();
+    // Why, in the language of the texts; the decoder's own words are for the log.
+    const QString why = MediaErrorText(dec.LastErrCode());
+    r.Error = why.isEmpty() ? lang::Messages_UnknownFormat : lang::Messages_UnknownFormat + " " + why;
+    r.Detail = dec.LastErrMsg();
     return r;
   }
   const nv::TFileStreamInfo& fi = dec.FileStreamInfo();

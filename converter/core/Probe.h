@@ -40,7 +40,8 @@ void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* leng
 // the stream indexes. False with *error when the file cannot be used.
 struct TProbeResult {
   bool Ok = false;
-  QString Error;
+  QString Error;  // in the language of the texts
+  QString Detail;  // the decoder's own words, for the log
   uint8_t FileType = 1;  // 2: a still picture
   double LengthUs = 0;
   int64_t DecoderDurationUs = -1;  // the decoder's file duration

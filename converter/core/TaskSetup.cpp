@@ -24,11 +24,15 @@ namespace {
 
 bool Stopped(const TSetupContext& ctx) { return ctx.StoppedAll && ctx.StoppedAll->load(); }
 
-// The engine's message names the file it opened; the list shows the item's input.
-QString EngineMessage(const TPoolEncoder& e, const QString& input, const QString& shown) {
-  QString m = e.LastErrMsg();
-  if (!input.isEmpty() && input != shown) m.replace(input, shown);
-  return m;
+// The engine's failure: why, in the language of the texts (its line in the
+// list), and its own words for the log, naming the item's input where they
+// name the file the engine opened (a script).
+TSetupError EngineError(const TPoolEncoder& e, const QString& prefix, const QString& input,
+                        const QString& shown) {
+  QString words = e.LastErrMsg();
+  if (!input.isEmpty() && input != shown) words.replace(input, shown);
+  const QString why = MediaErrorText(e.LastErrCode());
+  return {shown, prefix + (why.isEmpty() ? words : why), words};
 }
 
 // The task object takes the output's overlay fields for the hooks.
@@ -53,7 +57,7 @@ bool BuildOptions(TSetupItem& item, const TSetupContext& ctx, nv::TInputOptions*
   const bool ok = SetInputOptions(*io, o, &err) && SetOutputOptions(*oo, o, oc, &err);
   o.MyExtOptions = ownMap;
   if (!ok) {
-    r->Errors.push_back({o.FileName, QStringLiteral("Cannot convert, error: %1").arg(err)});
+    r->Errors.push_back({o.FileName, QStringLiteral("Cannot convert, error: %1").arg(err), {}});
     return false;
   }
   return true;
@@ -71,7 +75,7 @@ TSetupResult AddVideoFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
   oo.OverlayTimes = std::move(times);
   const int idx = e.AddTask(input, io);
   if (idx < 0) {
-    r.Errors.push_back({shown, "File open error! " + EngineMessage(e, input, shown)});
+    r.Errors.push_back(EngineError(e, "File open error! ", input, shown));
     return r;
   }
   if (Stopped(ctx)) {
@@ -79,9 +83,8 @@ TSetupResult AddVideoFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
     return r;
   }
   if (e.SetOutput(idx, oo.FileName, oo) < 0) {
-    const QString m = EngineMessage(e, input, shown);
+    r.Errors.push_back(EngineError(e, "Cannot convert, error: ", input, shown));
     e.RemoveTask(idx);
-    r.Errors.push_back({shown, "Cannot convert, error: " + m});
     return r;
   }
   FillTaskObject(e, idx, oo);
@@ -98,17 +101,17 @@ TSetupResult AddMergeFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
   if (Stopped(ctx) || !BuildOptions(item, ctx, &io, &oo, &r)) return r;
   oo.Join = true;
   if (item.InputFileNameList.isEmpty()) {
-    r.Errors.push_back({shown, "File open error: " + lang::Messages_MergeNoPartsShort});
+    r.Errors.push_back({shown, "File open error: " + lang::Messages_MergeNoPartsShort, {}});
     return r;
   }
   const int idx = e.AddTask(item.InputFileNameList.first(), io);
   if (idx < 0) {
-    r.Errors.push_back({item.InputFileNameList.first(), "File open error: " + e.LastErrMsg()});
+    r.Errors.push_back(EngineError(e, "File open error: ", QString(), item.InputFileNameList.first()));
     return r;
   }
   for (int i = 1; i < item.InputFileNameList.size() && !Stopped(ctx); ++i) {
     if (e.AddInput(idx, item.InputFileNameList[i], io) < 0)
-      r.Errors.push_back({item.InputFileNameList[i], "File open error: " + e.LastErrMsg()});
+      r.Errors.push_back(EngineError(e, "File open error: ", QString(), item.InputFileNameList[i]));
   }
   // A part that cannot be opened is listed; the merge goes on without it.
   if (Stopped(ctx)) {
@@ -116,7 +119,7 @@ TSetupResult AddMergeFile(TPoolEncoder& e, TSetupItem& item, const TSetupContext
     return r;
   }
   if (e.SetOutput(idx, oo.FileName, oo) < 0) {
-    r.Errors.push_back({shown, "cannot do output file, error: " + e.LastErrMsg()});
+    r.Errors.push_back(EngineError(e, "cannot do output file, error: ", QString(), shown));
     e.RemoveTask(idx);
     return r;
   }
@@ -203,7 +206,7 @@ TSetupResult SetUpTask(TPoolEncoder& e, TSetupItem& item, const TSetupContext& c
 
   auto failed = [&](const QString& err) {
     TSetupResult r;
-    r.Errors.push_back({shown, QStringLiteral("Cannot convert, error: %1").arg(err)});
+    r.Errors.push_back({shown, QStringLiteral("Cannot convert, error: %1").arg(err), {}});
     return r;
   };
   QString err = lang::Messages_NoScriptFolder;

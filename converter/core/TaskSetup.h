@@ -43,6 +43,7 @@ struct TSetupContext {
 struct TSetupError {
   QString FileName;  // the item's input, the first line of its error-list entry
   QString Message;  // the indented second line
+  QString Detail;  // the engine's own words, for the log
 };
 
 struct TSetupResult {

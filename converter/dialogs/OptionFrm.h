@@ -49,6 +49,7 @@ class TfrmOption : public QDialog {
   std::function<void(const TOutFileSet&)> EditApplyToAll;
   std::function<void(const QString& text)> MessageHook;  // unset: a box is shown
   std::function<int(QDialog& dialog)> DialogHook;  // unset: the file and colour dialogs run
+  std::function<void(const QString& line)> LogLine;  // the player's own words, for the log
   int SubtitleTag = 0;  // 1: the main window's subtitle command opens the editor (on its tab)
 
   void InitOptions(TOutFileSet& o);
@@ -191,6 +192,9 @@ class TfrmOption : public QDialog {
   QString PreviewFilters() const;
   // Why the preview shows nothing, in the time label.
   void ShowPreviewMessage(const QString& text);
+  // The player could not open: why, in the language of the texts (`words`,
+  // the player's own, go to the log).
+  void ShowPlayerFailure(const QString& words);
 
   // Shared with the player's hooks (their threads), guarded by FLock.
   mutable std::mutex FLock;

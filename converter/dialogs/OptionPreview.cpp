@@ -86,8 +86,9 @@ void TfrmOption::CreatePreview(QVBoxLayout* top) {
     replayAt_ = -1;
   });
   connect(FFPlayer1, &nv::TFFPlayer::OpenFailed, this, [this](const QString& message) {
-    // The window stays usable and says why there is no picture.
-    ShowPreviewMessage(message);
+    // The window stays usable and says why there is no picture, in its
+    // language; the player's own words go to the log.
+    ShowPlayerFailure(message);
     btnPlay->setEnabled(true);
   });
   connect(FFPlayer1, &nv::TFFPlayer::PositionChanged, this, [this](qint64 us) {
@@ -360,7 +361,7 @@ void TfrmOption::btnPlayClick() {
   UpdatePreviewSwitches();
   EnableEditing(false);  // until the file is open or has failed
   if (!FFPlayer1->TryOpen(file, ScreenPreview)) {
-    ShowPreviewMessage(FFPlayer1->LastErrMsg());
+    ShowPlayerFailure(FFPlayer1->LastErrMsg());
     EnableEditing(true);
   }
 }
@@ -374,6 +375,12 @@ void TfrmOption::RePlay() {
   btnStopClick();
   replayAt_ = at;
   btnPlayClick();
+}
+
+void TfrmOption::ShowPlayerFailure(const QString& words) {
+  if (LogLine && !words.isEmpty()) LogLine(words);
+  const QString text = MediaErrorText(FFPlayer1->LastErrCode());
+  ShowPreviewMessage(text.isEmpty() ? words : text);
 }
 
 void TfrmOption::ShowPreviewMessage(const QString& text) {

@@ -139,6 +139,7 @@ void TfrmMain::OnFolderListed(const QString&, int files) {
 void TfrmMain::OnProbed(const QString& file, const std::shared_ptr<TAddResult>& r) {
   if (frmAddFile) frmAddFile->spSkinGauge1->setValue(frmAddFile->spSkinGauge1->value() + 1);
   if (!r->Ok) {
+    if (!r->Detail.isEmpty()) LogMediaWords(r->Detail);
     const QString why = QString(r->Error).remove(file + ": ");
     // A reason that names the file already is the whole line.
     const QString line = why.startsWith(file) ? why : QStringLiteral("%1 (%2)").arg(file, why);

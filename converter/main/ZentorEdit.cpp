@@ -47,6 +47,7 @@ void TfrmMain::btnEditClick() {
   TfrmOption& d = *frmOption;
   d.MessageHook = MessageHook;
   d.DialogHook = DialogHook;
+  d.LogLine = [this](const QString& line) { LogMediaWords(line); };
   d.OptionsFile = OptionsFile;
   // The preview script: the run's folders and the preview's subtitle copies.
   if (!previewCopies_) previewCopies_ = std::make_unique<TSubtitleCopies>(TempFolder);

@@ -77,6 +77,9 @@ class TfrmMain : public QWidget {
  public:
   explicit TfrmMain(const TZentorStartup& startup, QWidget* parent = nullptr);
   ~TfrmMain() override;
+  // The media layer's own words (FFmpeg's) on a failure, for the encoder
+  // log, also outside a run; the windows say it in their language.
+  void LogMediaWords(const QString& line);
   // The close of a kill or of the session's end: a run is stopped without a
   // question, the rest is as the close button does.
   void Terminate();
@@ -353,6 +356,7 @@ class TfrmMain : public QWidget {
   void FFPlayerPosition(qint64 us);
   void FFPlayerState(int state);
   void FFPlayerOpenFailed(const QString& message);
+  void ShowPreviewFailure(const QString& message);
 
   TZentorStartup startup_;
   QPointer<nv::suite::WindowClass> windowClass_;

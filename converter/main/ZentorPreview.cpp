@@ -217,9 +217,14 @@ void TfrmMain::btnPlayClick() {
   PlayID = n->Rec.Id;
   QString error;
   const QString file = PreviewFileName(n, &error);
-  if (file.isEmpty() || !FFPlayer->TryOpen(file, PanelDisplay)) {
+  if (file.isEmpty()) {
     PreviewOpenning = false;
-    FFPlayerOpenFailed(file.isEmpty() ? error : FFPlayer->LastErrMsg());
+    ShowPreviewFailure(error);
+    return;
+  }
+  if (!FFPlayer->TryOpen(file, PanelDisplay)) {
+    PreviewOpenning = false;
+    FFPlayerOpenFailed(FFPlayer->LastErrMsg());
     return;
   }
   waitTimer_->start();
@@ -280,6 +285,13 @@ void TfrmMain::FFPlayerFileOpen(qint64 duration, int, int) {
 }
 
 void TfrmMain::FFPlayerOpenFailed(const QString& message) {
+  // In the language of the texts; the player's own words go to the log.
+  if (!message.isEmpty()) LogMediaWords(message);
+  const QString why = MediaErrorText(FFPlayer->LastErrCode());
+  ShowPreviewFailure(why.isEmpty() ? message : why);
+}
+
+void TfrmMain::ShowPreviewFailure(const QString& message) {
   // Said in the preview's own line; Play stays enabled for another try.
   PreviewOpenning = false;
   ShowIdlePicture();

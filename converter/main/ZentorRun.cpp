@@ -72,6 +72,10 @@ bool TfrmMain::Ask(const QString& text, const QString& caption) {
          QMessageBox::Yes;
 }
 
+void TfrmMain::LogMediaWords(const QString& line) {
+  if (FFLogger1) FFLogger1->Note(nv::llError, line);
+}
+
 void TfrmMain::ShowTaskException(const QString& message) {
   if (closeAfterRun_) return;
   const QString text = "(ID:002) " + message;
@@ -166,6 +170,7 @@ void TfrmMain::StartConvertList() {
   Pool = new TEncoderPool(List, EncoderFactory.get(), this);
   connect(Pool, &TEncoderPool::RunEnded, this, &TfrmMain::OnRunEnded);
   connect(Pool, &TEncoderPool::TaskException, this, &TfrmMain::ShowTaskException);
+  connect(Pool, &TEncoderPool::MediaWords, this, &TfrmMain::LogMediaWords);
   connect(Pool, &TEncoderPool::TaskStarted, this, [this] {
     if (frmProgress) frmProgress->Showed = true;
     UpdateStopSelectedEnable();

@@ -13,6 +13,10 @@
 #include "platform/media/decoder.h"
 #include "platform/media/sounddevice.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 namespace nv {
 
 namespace {
@@ -113,8 +117,10 @@ void TAudioPlayer::SetPositionInterval(int ms) { timer_->setInterval(std::max(1,
 bool TAudioPlayer::Open(const QString& fileName) {
   Stop();
   err_.clear();
+  errCode_ = 0;
   if (!LoadAVLib()) {
     err_ = AVLibErrMsg();
+    errCode_ = AVERROR(ENOSYS);
     return false;
   }
   auto s = std::make_shared<TSource>();
@@ -123,14 +129,17 @@ bool TAudioPlayer::Open(const QString& fileName) {
   s->Decoder.DesireAudioSampleFormat = kSampleFormatS16;
   if (!s->Decoder.LoadFile(fileName)) {
     err_ = s->Decoder.LastErrMsg();
+    errCode_ = s->Decoder.LastErrCode();
     return false;
   }
   if (s->Decoder.AudioStreamCount() == 0) {
     err_ = QStringLiteral("The file has no sound: ") + fileName;
+    errCode_ = AVERROR_STREAM_NOT_FOUND;
     return false;
   }
   if (!s->Decoder.SetAudioStream(s->Decoder.FirstAudioStreamIndex())) {
     err_ = s->Decoder.LastErrMsg() + QStringLiteral(": ") + fileName;  // a sound nothing here decodes
+    errCode_ = s->Decoder.LastErrCode();
     return false;
   }
   emit FileOpened();

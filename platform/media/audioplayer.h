@@ -34,7 +34,8 @@ class TAudioPlayer : public QObject {
   int64_t Position() const;  // µs from the start of the file
   int64_t Duration() const;  // µs, -1 when unknown
   bool Silent() const;  // plays against the clock: no sound device
-  QString LastErrMsg() const { return err_; }
+  QString LastErrMsg() const { return err_; }  // in FFmpeg's words, for the logs
+  int LastErrCode() const { return errCode_; }  // its AVERROR code (media_error.h); 0 when none
   // Milliseconds between two PositionChanged signals while playing.
   void SetPositionInterval(int ms);
 
@@ -51,6 +52,7 @@ class TAudioPlayer : public QObject {
   QTimer* timer_;
   TState state_ = psStopped;
   QString err_;
+  int errCode_ = 0;
 };
 
 }  // namespace nv

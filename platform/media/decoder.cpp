@@ -25,35 +25,34 @@ void TFFDecoder::CloseFile() {
 bool TFFDecoder::LoadFile(const QString& fileName, const QString& formatName, const QString& options) {
   CloseFile();
   FLastErrMsg.clear();
+  FLastErrCode = 0;
   RegisterInputDevices();
-  if (fileName.isEmpty()) {
-    FLastErrMsg = QStringLiteral("No file name");
-    return false;
-  }
+  if (fileName.isEmpty()) return Failed(QStringLiteral("No file name"), AVERROR(ENOENT));
 
   const AVInputFormat* ifmt = nullptr;
   if (!formatName.isEmpty()) {
     ifmt = av_find_input_format(formatName.toUtf8().constData());
-    if (!ifmt) {
-      FLastErrMsg = QString::fromLatin1("Unknown input format: %1").arg(formatName);
-      return false;
-    }
+    if (!ifmt)
+      return Failed(QString::fromLatin1("Unknown input format: %1").arg(formatName),
+                    AVERROR_DEMUXER_NOT_FOUND);
   }
   AVDictionary* opts = nullptr;
   if (!options.isEmpty() && av_dict_parse_string(&opts, options.toUtf8().constData(), "=", ":", 0) < 0) {
     av_dict_free(&opts);
-    FLastErrMsg = QString::fromLatin1("Bad input options: %1").arg(options);
-    return false;
+    return Failed(QString::fromLatin1("Bad input options: %1").arg(options), AVERROR(EINVAL));
   }
   int r = OpenMediaInput(&F->Fmt, fileName, ifmt, &opts, FLastErrMsg);
   av_dict_free(&opts);
-  if (r < 0) return false;
+  if (r < 0) {
+    FLastErrCode = r;
+    return false;
+  }
   r = avformat_find_stream_info(F->Fmt, nullptr);
   if (r < 0) {
-    FLastErrMsg =
+    const QString msg =
         QString::fromLatin1("%1: could not find stream information: %2").arg(fileName, AvErrorText(r));
     CloseFile();
-    return false;
+    return Failed(msg, ReadingCode(r));
   }
   AVFormatContext* fmt = F->Fmt;
   F->Start = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0;
@@ -85,10 +84,7 @@ bool TFFDecoder::SetVideoStream(int streamIndex) {
   F->HaveLast = false;
   F->FrameDur = 0;
   QString err;
-  if (!F->OpenCodec(F->V, streamIndex, err)) {
-    FLastErrMsg = err;
-    return false;
-  }
+  if (!F->OpenCodec(F->V, streamIndex, err)) return Failed(err, F->V.OpenCode);
   return true;
 }
 
@@ -102,10 +98,7 @@ bool TFFDecoder::SetAudioStream(int streamIndex) {
   F->ABase = -1;
   F->AOut = 0;
   QString err;
-  if (!F->OpenCodec(F->A, streamIndex, err)) {
-    FLastErrMsg = err;
-    return false;
-  }
+  if (!F->OpenCodec(F->A, streamIndex, err)) return Failed(err, F->A.OpenCode);
   return true;
 }
 
@@ -114,18 +107,9 @@ int64_t TFFDecoder::DecodeErrors() const { return F->Errors; }
 int TFFDecoder::AudioStream() const { return F->A.Index; }
 
 bool TFFDecoder::Decode() {
-  if (!F->Fmt) {
-    FLastErrMsg = QStringLiteral("No file loaded");
-    return false;
-  }
-  if (F->V.Index < 0) {
-    FLastErrMsg = QStringLiteral("The file has no video stream");
-    return false;
-  }
-  if (!F->V.Ctx) {
-    FLastErrMsg = F->V.OpenError;
-    return false;
-  }
+  if (!F->Fmt) return Failed(QStringLiteral("No file loaded"), AVERROR(EINVAL));
+  if (F->V.Index < 0) return Failed(QStringLiteral("The file has no video stream"), AVERROR_STREAM_NOT_FOUND);
+  if (!F->V.Ctx) return Failed(F->V.OpenError, F->V.OpenCode);
   if (F->FrameDur <= 0) {
     AVRational rate = av_guess_frame_rate(F->Fmt, F->Fmt->streams[F->V.Index], nullptr);
     F->FrameDur = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), kMicros) : 40000;
@@ -137,8 +121,8 @@ bool TFFDecoder::Decode() {
     if (!F->NextVideo(Deinterlace, tb, err)) {
       F->HaveFrame = false;
       FEof = err.isEmpty() || F->V.Ended;
-      FLastErrMsg = err.isEmpty() ? QStringLiteral("End of the video stream") : err;
-      return false;
+      return err.isEmpty() ? Failed(QStringLiteral("End of the video stream"), AVERROR_EOF)
+                           : Failed(err, F->ErrCode);
     }
     AVFrame* fr = F->Frame;
     int64_t pts = fr->pts != AV_NOPTS_VALUE ? fr->pts : fr->best_effort_timestamp;
@@ -178,14 +162,9 @@ int TFFDecoder::FrameWidth() const { return F->HaveFrame ? F->Frame->width : 0; 
 int TFFDecoder::FrameHeight() const { return F->HaveFrame ? F->Frame->height : 0; }
 
 bool TFFDecoder::CopyToBitmap(QImage& bmp, int w, int h) {
-  if (!F->HaveFrame) {
-    FLastErrMsg = QStringLiteral("No decoded frame");
-    return false;
-  }
-  if (!F->Conv.ToImage(F->Frame, bmp, w, h)) {
-    FLastErrMsg = QStringLiteral("Cannot convert the frame to a bitmap");
-    return false;
-  }
+  if (!F->HaveFrame) return Failed(QStringLiteral("No decoded frame"), AVERROR_EOF);
+  if (!F->Conv.ToImage(F->Frame, bmp, w, h))
+    return Failed(QStringLiteral("Cannot convert the frame to a bitmap"), AVERROR(ENOMEM));
   return true;
 }
 
@@ -197,18 +176,9 @@ bool TFFDecoder::DecodeVideo(QImage& bmp, int64_t& timeStamp, int w, int h) {
 
 bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
   info = TWaveInfo();
-  if (!F->Fmt) {
-    FLastErrMsg = QStringLiteral("No file loaded");
-    return false;
-  }
-  if (F->A.Index < 0) {
-    FLastErrMsg = QStringLiteral("The file has no audio stream");
-    return false;
-  }
-  if (!F->A.Ctx) {
-    FLastErrMsg = F->A.OpenError;
-    return false;
-  }
+  if (!F->Fmt) return Failed(QStringLiteral("No file loaded"), AVERROR(EINVAL));
+  if (F->A.Index < 0) return Failed(QStringLiteral("The file has no audio stream"), AVERROR_STREAM_NOT_FOUND);
+  if (!F->A.Ctx) return Failed(F->A.OpenError, F->A.OpenCode);
   AVStream* st = F->Fmt->streams[F->A.Index];
   for (;;) {
     QString err;
@@ -217,23 +187,15 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
     int n = 0;
     int64_t frameStart = -1;
     if (F->DecodeFrame(F->A, F->V, fr, err)) {
-      if (!F->EnsureSwr(fr, DesireAudioChannels, DesireAudioSampleRate, DesireAudioSampleFormat, err)) {
-        FLastErrMsg = err;
-        return false;
-      }
+      if (!F->EnsureSwr(fr, DesireAudioChannels, DesireAudioSampleRate, DesireAudioSampleFormat, err))
+        return Failed(err, F->ErrCode);
       int64_t pts = fr->best_effort_timestamp;
       if (pts != AV_NOPTS_VALUE) frameStart = av_rescale_q(pts, st->time_base, kMicros) - F->Start;
       int cap = swr_get_out_samples(F->Swr, fr->nb_samples);
-      if (cap <= 0 || !F->GrowABuf(cap)) {
-        FLastErrMsg = QStringLiteral("Out of memory");
-        return false;
-      }
+      if (cap <= 0 || !F->GrowABuf(cap)) return Failed(QStringLiteral("Out of memory"), AVERROR(ENOMEM));
       uint8_t* out[1] = {F->ABuf};
       n = swr_convert(F->Swr, out, cap, const_cast<const uint8_t**>(fr->extended_data), fr->nb_samples);
-      if (n < 0) {
-        FLastErrMsg = AvErrorText(n);
-        return false;
-      }
+      if (n < 0) return Failed(AvErrorText(n), n);
       if (F->ABase < 0) {
         // The first block after open or seek dates the ones that follow.
         int64_t delay = swr_get_delay(F->Swr, 1000000);  // µs still inside the resampler
@@ -245,10 +207,7 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
       }
       if (n == 0) continue;
     } else {
-      if (!err.isEmpty() && !F->A.Ended) {
-        FLastErrMsg = err;
-        return false;
-      }
+      if (!err.isEmpty() && !F->A.Ended) return Failed(err, F->ErrCode);
       if (F->Swr && !F->SwrFlushed) {
         F->SwrFlushed = true;
         int cap = swr_get_out_samples(F->Swr, 0);
@@ -259,8 +218,8 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
       }
       if (n <= 0) {
         FEof = true;
-        FLastErrMsg = err.isEmpty() ? QStringLiteral("End of the audio stream") : err;
-        return false;
+        return err.isEmpty() ? Failed(QStringLiteral("End of the audio stream"), AVERROR_EOF)
+                             : Failed(err, F->ErrCode);
       }
     }
     const int bps = av_get_bytes_per_sample(AVSampleFormat(F->OutFmt)) * F->OutChannels;
@@ -290,17 +249,11 @@ bool TFFDecoder::DecodeAudio(TWaveInfo& info) {
 }
 
 bool TFFDecoder::Seek(int64_t us) {
-  if (!F->Fmt) {
-    FLastErrMsg = QStringLiteral("No file loaded");
-    return false;
-  }
+  if (!F->Fmt) return Failed(QStringLiteral("No file loaded"), AVERROR(EINVAL));
   if (us < 0) us = 0;
   if (F->Script) return SeekScript(us);
   int r = F->SeekRaw(us);
-  if (r < 0) {
-    FLastErrMsg = QString::fromLatin1("Cannot seek: %1").arg(AvErrorText(r));
-    return false;
-  }
+  if (r < 0) return Failed(QString::fromLatin1("Cannot seek: %1").arg(AvErrorText(r)), r);
   F->SeekTarget = F->ASeekTarget = us;
   F->SeekRetries = 0;
   FEof = false;
@@ -310,8 +263,14 @@ bool TFFDecoder::Seek(int64_t us) {
 
 bool TFFDecoder::Stopped() {
   if (!Stop || !Stop->load()) return false;
-  FLastErrMsg = QStringLiteral("Stopped");
+  Failed(QStringLiteral("Stopped"), AVERROR_EXIT);
   return true;
+}
+
+bool TFFDecoder::Failed(const QString& msg, int code) {
+  FLastErrMsg = msg;
+  FLastErrCode = code;
+  return false;
 }
 
 bool TFFDecoder::SeekScript(int64_t us) {

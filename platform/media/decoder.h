@@ -158,12 +158,15 @@ class TFFDecoder {
   // Damaged packets and frames skipped since LoadFile: decoding goes on
   // after them to the real end of the stream.
   int64_t DecodeErrors() const;
-  QString LastErrMsg() const { return FLastErrMsg; }
+  QString LastErrMsg() const { return FLastErrMsg; }  // in FFmpeg's words, for the logs
+  int LastErrCode() const { return FLastErrCode; }  // its AVERROR code (media_error.h); 0 when none
 
  private:
   struct TImpl;
   bool SeekScript(int64_t us);
   bool Stopped();
+  // Sets the last error; false.
+  bool Failed(const QString& msg, int code);
 
   std::unique_ptr<TImpl> F;
   TFileStreamInfo FInfo;
@@ -171,6 +174,7 @@ class TFFDecoder {
   int64_t FFrameTime = 0;
   bool FEof = false;
   QString FLastErrMsg;
+  int FLastErrCode = 0;
 };
 
 // Decodes the first video frame of a file into bmp with a temporary decoder.

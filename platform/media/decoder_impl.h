@@ -44,6 +44,7 @@ struct TStreamDec {
   bool Ended = false;
   bool Used = false;  // it has been read: its queue may grow larger
   QString OpenError;
+  int OpenCode = 0;  // the AVERROR code of OpenError
 
   void ClearQueue() {
     for (AVPacket* p : Queue) av_packet_free(&p);
@@ -56,6 +57,7 @@ struct TStreamDec {
     Index = -1;
     FlushSent = Ended = Used = false;
     OpenError.clear();
+    OpenCode = 0;
   }
 };
 
@@ -67,6 +69,7 @@ using namespace decoder_detail;
 struct TFFDecoder::TImpl {
   AVFormatContext* Fmt = nullptr;
   TStreamDec V, A;
+  int ErrCode = 0;  // the AVERROR code of the last error text an operation here gave
   bool DemuxEnded = false;
   int64_t Start = 0;  // file start, µs
   AVPacket* Pkt = nullptr;
@@ -170,6 +173,8 @@ struct TFFDecoder::TImpl {
       s.OpenError = QString::fromLatin1("No decoder for codec %1 of stream %2")
                         .arg(QString::fromLatin1(avcodec_get_name(st->codecpar->codec_id)))
                         .arg(index);
+      s.OpenCode = AVERROR_DECODER_NOT_FOUND;
+      ErrCode = s.OpenCode;
       err = s.OpenError;
       return false;
     }
@@ -189,6 +194,8 @@ struct TFFDecoder::TImpl {
                         .arg(QString::fromLatin1(codec->name))
                         .arg(index)
                         .arg(AvErrorText(r));
+      s.OpenCode = r;
+      ErrCode = r;
       err = s.OpenError;
       avcodec_free_context(&s.Ctx);
       return false;
@@ -216,6 +223,7 @@ struct TFFDecoder::TImpl {
           ++Errors;
           if (++ReadErrorsInRow <= kMaxErrorsInRow) continue;
           err = AvErrorText(r);
+          ErrCode = r;
         }
         DemuxEnded = true;
         break;
@@ -265,6 +273,7 @@ struct TFFDecoder::TImpl {
         ++Errors;
         if (++errorsInRow > kMaxErrorsInRow) {
           err = AvErrorText(r);
+          ErrCode = r;
           s.Ended = true;
           return false;
         }
@@ -286,6 +295,7 @@ struct TFFDecoder::TImpl {
         ++Errors;
         if (++errorsInRow > kMaxErrorsInRow) {
           err = AvErrorText(r);
+          ErrCode = r;
           s.Ended = true;
           return false;
         }
@@ -407,6 +417,7 @@ struct TFFDecoder::TImpl {
     InLayout = in;
     if (r < 0) {
       err = QString::fromLatin1("Cannot convert the audio: %1").arg(AvErrorText(r));
+      ErrCode = r;
       swr_free(&Swr);
       return false;
     }

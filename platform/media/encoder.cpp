@@ -22,9 +22,10 @@ TFFEncoder::~TFFEncoder() {
 void TFFEncoder::SetPreviewerFactory(TPreviewerFactory factory) { Factory() = std::move(factory); }
 void TFFEncoder::SetScriptReader(TScriptReader reader) { ScriptReader() = std::move(reader); }
 
-void TFFEncoder::SetError(const QString& msg) {
+void TFFEncoder::SetError(const QString& msg, int code) {
   std::lock_guard<std::mutex> l(FMutex);
   FLastErrMsg = msg;
+  FLastErrCode = code;
 }
 
 QString TFFEncoder::LastErrMsg() const {
@@ -32,13 +33,18 @@ QString TFFEncoder::LastErrMsg() const {
   return FLastErrMsg;
 }
 
+int TFFEncoder::LastErrCode() const {
+  std::lock_guard<std::mutex> l(FMutex);
+  return FLastErrCode;
+}
+
 bool TFFEncoder::CheckTask(int task) {
   if (FWorking && !FTerminated) {
-    SetError("The encoder is working");
+    SetError("The encoder is working", AVERROR(EBUSY));
     return false;
   }
   if (task < 0 || task >= int(FTasks.size()) || !FTasks[task]) {
-    SetError(QString("No task %1").arg(task));
+    SetError(QString("No task %1").arg(task), AVERROR(EINVAL));
     return false;
   }
   return true;
@@ -53,13 +59,14 @@ void TFFEncoder::ClearTasks() {
 
 int TFFEncoder::AddTask(const QString& fileName, const TInputOptions& io) {
   if (FWorking && !FTerminated) {
-    SetError("The encoder is working");
+    SetError("The encoder is working", AVERROR(EBUSY));
     return -1;
   }
   QString err;
-  auto in = OpenInput(fileName, io.Options, err);
+  int code = 0;
+  auto in = OpenInput(fileName, io.Options, err, code);
   if (!in) {
-    SetError(err);
+    SetError(err, code);
     return -1;
   }
   auto t = std::make_unique<EncTask>();
@@ -71,9 +78,10 @@ int TFFEncoder::AddTask(const QString& fileName, const TInputOptions& io) {
 int TFFEncoder::AddInput(int task, const QString& fileName, const TInputOptions& io) {
   if (!CheckTask(task)) return -1;
   QString err;
-  auto in = OpenInput(fileName, io.Options, err);
+  int code = 0;
+  auto in = OpenInput(fileName, io.Options, err, code);
   if (!in) {
-    SetError(err);
+    SetError(err, code);
     return -1;
   }
   FTasks[task]->inputs.push_back(std::move(in));
@@ -86,19 +94,20 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
   ParsedOutput out;
   std::string e = ParseOutputOptions(oo.Options.toStdString(), out);
   if (!e.empty()) {
-    SetError(Q(e));
+    SetError(Q(e), AVERROR(EINVAL));
     return -1;
   }
   std::string file = fileName.toStdString();
   if (file.empty()) {
-    SetError("No output file name");
+    SetError("No output file name", AVERROR(EINVAL));
     return -1;
   }
   const AVOutputFormat* ofmt =
       av_guess_format(out.format.empty() ? nullptr : out.format.c_str(), file.c_str(), nullptr);
   if (!ofmt) {
     SetError(out.format.empty() ? "Unable to find a suitable output format for '" + fileName + "'"
-                                : Q("Unknown output format: '" + out.format + "'"));
+                                : Q("Unknown output format: '" + out.format + "'"),
+             AVERROR_MUXER_NOT_FOUND);
     return -1;
   }
   // Writing over an input would destroy it while it is read.
@@ -108,7 +117,7 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
     if (!in->fmt) continue;
     QFileInfo src(QString::fromStdString(in->name));
     if (src.exists() && src.canonicalFilePath() == targetPath) {
-      SetError("The output file '" + fileName + "' is also an input of the task");
+      SetError("The output file '" + fileName + "' is also an input of the task", AVERROR(EINVAL));
       return -1;
     }
   }
@@ -120,13 +129,22 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
   probe.outFile = file;
   probe.inputs.swap(t.inputs);
   QString err;
-  bool ok = PlanStreams(probe, err);
-  if (ok && out.hasVf && !out.vf.empty()) ok = CheckFilter(out.vf, err);
-  for (size_t i = 0; ok && i < probe.plan.size(); ++i)
-    ok = CheckCodecOptions(probe.plan[i].codec, probe.plan[i].video ? out.videoOpts : out.audioOpts, err);
+  int code = 0;
+  bool ok = PlanStreams(probe, err, code);
+  // (What the filter or a codec refuses is a setting's value.)
+  if (ok && out.hasVf && !out.vf.empty() && !CheckFilter(out.vf, err)) {
+    ok = false;
+    code = AVERROR(EINVAL);
+  }
+  for (size_t i = 0; ok && i < probe.plan.size(); ++i) {
+    if (CheckCodecOptions(probe.plan[i].codec, probe.plan[i].video ? out.videoOpts : out.audioOpts, err))
+      continue;
+    ok = false;
+    code = AVERROR(EINVAL);
+  }
   probe.inputs.swap(t.inputs);
   if (!ok) {
-    SetError(err);
+    SetError(err, code);
     return -1;
   }
   t.out = out;

@@ -113,9 +113,17 @@ struct TTerminateInfo {
   int TaskIndex = -1;  // negative: every task has ended
   bool Finished = false;  // with TaskIndex < 0: every task finished (none failed or was stopped)
   bool Exception = false;
-  QString ExceptionMsg;
+  QString ExceptionMsg;  // in FFmpeg's words, for the logs
   // With TaskIndex < 0: Stopped after a stop, else the kind of the first failed task.
   TErrorKind ErrorKind = TErrorKind::None;
+  // The AVERROR code of the failure (media_error.h tells its kind); 0 when none.
+  int ErrorCode = 0;
+  // The task ended before a picture was encoded (for an output without
+  // pictures, a sound): stopped that early, or failed for having nothing to
+  // write. Its output was not kept; a file that was there before it stays
+  // as it was. With TaskIndex < 0: no task kept an output (each failed,
+  // ended so, or never ran).
+  bool NothingWritten = false;
 };
 
 // Sample format codes of the audio hook (1 = signed 16-bit, the only one delivered).
@@ -169,7 +177,8 @@ class TFFEncoder : public QObject {
   void Stop(bool wait = true);
   bool Working() const;  // started and not cleared since
   bool Terminated() const;  // the worker has ended
-  QString LastErrMsg() const;
+  QString LastErrMsg() const;  // in FFmpeg's words, for the logs
+  int LastErrCode() const;  // its AVERROR code (media_error.h tells its kind), 0 when none
 
   // Settings of a run. Start copies them and the hooks below for the worker,
   // so a change while a run is working takes effect at the next run.
@@ -213,7 +222,7 @@ class TFFEncoder : public QObject {
   void RunAll();
   void PostProgress(const TProgressInfo& p);
   void PostTerminate(const TTerminateInfo& t);
-  void SetError(const QString& msg);
+  void SetError(const QString& msg, int code);
   bool CheckTask(int task);
 
   // What the worker reads of the settings and hooks: written by Start before
@@ -230,12 +239,14 @@ class TFFEncoder : public QObject {
   TRunConfig FRun;
 
   std::vector<std::unique_ptr<EncTask>> FTasks;
-  // FMutex guards FLastErrMsg (set by the worker and the GUI thread) and is
-  // the lock of FCond, on which a paused worker waits for Resume or Stop.
+  // FMutex guards FLastErrMsg and FLastErrCode (set by the worker and the
+  // GUI thread) and is the lock of FCond, on which a paused worker waits for
+  // Resume or Stop.
   mutable std::mutex FMutex;
   std::condition_variable FCond;
   std::thread FThread;
   QString FLastErrMsg;
+  int FLastErrCode = 0;
   std::atomic<bool> FStop{false};
   std::atomic<bool> FPaused{false};
   std::atomic<bool> FWorking{false};

@@ -58,7 +58,7 @@ std::shared_ptr<FrameRequest> EncRun::RequestFrame(OutStream& os, int64_t n) {
   req->fia = in.fia;
   req->opaque = VideoHookOut() && HookNeedsOpaque(os);
   req->frame = av_frame_clone(canvas);
-  if (!req->frame) Fail("Out of memory");
+  if (!req->frame) FailOutOfMemory();
   TInputFrameInfo& info = req->info;
   info.FrameNumber = int(n);
   info.TimeStamp = FrameTime(in.opt, n);

@@ -21,7 +21,7 @@ bool EnsureVideoFrame(AVFrame*& fr, int format, int width, int height) {
   if (!fr || fr->format != format || fr->width != width || fr->height != height) {
     av_frame_free(&fr);
     fr = av_frame_alloc();
-    if (!fr) Fail("Out of memory");
+    if (!fr) FailOutOfMemory();
     fr->format = format;
     fr->width = width;
     fr->height = height;
@@ -137,9 +137,7 @@ AVFrame* EncRun::HookPicture(OutStream& os, AVFrame* f) {
 }
 
 void EncRun::EncodeVideo(OutStream& os, AVFrame* f) {
-  AVRational tb = av_buffersink_get_time_base(os.sink);
-  f->pts = av_rescale_q(f->pts, tb, os.enc->time_base);
-  // A new graph (joined input, changed size) may start on a slot already used.
+  // Passed through, two pictures may round to one slot: the first keeps it.
   if (os.outFrames > 0 && f->pts <= os.lastOutPts) return;
   os.lastOutPts = f->pts;
   int64_t us = av_rescale_q(f->pts, os.enc->time_base, AV_TIME_BASE_Q);

@@ -51,6 +51,7 @@
 #include "platform/media/options.h"
 #include "platform/media/preview.h"
 #include "platform/media/scaler.h"
+#include "platform/media/video_sync.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -84,16 +85,23 @@ inline int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// The one error type of the engine: what failed, and the message for the
-// programs. A failure without a kind is an encoder (processing) failure.
+// The one error type of the engine: what failed, the message (for the
+// logs) and its code (an AVERROR code, for the programs' own words). A
+// failure without a kind is an encoder (processing) failure.
 struct EncError {
   TErrorKind kind = TErrorKind::EncoderFailure;
   QString msg;
+  int code = AVERROR_UNKNOWN;
 };
-[[noreturn]] inline void Fail(TErrorKind kind, const QString& msg) { throw EncError{kind, msg}; }
-[[noreturn]] inline void Fail(const QString& msg) { Fail(TErrorKind::EncoderFailure, msg); }
+[[noreturn]] inline void Fail(TErrorKind kind, const QString& msg, int code = AVERROR_UNKNOWN) {
+  throw EncError{kind, msg, code};
+}
+[[noreturn]] inline void Fail(const QString& msg, int code = AVERROR_UNKNOWN) {
+  Fail(TErrorKind::EncoderFailure, msg, code);
+}
+[[noreturn]] inline void FailOutOfMemory() { Fail("Out of memory", AVERROR(ENOMEM)); }
 inline void Check(int ret, TErrorKind kind, const QString& what) {
-  if (ret < 0) Fail(kind, what + ": " + AvErrorText(ret));
+  if (ret < 0) Fail(kind, what + ": " + AvErrorText(ret), ret);
 }
 inline void Check(int ret, const QString& what) { Check(ret, TErrorKind::EncoderFailure, what); }
 
@@ -173,11 +181,13 @@ struct EncTask {
 };
 
 // Opens an input of a task as AddTask/AddInput name it (file, lavfi graph,
-// frame-server script, frame or wave input adapter); nullptr with err set.
-std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options, QString& err);
-const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& err);
-// Which streams of which inputs the output gets, and their encoders.
-bool PlanStreams(EncTask& t, QString& err);
+// frame-server script, frame or wave input adapter); nullptr with err and
+// its code set.
+std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options, QString& err, int& code);
+const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& err, int& code);
+// Which streams of which inputs the output gets, and their encoders; false
+// with err and its code set.
+bool PlanStreams(EncTask& t, QString& err, int& code);
 // Option values the codec rejects are errors; options it does not have are
 // ignored, as the ffmpeg tools ignore them.
 bool CheckCodecOptions(const AVCodec* c, const std::map<std::string, std::string>& opts, QString& err);
@@ -199,8 +209,8 @@ class TPartialOutput {
   bool Begin(const std::string& finalPath);
   const QString& Path() const { return path_; }
   bool Active() const { return !path_.isEmpty(); }
-  // Renames the file over finalPath; false with err when that fails.
-  bool Commit(const std::string& finalPath, QString& err);
+  // Renames the file over finalPath; false with err and its code when that fails.
+  bool Commit(const std::string& finalPath, QString& err, int& code);
   void Discard();
 
  private:
@@ -259,8 +269,9 @@ struct OutStream {
   int outRate = 0, outSfmt = -1;
   AVChannelLayout outLayout{};
   bool hookFormat = false;  // the graph ends in bgra / s16 for a hook
-  bool cfr = false;  // video: the graph makes the frames a constant rate
-  bool fillStart = false;  // video: a late first picture is shown from time 0
+  TVideoSync sync;  // video: which slots of the output's frame grid each picture gets
+  bool keepsPrevious = false;  // video: the previous picture is kept, to be repeated
+  AVFrame* previous = nullptr;  // ... that picture as the graph gave it
   int64_t lastUs = 0;  // input time fed so far (interleaving)
   int64_t endUs = 0;  // end of the last frame fed (joining)
   int64_t nextAudioUs = AV_NOPTS_VALUE;
@@ -287,6 +298,7 @@ struct OutStream {
   ~OutStream() {
     if (nextFrame) nextFrame->Abandon();  // no frame is drawn for a run that has ended
     av_frame_free(&spare);
+    av_frame_free(&previous);
     avcodec_free_context(&dec);
     avcodec_free_context(&enc);
     avfilter_graph_free(&graph);
@@ -307,6 +319,7 @@ struct EncRun {
   AVFormatContext* oc = nullptr;
   TPartialOutput part;  // the file being written, until the task has ended
   bool wroteFinalName = false;  // written as named (no hidden file beside it)
+  bool nothingWritten = false;  // ended without a picture (or, without pictures, a sound): nothing is kept
   int64_t finalSize = -1;  // bytes of the finished file
   int64_t drainUntil = 0;  // after a stop: when the encoders stop giving what they hold (ms)
   std::vector<std::unique_ptr<OutStream>> outs;
@@ -363,6 +376,15 @@ struct EncRun {
   // nothing else holds it (or only the frame input's fed frame), else a
   // copy in the stream's own frame.
   static AVFrame* HookPicture(OutStream& os, AVFrame* f);
+  // A picture the graph gave, put on the output's frame grid (encoder_sync.cpp).
+  void SyncVideo(OutStream& os, AVFrame* f);
+  // The end of a stream: the repeats of its last picture the grid asks for.
+  void FinishVideoSync(OutStream& os);
+  TSyncMode SyncModeOf(const OutStream& os) const;
+  double PictureLength(const OutStream& os, const AVFrame* f) const;
+  // Encodes `f` on `slot`; `again`: the picture is used again, so the hook draws on a copy.
+  void EncodeSlot(OutStream& os, AVFrame* f, int64_t slot, bool again);
+  // `f` with its time in the encoder's time base.
   void EncodeVideo(OutStream& os, AVFrame* f);
   void EncodeAudio(OutStream& os, AVFrame* f);
   void ApplyInputHook(OutStream& os, AVFrame*& f, int64_t us);

@@ -57,12 +57,17 @@ std::string EncRun::UprightFilters(const OutStream& os) const {
 void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sar, bool forceSize) {
   avfilter_graph_free(&os.graph);
   os.graph = avfilter_graph_alloc();
-  if (!os.graph) Fail("Out of memory");
+  if (!os.graph) FailOutOfMemory();
   os.graph->nb_threads = 0;
   if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
+  // The source's rate goes with the pictures: it tells how long each lasts on the output's grid.
+  int sw, sh, sfmt;
+  AVRational rate;
+  SourceVideo(os, sw, sh, sfmt, rate);
   char args[256];
-  snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", w, h, fmt,
-           sar.num, sar.den);
+  snprintf(args, sizeof args,
+           "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d:frame_rate=%d/%d", w, h, fmt,
+           sar.num, sar.den, rate.num, rate.den);
   Check(avfilter_graph_create_filter(&os.src, avfilter_get_by_name("buffer"), "in", args, nullptr, os.graph),
         "Video filter source");
   Check(avfilter_graph_create_filter(&os.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
@@ -71,7 +76,6 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
   std::string desc = T.out.hasVf && !T.out.vf.empty() ? T.out.vf : "null";
   // A picture stored turned (phone video) is written upright, as players
   // show it and as the ffmpeg tools convert it.
-  const EncInput& in = *T.inputs[os.input];
   os.gUpright = UprightFilters(os);
   if (!os.gUpright.empty()) desc = os.gUpright + "," + desc;
   int ow = T.out.width > 0 ? T.out.width : forceSize ? os.outW : 0;
@@ -86,24 +90,6 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
     snprintf(buf, sizeof buf, ",scale=w='ceil(iw/%d)*%d':h='ceil(ih/%d)*%d':flags=bicubic", aw, aw, ah, ah);
     desc += buf;
   }
-  // Constant rate where the output needs it or the options ask for it; else
-  // the frames keep their own times (as the ffmpeg tools do), which costs
-  // nothing: a rate given for a container that holds variable rates sets the
-  // time grid of the pictures, not their number. An AVI is written at a
-  // constant rate too; the tool fills its gaps with empty frames instead, so
-  // it is not made to begin at time 0 (see FeedVideo). Nor is a file of one
-  // stream, whose pictures have nothing to line up with: the tool begins
-  // them at their own time unless -vsync cfr is given.
-  using VSync = ParsedOutput::VideoSync;
-  const VSync sync = T.out.vsync;
-  const bool avi = !strcmp(T.ofmt->name, "avi");
-  const bool cfr =
-      sync == VSync::Constant || (sync == VSync::Auto && (!(T.ofmt->flags & AVFMT_VARIABLE_FPS) || avi));
-  const bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os.fps) == 0;
-  os.cfr = cfr && !exact;
-  const bool alone = in.fmt && in.fmt->nb_streams == 1;
-  os.fillStart = os.cfr && (sync == VSync::Constant || (!avi && !alone));
-  if (os.cfr) desc += ",fps=" + std::to_string(os.fps.num) + "/" + std::to_string(os.fps.den);
   os.hookFormat = VideoHookOut();
   int last = os.hookFormat ? AV_PIX_FMT_BGRA : os.outPix;
   desc += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(AVPixelFormat(last));
@@ -116,7 +102,7 @@ void EncRun::BuildVideoGraph(OutStream& os, int w, int h, int fmt, AVRational sa
 void EncRun::BuildAudioGraph(OutStream& os, int rate, int fmt, const AVChannelLayout& layout) {
   avfilter_graph_free(&os.graph);
   os.graph = avfilter_graph_alloc();
-  if (!os.graph) Fail("Out of memory");
+  if (!os.graph) FailOutOfMemory();
   char args[256];
   snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s", rate, rate,
            av_get_sample_fmt_name(AVSampleFormat(fmt)), LayoutText(layout).c_str());
@@ -152,7 +138,7 @@ void EncRun::Drain(OutStream& os) {
     if (r == AVERROR(EAGAIN)) return;
     if (r == AVERROR_EOF) return;
     Check(r, "Filtering");
-    if (os.plan.video) EncodeVideo(os, filt);
+    if (os.plan.video) SyncVideo(os, filt);
     else EncodeAudio(os, filt);
     av_frame_unref(filt);
   }

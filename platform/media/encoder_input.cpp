@@ -10,7 +10,9 @@ extern "C" {
 
 namespace nv {
 
-std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options, QString& err) {
+std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options, QString& err, int& code) {
+  // What the programs set wrong (options, adapters) is an invalid setting.
+  code = AVERROR(EINVAL);
   RegisterInputDevices();
   auto in = std::make_unique<EncInput>();
   in->name = file.toStdString();
@@ -40,6 +42,7 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
       return nullptr;
     }
     o.pixFmt = AV_PIX_FMT_BGRA;
+    code = 0;
     in->formatName = "frameinput";
     in->info =
         QString("Input #0, frameinput, from '%1':\n  Stream #0:0: Video: rawvideo, bgra, %2x%3, %4/%5 fps\n")
@@ -63,6 +66,7 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
     if (o.sampleRate <= 0) o.sampleRate = 44100;
     if (o.channels <= 0) o.channels = 2;
     o.sampleFmt = AV_SAMPLE_FMT_S16;
+    code = 0;
     in->formatName = "waveinput";
     in->info =
         QString("Input #0, waveinput, from '%1':\n  Stream #0:0: Audio: pcm_s16le, %2 Hz, %3 channels, s16\n")
@@ -77,6 +81,7 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
     QString graph = ScriptReader()(file, &why);
     if (graph.isEmpty()) {
       err = file + ": " + (why.isEmpty() ? QString("the script cannot be read") : why);
+      code = AVERROR_INVALIDDATA;
       return nullptr;
     }
     in->name = graph.toStdString();
@@ -86,12 +91,14 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
     ifmt = av_find_input_format(o.format.c_str());
     if (!ifmt) {
       err = Q("Unknown input format: '" + o.format + "'");
+      code = AVERROR_DEMUXER_NOT_FOUND;
       return nullptr;
     }
   }
   for (const std::string* dec : {&o.videoDecoder, &o.audioDecoder}) {
     if (!dec->empty() && !avcodec_find_decoder_by_name(dec->c_str())) {
       err = Q("Unknown decoder '" + *dec + "'");
+      code = AVERROR_DECODER_NOT_FOUND;
       return nullptr;
     }
   }
@@ -109,19 +116,23 @@ std::unique_ptr<EncInput> OpenInput(const QString& file, const QString& options,
   av_dict_free(&d);
   if (ret < 0) {
     err = file + ": " + AvErrorText(ret);
+    code = ret;
     return nullptr;
   }
   ret = avformat_find_stream_info(in->fmt, nullptr);
   if (ret < 0) {
     err = file + ": " + AvErrorText(ret);
+    code = ReadingCode(ret);
     return nullptr;
   }
   bool any = false;
   for (char k : in->Kinds()) any = any || k;
   if (!any) {
     err = file + ": no audio or video stream";
+    code = AVERROR_STREAM_NOT_FOUND;
     return nullptr;
   }
+  code = 0;
   in->formatName = QString::fromUtf8(in->fmt->iformat->name);
   in->info = FileInfoText(in->fmt, 0, file);
   return in;

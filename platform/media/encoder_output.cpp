@@ -80,10 +80,11 @@ bool TPartialOutput::Begin(const std::string& finalPath) {
   return true;
 }
 
-bool TPartialOutput::Commit(const std::string& finalPath, QString& err) {
+bool TPartialOutput::Commit(const std::string& finalPath, QString& err, int& code) {
   if (path_.isEmpty()) return true;
   if (::rename(QFile::encodeName(path_).constData(), finalPath.c_str()) != 0) {
-    err = QString::fromLocal8Bit(std::strerror(errno));
+    code = AVERROR(errno);
+    err = AvErrorText(code);
     return false;
   }
   path_.clear();

@@ -8,7 +8,7 @@ extern "C" {
 
 namespace nv {
 
-const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& err) {
+const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& err, int& code) {
   const AVCodec* c = avcodec_find_encoder_by_name(name.c_str());
   if (!c) {
     const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(name.c_str());
@@ -16,19 +16,22 @@ const AVCodec* FindEncoder(const std::string& name, AVMediaType type, QString& e
   }
   if (!c) {
     err = Q("Encoder '" + name + "' is not available in this build");
+    code = AVERROR_ENCODER_NOT_FOUND;
     return nullptr;
   }
   if (c->type != type) {
     err = Q("Encoder '" + name + "' is not a" + (type == AVMEDIA_TYPE_VIDEO ? " video" : "n audio") +
             " encoder");
+    code = AVERROR(EINVAL);
     return nullptr;
   }
   return c;
 }
 
 // Which streams of which inputs the output gets, and their encoders.
-bool PlanStreams(EncTask& t, QString& err) {
+bool PlanStreams(EncTask& t, QString& err, int& code) {
   t.plan.clear();
+  code = AVERROR(EINVAL);
   const ParsedOutput& o = t.out;
   auto add = [&](bool video, int input, int stream, int kindIndex) {
     if (video ? o.noVideo : o.noAudio) return;
@@ -57,6 +60,7 @@ bool PlanStreams(EncTask& t, QString& err) {
         ++matched;
       }
       if (!matched) {
+        code = AVERROR_STREAM_NOT_FOUND;
         err = QString("Stream map '%1%2%3' matches no streams")
                   .arg(m.input)
                   .arg(m.kind ? QString(":") + QChar(m.kind) : QString())
@@ -86,6 +90,7 @@ bool PlanStreams(EncTask& t, QString& err) {
   }
   if (t.plan.empty()) {
     err = "The output would contain no stream";
+    code = AVERROR_STREAM_NOT_FOUND;
     return false;
   }
   for (StreamPlan& p : t.plan) {
@@ -93,6 +98,7 @@ bool PlanStreams(EncTask& t, QString& err) {
     std::string name = p.video ? o.videoCodec : o.audioCodec;
     if (name == "copy") {
       err = "Stream copy is not supported; name an encoder";
+      code = AVERROR(EOPNOTSUPP);
       return false;
     }
     if (name.empty()) {
@@ -100,17 +106,20 @@ bool PlanStreams(EncTask& t, QString& err) {
       p.codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
       if (!p.codec) {
         err = QString("No default %1 encoder for this output format").arg(p.video ? "video" : "audio");
+        code = AVERROR_ENCODER_NOT_FOUND;
         return false;
       }
     } else {
-      p.codec = FindEncoder(name, type, err);
+      p.codec = FindEncoder(name, type, err, code);
       if (!p.codec) return false;
     }
     if (avformat_query_codec(t.ofmt, p.codec->id, FF_COMPLIANCE_EXPERIMENTAL) == 0) {
       err = QString("Codec %1 cannot be stored in format %2").arg(p.codec->name, t.ofmt->name);
+      code = AVERROR(EOPNOTSUPP);
       return false;
     }
   }
+  code = 0;
   return true;
 }
 

@@ -29,15 +29,6 @@ void EncRun::FeedVideo(OutStream& os, AVFrame* f, int64_t us, int64_t durUs) {
     if (os.done) return;
     BuildVideoGraph(os, f->width, f->height, f->format, sar, true);
   }
-  // A first picture that comes later than the start (after the first sound)
-  // is shown from the start of a constant-rate output, as the ffmpeg tool
-  // fills it: players show nothing where the video track has not begun. A
-  // picture less than about one frame late keeps its place.
-  const int64_t frameUs = av_rescale_q(1, av_inv_q(os.fps), AV_TIME_BASE_Q);
-  if (os.fillStart && os.inFrames == 1 && us * 10 > frameUs * 11) {
-    f->pts = 0;
-    Check(av_buffersrc_add_frame_flags(os.src, f, AV_BUFFERSRC_FLAG_KEEP_REF), "Filtering");
-  }
   f->pts = us;
   Check(av_buffersrc_add_frame_flags(os.src, f, AV_BUFFERSRC_FLAG_KEEP_REF), "Filtering");
   Drain(os);
@@ -118,6 +109,8 @@ void EncRun::DecodeInto(OutStream& os, AVPacket* p) {
         // lasts that one picture, as the ffmpeg tool counts it.
         int64_t dur =
             frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, st->time_base, AV_TIME_BASE_Q) : 0;
+        // (on the graph's time base, for the picture's length on the output's grid)
+        frame->pkt_duration = dur;
         dur = std::max(dur, av_rescale_q(1, av_inv_q(os.fps), AV_TIME_BASE_Q));
         frame->sample_aspect_ratio = PixelShape(st, frame->sample_aspect_ratio);
         FeedVideo(os, frame, us, dur);
@@ -152,7 +145,7 @@ bool EncRun::ReadFile(int input) {
       Damaged(in, -1, r);
       return true;
     }
-    if (!end && r != AVERROR_INVALIDDATA) Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r));
+    if (!end && r != AVERROR_INVALIDDATA) Fail(TErrorKind::BadInput, Q(in.name) + ": " + AvErrorText(r), r);
     return false;
   }
   readErrorsInRow = 0;

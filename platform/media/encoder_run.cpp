@@ -110,22 +110,36 @@ void EncRun::Finish(bool stopped) {
   // with what was written by then.
   if (stopped) drainUntil = NowMs() + kStopDrainMs;
   for (auto& os : outs) {
-    if (!stopped) FlushGraph(*os);
+    if (!stopped) {
+      FlushGraph(*os);
+      if (os->plan.video) FinishVideoSync(*os);
+    }
     if (!os->done) Encode(*os, nullptr);
   }
-  // A file without a single picture or sound is no result (an empty or
-  // encrypted source, a filter that let nothing through): the task fails and
-  // its output goes.
-  int64_t written = 0;
-  for (auto& os : outs) written += os->outFrames;
-  if (!stopped && written == 0)
+  // A file without a single picture (without pictures, a single sound) is
+  // no result: an empty or encrypted source, a filter that let nothing
+  // through, a stop before the first picture was made. Its output goes
+  // (the hidden file with the run); a finished task fails.
+  bool pictures = false;
+  int64_t written[2] = {0, 0};  // packets of sound, of pictures
+  for (auto& os : outs) {
+    pictures = pictures || os->plan.video;
+    written[os->plan.video] += os->packets;
+  }
+  if (written[pictures] == 0) {
+    nothingWritten = true;
+    if (stopped) return;
     Fail(TErrorKind::BadInput,
-         Q(T.outFile) + ": nothing to write: the input gave no picture or sound that could be decoded");
+         Q(T.outFile) + (pictures ? ": nothing to write: the input gave no picture that could be decoded"
+                                  : ": nothing to write: the input gave no sound that could be decoded"),
+         AVERROR_INVALIDDATA);
+  }
   Check(av_write_trailer(oc), TErrorKind::OutputFailure, Q(T.outFile) + ": cannot finish the file");
   if (!(oc->oformat->flags & AVFMT_NOFILE))
     Check(avio_closep(&oc->pb), TErrorKind::OutputFailure, Q(T.outFile) + ": cannot finish the file");
   QString err;
-  if (!part.Commit(T.outFile, err)) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + err);
+  int code = 0;
+  if (!part.Commit(T.outFile, err, code)) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + err, code);
   // The size the file has: some muxers end at their header, which they went
   // back to fill in.
   const QFileInfo result(Q(T.outFile));
@@ -151,6 +165,8 @@ void TFFEncoder::RunAll() {
   if (nice) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), nice);
   bool allFinished = true;  // the end of all tasks reports a failed one as not finished
   TErrorKind firstFailure = TErrorKind::None;
+  int firstCode = 0;
+  int kept = 0;  // tasks whose output was kept
   for (int i = 0; i < int(FTasks.size()) && !FStop; ++i) {
     if (!FTasks[i]) continue;
     EncTask& t = *FTasks[i];
@@ -160,9 +176,13 @@ void TFFEncoder::RunAll() {
       ti.Exception = true;
       ti.ExceptionMsg = QString("Task %1 has no output").arg(i);
       ti.ErrorKind = TErrorKind::BadOptions;
-      SetError(ti.ExceptionMsg);
+      ti.ErrorCode = AVERROR(EINVAL);
+      SetError(ti.ExceptionMsg, ti.ErrorCode);
       allFinished = false;
-      if (firstFailure == TErrorKind::None) firstFailure = ti.ErrorKind;
+      if (firstFailure == TErrorKind::None) {
+        firstFailure = ti.ErrorKind;
+        firstCode = ti.ErrorCode;
+      }
       PostTerminate(ti);
       continue;
     }
@@ -181,18 +201,22 @@ void TFFEncoder::RunAll() {
         ti.Exception = true;
         ti.ExceptionMsg = f.msg;
         ti.ErrorKind = f.kind;
+        ti.ErrorCode = f.code;
         created = created || run.headerWritten || (run.oc && run.oc->pb);
       } catch (const std::exception& ex) {
         ti.Exception = true;
         ti.ExceptionMsg = QString("Unexpected failure: %1").arg(ex.what());
         ti.ErrorKind = TErrorKind::EncoderFailure;
+        ti.ErrorCode = AVERROR_UNKNOWN;
         created = true;
       }
       run.CloseAdapters();
       wroteFinalName = run.wroteFinalName;
+      ti.NothingWritten = run.nothingWritten;
     }
-    if (ti.Exception) {
-      SetError(ti.ExceptionMsg);
+    if (!ti.Exception && !ti.NothingWritten) ++kept;
+    if (ti.Exception) SetError(ti.ExceptionMsg, ti.ErrorCode);
+    if (ti.Exception || ti.NothingWritten) {
       // A broken output is no use to anyone; never leave it looking like a result.
       // (A hidden file went with the run; a file under the final name was
       // written only when it is no plain file, or its folder was closed to us.)
@@ -201,7 +225,10 @@ void TFFEncoder::RunAll() {
       if (created && wroteFinalName && QFileInfo(out).isFile()) QFile::remove(out);
     }
     allFinished = allFinished && ti.Finished;
-    if (ti.Exception && firstFailure == TErrorKind::None) firstFailure = ti.ErrorKind;
+    if (ti.Exception && firstFailure == TErrorKind::None) {
+      firstFailure = ti.ErrorKind;
+      firstCode = ti.ErrorCode;
+    }
     PostTerminate(ti);
   }
   FTerminated = true;
@@ -209,6 +236,8 @@ void TFFEncoder::RunAll() {
   all.TaskIndex = -1;
   all.Finished = allFinished && !FStop.load();
   all.ErrorKind = FStop.load() ? TErrorKind::Stopped : firstFailure;
+  all.ErrorCode = FStop.load() ? 0 : firstCode;
+  all.NothingWritten = kept == 0;
   PostTerminate(all);
 }
 

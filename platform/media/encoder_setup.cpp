@@ -53,10 +53,12 @@ void EncRun::OpenDecoder(OutStream& os, int input, int stream) {
   if (!forced.empty()) c = avcodec_find_decoder_by_name(forced.c_str());
   if (!c) c = avcodec_find_decoder(st->codecpar->codec_id);
   if (!c)
-    Fail(TErrorKind::BadInput, QString("%1: no decoder for stream %2 (%3)")
-                                   .arg(Q(in.name))
-                                   .arg(stream)
-                                   .arg(avcodec_get_name(st->codecpar->codec_id)));
+    Fail(TErrorKind::BadInput,
+         QString("%1: no decoder for stream %2 (%3)")
+             .arg(Q(in.name))
+             .arg(stream)
+             .arg(avcodec_get_name(st->codecpar->codec_id)),
+         AVERROR_DECODER_NOT_FOUND);
   os.dec = avcodec_alloc_context3(c);
   Check(avcodec_parameters_to_context(os.dec, st->codecpar), TErrorKind::BadInput, "Decoder set-up");
   os.dec->pkt_timebase = st->time_base;
@@ -190,7 +192,7 @@ void EncRun::ChooseAudioOutput(OutStream& os) {
 void EncRun::OpenEncoder(OutStream& os) {
   const AVCodec* c = os.plan.codec;
   os.enc = avcodec_alloc_context3(c);
-  if (!os.enc) Fail("Out of memory");
+  if (!os.enc) FailOutOfMemory();
   AVCodecContext* e = os.enc;
   const std::map<std::string, std::string>& opts = os.plan.video ? T.out.videoOpts : T.out.audioOpts;
   if (os.plan.video) {
@@ -233,7 +235,7 @@ void EncRun::OpenEncoder(OutStream& os) {
   av_dict_free(&d);
   Check(r, QString("Cannot open encoder %1").arg(c->name));
   os.st = avformat_new_stream(oc, nullptr);
-  if (!os.st) Fail("Out of memory");
+  if (!os.st) FailOutOfMemory();
   Check(avcodec_parameters_from_context(os.st->codecpar, e), "Stream set-up");
   os.st->time_base = e->time_base;
   if (os.plan.video) {
@@ -247,11 +249,12 @@ void EncRun::OpenEncoder(OutStream& os) {
 void EncRun::Setup() {
   pkt = av_packet_alloc();
   outPkt = av_packet_alloc();
-  if (!pkt || !outPkt) Fail("Out of memory");
+  if (!pkt || !outPkt) FailOutOfMemory();
   frame = av_frame_alloc();
   filt = av_frame_alloc();
   int r = avformat_alloc_output_context2(&oc, T.ofmt, nullptr, T.outFile.c_str());
-  if (r < 0 || !oc) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
+  if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r), r);
+  if (!oc) FailOutOfMemory();
   inOffset.assign(T.inputs.size(), 0);
   for (size_t i = 0; i < T.inputs.size(); ++i) {
     EncInput& in = *T.inputs[i];
@@ -259,7 +262,7 @@ void EncRun::Setup() {
     int64_t start = in.fmt->start_time == AV_NOPTS_VALUE ? 0 : in.fmt->start_time;
     if (in.opt.start > 0) {
       int ret = avformat_seek_file(in.fmt, -1, INT64_MIN, start + in.opt.start, start + in.opt.start, 0);
-      if (ret < 0) Fail(TErrorKind::BadInput, Q(in.name) + ": cannot seek: " + AvErrorText(ret));
+      if (ret < 0) Fail(TErrorKind::BadInput, Q(in.name) + ": cannot seek: " + AvErrorText(ret), ret);
     }
     inOffset[i] = -start - std::max<int64_t>(0, in.opt.start);
   }
@@ -288,6 +291,15 @@ void EncRun::Setup() {
       av_channel_layout_uninit(&layout);
     }
     OpenEncoder(*os);
+    if (p.video) {
+      os->sync = TVideoSync(SyncModeOf(*os));
+      // Repeats of the previous picture fill gaps; the frame input at the
+      // output's rate has none.
+      const EncInput& in = *T.inputs[os->input];
+      const bool exact = in.fia && av_cmp_q(AVRational{in.opt.rateNum, in.opt.rateDen}, os->fps) == 0;
+      os->keepsPrevious =
+          os->sync.Mode() != TSyncMode::Variable && os->sync.Mode() != TSyncMode::Passthrough && !exact;
+    }
     outs.push_back(std::move(os));
   }
   if (!(oc->oformat->flags & AVFMT_NOFILE)) {
@@ -299,14 +311,14 @@ void EncRun::Setup() {
       if (r >= 0) {
         av_freep(&oc->url);
         oc->url = av_strdup(hidden.constData());
-        if (!oc->url) Fail("Out of memory");
+        if (!oc->url) FailOutOfMemory();
       } else {
         part.Discard();  // a folder we may not add to: the file itself may still be writable
       }
     }
     if (!part.Active()) {
       r = avio_open(&oc->pb, T.outFile.c_str(), AVIO_FLAG_WRITE);
-      if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r));
+      if (r < 0) Fail(TErrorKind::OutputFailure, Q(T.outFile) + ": " + AvErrorText(r), r);
       wroteFinalName = true;
     }
   }

@@ -41,6 +41,8 @@ int OpenScriptInput(AVFormatContext** fmt, const QString& name, AVDictionary** o
 }
 }  // namespace
 
+int ReadingCode(int code) { return code == AVERROR(EINVAL) ? AVERROR_INVALIDDATA : code; }
+
 void RegisterInputDevices() {
   static std::once_flag once;
   std::call_once(once, [] { avdevice_register_all(); });
@@ -82,7 +84,7 @@ int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputForm
     av_dict_free(&again);
     err = QString::fromLatin1("%1: %2").arg(name, AvErrorText(r));
     *fmt = nullptr;
-    return r;
+    return ReadingCode(r);
   }
   // The programs test for "image2" where a still picture was opened.
   if (!format && isFile && QByteArray((*fmt)->iformat->name).endsWith("_pipe")) {

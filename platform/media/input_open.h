@@ -29,4 +29,9 @@ void RegisterInputDevices();
 int OpenMediaInput(AVFormatContext** fmt, const QString& name, const AVInputFormat* format,
                    AVDictionary** options, QString& err);
 
+// The code of a failure to read a file's start (open it, find its streams):
+// a reader refusing its data with "Invalid argument" is data it cannot read,
+// as a damaged file gives, not a setting of ours.
+int ReadingCode(int code);
+
 }  // namespace nv

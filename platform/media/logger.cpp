@@ -91,11 +91,15 @@ struct TLoggerHub {
     }
   }
 
+  static QString Line(TLogLevel level, const QString& text) {
+    return QString::fromLatin1("%1 [%2] %3")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
+             LogLevelName(level), text);
+  }
+
   void Dispatch(int avLevel, const std::string& text) {
     TLogLevel lv = LogLevelOfAv(avLevel);
-    QString line = QString::fromLatin1("%1 [%2] %3")
-                       .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
-                            LogLevelName(lv), QString::fromUtf8(text.data(), int(text.size())));
+    QString line = Line(lv, QString::fromUtf8(text.data(), int(text.size())));
     QByteArray utf8 = line.toUtf8();
     std::lock_guard<std::recursive_mutex> g(Lock);
     for (TFFLogger* l : Loggers)
@@ -166,6 +170,15 @@ bool TFFLogger::Active() const {
 
 void TFFLogger::Write(TLogLevel level, const QString& text) {
   av_log(nullptr, AvLogLevel(level), "%s\n", text.toUtf8().constData());
+}
+
+void TFFLogger::Note(TLogLevel level, const QString& text) {
+  std::lock_guard<std::recursive_mutex> g(TLoggerHub::Get().Lock);
+  const bool wasOpen = FFile != nullptr;
+  if (!wasOpen) OpenFile();
+  const QString line = TLoggerHub::Line(level, text);
+  Deliver(level, line, line.toUtf8());
+  if (!wasOpen) CloseFile();
 }
 
 void TFFLogger::OpenFile() {

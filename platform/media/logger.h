@@ -34,6 +34,9 @@ class TFFLogger : public QObject {
 
   // Writes a line of our own through FFmpeg's log, so every logger sees it.
   static void Write(TLogLevel level, const QString& text);
+  // Writes a line of our own to this logger's file and listeners, active or
+  // not (what happens outside a run: a file the program refused).
+  void Note(TLogLevel level, const QString& text);
 
  signals:
   // One complete log line (without line end), emitted on the thread that

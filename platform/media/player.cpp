@@ -8,6 +8,10 @@
 #include "platform/media/player_engine.h"
 #include "platform/media/player_view.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 namespace nv {
 
 TFFPlayer::TFFPlayer(QObject* parent)
@@ -34,12 +38,15 @@ void TFFPlayer::Post(uint64_t session, std::function<void()> fn) {
 bool TFFPlayer::TryOpen(const QString& fileName, TPlayerView* screen) {
   Stop(true);
   err_.clear();
+  errCode_ = 0;
   if (fileName.isEmpty()) {
     err_ = QStringLiteral("No file to play");
+    errCode_ = AVERROR(ENOENT);
     return false;
   }
   if (!LoadAVLib()) {
     err_ = AVLibErrMsg();
+    errCode_ = AVERROR(ENOSYS);
     return false;
   }
   fileName_ = fileName;
@@ -120,8 +127,9 @@ void TFFPlayer::OnOpened(int64_t duration, QSize size, double aspect) {
   SetState(psPlay);
 }
 
-void TFFPlayer::OnFailed(const QString& msg) {
+void TFFPlayer::OnFailed(const QString& msg, int code) {
   err_ = msg;
+  errCode_ = code;
   // The workers end by themselves; joining them closes the opening quietly.
   {
     const QSignalBlocker b(this);

@@ -122,7 +122,8 @@ class TFFPlayer : public QObject {
   int64_t Duration() const { return duration_; }
   TPlayState State() const { return state_; }
   QString FileName() const { return fileName_; }
-  QString LastErrMsg() const { return err_; }
+  QString LastErrMsg() const { return err_; }  // in FFmpeg's words, for the logs
+  int LastErrCode() const { return errCode_; }  // its AVERROR code (media_error.h); 0 when none
 
   // Sends a command to the filters named `target` of the running chain
   // ("hue", "b", "0.5"); it acts from the next frame on. False when nothing
@@ -161,7 +162,7 @@ class TFFPlayer : public QObject {
   // Runs fn on the GUI thread when it still belongs to the same opening.
   void Post(uint64_t session, std::function<void()> fn);
   void OnOpened(int64_t duration, QSize size, double aspect);
-  void OnFailed(const QString& msg);
+  void OnFailed(const QString& msg, int code);
   void OnEnded();
   void OnStepped();
   void OnFrame();
@@ -179,6 +180,7 @@ class TFFPlayer : public QObject {
   bool stillPosition_ = false;  // paused: the position follows the picture shown
   int64_t duration_ = 0;
   QString fileName_, err_;
+  int errCode_ = 0;
   int audioStream_ = -1, subtitleStream_ = -1;
   double aspect_ = 0;
   double fileAspect_ = 0;  // of the opened file

@@ -127,11 +127,14 @@ void TFFPlayer::TWorker::RunVideo() {
   TFFDecoder dec;
   dec.Deinterlace = Deint;
   dec.Stop = &Sh->Stopping;
-  const auto fail = [this](const QString& msg) { P->Post(Session, [p = P, msg] { p->OnFailed(msg); }); };
-  if (!dec.LoadFile(FileName)) return fail(dec.LastErrMsg());
+  const auto fail = [this](const QString& msg, int code) {
+    P->Post(Session, [p = P, msg, code] { p->OnFailed(msg, code); });
+  };
+  if (!dec.LoadFile(FileName)) return fail(dec.LastErrMsg(), dec.LastErrCode());
   const bool hasVideo = !NoVideo && dec.VideoStreamCount() > 0;
   const bool hasAudio = dec.AudioStreamCount() > 0;
-  if (!hasVideo && !hasAudio) return fail(QStringLiteral("Nothing to play in %1").arg(FileName));
+  if (!hasVideo && !hasAudio)
+    return fail(QStringLiteral("Nothing to play in %1").arg(FileName), AVERROR_STREAM_NOT_FOUND);
 
   TVideoChain chain;
   TBgraConverter conv;
@@ -222,11 +225,11 @@ void TFFPlayer::TWorker::RunVideo() {
     QStringList names;
     if (!dec.Decode()) {
       av_frame_free(&out);
-      return fail(QStringLiteral("%1: %2").arg(FileName, dec.LastErrMsg()));
+      return fail(QStringLiteral("%1: %2").arg(FileName, dec.LastErrMsg()), dec.LastErrCode());
     }
     if (!chain.Build(dec.Picture(), Filters, err, names)) {
       av_frame_free(&out);
-      return fail(err);
+      return fail(err, AVERROR(EINVAL));
     }
     {
       std::lock_guard<std::mutex> g(Sh->M);
@@ -236,7 +239,7 @@ void TFFPlayer::TWorker::RunVideo() {
     TShown first;
     if (!next(first, false)) {
       av_frame_free(&out);
-      return fail(QStringLiteral("%1: no picture can be shown").arg(FileName));
+      return fail(QStringLiteral("%1: no picture can be shown").arg(FileName), AVERROR_INVALIDDATA);
     }
     size = first.Picture.size();
     const AVRational sar = out->sample_aspect_ratio;

@@ -419,3 +419,74 @@ TEST(ZentorAdding, ADeviceFifoOrSocketIsNamedForWhatItIs) {
   EXPECT_EQ(w.List->TopCount(), 0);
   w.close();
 }
+
+namespace {
+
+// The encoder log as text (a UTF-16 file, as the log is prepared).
+QString LogText(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return QString();
+  const QByteArray raw = f.readAll();
+  if (!raw.startsWith("\xFF\xFE")) return QString::fromUtf8(raw);
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
+}
+
+}  // namespace
+
+// An empty file, a damaged one, one cut short in its header, and a clip
+// without sound under a sound profile: refused with the reasons in the
+// language of the texts, Chinese and (without a language file) English;
+// the encoder log keeps FFmpeg's own words.
+TEST(ZentorAdding, RefusalsAreSaidInTheLanguageAndTheLogKeepsTheMediaWords) {
+  QTemporaryDir dir, english;
+  const QString empty = dir.filePath("empty.mp4"), cut = dir.filePath("cut.mkv"),
+                silent = dir.filePath("silent.mp4");
+  QFile(empty).open(QIODevice::WriteOnly);
+  QFile whole(F().video);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QFile cutFile(cut);
+  ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+  cutFile.write(whole.read(40));
+  cutFile.close();
+  QProcess make;
+  make.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mpeg4", silent});
+  ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
+  // English: the program folder without its language file (its profile table kept).
+  ASSERT_TRUE(QFile::copy(zentortest::kBin + "NVVCD_CHS.nvd", english.filePath("NVVCD_CHS.nvd")));
+  for (const QString& folder : {zentortest::kBin, english.path() + "/"}) {
+    SCOPED_TRACE(folder.toStdString());
+    Window win(folder);
+    TfrmMain& w = *win.w;
+    const bool chinese = folder == zentortest::kBin;
+    EXPECT_EQ(
+        lang::Messages_MediaInvalidData == "The file's data is damaged, or in a form that cannot be read.",
+        !chinese);
+    win.Add({empty, F().broken, cut});
+    // The sound profiles are the last category.
+    const int audio = w.cbxProfile1->count() - 1;
+    ASSERT_GT(audio, 0);
+    w.cbxProfile1->setCurrentIndex(audio);
+    emit w.cbxProfile1->activated(audio);
+    win.Add({silent});
+    EXPECT_EQ(w.List->TopCount(), 0);
+    const QString unknown = lang::Messages_UnknownFormat + " ";
+    ASSERT_EQ(win.errorLists.size(), 2);
+    EXPECT_EQ(win.errorLists[0],
+              QStringList({empty + " (" + unknown + lang::Messages_MediaInvalidData + ")",
+                           F().broken + " (" + unknown + lang::Messages_MediaInvalidData + ")",
+                           cut + " (" + unknown + lang::Messages_MediaEndOfFile + ")"}));
+    EXPECT_EQ(win.errorLists[1],
+              QStringList{silent + " (Cannot convert, error: " + lang::Messages_MediaStreamNotFound + ")"});
+    const QString log = LogText(EncoderLogFileName(w.TempFolder));
+    EXPECT_TRUE(log.contains(empty + ": Invalid data found when processing input")) << log.toStdString();
+    EXPECT_TRUE(log.contains(cut + ": End of file")) << log.toStdString();
+    EXPECT_TRUE(log.contains("The output would contain no stream")) << log.toStdString();
+    if (chinese) {
+      win.errorShot = "zentor_add_refusals.png";
+      win.Add({F().broken});
+    }
+    w.close();
+  }
+  LoadLanguageStrings(zentortest::kBin + "Languages/CHS.lang");
+}

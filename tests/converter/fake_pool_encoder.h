@@ -13,6 +13,10 @@
 #include "converter/core/PoolEncoder.h"
 #include "converter/core/TaskList.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 // gtest shows QString values as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -41,6 +45,7 @@ class FakeEncoder : public zentor::TPoolEncoder {
   }
   QString InputFormatName(int) const override { return "matroska"; }
   QString LastErrMsg() const override { return error; }
+  int LastErrCode() const override { return errorCode; }
   bool Start() override {
     if (TaskCount() == 0) return false;
     working = true;
@@ -51,7 +56,7 @@ class FakeEncoder : public zentor::TPoolEncoder {
   void Stop(bool) override {
     if (!working || terminated) return;
     ++stops;
-    End(nv::TErrorKind::Stopped, {});
+    End(nv::TErrorKind::Stopped, {}, 0, stopsBeforeFirstPicture);
   }
   bool Working() const override { return working; }
   bool Terminated() const override { return terminated; }
@@ -67,7 +72,8 @@ class FakeEncoder : public zentor::TPoolEncoder {
     });
   }
   void Finish() { End(nv::TErrorKind::None, {}); }
-  void Fail(const QString& msg) { End(nv::TErrorKind::BadInput, msg); }
+  // A failure in the engine's words, with its media error code.
+  void Fail(const QString& msg, int code = AVERROR_INVALIDDATA) { End(nv::TErrorKind::BadInput, msg, code); }
 
   FakeFactory* factory;
   zentor::TPoolEncoderSettings settings;
@@ -76,11 +82,13 @@ class FakeEncoder : public zentor::TPoolEncoder {
   std::vector<nv::TOutputOptions> outputs;
   QSet<int> removed;
   QString error;
+  int errorCode = 0;
   bool working = false, terminated = false, paused = false;
+  bool stopsBeforeFirstPicture = false;  // a stop ends the task with nothing written
   int stops = 0;
 
  private:
-  void End(nv::TErrorKind kind, const QString& msg) {
+  void End(nv::TErrorKind kind, const QString& msg, int code = 0, bool nothing = false) {
     terminated = true;
     nv::TTerminateInfo t;
     t.TaskIndex = 0;
@@ -88,6 +96,8 @@ class FakeEncoder : public zentor::TPoolEncoder {
     t.Exception = !msg.isEmpty();
     t.ExceptionMsg = msg;
     t.ErrorKind = kind;
+    t.ErrorCode = code;
+    t.NothingWritten = nothing;
     nv::TTerminateInfo last = t;
     last.TaskIndex = -1;
     Post([this, t, last] {
@@ -135,6 +145,7 @@ inline FakeEncoder::~FakeEncoder() {
 inline int FakeEncoder::AddTask(const QString& fileName, const nv::TInputOptions&) {
   if (factory->badInputs.contains(fileName)) {
     error = "Cannot open " + fileName + ": Invalid data found when processing input";
+    errorCode = AVERROR_INVALIDDATA;
     return -1;
   }
   tasks.emplace_back();

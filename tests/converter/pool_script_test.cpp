@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "converter/core/EncoderPool.h"
+#include "converter/core/Languages.h"
 #include "converter/core/MergeTrim.h"
 #include "converter/core/Subtitles.h"
 #include "converter/core/TaskList.h"
@@ -46,6 +47,7 @@ class PoolScripts : public ::testing::Test {
   PoolScripts() {
     list.OutputFolder = out.path() + "/";
     QObject::connect(&pool, &TEncoderPool::RunEnded, [this](const TRunSummary& s) { ends.push_back(s); });
+    QObject::connect(&pool, &TEncoderPool::MediaWords, [this](const QString& line) { logged << line; });
   }
   // An item as probing leaves it: 320 x 240 at 25 frames a second, stereo.
   TTaskNode* Add(const QString& file, const QString& outName, double seconds) {
@@ -99,6 +101,7 @@ class PoolScripts : public ::testing::Test {
   TEngineEncoderFactory factory;
   TEncoderPool pool{&list, &factory};
   std::vector<TRunSummary> ends;
+  QStringList logged;  // the engine's words for the log
 };
 
 TEST_F(PoolScripts, TrimmedAndSubtitledItemsConvertAndABrokenSourceIsListed) {
@@ -117,7 +120,10 @@ TEST_F(PoolScripts, TrimmedAndSubtitledItemsConvertAndABrokenSourceIsListed) {
   const QStringList& lines = ends[0].ErrorLines;
   ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[0], "1. " + broken);
-  EXPECT_TRUE(lines[1].contains("broken.mp4")) << lines[1].toStdString();
+  // Why, in the language of the texts; the engine's words, naming the
+  // source its script could not open, go to the log.
+  EXPECT_EQ(lines[1], "    File open error! " + lang::Messages_MediaInvalidData);
+  EXPECT_TRUE(logged.join('\n').contains("broken.mp4")) << logged.join('\n').toStdString();
 
   // Frames 12-38 and 50-75 of the clip: 27 + 26 frames.
   const QJsonObject p = enctest::Probe(trimOut);
@@ -137,6 +143,21 @@ TEST_F(PoolScripts, TrimmedAndSubtitledItemsConvertAndABrokenSourceIsListed) {
 
   // The run leaves none of its scripts or subtitle copies behind.
   EXPECT_TRUE(QDir(temp).entryList(QDir::Files).isEmpty()) << QDir(temp).entryList().join(' ').toStdString();
+}
+
+TEST_F(PoolScripts, AnInputGoneBeforeStartIsListedInTheLanguage) {
+  // Removed after it was added: at Start its line says so in the language of
+  // the texts; the engine's words go to the log.
+  const QString gone = out.path() + "/gone.mp4";
+  ASSERT_TRUE(QFile::copy(clip, gone));
+  Add(gone, "gone-out.mp4", 4);
+  ASSERT_TRUE(QFile::remove(gone));
+  Run(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].ErrorLines,
+            QStringList({"1. " + gone, "    File open error! " + lang::Messages_MediaNoSuchFile}));
+  EXPECT_TRUE(logged.join('\n').contains(gone + ": No such file or directory"))
+      << logged.join('\n').toStdString();
 }
 
 }  // namespace

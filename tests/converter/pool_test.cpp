@@ -8,10 +8,12 @@
 #include <map>
 
 #include "converter/core/EncoderPool.h"
+#include "converter/core/Languages.h"
 #include "converter/core/MergeTrim.h"
 #include "converter/core/RunTexts.h"
 #include "converter/core/TaskHooks.h"
 #include "converter/core/TaskList.h"
+#include "tests/common/media_error_texts.h"
 #include "tests/converter/fake_pool_encoder.h"
 
 using namespace zentor;
@@ -94,6 +96,8 @@ TEST(ZentorRunTexts, CodecThreadsAndRunEndPlans) {
   }
 }
 
+TEST(ZentorRunTexts, EveryKindOfMediaErrorHasItsText) { ExpectATextForEveryMediaError(MediaErrorText); }
+
 namespace {
 
 const QString kMp4 = "C||K||T||mp4||0&MP4@Original&h264&Original&1000&44100&aac&2&128+";
@@ -105,12 +109,15 @@ struct PoolFixture : ::testing::Test {
   FakeFactory factory;
   TEncoderPool pool{&list, &factory};
   std::vector<TRunSummary> ends;
+  QStringList logged, exceptions;  // the engine's words for the log; the exceptions said
   int64_t now = 1;
 
   PoolFixture() {
     list.OutputFolder = out.path() + "/";
     pool.Clock = [this] { return now; };
     QObject::connect(&pool, &TEncoderPool::RunEnded, [this](const TRunSummary& s) { ends.push_back(s); });
+    QObject::connect(&pool, &TEncoderPool::MediaWords, [this](const QString& l) { logged << l; });
+    QObject::connect(&pool, &TEncoderPool::TaskException, [this](const QString& m) { exceptions << m; });
   }
   TTaskNode* Add(const QString& name) { return zentortest::AddProbedItem(list, name, kMp4); }
   void Start(int encoders, int cores = 4) {
@@ -243,9 +250,11 @@ TEST_F(PoolFixture, FailedTaskIsListedItsPartialOutputRemovedAndTheRunGoesOn) {
   Drain();
   EXPECT_FALSE(QFileInfo::exists(list.OutputFolder + "a.mp4"));
   EXPECT_TRUE(QFileInfo::exists(done.fileName()));
+  // Why, in the language of the texts; the engine's words go to the log.
   EXPECT_EQ(pool.ErrorLines(),
-            QStringList({"1. /in/a.avi",
-                         "    Cannot convert, error: /in/a.avi: Invalid data found when processing input"}));
+            QStringList({"1. /in/a.avi", "    Cannot convert, error: " + lang::Messages_MediaInvalidData}));
+  EXPECT_EQ(exceptions, QStringList{"/in/a.avi: " + lang::Messages_MediaInvalidData});
+  EXPECT_EQ(logged, QStringList{"/in/a.avi: Invalid data found when processing input"});
   ASSERT_NE(factory.RunningOn("/in/b.avi"), nullptr) << "the slot goes on with the next item";
   factory.RunningOn("/in/b.avi")->Finish();
   Drain();
@@ -268,8 +277,8 @@ TEST_F(PoolFixture, ItemsThatCannotBeSetUpAreListedAndSkipped) {
   const QStringList lines = pool.ErrorLines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[0], "1. /in/bad.avi");
-  EXPECT_EQ(lines[1],
-            "    File open error! Cannot open /in/bad.avi: Invalid data found when processing input");
+  EXPECT_EQ(lines[1], "    File open error! " + lang::Messages_MediaInvalidData);
+  EXPECT_EQ(logged, QStringList{"Cannot open /in/bad.avi: Invalid data found when processing input"});
   EXPECT_EQ(lines[2], "2. /in/m.avi");
   EXPECT_EQ(lines[3], "    Cannot convert, error: The merged item has no parts.");
   FinishAll(1);
@@ -355,6 +364,28 @@ TEST_F(PoolFixture, StopSelectedStopsOneTaskAndTheSlotGoesOn) {
   EXPECT_EQ(ends[0].Failures, 0);
   EXPECT_FALSE(ends[0].UserStoppedAll);
   EXPECT_FALSE(a->Rec.UseStoped);
+  EXPECT_TRUE(ends[0].ErrorLines.isEmpty());
+}
+
+TEST_F(PoolFixture, AStopBeforeTheFirstPictureSaysNothingWasMade) {
+  // The engine kept no file: the list says so (a stop, not a failure), and
+  // the item is ready again; a stop later keeps its share.
+  TTaskNode* a = Add("a");
+  TTaskNode* b = Add("b");
+  Start(2);
+  FakeEncoder* ea = factory.RunningOn("/in/a.avi");
+  FakeEncoder* eb = factory.RunningOn("/in/b.avi");
+  ASSERT_TRUE(ea && eb);
+  ea->stopsBeforeFirstPicture = true;
+  eb->Progress(5000000, 10000000);
+  Drain();
+  pool.StopAll();
+  Drain();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].ErrorLines, QStringList({"1. /in/a.avi", "    " + lang::Messages_NothingMade}));
+  EXPECT_EQ(ends[0].Failures, 0);
+  EXPECT_EQ(a->Rec.Progress, -1);
+  EXPECT_EQ(b->Rec.Progress, 50);
 }
 
 TEST_F(PoolFixture, StopAllEndsTheRunWithoutTakingMore) {

@@ -240,26 +240,34 @@ TEST(ZentorPreview, MergedItemPlaysItsScriptAndTheAudioChoiceReachesThePlayer) {
 }
 
 TEST(ZentorPreview, AFileThatCannotPlayIsSaidAndPlayStaysEnabled) {
-  const QString gone = Clip("soon_broken.mp4", 160, 120, 1);
-  Window win;
-  TfrmMain& w = *win.w;
-  win.Add({gone});
-  ASSERT_EQ(w.List->TopCount(), 1);
-  // Damaged on disk after it was added.
-  QFile f(gone);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray(4096, 'x'));
-  f.close();
-  Select(w, {w.List->Top(0)});
-  w.btnPlay->click();
-  ASSERT_TRUE(WaitFor([&] { return !w.PreviewOpenning; }, 30000));
-  EXPECT_FALSE(w.Label1->toolTip().isEmpty());
-  EXPECT_NE(w.Label1->text(), "0:00:00 / 0:00:00");
-  EXPECT_TRUE(w.ImagePreview->isVisible());
-  EXPECT_TRUE(w.btnPlay->isEnabled());
-  EXPECT_FALSE(w.btnStopPlay->isEnabled());
-  EXPECT_FALSE(w.FFPlayer->Opened());
-  w.close();
+  // Damaged, or gone, on disk after it was added: the preview's line says
+  // why in the language of the texts.
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "damaged");
+    const QString gone = Clip(removed ? "soon_gone.mp4" : "soon_broken.mp4", 160, 120, 1);
+    Window win;
+    TfrmMain& w = *win.w;
+    win.Add({gone});
+    ASSERT_EQ(w.List->TopCount(), 1);
+    if (removed) {
+      ASSERT_TRUE(QFile::remove(gone));
+    } else {
+      QFile f(gone);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(4096, 'x'));
+    }
+    Select(w, {w.List->Top(0)});
+    w.btnPlay->click();
+    ASSERT_TRUE(WaitFor([&] { return !w.PreviewOpenning; }, 30000));
+    EXPECT_EQ(w.Label1->toolTip(),
+              removed ? lang::Messages_MediaNoSuchFile : lang::Messages_MediaInvalidData);
+    EXPECT_NE(w.Label1->text(), "0:00:00 / 0:00:00");
+    EXPECT_TRUE(w.ImagePreview->isVisible());
+    EXPECT_TRUE(w.btnPlay->isEnabled());
+    EXPECT_FALSE(w.btnStopPlay->isEnabled());
+    EXPECT_FALSE(w.FFPlayer->Opened());
+    w.close();
+  }
 }
 
 TEST(ZentorPreview, SnapshotFolderMenuOpensAndChoosesTheFolder) {

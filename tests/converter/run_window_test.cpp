@@ -155,10 +155,12 @@ TEST(ZentorRunWindow, AfterDonePowerActionFollowsOnlyACleanRun) {
   rw.FinishAll();
   ASSERT_FALSE(w.Converting);
   QCoreApplication::processEvents();
-  // The task's exception is said at once; the error list follows at the end.
+  // The task's exception is said at once; the error list follows at the end,
+  // both in the language of the texts.
   ASSERT_EQ(rw.messages.size(), 2);
-  EXPECT_EQ(rw.messages[0], "(ID:002) broken stream");
-  EXPECT_EQ(rw.messages[1], lang::AddFile_Error + "\n1. /in/a.avi\n    Cannot convert, error: broken stream");
+  EXPECT_EQ(rw.messages[0], "(ID:002) /in/a.avi: " + lang::Messages_MediaInvalidData);
+  EXPECT_EQ(rw.messages[1], lang::AddFile_Error + "\n1. /in/a.avi\n    Cannot convert, error: " +
+                                lang::Messages_MediaInvalidData);
   EXPECT_TRUE(rw.power->asked.empty());
 }
 

@@ -14,7 +14,8 @@ std::unique_ptr<EncTask> TwoInputs() {
   QString err;
   for (const char* graph : {"testsrc=size=64x48:rate=10:duration=1",
                             "testsrc=size=32x24:rate=5:duration=1[out0];sine=duration=1[out1]"}) {
-    auto in = OpenInput(graph, "-f lavfi", err);
+    int code = 0;
+    auto in = OpenInput(graph, "-f lavfi", err, code);
     EXPECT_TRUE(in) << qPrintable(err);
     if (!in) return nullptr;
     t->inputs.push_back(std::move(in));
@@ -31,7 +32,8 @@ std::string Plan(EncTask& t, const std::string& options, bool join = false, cons
   t.oo.Join = join;
   t.ofmt = av_guess_format(nullptr, file, nullptr);
   QString err;
-  if (!PlanStreams(t, err)) return "error: " + err.toStdString();
+  int code = 0;
+  if (!PlanStreams(t, err, code)) return "error: " + err.toStdString();
   std::string s;
   for (const StreamPlan& p : t.plan) {
     if (!s.empty()) s += ' ';

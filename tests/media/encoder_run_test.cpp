@@ -91,6 +91,82 @@ TEST_F(EncoderRun, AStopIsNoFailure) {
   EXPECT_EQ(r.terms.back().ErrorKind, nv::TErrorKind::Stopped);
   EXPECT_FALSE(r.terms.back().Finished);
   EXPECT_TRUE(QFile::exists(Out("stopped.mp4"))) << "what was written before the stop is kept";
+  EXPECT_FALSE(r.Task(0)->NothingWritten);
+}
+
+// Hidden files a run writes beside its output, in `dir`.
+QStringList PartFiles(const QString& dir) {
+  return QDir(dir).entryList({".nvpart-*"}, QDir::Files | QDir::Hidden);
+}
+
+TEST_F(EncoderRun, AStopBeforeTheFirstPictureKeepsNothing) {
+  // Stopped before a picture was made (while the frame input drew the
+  // first one), or, without pictures, before a sound came: no file under
+  // the name, no hidden one beside it, and a file that was there before
+  // stays as it was. The end says so, and is a stop, not a failure.
+  const struct {
+    const char* out;
+    bool pictures, sound;
+    const char* options;
+    bool existed;
+  } cases[] = {
+      {"early.mp4", true, false, "-c:v libx264 -preset ultrafast", false},
+      {"early_sound.mp4", true, true, "-c:v libx264 -preset ultrafast -c:a aac", true},
+      {"early.wav", false, true, "-c:a pcm_s16le", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    QTemporaryDir folder;
+    const QString out = folder.filePath(c.out);
+    if (c.existed) {
+      QFile old(out);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("an earlier file");
+    }
+    nv::TFFEncoder e;
+    // Both run on the worker: the stop comes while it waits for them.
+    nv::TFrameInputAdapter fia;
+    fia.TriggerEventInMainThread = false;
+    fia.OnReadFrameCanvas = [&e](nv::TFrameInputAdapter*, QImage&, const nv::TInputFrameInfo&) {
+      e.Stop(false);
+      return -1;
+    };
+    nv::TWaveInputAdapter wia;
+    wia.OnReadWaveData = [&](nv::TWaveInputAdapter*, uint8_t*, const nv::TWaveInputInfo&) {
+      if (!c.pictures) e.Stop(false);
+      return 0;
+    };
+    nv::TInputOptions video, sound;
+    video.Options = "-f frameinput -pix_fmt bgra -r 25/1 -s 64*48";
+    sound.Options = "-f waveinput -ar 44100 -ac 2 -sample_fmt s16";
+    int task = c.pictures ? e.AddTask(fia.InputName(), video) : e.AddTask(wia.InputName(), sound);
+    ASSERT_GE(task, 0) << e.LastErrMsg().toStdString();
+    if (c.pictures && c.sound) {
+      ASSERT_GE(e.AddInput(task, wia.InputName(), sound), 0);
+    }
+    nv::TOutputOptions oo;
+    oo.Options = c.options;
+    ASSERT_EQ(e.SetOutput(task, out, oo), 0) << e.LastErrMsg().toStdString();
+    RunResult r;
+    CollectEnds(e, r);
+    ASSERT_TRUE(e.Start(1));
+    ASSERT_TRUE(WaitFor([&] { return r.ended; }, 10000));
+    const nv::TTerminateInfo* t = r.Task(0);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->NothingWritten);
+    EXPECT_EQ(t->ErrorKind, nv::TErrorKind::Stopped);
+    EXPECT_FALSE(t->Exception);
+    EXPECT_FALSE(t->Finished);
+    EXPECT_TRUE(r.terms.back().NothingWritten) << "the end of all tasks says nothing was made";
+    EXPECT_TRUE(PartFiles(folder.path()).isEmpty());
+    if (c.existed) {
+      QFile old(out);
+      ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+      EXPECT_EQ(old.readAll(), QByteArray("an earlier file"));
+    } else {
+      EXPECT_FALSE(QFile::exists(out));
+    }
+  }
 }
 
 TEST_F(EncoderRun, SettingsChangedDuringARunCountFromTheNextRun) {
@@ -169,11 +245,6 @@ TEST_F(EncoderRun, TheNextFrameIsDrawnWhileThisOneIsEncoded) {
   // Each frame keeps its own picture although the next one is drawn meanwhile.
   ASSERT_EQ(reds.size(), 10u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(reds[i], i * 20) << "frame " << i;
-}
-
-// Hidden files a run writes beside its output, in `dir`.
-QStringList PartFiles(const QString& dir) {
-  return QDir(dir).entryList({".nvpart-*"}, QDir::Files | QDir::Hidden);
 }
 
 int CountFrames(const QString& file) {

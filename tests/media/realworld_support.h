@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
@@ -20,6 +23,7 @@
 #include <thread>
 
 #include "tests/common/tool_process.h"
+#include "tests/media/encoder_support_test.h"
 
 namespace nv::testmedia {
 
@@ -94,6 +98,44 @@ inline TProbeCounts ProbeCounts(const QString& file) {
       {"-v", "quiet", "-select_streams", "a:0", "-show_entries", "frame=nb_samples", "-of", "csv=p=0", file});
   for (const QByteArray& line : a.split('\n')) c.Samples += line.trimmed().toLongLong();
   return c;
+}
+
+// Converts `input` with the engine; the terminate event of its task.
+inline nv::TTerminateInfo ConvertOnce(const QString& input, const QString& out, const QString& outOpts) {
+  nv::TFFEncoder e;
+  const int t = e.AddTask(input, nv::TInputOptions());
+  EXPECT_GE(t, 0) << e.LastErrMsg().toStdString();
+  nv::TOutputOptions oo;
+  oo.Options = outOpts;
+  EXPECT_GE(e.SetOutput(t, out, oo), 0) << e.LastErrMsg().toStdString();
+  enctest::RunResult r = enctest::RunToEnd(e);
+  const nv::TTerminateInfo* ti = r.Task(0);
+  return ti ? *ti : nv::TTerminateInfo();
+}
+
+// ffprobe's view of the first video stream of a file, in one call.
+struct TVideoShape {
+  int64_t Frames = 0;
+  QString Sar, Dar;
+  double Start = 0, Length = 0;  // the stream's start and the file's length, s
+};
+inline TVideoShape ProbeVideo(const QString& file) {
+  const QJsonObject p =
+      QJsonDocument::fromJson(
+          RunTool(QStringLiteral("ffprobe"),
+                  {"-v", "quiet", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=nb_read_frames,sample_aspect_ratio,display_aspect_ratio,start_time:"
+                   "format=duration",
+                   "-of", "json", file}))
+          .object();
+  const QJsonObject s = p["streams"].toArray().first().toObject();
+  TVideoShape v;
+  v.Frames = s["nb_read_frames"].toString().toLongLong();
+  v.Sar = s["sample_aspect_ratio"].toString();
+  v.Dar = s["display_aspect_ratio"].toString();
+  v.Start = s["start_time"].toString().toDouble();
+  v.Length = p["format"].toObject()["duration"].toString().toDouble();
+  return v;
 }
 
 inline int ColourDistance(QRgb a, QRgb b) {

@@ -1,5 +1,6 @@
 // The after-done actions with a fake window and fake power requests: each
-// choice after a finished run, the folder after a stop, nothing after a failure.
+// choice after a finished run, the folder after a stop, nothing after a failure
+// or a stop before anything was made.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -64,6 +65,11 @@ TEST(AfterDone, AStoppedRunOnlyOpensTheFolderAndAFailedOneNothing) {
     TRecorder failed;
     RunAfterDone(index, TRunEnd::Failed, failed, &failed);
     EXPECT_TRUE(failed.calls.isEmpty()) << failed.calls.join(", ").toStdString();
+    // Stopped before its first picture: the status says nothing was made, and
+    // there is no folder to look into.
+    TRecorder empty;
+    RunAfterDone(index, TRunEnd::NothingMade, empty, &empty);
+    EXPECT_EQ(empty.calls, QStringList({"flash", "status:" + lang::Messages_NothingMade}));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "Quill/core/Languages.h"
 #include "Quill/editors/MoreSet.h"
 #include "Quill/lists/ListFile.h"
+#include "Quill/lists/MediaProbe.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/filedialog.h"
 #include "platform/ui/skin.h"
 #include "tests/common/oriented_jpeg.h"
+#include "tests/common/media_error_texts.h"
 #include "tests/quill/lists_window_fixture.h"
 
 using namespace quill;
@@ -80,6 +83,43 @@ TEST_F(QuillListsWindow, AddedPicturesAndMusicFillTheGridAndTheList) {
   EXPECT_EQ(grid.ImageFileList.size(), 2);
   ASSERT_EQ(prompts_.errors.size(), 1);
   EXPECT_TRUE(prompts_.errors[0].contains(damaged)) << prompts_.errors[0].toStdString();
+}
+
+TEST(QuillMediaErrors, EveryKindHasItsText) { ExpectATextForEveryMediaError(MediaErrorText); }
+
+TEST_F(QuillListsWindow, ASongTheDecoderRefusesIsSaidInTheLanguageAndLoggedInItsWords) {
+  // A damaged song and one gone since it was chosen: the box says why in the
+  // language of the texts, Chinese and English; the hidden log keeps the
+  // decoder's own words.
+  const QString noise = media_.filePath("noise.mp3"), gone = media_.filePath("gone.mp3");
+  QFile f(noise);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  for (int i = 0; i < 4096; ++i) f.putChar(char((i * 7919) >> 3));
+  f.close();
+  const QString chinese = QStringLiteral(NORVANE_SOURCE_DIR "/resources/quill/Languages/Quill_CHS.lang");
+  for (const QString& language : {chinese, QString()}) {
+    SCOPED_TRACE(language.isEmpty() ? "English" : "Chinese");
+    LoadLanguage(language);
+    const struct {
+      QString file, why;
+      const char* words;
+    } cases[] = {
+        // (FFmpeg calls a damaged MP3 an invalid argument; it is damaged data.)
+        {noise, lang::Messages_MediaInvalidData, "noise.mp3: Invalid argument"},
+        {gone, lang::Messages_MediaNoSuchFile, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+      prompts_.errors.clear();
+      w_->mmoLog->clear();
+      files_.answers << QStringList{c.file};
+      w_->btnAddAudioFileClick();
+      ASSERT_EQ(prompts_.errors.size(), 1);
+      EXPECT_EQ(prompts_.errors[0], c.file + "\n" + lang::Dialog_Error + " : " + c.why)
+          << prompts_.errors[0].toStdString();
+      EXPECT_TRUE(w_->mmoLog->toPlainText().contains(c.words)) << w_->mmoLog->toPlainText().toStdString();
+    }
+    EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 0);
+  }
 }
 
 TEST_F(QuillListsWindow, APhonePortraitIsPortraitInTheGridTheRecordAndTheSizeChoice) {

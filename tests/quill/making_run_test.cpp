@@ -237,6 +237,45 @@ class THeldHookRun : public TMakingRun {
 
 }  // namespace
 
+TEST_F(MakingRunTest, AStopBeforeTheFirstPictureMakesNoFileAndSaysSo) {
+  // Stopped as soon as it has started, before the composer drew a picture:
+  // no file under the name (an earlier one stays as it was), none hidden
+  // beside it, and the end says that nothing was made; a stop, not a failure.
+  setup.Plan.Output = Mp4();
+  setup.Plan.OutputFile = dir.filePath("early.mp4");
+  {
+    QFile earlier(setup.Plan.OutputFile);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier video");
+  }
+  TMakingRun run;
+  ASSERT_TRUE(run.Prepare(setup).Ok);
+  bool ended = false, finished = true, stopped = false;
+  QString message;
+  QEventLoop loop;
+  QObject::connect(&run, &TMakingRun::Ended, [&](bool f, bool s, const QString& m) {
+    ended = true;
+    finished = f;
+    stopped = s;
+    message = m;
+    loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  ASSERT_TRUE(run.Start());
+  run.Stop();  // the composer's first picture is still a queued event
+  loop.exec();
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(run.NothingMade());
+  EXPECT_EQ(message, lang::Messages_NothingMade);
+  QFile earlier(setup.Plan.OutputFile);
+  ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(earlier.readAll(), QByteArray("an earlier video"));
+  EXPECT_TRUE(QDir(dir.path()).entryList({".nvpart-*"}, QDir::Files | QDir::Hidden).isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return !run.Running(); }, 20000));
+}
+
 TEST_F(MakingRunTest, StopDuringAHeldHookReturnsAtOnceAndTheEndFollows) {
   for (TMyRec& r : setup.Plan.Slides) r.PictureDelay = 20000000;
   setup.Plan.Output = Mp4();
@@ -333,7 +372,8 @@ TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
     TMakingRun run;
     const TPlanResult r = run.Prepare(setup);
     EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.startsWith(error)) << r.Error.toStdString();
+    EXPECT_EQ(r.Error, error + lang::Messages_MediaCodecNotFound);
+    EXPECT_TRUE(run.Log().join('\n').contains("nosuchcodec")) << "the engine's words in the log";
     EXPECT_FALSE(run.Start());
   }
   // A first song that cannot be opened.
@@ -353,16 +393,20 @@ TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
   setup.Plan.AudioDuration = 0;
   LoadLanguage(QString());
   EXPECT_FALSE(QFileInfo::exists(setup.Plan.OutputFile));
-  // An output that cannot be written: the run ends with the engine's message.
+  // An output that cannot be written: the run ends saying why in the
+  // language of the texts (English now); the engine's words go to the log.
   setup.Plan.Output = Mp4();
   setup.Plan.OutputFile = dir.filePath("no/such/folder/out.mp4");
   TMakingRun run;
   ASSERT_TRUE(run.Prepare(setup).Ok);
+  QStringList logged;
+  QObject::connect(&run, &TMakingRun::Logged, [&](const QString& line) { logged << line; });
   bool finished = true, stopped = true;
   QString message;
   ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message));
   EXPECT_FALSE(finished);
   EXPECT_FALSE(stopped);
-  EXPECT_FALSE(message.isEmpty());
+  EXPECT_EQ(message, lang::Messages_MediaNoSuchFile);
+  EXPECT_TRUE(logged.join('\n').contains("No such file or directory")) << logged.join('\n').toStdString();
   EXPECT_FALSE(QFileInfo::exists(setup.Plan.OutputFile));
 }

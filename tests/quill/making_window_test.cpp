@@ -289,6 +289,33 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   EXPECT_GT(ProbeVideo(fresh.media.filePath("stopped.mp4")).duration, 0);
 }
 
+// Stopped before the first picture (here before the encoder has started, as
+// a kill right after Start does): no file, the box and the status line say
+// that nothing was made, and the folder is not opened as after a stop.
+TEST(MakingWindow, AStopBeforeTheFirstPictureSaysNothingWasMade) {
+  Env env(20000000);
+  TfrmQuill& w = *env.w;
+  env.Choose(Mp4(), "early.mp4");
+  bool ended = false, stopped = false;
+  QString message;
+  QObject::connect(w.Making(), &TMakingControl::RunEnded, [&](bool, bool s, const QString& m) {
+    ended = true;
+    stopped = s;
+    message = m;
+  });
+  w.menuStartConverterClick();
+  ASSERT_TRUE(w.Making()->Running());
+  w.Making()->StopWithoutAsking();
+  ASSERT_TRUE(WaitFor([&] { return ended; }, 20000));
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(w.Making()->NothingMade());
+  EXPECT_EQ(message, lang::Messages_NothingMade);
+  EXPECT_EQ(env.prompts.warnings, QStringList{lang::Messages_NothingMade});
+  ASSERT_TRUE(WaitFor([&] { return w.StatusBar->Status1->text() == lang::Messages_NothingMade; }, 5000));
+  EXPECT_FALSE(QFileInfo::exists(env.media.filePath("early.mp4")));
+  EXPECT_TRUE(QDir(env.media.path()).entryList({".nvpart-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A question that stays open as a message box does, with the run going on
 // under it, until it is answered or withdrawn.
 struct OpenQuestion : FakePrompts {
