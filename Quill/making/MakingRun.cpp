@@ -309,13 +309,13 @@ void TMakingRun::OnTerminate(const nv::TTerminateInfo& t) {
   const bool finished = t.Finished && !t.Exception && !stopped;
   QString message;
   if (!finished && !stopped) {
-    // A failed run leaves no half-written file behind. The window says why
-    // in its language; the engine's words go to the log.
+    // The engine wrote under a hidden name and removed it: what stands
+    // under the output's name is a file the user had before, and stays.
+    // The window says why in its language; the engine's words go to the log.
     const QString words = t.ExceptionMsg.isEmpty() ? encoder_->LastErrMsg() : t.ExceptionMsg;
     if (!words.isEmpty()) emit Logged(words);
     message = MediaErrorText(t.ErrorCode ? t.ErrorCode : encoder_->LastErrCode());
     if (message.isEmpty()) message = lang::Messages_VideoNotMade;
-    if (!outputFile_.isEmpty() && QFileInfo::exists(outputFile_)) QFile::remove(outputFile_);
   } else if (stopped && t.NothingWritten) {
     // Stopped before the first picture: nothing was made, and that is said.
     nothingMade_ = true;

@@ -410,3 +410,24 @@ TEST_F(MakingRunTest, FailuresSayWhyAndLeaveNoFile) {
   EXPECT_TRUE(logged.join('\n').contains("No such file or directory")) << logged.join('\n').toStdString();
   EXPECT_FALSE(QFileInfo::exists(setup.Plan.OutputFile));
 }
+
+// A run that fails after its start was writing under a hidden name: a video
+// the user already had under the output's name is left as it was.
+TEST_F(MakingRunTest, AFailedRunLeavesAnEarlierFileOfThatNameAlone) {
+  setup.Plan.Output = Mp4();
+  setup.Plan.Output.LVideoCodec = "mpeg1video";
+  setup.Plan.Output.LFrameSize = "5000*5000";  // beyond what MPEG-1 can code
+  setup.Plan.OutputFile = dir.filePath("kept.mp4");
+  ASSERT_TRUE(nv::SaveFileWhole(setup.Plan.OutputFile, QByteArray("the user's own video"), nullptr));
+  TMakingRun run;
+  ASSERT_TRUE(run.Prepare(setup).Ok);
+  bool finished = true, stopped = true;
+  QString message;
+  ASSERT_TRUE(RunToEnd(run, &finished, &stopped, &message));
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(stopped);
+  EXPECT_FALSE(message.isEmpty());
+  QFile kept(setup.Plan.OutputFile);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("the user's own video"));
+}
