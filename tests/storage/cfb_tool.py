@@ -4,6 +4,8 @@ the program's own writer.
 
   cfb_tool.py write OUT ENTRY...   ENTRY is NAME=FILE (a stream) or NAME/ (a storage)
   cfb_tool.py shared OUT COUNT SIZE  COUNT streams sharing one chain of SIZE bytes
+  cfb_tool.py tree OUT SHAPE COUNT   COUNT empty entries linked as SHAPE (see tree)
+  cfb_tool.py minichain OUT COUNT [whole]  one small stream, a mini-stream table chain of COUNT sectors
   cfb_tool.py dump IN              prints the root's entries as JSON
 
 "write" lays out a version 3 compound file (512-byte sectors, small streams in
@@ -28,12 +30,12 @@ def order_key(name):
     return (len(name), name.upper())
 
 
-def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM):
+def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM, left=NOSTREAM):
     raw = (name + "\0").encode("utf-16-le")
     # A name longer than the field keeps its first 32 characters and
     # claims its whole length, as a damaged or hostile file would.
     return (raw[:64].ljust(64, b"\0") + struct.pack("<HBB", min(len(raw), 0xFFFF), kind, 1) +
-            struct.pack("<III", NOSTREAM, right, child) + b"\0" * 36 +
+            struct.pack("<III", left, right, child) + b"\0" * 36 +
             struct.pack("<IQ", start, size))
 
 
@@ -154,6 +156,66 @@ def shared(out, count, size):
                 b"\xAB" * (n_data * SECTOR))
 
 
+def tree(out, shape, count):
+    """A directory of COUNT entries besides the root, as a hostile file would
+    link them: "chain" (each the right sibling of the one before), "nest"
+    (each a storage holding the next), "loop" (a chain whose last entry links
+    back to its first) or "back" (a storage whose entry's left sibling is the
+    root that holds it)."""
+    dirs = [dirent("Root Entry", 5, END, 0, child=1)]
+    for i in range(1, count + 1):
+        nxt = i + 1 if i < count else (1 if shape == "loop" else NOSTREAM)
+        if shape == "nest":
+            dirs.append(dirent("d%05d" % i, 1, 0, 0, child=nxt))
+        elif shape == "back" and i == count:
+            dirs.append(dirent("d%05d" % i, 1, 0, 0, left=0))
+        else:
+            dirs.append(dirent("s%05d" % i, 2, END, 0, right=nxt))
+    body = directory(dirs)
+    n_dir = len(body) // SECTOR
+    n_fat = 1
+    while n_fat * (SECTOR // 4) < n_dir + n_fat:
+        n_fat += 1
+    assert n_fat <= 109
+    fat = [FATSECT] * n_fat + list(range(n_fat + 1, n_fat + n_dir)) + [END]
+    fat += [FREE] * (n_fat * (SECTOR // 4) - len(fat))
+    with open(out, "wb") as f:
+        f.write(header_sector(n_fat, n_fat, END, 0) + struct.pack("<%dI" % len(fat), *fat) + body)
+
+
+def minichain(out, count, whole):
+    """One small stream, and a chain of COUNT sectors claimed for the table of
+    the mini stream, as a hostile file would: the sectors need not exist, only
+    their entries in the allocation table, which grows past the 109 the
+    header can name (the rest are named by index sectors). With `whole` the
+    file holds the chain's sectors (zeros), so its table fits its size."""
+    per = SECTOR // 4
+    n_fat = 1
+    while True:
+        n_index = max(0, ceil_div(n_fat - 109, per - 1))
+        first = n_fat + n_index + 2  # after the tables, the directory and the mini stream
+        if n_fat * per >= first + count:
+            break
+        n_fat += 1
+    dir_start = n_fat + n_index
+    fat = [FATSECT] * n_fat + [0xFFFFFFFC] * n_index + [END, END]
+    fat += list(range(first + 1, first + count)) + [END]
+    fat += [FREE] * (n_fat * per - len(fat))
+    names = list(range(n_fat))
+    index = b""
+    for k in range(n_index):
+        part = names[109 + k * (per - 1):109 + (k + 1) * (per - 1)]
+        part += [FREE] * (per - 1 - len(part))
+        index += struct.pack("<%dI" % per, *(part + [dir_start - n_index + k + 1 if k + 1 < n_index else END]))
+    header = bytearray(header_sector(min(n_fat, 109), dir_start, first, 1))
+    struct.pack_into("<III", header, 0x2C, n_fat, dir_start, 0)
+    struct.pack_into("<II", header, 0x44, n_fat if n_index else END, n_index)
+    dirs = [dirent("Root Entry", 5, dir_start + 1, MINI, child=1), dirent("image.lif", 2, 0, 10)]
+    with open(out, "wb") as f:
+        f.write(bytes(header) + struct.pack("<%dI" % len(fat), *fat) + index + directory(dirs) +
+                b"\0" * SECTOR * (1 + (count if whole else 0)))
+
+
 def dump(path):
     ole = olefile.OleFileIO(path)
     root = ole.direntries[0]
@@ -172,5 +234,9 @@ if __name__ == "__main__":
         write(sys.argv[2], sys.argv[3:])
     elif sys.argv[1] == "shared":
         shared(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "tree":
+        tree(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    elif sys.argv[1] == "minichain":
+        minichain(sys.argv[2], int(sys.argv[3]), sys.argv[4:] == ["whole"])
     else:
         dump(sys.argv[2])
