@@ -21,7 +21,8 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   TProbeResult p = ProbeFile(fn);
   if (!p.Ok) {
     res.Error = p.Error;
-    res.Refused = !QFileInfo(fn).isFile();
+    res.Refused = !QFileInfo(fn).isFile() || p.ReaderMissing;
+    res.ReaderMissing = p.ReaderMissing;
     return res;
   }
   TMyRec& rec = res.Rec;
