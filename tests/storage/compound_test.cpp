@@ -208,6 +208,10 @@ TEST(Compound, DirectoriesThatWouldOverflowTheLibraryAreRefused) {
       // is the root that holds it.
       {{"tree", "loop", "5"}, false, 0},
       {{"tree", "back", "5"}, false, 0},
+      // The same loop where only index sectors name the table that chains
+      // the directory (past 7 MB), and a sound directory there.
+      {{"tree", "loop", "5", "far"}, false, 0},
+      {{"tree", "chain", "5", "far"}, true, 5},
       // A 3 MB file claiming a mini-stream table of 700,000 sectors: the
       // library put a 10 MB bitmap on its stack.
       {{"minichain", "700000"}, false, 0},
@@ -239,9 +243,18 @@ TEST(Compound, DirectoriesThatWouldOverflowTheLibraryAreRefused) {
       EXPECT_FALSE(CompoundReader::FromBytes(FileBytes(path), &error));
     }
   }
+  // Past 7 MB the allocation table is named by index sectors beyond the
+  // header's 109: a complete document with a video is read through them.
+  const QByteArray video = RandomBytes(8 << 20);
+  QString error;
+  ASSERT_TRUE(WriteDoc(dir.filePath("video.padx"), {{"clip.mp4", video}, {"image.lif", "list"}}, &error))
+      << error.toStdString();
+  auto r = CompoundReader::Open(dir.filePath("video.padx"), &error);
+  ASSERT_TRUE(r) << error.toStdString();
+  ASSERT_EQ(r->Entries().size(), 2);
+  EXPECT_EQ(ReadStream(*r, r->Entries()[0].Name == "clip.mp4" ? 0 : 1), video);
   // A file that cannot be read is not called damaged.
   bool damaged = true;
-  QString error;
   EXPECT_FALSE(CompoundReader::Open(dir.filePath("missing.pad"), &error, &damaged));
   EXPECT_FALSE(damaged);
 }
