@@ -124,6 +124,8 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   std::vector<TMyRec> ProbeVideoFiles(const QStringList& files, QStringList& warnings);
   void AddAudioFiles(const QStringList& files);
   void AddImagesToList(int fromId, bool isVideoFile, const QStringList& failed);
+  // Names the files a load of the grid could not take.
+  void ReportUnloadedFiles(const QStringList& failed);
   // Files from a file manager: pictures to the slides, the rest to the music.
   void DropFiles(const QStringList& files);
 

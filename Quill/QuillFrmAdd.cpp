@@ -166,15 +166,20 @@ void TfrmQuill::AddImagesToList(int fromId, bool isVideoFile, const QStringList&
   UpdateStatus(0);
   QScrollBar* bar = grid.ScrollBox1->verticalScrollBar();
   bar->setValue(bar->maximum());
-  if (!failed.isEmpty()) {
-    QStringList names;
-    for (const QString& f : failed) names << f;
-    Prompts().Error(Format(lang::fxFileReadError, names.join(QStringLiteral("\n"))));
-  }
+  if (!failed.isEmpty()) ReportUnloadedFiles(failed);
   if (added > 0)
     ShowHintDialog(QString::fromLatin1(kApplicationTitle) + " - " + lang::fxHint,
                    Format(QString::fromUtf8(kEditImageHint), QStringLiteral("\n\r\n\r\n\r")),
                    QStringLiteral("Hint"), QStringLiteral("EditImage"));
+}
+
+void TfrmQuill::ReportUnloadedFiles(const QStringList& failed) {
+  const QString names = failed.join(QLatin1Char('\n'));
+  // Without the information reader no clip loads: that is said once, not
+  // that each of them is damaged.
+  if (frmImageList && frmImageList->InfoReaderMissing)
+    Prompts().Error(InfoReaderMissingText() + QStringLiteral("\n\n") + names);
+  else Prompts().Error(Format(lang::fxFileReadError, names));
 }
 
 void TfrmQuill::btnAddAudioFileClick() {

@@ -75,7 +75,7 @@ void TfrmQuill::CreateImageList() {
     EnableStartCommands();
     RefreshGridDescriptions();
     UpdateStatus(0);
-    if (!failed.isEmpty()) Prompts().Error(Format(lang::fxFileReadError, failed.join(QLatin1Char('\n'))));
+    if (!failed.isEmpty()) ReportUnloadedFiles(failed);
   });
   connect(g, &TfrmImageList::ItemMoved, this, &TfrmQuill::ChangeListItem);
   connect(g, &TfrmImageList::EditRequested, this, [this](int id) { EditImages(id); });

@@ -105,8 +105,11 @@ bool UnpackDocumentToFolder(const QString& document, const QString& folder, QStr
   if (!MakeWorkFolder(folder)) return fail(lang::Messages_FolderNotMade.arg(folder));
   const QString dir = nv::IncludeTrailingPathDelimiter(folder);
   QString why;
-  auto reader = nv::storage::CompoundReader::Open(document, &why);
-  if (!reader) return fail(lang::Messages_CannotOpenWhy.arg(document, why));
+  bool damaged = false;
+  auto reader = nv::storage::CompoundReader::Open(document, &why, &damaged);
+  if (!reader)
+    return fail(damaged ? lang::Messages_DocumentDamaged.arg(document)
+                        : lang::Messages_CannotOpenWhy.arg(document, why));
   int64_t unpacked = 0;
   const auto& entries = reader->Entries();
   for (int i = 0; i < entries.size(); ++i) {

@@ -29,6 +29,10 @@ bool MakeWorkFolder(const QString& folder);
 // written.
 bool PackFolderToDocument(const QString& folder, const QString& document, QString* error = nullptr);
 
+// The bytes unpacking the document would write: the sizes its streams claim,
+// up to the first sub-storage. -1 when it cannot be opened as a document.
+int64_t DocumentUnpackedSize(const QString& document);
+
 // Writes every stream of the document's root, up to the first sub-storage, to
 // a file of the same name in folder (made when missing), in chunks. progress
 // (may be empty) gets the bytes unpacked so far after each chunk. A stream
@@ -36,10 +40,6 @@ bool PackFolderToDocument(const QString& folder, const QString& document, QStrin
 // names a file already there, refuses the document. False with *error when
 // the document is missing, damaged or refused, or a file cannot be written;
 // the files written so far stay for the caller to remove.
-// The bytes unpacking the document would write: the sizes its streams claim,
-// up to the first sub-storage. -1 when it cannot be opened as a document.
-int64_t DocumentUnpackedSize(const QString& document);
-
 bool UnpackDocumentToFolder(const QString& document, const QString& folder, QString* error = nullptr,
                             const std::function<void(int64_t)>& progress = {});
 

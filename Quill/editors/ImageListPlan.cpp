@@ -129,8 +129,12 @@ TThumbnail MakeVideoThumbnail(const QString& fileName, const QImage& badge) {
   if (mi.Open(fileName)) {
     mi.Option(QStringLiteral("Complete"), QString());
     us = int64_t(nv::MediaInfoFloat(mi.Get(nv::mskVideo, 0, QStringLiteral("Duration")), 0)) * 1000;
-  } else if (mi.ReaderFailed()) {
-    return t;  // a file the information reader stops on is named with the files that cannot be read
+  }
+  if (mi.ReaderFailed()) {
+    // A file the information reader stops on is named with the files that
+    // cannot be read.
+    t.ReaderMissing = mi.ReaderMissing();
+    return t;
   }
   t.SizeText = SizeText(frame.size());
   const QImage fitted =

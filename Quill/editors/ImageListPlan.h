@@ -41,6 +41,7 @@ QList<QList<TLoaderBatch>> LoaderPlan(int n);
 // A thumbnail made from a file.
 struct TThumbnail {
   bool Ok = false;
+  bool ReaderMissing = false;  // a clip failed for want of the media-information reader
   QImage Image;  // 96 x 96
   QString SizeText;  // "W*H" of the source
 };

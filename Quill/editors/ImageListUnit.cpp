@@ -96,6 +96,7 @@ void TfrmImageList::ShowImage(const QStringList& images, int formIndex, int open
     return;
   }
   Panel1->setEnabled(false);
+  InfoReaderMissing = false;
   emit StatusText(QStringLiteral("正在载入文件(共 %1 个)。。。").arg(images.size()));
   // Slots of the batch exist at once, so the layout shows before any picture.
   while (thumbs_.size() < ImageTotalCount()) {
@@ -130,8 +131,7 @@ void TfrmImageList::StartLoader(const TLoaderBatch& batch) {
       if (picture && mode != 2 && !th.Ok) th = MakePictureThumbnail(files[i], alphaBg);
       else if (!picture && mode != 1) th = MakeVideoThumbnail(files[i], badge);
       QMetaObject::invokeMethod(
-          this, [=, this] { ThumbnailArrived(gen, firstSlot + i, th.Image, th.SizeText, th.Ok, picture); },
-          Qt::QueuedConnection);
+          this, [=, this] { ThumbnailArrived(gen, firstSlot + i, th, picture); }, Qt::QueuedConnection);
     }
   });
   threads_.append(t);
@@ -143,16 +143,17 @@ void TfrmImageList::StartLoader(const TLoaderBatch& batch) {
   t->start();
 }
 
-void TfrmImageList::ThumbnailArrived(int generation, int slot, const QImage& image, const QString& sizeText,
-                                     bool ok, bool picture) {
+void TfrmImageList::ThumbnailArrived(int generation, int slot, const TThumbnail& th, bool picture) {
   if (generation != generation_ || slot < 0 || slot >= thumbs_.size()) return;
   emit ProgressStep();
-  thumbs_[slot] = image;
+  const bool ok = th.Ok;
+  thumbs_[slot] = th.Image;
+  InfoReaderMissing = InfoReaderMissing || th.ReaderMissing;
   // A clip counts as loaded only in a load of video files (mode 2); in any
   // other load it is a file that is not a picture.
   const bool clips = loadMode_ == 2;
   state_[slot] = ok && (picture || clips) ? 1 : (picture ? 2 : 3);
-  if (ok) SizeList[slot] = sizeText;
+  if (ok) SizeList[slot] = th.SizeText;
   if (ok) emit ThumbnailShown();
   Panel1->update(Panel1->ThumbRect(slot).adjusted(-3, -3, 3, 3));
 }

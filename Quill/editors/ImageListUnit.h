@@ -79,6 +79,9 @@ class TfrmImageList : public QWidget {
   int SelectionAnchor = -1;  // the last slot clicked without Shift
   bool addvideofile = false;
   bool RestoreMode = false;  // a saved list is being restored
+  // A clip of the last load failed because the media-information reader
+  // could not be started (the installation is broken).
+  bool InfoReaderMissing = false;
   // Thumbnails already made of files of the next batch (work pictures just
   // rendered), by file name; ShowImage takes them instead of reading those
   // files again.
@@ -122,8 +125,7 @@ class TfrmImageList : public QWidget {
   friend class TGridPanel;
   struct TLoad;
   void StartLoader(const TLoaderBatch& batch);
-  void ThumbnailArrived(int generation, int slot, const QImage& image, const QString& sizeText, bool ok,
-                        bool picture);
+  void ThumbnailArrived(int generation, int slot, const TThumbnail& th, bool picture);
   void LoaderEnded(int generation, int number);
   void LoadEnded();
   void RemoveSlot(int index);

@@ -35,11 +35,22 @@ int VideoFrameRateFromText(const QString& text, bool* empty) {
   return RoundVideoFrameRate(nv::MediaInfoFloat(t, 15.0));
 }
 
+QString InfoReaderMissingText() {
+  return nv::Format(lang::Messages_InfoReaderMissing, nv::MediaInfoReaderProgram());
+}
+
+namespace {
+// The warning of a reader that failed on the file.
+QString ReaderFailure(const nv::TMediaInfo& mi, const QString& fileName) {
+  return mi.ReaderMissing() ? InfoReaderMissingText() : nv::Format(lang::Messages_Unreadable, fileName);
+}
+}  // namespace
+
 void GetVideoInfo(TMyRec& d, QString* warning) {
   if (!QFileInfo::exists(d.ImageFileName)) return;
   nv::TMediaInfo mi;
   if (!mi.Open(d.ImageFileName)) {
-    if (mi.ReaderFailed() && warning) *warning = nv::Format(lang::Messages_Unreadable, d.ImageFileName);
+    if (mi.ReaderFailed() && warning) *warning = ReaderFailure(mi, d.ImageFileName);
     return;
   }
   mi.Option(QStringLiteral("Complete"), QString());
@@ -58,17 +69,21 @@ void GetVideoInfo(TMyRec& d, QString* warning) {
   if (turn == 90 && d.AspectRatio > 0) d.AspectRatio = 1 / d.AspectRatio;
   d.VideoAudioDuration = Milliseconds(mi.Get(nv::mskAudio, 0, QStringLiteral("Duration"))) * 1000;
   d.VideoAudioChannels = nv::MediaInfoInt(mi.Get(nv::mskAudio, 0, QStringLiteral("Channels")), 2);
+  // Values after a failed question are no values of the file.
+  if (mi.ReaderFailed() && warning) *warning = ReaderFailure(mi, d.ImageFileName);
   mi.Close();
 }
 
-int64_t GetAudioDuration(const QString& fileName, bool* unreadable) {
+int64_t GetAudioDuration(const QString& fileName, bool* unreadable, bool* readerMissing) {
   nv::TMediaInfo mi;
-  if (!mi.Open(fileName)) {
-    if (unreadable) *unreadable = mi.ReaderFailed();
-    return 0;
+  int64_t us = 0;
+  if (mi.Open(fileName)) {
+    mi.Option(QStringLiteral("Complete"), QString());
+    us = Milliseconds(mi.Get(nv::mskAudio, 0, QStringLiteral("Duration"))) * 1000;
   }
-  mi.Option(QStringLiteral("Complete"), QString());
-  return Milliseconds(mi.Get(nv::mskAudio, 0, QStringLiteral("Duration"))) * 1000;
+  if (unreadable) *unreadable = mi.ReaderFailed();
+  if (readerMissing) *readerMissing = mi.ReaderMissing();
+  return mi.ReaderFailed() ? 0 : us;
 }
 
 QString LrcStyleText(const TLrcStyleSetting& s) {
@@ -90,10 +105,10 @@ TMusicProbe ProbeMusicFile(const QString& fileName, const TMusicAddContext& cx) 
     return p;
   }
   TMyRec& r = p.Rec;
-  bool unreadable = false;
-  r.MusicDuration = GetAudioDuration(fileName, &unreadable);
+  bool unreadable = false, missing = false;
+  r.MusicDuration = GetAudioDuration(fileName, &unreadable, &missing);
   if (unreadable) {
-    p.Error = nv::Format(lang::Messages_Unreadable, fileName);
+    p.Error = missing ? InfoReaderMissingText() : nv::Format(lang::Messages_Unreadable, fileName);
     p.LogLine = p.Error;
     return p;
   }

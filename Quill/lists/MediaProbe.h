@@ -24,12 +24,18 @@ int VideoFrameRateFromText(const QString& text, bool* empty = nullptr);
 // Fills the video fields of d from its file (ImageFileName): length, frame
 // rate, sound, aspect, audio length and channels. A missing file leaves d
 // alone; unreadable values take their defaults. *warning gets the message
-// above when the frame rate is not given, or the unreadable-file message
-// when the information reader stopped on the file.
+// above when the frame rate is not given, the unreadable-file message when
+// the information reader stopped on the file (at its opening or at any
+// value), or the missing-reader message when no reader could be started.
 void GetVideoInfo(TMyRec& d, QString* warning = nullptr);
 
 // Length of the file's first audio stream in microseconds; 0 when unknown.
-int64_t GetAudioDuration(const QString& fileName, bool* unreadable = nullptr);
+// *unreadable: the information reader failed on the file (0 is then no
+// length of it); *readerMissing: no reader could be started at all.
+int64_t GetAudioDuration(const QString& fileName, bool* unreadable = nullptr, bool* readerMissing = nullptr);
+
+// The message of a missing information reader, naming it.
+QString InfoReaderMissingText();
 
 // The one-line lyric style string of a music item.
 QString LrcStyleText(const TLrcStyleSetting& s);

@@ -115,7 +115,7 @@ int LoadTextAsUnicode(const QString& fileName, QByteArray& target, bool detect, 
   if (f.size() > kMaxTextFileSize) return tooLarge(f.size());
   // Read one byte past the cap: the file may have grown since it was
   // measured, or be a device that has no size.
-  const QByteArray bytes = f.read(kMaxTextFileSize + 1);
+  const QByteArray bytes = nv::ReadUpTo(f, kMaxTextFileSize + 1);
   if (bytes.size() > kMaxTextFileSize) return tooLarge(bytes.size());
   if (f.error() != QFileDevice::NoError) {
     if (error) *error = lang::Messages_TextCannotRead.arg(fileName, f.errorString());

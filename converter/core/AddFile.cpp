@@ -23,7 +23,8 @@ TAddResult AcceptFile(const QString& fn, const TAddRequest& request, nv::TFFEnco
   if (!p.Ok) {
     res.Error = p.Error;
     res.Detail = p.Detail;
-    res.Refused = !QFileInfo(fn).isFile();
+    res.Refused = !QFileInfo(fn).isFile() || p.ReaderMissing;
+    res.ReaderMissing = p.ReaderMissing;
     return res;
   }
   TMyRec& rec = res.Rec;

@@ -35,6 +35,9 @@ struct TAddResult {
   // file is missing or no regular file, or its settings were refused (the
   // error list's heading then does not call it an unknown format).
   bool Refused = false;
+  // The media-information reader could not be started: Error says so,
+  // naming the reader, and every file of the pass meets it alike.
+  bool ReaderMissing = false;
   TMyRec Rec;
 };
 

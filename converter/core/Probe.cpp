@@ -70,12 +70,21 @@ QString GeneralDuration(const nv::TMediaInfo& mi, int kind = nv::mskGeneral, int
   return t;
 }
 
+// The refusal of a file whose information reader failed: the file is named
+// as one that cannot be read, unless the reader could not be started at all.
+QString ReaderFailure(bool readerMissing, const QString& fileName) {
+  return readerMissing ? nv::Format(lang::Messages_InfoReaderMissing, nv::MediaInfoReaderProgram())
+                       : nv::Format(lang::Messages_Unreadable, fileName);
+}
+
 }  // namespace
 
-bool GetMediaInfo(const QString& fileName, TOutFileSet* o) {
+bool GetMediaInfo(const QString& fileName, TOutFileSet* o, bool* readerMissing) {
   if (!QFileInfo::exists(fileName)) return true;
   nv::TMediaInfo mi;
-  if (!mi.Open(fileName) && mi.ReaderFailed()) return false;
+  mi.Open(fileName);
+  if (readerMissing) *readerMissing = mi.ReaderMissing();
+  if (mi.ReaderFailed()) return false;
   int64_t d = 0;
   o->IFP_IOFileDuration = TimeTextToTimestamp(GeneralDuration(mi), &d) ? d : 1;
   o->IFP_VideoWidth = nv::MediaInfoInt(mi.Get(nv::mskVideo, 0, "Width"), -1);
@@ -97,15 +106,16 @@ bool GetMediaInfo(const QString& fileName, TOutFileSet* o) {
   o->IFP_AudioSampleRate = nv::MediaInfoInt(mi.Get(nv::mskAudio, 0, "SamplingRate"), 44100);
   o->IFP_InputChannels = uint8_t(nv::MediaInfoInt(mi.Get(nv::mskAudio, 0, "Channels"), 2));
   o->IFP_AudioBitRate = nv::MediaInfoInt(mi.Get(nv::mskAudio, 0, "BitRate"), 128000);
-  o->IFP_AudioCount = uint8_t(nv::MediaInfoInt(mi.Get(nv::mskGeneral, 0, "AudioCount"), 0));
+  o->IFP_AudioCount = uint8_t(std::min(nv::MediaInfoCount(mi.Get(nv::mskGeneral, 0, "AudioCount")), 255));
   if (o->IFP_AudioSampleRate < 1) o->IFP_AudioSampleRate = 44100;
   if (o->IFP_InputChannels == 0) o->IFP_InputChannels = 2;
   if (!(o->IFP_AudioBitRate > 0)) o->IFP_AudioBitRate = 128000;
-  return true;
+  // A reader that failed on a question gave nothing of this file from there on.
+  return !mi.ReaderFailed();
 }
 
-void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* lengthUs, QStringList* list) {
-  if (!QFileInfo::exists(fileName)) return;
+bool GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* lengthUs, QStringList* list) {
+  if (!QFileInfo::exists(fileName)) return true;
   nv::TMediaInfo mi;
   mi.Open(fileName);
   int64_t d = 0;
@@ -117,6 +127,7 @@ void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* leng
     if (!title.isEmpty()) t = t.isEmpty() ? title : t + " - " + title;
     *list << t;
   }
+  return !mi.ReaderFailed();
 }
 
 namespace {
@@ -181,8 +192,8 @@ TProbeResult ProbeFile(const QString& fileName) {
   TOutFileSet& o = r.Set;
   o.FileName = fileName;
   r.DecoderDurationUs = fi.Duration;
-  if (!GetMediaInfo(fileName, &o)) {
-    r.Error = nv::Format(lang::Messages_Unreadable, fileName);
+  if (!GetMediaInfo(fileName, &o, &r.ReaderMissing)) {
+    r.Error = ReaderFailure(r.ReaderMissing, fileName);
     return r;
   }
   const bool picture = fi.FormatName.contains("image2") || fi.FormatName.endsWith("_pipe");
@@ -229,7 +240,10 @@ TProbeResult ProbeFile(const QString& fileName) {
   o.IFP_AudioCount = uint8_t(fi.AudioStreamCount);
   r.LengthUs = picture ? 0 : double(fi.Duration > 0 ? fi.Duration : o.IFP_IOFileDuration);
   QStringList langs;
-  GetMediaInfoAudioLang(fileName, fi.AudioStreamCount, &r.LengthUs, &langs);
+  if (!GetMediaInfoAudioLang(fileName, fi.AudioStreamCount, &r.LengthUs, &langs)) {
+    r.Error = ReaderFailure(false, fileName);
+    return r;
+  }
   if (picture) r.LengthUs = 0;
   // One entry per audio stream in stream order: language and title, codec,
   // channels and the stream index the track choice reads back.
@@ -295,15 +309,16 @@ QString FirstParen(QString t) {
 
 }  // namespace
 
-QList<TInfoSection> MediaInfoSections(const QString& fileName) {
+QList<TInfoSection> MediaInfoSections(const QString& fileName, QString* error) {
   using namespace lang;
   QList<TInfoSection> out;
   if (!QFileInfo::exists(fileName)) return out;
   nv::TMediaInfo mi;
-  mi.Open(fileName);
-  mi.Option("Complete", "1");
-  const int V = nv::MediaInfoInt(mi.Get(nv::mskGeneral, 0, "VideoCount"), 0);
-  const int A = nv::MediaInfoInt(mi.Get(nv::mskGeneral, 0, "AudioCount"), 0);
+  // A file that does not open is shown with what it has (a picture may hold
+  // no stream); the option goes only with a file that opened.
+  if (mi.Open(fileName)) mi.Option("Complete", "1");
+  const int V = nv::MediaInfoCount(mi.Get(nv::mskGeneral, 0, "VideoCount"));
+  const int A = nv::MediaInfoCount(mi.Get(nv::mskGeneral, 0, "AudioCount"));
   TInfoSection g{FileInfo_General, {}};
   g.Lines << Line(FileInfo_FileName, fileName);
   g.Lines << Line(FileInfo_Type, V >= 1 ? FileInfo_Video : (A >= 1 ? FileInfo_Audio : FileInfo_Image));
@@ -342,6 +357,10 @@ QList<TInfoSection> MediaInfoSections(const QString& fileName) {
     if (!br.isEmpty()) s.Lines << QStringLiteral("%1 %2 ").arg(Settings_BitRate, br);
     s.Lines << Line(FileInfo_Duration, GeneralDuration(mi, nv::mskAudio, i));
     out << s;
+  }
+  if (mi.ReaderFailed()) {
+    if (error) *error = ReaderFailure(mi.ReaderMissing(), fileName);
+    return {};
   }
   return out;
 }

@@ -29,11 +29,13 @@ int64_t Gcd(int64_t a, int64_t b);
 QString FloatToRatioText(double x);
 
 // Fills the probe fields of o from MediaInfo (nothing when the file is missing).
-// False when the information reader crashed or stalled on the file.
-bool GetMediaInfo(const QString& fileName, TOutFileSet* o);
+// False when the information reader crashed or stalled on the file, or
+// could not be started at all (*readerMissing, may be null).
+bool GetMediaInfo(const QString& fileName, TOutFileSet* o, bool* readerMissing = nullptr);
 // One text per audio track (language, " - ", title) appended to *list; *lengthUs
 // takes the general duration when it is known (1 µs when its text does not parse).
-void GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* lengthUs, QStringList* list);
+// False when the information reader crashed or stalled on the file.
+bool GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* lengthUs, QStringList* list);
 
 // The check of the adding pass: the decoder opens the file; then MediaInfo
 // fills the fields, the decoder corrects size, duration and rate and gives
@@ -45,6 +47,7 @@ struct TProbeResult {
   uint8_t FileType = 1;  // 2: a still picture
   double LengthUs = 0;
   int64_t DecoderDurationUs = -1;  // the decoder's file duration
+  bool ReaderMissing = false;  // the information reader could not be started: Error names it
   QStringList AudioList;  // one text per audio track
   TOutFileSet Set;  // probe fields filled
 };
@@ -59,8 +62,9 @@ struct TInfoSection {
   QString Title;
   QStringList Lines;
 };
-// The MediaInfo view of a file; empty when the file does not exist.
-QList<TInfoSection> MediaInfoSections(const QString& fileName);
+// The MediaInfo view of a file; empty when the file does not exist, and
+// with *error when the information reader failed on it.
+QList<TInfoSection> MediaInfoSections(const QString& fileName, QString* error = nullptr);
 // The decoder view (trimmed items); empty when the decoder cannot open it.
 QList<TInfoSection> DecoderInfoSections(const QString& inputFileName, double itemFrameRate);
 // The codec text of a stream from CodecID, CodecID/Info, Format, Format/Info.

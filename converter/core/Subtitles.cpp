@@ -96,7 +96,7 @@ QString GetEncoding(const QString& subtitleFile) {
   QFile f;
   if (nv::OpenRegularFile(f, subtitleFile, kMaxSubtitleFileBytes) != nv::TRegularFile::Opened)
     return QStringLiteral("1");
-  return CharsetOfKind(nv::DetectTextKind(f.read(kMaxSubtitleBytes), true));
+  return CharsetOfKind(nv::DetectTextKind(nv::ReadUpTo(f, kMaxSubtitleBytes), true));
 }
 
 QString TSubtitleCopies::SetStyleFile(const TOutFileSet& o, int mode) {
@@ -112,7 +112,7 @@ QString TSubtitleCopies::SetStyleFile(const TOutFileSet& o, int mode) {
     QFile in;
     const QByteArray bytes =
         nv::OpenRegularFile(in, o.SubtitleFile, kMaxSubtitleFileBytes) == nv::TRegularFile::Opened
-            ? in.read(kMaxSubtitleBytes + 1)
+            ? nv::ReadUpTo(in, kMaxSubtitleBytes + 1)
             : QByteArray();
     const int kind = nv::DetectTextKind(bytes, true);
     const QString text = nv::DecodeTextKind(bytes, kind);

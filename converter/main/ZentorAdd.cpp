@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 #include "converter/core/Languages.h"
 #include "converter/core/ProbeJob.h"
@@ -111,6 +112,7 @@ void TfrmMain::StartAddPass(const QList<TAddPath>& paths, bool drop) {
   dropPass_ = drop;
   failedFiles_.clear();
   settingsRefused_ = false;
+  readerMissingSaid_ = false;
   LastAddNode = nullptr;
   // The window has no owner, so that it stays usable while the main window
   // is disabled; it stays on top of it.
@@ -141,11 +143,19 @@ void TfrmMain::OnProbed(const QString& file, const std::shared_ptr<TAddResult>& 
   if (!r->Ok) {
     if (!r->Detail.isEmpty()) LogMediaWords(r->Detail);
     const QString why = QString(r->Error).remove(file + ": ");
-    // A reason that names the file already is the whole line.
-    const QString line = why.startsWith(file) ? why : QStringLiteral("%1 (%2)").arg(file, why);
-    failedFiles_ << line;
+    // A reason that names the file already is the whole line. A missing
+    // information reader refuses every file alike: it is said once, and
+    // its files are named alone.
+    QStringList lines;
+    if (r->ReaderMissing) {
+      if (!std::exchange(readerMissingSaid_, true)) lines << r->Error;
+      lines << file;
+    } else {
+      lines << (why.startsWith(file) ? why : QStringLiteral("%1 (%2)").arg(file, why));
+    }
+    failedFiles_ << lines;
     settingsRefused_ = settingsRefused_ || r->Refused;
-    if (frmAddFile) frmAddFile->lbxErrFile->addItem(line);
+    if (frmAddFile) frmAddFile->lbxErrFile->addItems(lines);
     return;
   }
   TMyRec rec = std::move(r->Rec);

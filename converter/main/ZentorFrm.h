@@ -370,6 +370,7 @@ class TfrmMain : public QWidget {
   TProbeJob* probeJob_ = nullptr;
   QStringList failedFiles_;
   bool settingsRefused_ = false;  // a failed file of the pass was read, its settings refused
+  bool readerMissingSaid_ = false;  // the pass's error list says the information reader is missing
   std::vector<std::function<void()>> pendingPasses_;  // asked for while a pass ran
   bool dropPass_ = false;  // the running pass came from a drop
   bool activated_ = false;

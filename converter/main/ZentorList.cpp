@@ -208,10 +208,15 @@ void TfrmMain::popmenuFileinformationClick() {
   if (sel.empty()) return;
   TTaskNode* n = sel[0];
   QList<TInfoSection> sections;
-  if (n->Rec.ImageIndex == nkFile) sections = MediaInfoSections(n->Rec.InputFileName);
+  QString error;
+  if (n->Rec.ImageIndex == nkFile) sections = MediaInfoSections(n->Rec.InputFileName, &error);
   else if (n->Rec.ImageIndex == nkTrimmed)
     sections = DecoderInfoSections(n->Rec.InputFileName,
                                    n->Rec.OutFileSet ? n->Rec.OutFileSet->IFP_VideoFrameRate : 0);
+  if (!error.isEmpty()) {
+    ShowError(error);
+    return;
+  }
   if (sections.isEmpty()) return;
   auto* w = new TfrmFileInfo(this);
   w->SetSections(sections);

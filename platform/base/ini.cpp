@@ -2,6 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/format.h"
+#include "platform/base/regularfile.h"
 
 #include "platform/base/savefile.h"
 
@@ -302,7 +303,7 @@ bool IniFile::Load(const QString& path) {
     return false;
   }
   // One byte past the cap: the file may have grown since it was measured.
-  QByteArray data = f.size() > kMaxIniFileSize ? QByteArray() : f.read(kMaxIniFileSize + 1);
+  QByteArray data = f.size() > kMaxIniFileSize ? QByteArray() : ReadUpTo(f, kMaxIniFileSize + 1);
   if (f.size() > kMaxIniFileSize || data.size() > kMaxIniFileSize) {
     error_ = QStringLiteral("%1 is too large to be a settings file.").arg(path);
     return false;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/base/format.h"
 
 namespace nv {
@@ -38,13 +40,30 @@ QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* r
   QByteArray data;
   if (r == TRegularFile::Opened) {
     // The file may grow after the check: never read past the limit.
-    data = f.read(maxBytes + 1);
+    data = ReadUpTo(f, maxBytes + 1);
     if (data.size() > maxBytes) {
       data.clear();
       r = TRegularFile::TooLarge;
     }
   }
   if (result) *result = r;
+  return data;
+}
+
+QByteArray ReadUpTo(QIODevice& in, qint64 most) {
+  QByteArray data;
+  if (most <= 0) return data;
+  const qint64 held = in.isSequential() ? in.bytesAvailable() : in.size() - in.pos();
+  data.resize(qsizetype(std::min(most, std::max<qint64>(held, 0) + 1)));
+  qint64 got = 0;
+  while (got < most) {
+    // Full: the file has grown since it was measured.
+    if (got == data.size()) data.resize(qsizetype(std::min(most, got * 2)));
+    const qint64 n = in.read(data.data() + got, data.size() - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  data.resize(qsizetype(got));
   return data;
 }
 

@@ -22,6 +22,12 @@ TRegularFile OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes);
 // The whole of a regular file of at most `maxBytes`; `result` says why not.
 QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, TRegularFile* result = nullptr);
 
+// At most `most` bytes of `in` from where it stands, as QIODevice::read(most)
+// gives them, but in room for what the device holds (and one byte more, to
+// see it end) that grows only while more comes: a bound of many MB costs a
+// small file nothing. Stops at the end or an error, which `in` then tells.
+QByteArray ReadUpTo(QIODevice& in, qint64 most);
+
 // A short English reason for a refusal, for messages that name the file.
 QString RegularFileProblem(TRegularFile result);
 // The same in a program's own words, one text per kind of refusal.

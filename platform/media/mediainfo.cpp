@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -45,9 +46,10 @@ constexpr int kAskTimeLimitMs = 10000;
 constexpr size_t kIdleReaders = 4;
 
 struct TReaderSetup {
-  std::mutex Lock;  // guards both fields
+  std::mutex Lock;  // guards the fields below
   std::string Program;
   int OpenTimeLimitMs = kOpenTimeLimitMs;
+  int AskTimeLimitMs = kAskTimeLimitMs;
 };
 
 TReaderSetup& Setup() {
@@ -72,7 +74,9 @@ bool Idle(const TMediaInfoReader& r) {
   return ::poll(&pfd, 1, 0) == 0;
 }
 
-bool Start(TMediaInfoReader* r) {
+// False when no reader could be started; *missing then tells that the
+// program itself could not be run (rather than the system refusing a socket).
+bool Start(TMediaInfoReader* r, bool* missing) {
   std::string program;
   {
     std::lock_guard<std::mutex> g(Setup().Lock);
@@ -102,6 +106,7 @@ bool Start(TMediaInfoReader* r) {
   ::close(sv[1]);
   if (rc != 0) {
     ::close(sv[0]);
+    *missing = true;
     return false;
   }
   r->Pid = pid;
@@ -115,7 +120,7 @@ class TReaderPool {
     // Readers end when their input closes.
     for (TMediaInfoReader& r : Idle_) ::close(r.Fd);
   }
-  bool Take(TMediaInfoReader* r) {
+  bool Take(TMediaInfoReader* r, bool* missing) {
     {
       std::lock_guard<std::mutex> g(Lock_);
       while (!Idle_.empty()) {
@@ -125,7 +130,7 @@ class TReaderPool {
         Discard(*r);  // ended while it waited: not this file's fault
       }
     }
-    return Start(r);
+    return Start(r, missing);
   }
   void Give(TMediaInfoReader& r) {
     std::lock_guard<std::mutex> g(Lock_);
@@ -192,7 +197,11 @@ bool ReceiveAll(int fd, char* p, size_t n, std::chrono::steady_clock::time_point
 
 struct TMediaInfo::TImpl {
   TMediaInfoReader Reader;
-  bool Failed = false;  // the reader of the last Open crashed or stalled
+  // Since the last Open: a reader crashed, stalled or could not be started.
+  // Its file is then known to no reader, so nothing more is asked.
+  bool Failed = false;
+  bool Missing = false;  // the reader program could not be started
+  bool OpenFailed = false;  // the last Open did not open its file
 
   ~TImpl() {
     if (Reader.Pid <= 0) return;
@@ -200,33 +209,53 @@ struct TMediaInfo::TImpl {
     else Discard(Reader);
   }
 
+  void Fail() {
+    Discard(Reader);
+    Failed = true;
+  }
+
   // One request; its answer, or false when the reader is gone (it is then
   // killed: a reader that stalled once is not trusted with the next file).
-  bool Ask(const std::string& body, bool answered, int timeLimitMs, std::string* answer) {
-    if (Reader.Pid <= 0 && !Pool().Take(&Reader)) return false;
+  // Only a request that opens a file (or comes before one) may go to a new
+  // reader: a new reader knows no file.
+  bool Ask(const std::string& body, bool answered, int timeLimitMs, std::string* answer, bool mayStart) {
+    if (Failed) return false;
+    if (Reader.Pid <= 0) {
+      bool missing = false;
+      if (!mayStart || !Pool().Take(&Reader, &missing)) {
+        Missing = missing;
+        Fail();
+        return false;
+      }
+    }
     if (!w::SendAll(Reader.Fd, w::Frame(body))) {
-      Discard(Reader);
+      Fail();
       return false;
     }
     if (!answered) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
     uint32_t len = 0;
     if (!ReceiveAll(Reader.Fd, reinterpret_cast<char*>(&len), 4, deadline) || len > w::kMaxFrame) {
-      Discard(Reader);
+      Fail();
       return false;
     }
     std::string a(len, '\0');
     if (!ReceiveAll(Reader.Fd, a.data(), len, deadline)) {
-      Discard(Reader);
+      Fail();
       return false;
     }
     if (answer) *answer = std::move(a);
     return true;
   }
 
-  QString AskText(const std::string& body) const {
+  QString AskText(const std::string& body, bool mayStart = false) {
+    int limit = kAskTimeLimitMs;
+    {
+      std::lock_guard<std::mutex> g(Setup().Lock);
+      limit = Setup().AskTimeLimitMs;
+    }
     std::string a;
-    if (!const_cast<TImpl*>(this)->Ask(body, true, kAskTimeLimitMs, &a)) return QString();
+    if (!Ask(body, true, limit, &a, mayStart)) return QString();
     return QString::fromUtf8(a.data(), qsizetype(a.size()));
   }
 };
@@ -237,7 +266,8 @@ TMediaInfo::~TMediaInfo() = default;
 
 bool TMediaInfo::Open(const QString& fileName) {
   Close();
-  F->Failed = false;
+  F->Failed = F->Missing = false;
+  F->OpenFailed = true;
   QFileInfo fi(fileName);
   if (!fi.exists() || !fi.isFile()) return false;
   std::string body(1, w::opOpen);
@@ -249,26 +279,27 @@ bool TMediaInfo::Open(const QString& fileName) {
     limit = Setup().OpenTimeLimitMs;
   }
   std::string answer;
-  if (!F->Ask(body, true, limit, &answer)) {
-    F->Failed = true;
-    return false;
-  }
+  if (!F->Ask(body, true, limit, &answer, true)) return false;
   FOpen = answer == "1";
+  F->OpenFailed = !FOpen;
   return FOpen;
 }
 
 bool TMediaInfo::ReaderFailed() const { return F->Failed; }
 
+bool TMediaInfo::ReaderMissing() const { return F->Missing; }
+
 QString TMediaInfo::Option(const QString& option, const QString& value) {
+  if (F->OpenFailed) return QString();
   std::string body(1, w::opOption);
   w::PutText(body, option.toStdString());
   w::PutText(body, value.toStdString());
-  return F->AskText(body);
+  return F->AskText(body, !FOpen);
 }
 
 QString TMediaInfo::Get(int streamKind, int streamNumber, const QString& parameter, int infoKind,
                         int searchKind) const {
-  if (!FOpen || streamKind < 0 || streamKind > mskMenu || streamNumber < 0) return QString();
+  if (!FOpen || F->Failed || streamKind < 0 || streamKind > mskMenu || streamNumber < 0) return QString();
   if (infoKind < 0) infoKind = miInfoText;
   if (searchKind < 0) searchKind = miInfoName;
   std::string body(1, w::opGet);
@@ -281,24 +312,36 @@ QString TMediaInfo::Get(int streamKind, int streamNumber, const QString& paramet
 }
 
 int TMediaInfo::Count(int streamKind) const {
-  if (!FOpen || streamKind < 0 || streamKind > mskMenu) return 0;
+  if (!FOpen || F->Failed || streamKind < 0 || streamKind > mskMenu) return 0;
   std::string body(1, w::opCount);
   w::PutU32(body, uint32_t(streamKind));
-  return MediaInfoInt(F->AskText(body), 0);
+  return MediaInfoCount(F->AskText(body));
 }
 
 void TMediaInfo::Close() {
-  if (FOpen && F->Reader.Pid > 0) F->Ask(std::string(1, w::opClose), false, 0, nullptr);
+  if (FOpen && F->Reader.Pid > 0) F->Ask(std::string(1, w::opClose), false, 0, nullptr, false);
   FOpen = false;
+  F->OpenFailed = false;
 }
 
-void SetMediaInfoReader(const QString& program, int openTimeLimitMs) {
+void SetMediaInfoReader(const QString& program, int openTimeLimitMs, int askTimeLimitMs) {
   {
     std::lock_guard<std::mutex> g(Setup().Lock);
     Setup().Program = program.isEmpty() ? DefaultProgram() : QFile::encodeName(program).toStdString();
     Setup().OpenTimeLimitMs = openTimeLimitMs > 0 ? openTimeLimitMs : kOpenTimeLimitMs;
+    Setup().AskTimeLimitMs = askTimeLimitMs > 0 ? askTimeLimitMs : kAskTimeLimitMs;
   }
   Pool().Forget();
+}
+
+QString MediaInfoReaderProgram() {
+  std::lock_guard<std::mutex> g(Setup().Lock);
+  return QFile::decodeName(
+      QByteArray::fromStdString(Setup().Program.empty() ? DefaultProgram() : Setup().Program));
+}
+
+int MediaInfoCount(const QString& text) {
+  return std::clamp(MediaInfoInt(text, 0), 0, kMostMediaInfoStreams);
 }
 
 int MediaInfoInt(const QString& text, int def) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/base/regularfile.h"
 #include "platform/script/script_eval.h"
 #include "platform/script/stream_upright.h"
 
@@ -134,7 +135,7 @@ bool ReadScriptText(const QString& scriptPath, QString* text, QString* err) {
     *err = scriptPath + QStringLiteral(": too large for a script");
     return false;
   }
-  QByteArray bytes = f.read(kMaxScriptBytes + 1);
+  QByteArray bytes = ReadUpTo(f, kMaxScriptBytes + 1);
   if (bytes.size() > kMaxScriptBytes) {
     *err = scriptPath + QStringLiteral(": too large for a script");
     return false;

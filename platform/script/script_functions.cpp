@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/base/codepage.h"
+#include "platform/base/regularfile.h"
 #include "platform/base/textdetect.h"
 #include "platform/script/script_eval.h"
 #include "platform/script/script_vobsub.h"
@@ -313,7 +314,7 @@ Clip TextSub(Evaluator& ev, const Clip& c, const Args& a) {
   ReadStyleCompanion(path + QStringLiteral(".style"), &style, &charenc);
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) a.Fail(path + QStringLiteral(": the subtitle file cannot be read"));
-  const QByteArray text = f.read(1 << 22);
+  const QByteArray text = ReadUpTo(f, 1 << 22);
   const int kind = DetectTextKind(text, true);
   if (text.startsWith("\xEF\xBB\xBF") || text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
     // A file that says it is Unicode is read so, whatever the style's charset.

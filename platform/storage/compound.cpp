@@ -27,6 +27,8 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include "platform/storage/compound_directory.h"
+
 namespace nv::storage {
 
 namespace {
@@ -49,6 +51,23 @@ QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
 void Unref(void* object) {
   if (object) g_object_unref(object);
+}
+
+// The library reads the directory only after our own walk found it sound.
+GsfInfile* OpenRoot(GsfInput* source, QString* error) {
+  const ReadAt read = [source](int64_t offset, char* out, int64_t n) {
+    return !gsf_input_seek(source, offset, G_SEEK_SET) &&
+           gsf_input_read(source, size_t(n), reinterpret_cast<guint8*>(out)) != nullptr;
+  };
+  QString why;
+  if (!CompoundDirectoryIsSound(gsf_input_size(source), read, &why)) {
+    if (error) *error = QStringLiteral("The compound file is damaged: %1").arg(why);
+    return nullptr;
+  }
+  GError* err = nullptr;
+  GsfInfile* root = gsf_infile_msole_new(source, &err);
+  if (!root && error) *error = TakeError(err, QStringLiteral("No compound file"));
+  return root;
 }
 
 }  // namespace
@@ -97,8 +116,9 @@ CompoundReader::CompoundReader(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 
 CompoundReader::~CompoundReader() = default;
 
-std::unique_ptr<CompoundReader> CompoundReader::Open(const QString& path, QString* error) {
+std::unique_ptr<CompoundReader> CompoundReader::Open(const QString& path, QString* error, bool* damaged) {
   InitGsf();
+  if (damaged) *damaged = false;
   auto impl = std::make_unique<Impl>();
   GError* err = nullptr;
   impl->source = gsf_input_stdio_new(QFile::encodeName(path).constData(), &err);
@@ -106,9 +126,9 @@ std::unique_ptr<CompoundReader> CompoundReader::Open(const QString& path, QStrin
     if (error) *error = TakeError(err, QStringLiteral("Cannot open %1").arg(path));
     return nullptr;
   }
-  impl->root = gsf_infile_msole_new(impl->source, &err);
+  impl->root = OpenRoot(impl->source, error);
   if (!impl->root) {
-    if (error) *error = TakeError(err, QStringLiteral("%1 is no compound file").arg(path));
+    if (damaged) *damaged = true;
     return nullptr;
   }
   return std::unique_ptr<CompoundReader>(new CompoundReader(std::move(impl)));
@@ -120,12 +140,8 @@ std::unique_ptr<CompoundReader> CompoundReader::FromBytes(const QByteArray& data
   impl->data = data;
   impl->source =
       gsf_input_memory_new(reinterpret_cast<const guint8*>(impl->data.constData()), impl->data.size(), FALSE);
-  GError* err = nullptr;
-  if (impl->source) impl->root = gsf_infile_msole_new(impl->source, &err);
-  if (!impl->root) {
-    if (error) *error = TakeError(err, QStringLiteral("No compound file"));
-    return nullptr;
-  }
+  if (impl->source) impl->root = OpenRoot(impl->source, error);
+  if (!impl->root) return nullptr;
   return std::unique_ptr<CompoundReader>(new CompoundReader(std::move(impl)));
 }
 

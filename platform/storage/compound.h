@@ -18,6 +18,15 @@ namespace nv::storage {
 // The longest stream name a compound file can hold, in UTF-16 code units.
 inline constexpr int kMaxStreamName = 31;
 
+// The most directory entries a file may have for the reader to open it, more
+// than any document holds. The library inserts each entry into a sorted list
+// (slow beyond this) and reads the directory by recursion, one call per
+// link; as it writes siblings in a chain, a document of N files is N links
+// deep, and this count bounds the depth (a few MB of the library's stack).
+inline constexpr int kMostDirectoryEntries = 16384;
+// Storages within storages the reader takes: documents hold none.
+inline constexpr int kDeepestStorage = 32;
+
 struct CompoundEntry {
   QString Name;
   int64_t Size = 0;  // as the directory claims it
@@ -28,8 +37,9 @@ struct CompoundEntry {
 class CompoundReader {
  public:
   ~CompoundReader();
-  // Nullptr with *error when the file cannot be opened or is no compound file.
-  static std::unique_ptr<CompoundReader> Open(const QString& path, QString* error);
+  // Nullptr with *error when the file cannot be opened or is no sound
+  // compound file; *damaged (may be null) then tells the second from the first.
+  static std::unique_ptr<CompoundReader> Open(const QString& path, QString* error, bool* damaged = nullptr);
   // The same over bytes in memory (kept alive by the reader).
   static std::unique_ptr<CompoundReader> FromBytes(const QByteArray& data, QString* error);
 

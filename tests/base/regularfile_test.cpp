@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/regularfile.h"
@@ -45,6 +46,67 @@ TEST(RegularFile, OnlyRegularFilesUpToTheLimitAreRead) {
     EXPECT_EQ(nv::ReadRegularFile(c.path, c.max, &r), c.data);
     EXPECT_EQ(r, c.want);
     EXPECT_EQ(nv::RegularFileProblem(r).isEmpty(), c.want == TRegularFile::Opened);
+  }
+}
+
+namespace {
+
+// A device that tells one size and holds another, as a file does that grows
+// or shrinks after it was measured.
+class TToldSize : public QIODevice {
+ public:
+  TToldSize(qint64 told, QByteArray held) : told_(told), held_(std::move(held)) { open(ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return std::max<qint64>(told_ - at_, 0) + QIODevice::bytesAvailable();
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    // A few bytes at a time, as a slow file gives them.
+    const qint64 n = std::min<qint64>({max, held_.size() - at_, 7});
+    std::memcpy(data, held_.constData() + at_, size_t(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  qint64 told_, at_ = 0;
+  QByteArray held_;
+};
+
+}  // namespace
+
+// A bound is no size: a small file under a large bound takes room for what it
+// holds (the bound was allocated whole each time, 16 MiB for a 500-byte table).
+TEST(RegularFile, ReadsWhatTheFileHoldsWithinTheBound) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("small.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("0123456789");
+  f.close();
+  const QByteArray data = nv::ReadRegularFile(f.fileName(), 64 << 20);
+  EXPECT_EQ(data, "0123456789");
+  EXPECT_LT(data.capacity(), 4096);
+
+  QByteArray held(100, 'x');
+  for (int i = 0; i < held.size(); ++i) held[i] = char('a' + i % 26);
+  struct Case {
+    qint64 told, most;
+    int held;
+    QByteArray want;
+  } cases[] = {
+      {10, 1000, 100, held},  // grew: read on to its end
+      {10, 50, 100, held.left(50)},  // grew past the bound: never more than it
+      {100, 1000, 10, held.left(10)},  // shrank
+      {0, 1000, 100, held},  // told nothing
+      {100, 0, 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    TToldSize in(c.told, held.left(c.held));
+    EXPECT_EQ(nv::ReadUpTo(in, c.most), c.want);
   }
 }
 

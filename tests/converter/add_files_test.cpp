@@ -23,6 +23,7 @@
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/media/mediainfo.h"
 #include "platform/ui/filedialog.h"
 #include "zentor_window.h"
 
@@ -359,6 +360,29 @@ TEST(ZentorAdding, AFileThatCrashesTheInformationReaderIsNamedAndTheListStays) {
   ASSERT_EQ(win.errorLists[0].size(), 1);
   EXPECT_TRUE(win.errorLists[0][0].startsWith(damaged + " (")) << win.errorLists[0][0].toStdString();
   EXPECT_TRUE(win.errorLists[0][0].contains(nv::Format(lang::Messages_Unreadable, damaged)));
+  w.close();
+}
+
+// Without its information reader no file can be added: that is said once in
+// the pass's list, above the files it refused, not that each is damaged.
+TEST(ZentorAdding, AMissingInformationReaderIsSaidOnce) {
+  Window win;
+  TfrmMain& w = *win.w;
+  QTemporaryDir dir;
+  const QString reader = dir.filePath("nvmediainfo");
+  nv::SetMediaInfoReader(reader, 0);
+  win.Add({F().video, F().tone});
+  nv::SetMediaInfoReader(QString(), 0);
+  EXPECT_EQ(w.List->TopCount(), 0);
+  ASSERT_EQ(win.errorLists.size(), 1);
+  EXPECT_EQ(win.errorLists[0].join('\n').toStdString(),
+            QStringList({nv::Format(lang::Messages_InfoReaderMissing, reader), F().video, F().tone})
+                .join('\n')
+                .toStdString());
+  EXPECT_EQ(win.errorHeadings[0], lang::Messages_AddRefused);
+  // With its reader back the same files are added.
+  win.Add({F().video, F().tone});
+  EXPECT_EQ(w.List->TopCount(), 2);
   w.close();
 }
 

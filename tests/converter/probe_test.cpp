@@ -5,8 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include <QTemporaryDir>
+
 #include "converter/core/Languages.h"
 #include "converter/core/Probe.h"
+#include "platform/base/format.h"
+#include "tests/common/fake_mediainfo_reader.h"
 #include "zentor_fixtures.h"
 
 using namespace zentor;
@@ -87,6 +91,34 @@ TEST(ZentorProbe, AudioOnlyPicturePortraitAndBroken) {
   o.IFP_VideoWidth = 77;
   GetMediaInfo(F().dir.path() + "/missing.avi", &o);
   EXPECT_EQ(o.IFP_VideoWidth, 77);
+}
+
+// A reader that fails on the questions after it opened the file (a crash or
+// a stall of the library) names the file as one that cannot be read, as a
+// crash at the opening does: a fresh reader would know no file and give
+// empty values. A reader program that cannot be started is named instead.
+TEST(ZentorProbe, AReaderThatFailsAfterOpeningOrIsMissingRefusesTheFile) {
+  LoadLanguageStrings(QString());
+  QTemporaryDir dir;
+  const QString unreadable = nv::Format(lang::Messages_Unreadable, F().video);
+  for (const char* mode : {"die", "stop"}) {
+    SCOPED_TRACE(mode);
+    const nv::test::TFakeReader fake(dir, mode, 300);
+    const TProbeResult r = ProbeFile(F().video);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, unreadable);
+    EXPECT_FALSE(r.ReaderMissing);
+    QString error;
+    EXPECT_TRUE(MediaInfoSections(F().video, &error).isEmpty());
+    EXPECT_EQ(error, unreadable);
+  }
+  const QString reader = dir.filePath("nvmediainfo");
+  nv::SetMediaInfoReader(reader, 0);
+  const TProbeResult r = ProbeFile(F().video);
+  nv::SetMediaInfoReader(QString(), 0);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.ReaderMissing);
+  EXPECT_EQ(r.Error, nv::Format(lang::Messages_InfoReaderMissing, reader));
 }
 
 TEST(ZentorProbe, RatioGcdAndTimeTexts) {

@@ -1,5 +1,6 @@
 // Media information read from tiny files made with the ffmpeg tools.
 #include "platform/media/mediainfo.h"
+#include "tests/common/fake_mediainfo_reader.h"
 #include "tests/common/tool_process.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <clocale>
+#include <csignal>
 #include <thread>
+#include <utility>
 
 using namespace nv;
 
@@ -185,12 +188,64 @@ TEST_F(MediaInfoFiles, AReaderThatCrashesOrStallsFailsOnlyItsFile) {
   TMediaInfo stalled;
   EXPECT_FALSE(stalled.Open(Mp4));
   EXPECT_TRUE(stalled.ReaderFailed());
-  // A reader that cannot be started fails the same way.
+  EXPECT_FALSE(stalled.ReaderMissing());
+  // A reader that cannot be started fails the same way, and says so.
   SetMediaInfoReader(Dir->filePath(QStringLiteral("no-such-reader")), 300);
   EXPECT_FALSE(stalled.Open(Mp4));
   EXPECT_TRUE(stalled.ReaderFailed());
+  EXPECT_TRUE(stalled.ReaderMissing());
+  EXPECT_EQ(MediaInfoReaderProgram(), Dir->filePath(QStringLiteral("no-such-reader")));
   SetMediaInfoReader(QString(), 0);
   EXPECT_TRUE(stalled.Open(Mp4));
+}
+
+// A reader killed or stopped after it opened the file, before the questions:
+// the first question fails the handle, and no later one goes to a reader (a
+// new one would know no file and say it has no streams) or waits again.
+TEST_F(MediaInfoFiles, AReaderThatFailsAfterOpenFailsTheHandle) {
+  for (const int sig : {SIGKILL, SIGSTOP}) {
+    SCOPED_TRACE(sig);
+    // A stopped reader is given up after this time (a short one for the test).
+    const nv::test::TFakeReader fake(*Dir, "", 300);
+    TMediaInfo mi;
+    ASSERT_TRUE(mi.Open(Mp4));
+    const pid_t pid = fake.Pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("Width")), QString());
+    EXPECT_TRUE(mi.ReaderFailed());
+    EXPECT_FALSE(mi.ReaderMissing());
+    EXPECT_EQ(mi.Count(mskAudio), 0);
+    EXPECT_EQ(mi.Get(mskGeneral, 0, QStringLiteral("AudioCount")), QString());
+    EXPECT_EQ(mi.Option(QStringLiteral("Complete"), QStringLiteral("1")), QString());
+    EXPECT_TRUE(mi.ReaderFailed());
+    mi.Close();
+    EXPECT_EQ(fake.Log().join(' ').toStdString(), QStringLiteral("start %1 O").arg(pid).toStdString());
+    // The failed reader is gone, a stopped one too.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    // The next file gets a reader of its own.
+    EXPECT_TRUE(mi.Open(Mp4));
+    EXPECT_FALSE(mi.ReaderFailed());
+    EXPECT_EQ(mi.Get(mskVideo, 0, QStringLiteral("Width")), QStringLiteral("1"));
+  }
+}
+
+// Counts are bounded whatever the reader says, and a file that did not open
+// gets no option.
+TEST_F(MediaInfoFiles, CountsAreBoundedAndAFileThatDidNotOpenGetsNoOption) {
+  const nv::test::TFakeReader fake(*Dir, "");
+  TMediaInfo mi;
+  const QString notMedia = Dir->filePath(QStringLiteral("nomedia.txt"));
+  QFile f(notMedia);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  EXPECT_FALSE(mi.Open(notMedia));
+  EXPECT_FALSE(mi.ReaderFailed());
+  EXPECT_EQ(mi.Option(QStringLiteral("Complete"), QStringLiteral("1")), QString());
+  ASSERT_TRUE(mi.Open(Mp4));
+  EXPECT_EQ(mi.Count(mskVideo), kMostMediaInfoStreams);
+  EXPECT_EQ(MediaInfoCount(mi.Get(mskGeneral, 0, QStringLiteral("VideoCount"))), kMostMediaInfoStreams);
+  EXPECT_EQ(fake.Log().mid(1).join(' ').toStdString(), "O O C G");
 }
 
 // Readers wait for the next file after the thread that used them has ended
@@ -227,6 +282,9 @@ TEST(MediaInfoNumbers, ReadWithTheCLocale) {
     EXPECT_DOUBLE_EQ(MediaInfoFloat(QString::fromLatin1(c.text), -1), c.f);
     EXPECT_EQ(MediaInfoInt(QString::fromLatin1(c.text), -1), c.i);
   }
+  for (const auto& [text, count] :
+       {std::pair{"12", 12}, {"2147483647", kMostMediaInfoStreams}, {"-3", 0}, {"x", 0}})
+    EXPECT_EQ(MediaInfoCount(QString::fromLatin1(text)), count) << text;
   EXPECT_EQ(MediaInfoInt64(QStringLiteral("5000000000"), 0), 5000000000LL);
   EXPECT_EQ(MediaInfoInt(QStringLiteral("5000000000"), 7), 7) << "too big for an integer";
   QLocale::setDefault(QLocale::c());

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "Quill/core/Languages.h"
 #include "Quill/document/AutoSave.h"
 #include "Quill/document/Document.h"
 #include "Quill/document/DocumentFiles.h"
@@ -234,6 +235,26 @@ TEST_F(QuillDocument, StreamNamesThatAreNoPlainFileNamesRefuseTheDocument) {
     EXPECT_FALSE(QFileInfo::exists(outside));
     // Nothing of the refused document stays behind.
     EXPECT_TRUE(QDir(UnpackRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  }
+}
+
+// A document is a file users send each other: one whose directory would take
+// the compound-file library past its stack (55,000 chained siblings, as many
+// storages each in the one before) or round a loop is called damaged before
+// the library reads it, whichever kind of document it is.
+TEST_F(QuillDocument, DocumentsWithHostileDirectoriesAreCalledDamaged) {
+  const QPair<QString, QString> shapes[] = {{"chain", "55000"}, {"nest", "55000"}, {"loop", "5"}};
+  for (const auto& [shape, count] : shapes) {
+    const QString padx = dir_.filePath(shape + ".padx"), pad = dir_.filePath(shape + ".pad");
+    QByteArray out;
+    ASSERT_TRUE(nv::test::RunCfbTool({"tree", padx, shape, count}, &out)) << out.constData();
+    ASSERT_TRUE(QFile::copy(padx, pad));
+    for (const QString& doc : {padx, pad}) {
+      const TDocumentOpenResult open = Open(doc, int64_t(1) << 40);
+      EXPECT_FALSE(open.Ok) << qPrintable(doc);
+      EXPECT_EQ(open.Error, lang::Messages_DocumentDamaged.arg(doc));
+      EXPECT_TRUE(QDir(UnpackRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
   }
 }
 

@@ -13,11 +13,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Quill/core/Languages.h"
 #include "Quill/editors/EditVideoFrm.h"
 #include "Quill/lists/SlideOps.h"
 #include "Quill/ui/OutputBar.h"
 #include "Quill/ui/QuillMenus.h"
 #include "Quill/ui/ToolBand.h"
+#include "platform/base/format.h"
+#include "platform/media/mediainfo.h"
+#include "tests/common/fake_mediainfo_reader.h"
 #include "tests/quill/lists_window_fixture.h"
 
 using namespace quill;
@@ -200,4 +204,40 @@ TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
     dlg->btnCancel->click();
   });
   emit grid.EditRequested(0);
+}
+
+// Without its information reader no clip or song can be read: that is said
+// once, naming the reader, rather than that each file is damaged. A reader
+// that fails on the questions after it opened a song names the song as one
+// that cannot be read, as a crash at the opening does.
+TEST_F(QuillListsWindow, AMissingOrFailingInformationReaderIsNamed) {
+  const QString clip = media_.filePath("clip.mp4"), other = media_.filePath("other.mp4");
+  MakeMedia(clip, "testsrc=size=320x240:rate=25:duration=1", {"-pix_fmt", "yuv420p"});
+  ASSERT_TRUE(QFile::copy(clip, other));
+  MakeTone(media_.filePath("song.mp3"), 2);
+  const QString song = media_.filePath("song.mp3");
+  QTemporaryDir dir;
+  const QString reader = dir.filePath("nvmediainfo");
+  nv::SetMediaInfoReader(reader, 0);
+  w_->AddImageFiles({clip, other}, true);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening; }));
+  files_.answers << QStringList{song};
+  w_->btnAddAudioFileClick();
+  nv::SetMediaInfoReader(QString(), 0);
+  EXPECT_EQ(Slides(), 0);
+  EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 0);
+  const QString missing = nv::Format(lang::Messages_InfoReaderMissing, reader);
+  ASSERT_EQ(prompts_.errors.size(), 2) << prompts_.errors.join("\n").toStdString();
+  EXPECT_EQ(prompts_.errors[0], missing + "\n\n" + clip + "\n" + other);
+  EXPECT_EQ(prompts_.errors[1], song + "\n" + missing);
+
+  prompts_.errors.clear();
+  {
+    const nv::test::TFakeReader fake(dir, "die");
+    files_.answers << QStringList{song};
+    w_->btnAddAudioFileClick();
+  }
+  EXPECT_EQ(w_->MusicList->vsttree1->topLevelItemCount(), 0);
+  ASSERT_EQ(prompts_.errors.size(), 1);
+  EXPECT_EQ(prompts_.errors[0], song + "\n" + nv::Format(lang::Messages_Unreadable, song));
 }

@@ -4,6 +4,8 @@ the program's own writer.
 
   cfb_tool.py write OUT ENTRY...   ENTRY is NAME=FILE (a stream) or NAME/ (a storage)
   cfb_tool.py shared OUT COUNT SIZE  COUNT streams sharing one chain of SIZE bytes
+  cfb_tool.py tree OUT SHAPE COUNT [far]   COUNT empty entries linked as SHAPE (see tree)
+  cfb_tool.py minichain OUT COUNT [whole]  one small stream, a mini-stream table chain of COUNT sectors
   cfb_tool.py dump IN              prints the root's entries as JSON
 
 "write" lays out a version 3 compound file (512-byte sectors, small streams in
@@ -28,12 +30,12 @@ def order_key(name):
     return (len(name), name.upper())
 
 
-def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM):
+def dirent(name, kind, start, size, child=NOSTREAM, right=NOSTREAM, left=NOSTREAM):
     raw = (name + "\0").encode("utf-16-le")
     # A name longer than the field keeps its first 32 characters and
     # claims its whole length, as a damaged or hostile file would.
     return (raw[:64].ljust(64, b"\0") + struct.pack("<HBB", min(len(raw), 0xFFFF), kind, 1) +
-            struct.pack("<III", NOSTREAM, right, child) + b"\0" * 36 +
+            struct.pack("<III", left, right, child) + b"\0" * 36 +
             struct.pack("<IQ", start, size))
 
 
@@ -154,6 +156,77 @@ def shared(out, count, size):
                 b"\xAB" * (n_data * SECTOR))
 
 
+def tables(n_rest):
+    """How many table sectors, and index sectors naming those past the
+    header's 109, a file needs whose tables come first and are followed by
+    N_REST sectors: (n_fat, n_index)."""
+    per = SECTOR // 4
+    n_fat = 1
+    while True:
+        n_index = max(0, ceil_div(n_fat - 109, per - 1))
+        if n_fat * per >= n_fat + n_index + n_rest:
+            return n_fat, n_index
+        n_fat += 1
+
+
+def tables_head(n_fat, n_index, rest, dir_start, minifat_start, n_minifat):
+    """The header, the table and its index sectors of a file whose tables come
+    first; REST: the table's entries of the sectors after them."""
+    per = SECTOR // 4
+    fat = [FATSECT] * n_fat + [0xFFFFFFFC] * n_index + rest
+    fat += [FREE] * (n_fat * per - len(fat))
+    index = b""
+    for k in range(n_index):
+        part = list(range(n_fat))[109 + k * (per - 1):109 + (k + 1) * (per - 1)]
+        part += [FREE] * (per - 1 - len(part))
+        index += struct.pack("<%dI" % per, *(part + [n_fat + k + 1 if k + 1 < n_index else END]))
+    header = bytearray(header_sector(min(n_fat, 109), dir_start, minifat_start, n_minifat))
+    struct.pack_into("<I", header, 0x2C, n_fat)
+    struct.pack_into("<II", header, 0x44, n_fat if n_index else END, n_index)
+    return bytes(header) + struct.pack("<%dI" % len(fat), *fat) + index
+
+
+def tree(out, shape, count, far):
+    """A directory of COUNT entries besides the root, as a hostile file would
+    link them: "chain" (each the right sibling of the one before), "nest"
+    (each a storage holding the next), "loop" (a chain whose last entry links
+    back to its first) or "back" (a storage whose entry's left sibling is the
+    root that holds it). With `far` the directory lies behind 8 MB of free
+    sectors, where only index sectors name the table that chains it."""
+    dirs = [dirent("Root Entry", 5, END, 0, child=1)]
+    for i in range(1, count + 1):
+        nxt = i + 1 if i < count else (1 if shape == "loop" else NOSTREAM)
+        if shape == "nest":
+            dirs.append(dirent("d%05d" % i, 1, 0, 0, child=nxt))
+        elif shape == "back" and i == count:
+            dirs.append(dirent("d%05d" % i, 1, 0, 0, left=0))
+        else:
+            dirs.append(dirent("s%05d" % i, 2, END, 0, right=nxt))
+    body = directory(dirs)
+    n_pad = (8 << 20) // SECTOR if far else 0
+    n_dir = len(body) // SECTOR
+    n_fat, n_index = tables(n_pad + n_dir)
+    dir_start = n_fat + n_index + n_pad
+    rest = [FREE] * n_pad + list(range(dir_start + 1, dir_start + n_dir)) + [END]
+    with open(out, "wb") as f:
+        f.write(tables_head(n_fat, n_index, rest, dir_start, END, 0) + b"\0" * SECTOR * n_pad + body)
+
+
+def minichain(out, count, whole):
+    """One small stream, and a chain of COUNT sectors claimed for the table of
+    the mini stream, as a hostile file would: the sectors need not exist, only
+    their entries in the allocation table. With `whole` the file holds the
+    chain's sectors (zeros), so its table fits its size."""
+    n_fat, n_index = tables(2 + count)
+    dir_start = n_fat + n_index
+    first = dir_start + 2  # after the directory and the mini stream
+    rest = [END, END] + list(range(first + 1, first + count)) + [END]
+    dirs = [dirent("Root Entry", 5, dir_start + 1, MINI, child=1), dirent("image.lif", 2, 0, 10)]
+    with open(out, "wb") as f:
+        f.write(tables_head(n_fat, n_index, rest, dir_start, first, 1) + directory(dirs) +
+                b"\0" * SECTOR * (1 + (count if whole else 0)))
+
+
 def dump(path):
     ole = olefile.OleFileIO(path)
     root = ole.direntries[0]
@@ -172,5 +245,9 @@ if __name__ == "__main__":
         write(sys.argv[2], sys.argv[3:])
     elif sys.argv[1] == "shared":
         shared(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "tree":
+        tree(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5:] == ["far"])
+    elif sys.argv[1] == "minichain":
+        minichain(sys.argv[2], int(sys.argv[3]), sys.argv[4:] == ["whole"])
     else:
         dump(sys.argv[2])

@@ -189,3 +189,72 @@ TEST(Compound, OlefileWrittenFileWithAStorageIsRead) {
     }
   }
 }
+
+// The library reads a directory by recursion and sizes tables on its stack
+// from counts the file gives: a file anyone may send must be refused before
+// it does, whatever its shape, and a directory within the bounds still opens.
+TEST(Compound, DirectoriesThatWouldOverflowTheLibraryAreRefused) {
+  QTemporaryDir dir;
+  struct Case {
+    QStringList tool;
+    bool opens;
+    int entries;
+  } cases[] = {
+      // 55,000 siblings in one chain, or storages each holding the next:
+      // the library recursed 32,700 calls deep and crashed on both.
+      {{"tree", "chain", "55000"}, false, 0},
+      {{"tree", "nest", "55000"}, false, 0},
+      // The last sibling links back to the first; a storage whose sibling
+      // is the root that holds it.
+      {{"tree", "loop", "5"}, false, 0},
+      {{"tree", "back", "5"}, false, 0},
+      // The same loop where only index sectors name the table that chains
+      // the directory (past 7 MB), and a sound directory there.
+      {{"tree", "loop", "5", "far"}, false, 0},
+      {{"tree", "chain", "5", "far"}, true, 5},
+      // A 3 MB file claiming a mini-stream table of 700,000 sectors: the
+      // library put a 10 MB bitmap on its stack.
+      {{"minichain", "700000"}, false, 0},
+      // A table longer than the small streams could use, in a file that holds it.
+      {{"minichain", "300", "whole"}, false, 0},
+      // Our own writer chains its siblings as well: the longest chain that is
+      // let through opens, as do storages within storages.
+      {{"tree", "chain", QString::number(nv::storage::kMostDirectoryEntries - 1)},
+       true,
+       nv::storage::kMostDirectoryEntries - 1},
+      {{"tree", "nest", QString::number(nv::storage::kDeepestStorage)}, true, 1},
+      {{"minichain", "1", "whole"}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool.join(' ').toStdString());
+    const QString path = dir.filePath("doc.padx");
+    QByteArray out;
+    ASSERT_TRUE(nv::test::RunCfbTool(QStringList{c.tool[0], path} + c.tool.mid(1), &out))
+        << out.toStdString();
+    QString error;
+    bool damaged = false;
+    auto r = CompoundReader::Open(path, &error, &damaged);
+    EXPECT_EQ(bool(r), c.opens) << error.toStdString();
+    EXPECT_EQ(damaged, !c.opens);
+    if (r) {
+      EXPECT_EQ(r->Entries().size(), c.entries);
+    } else {
+      EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+      EXPECT_FALSE(CompoundReader::FromBytes(FileBytes(path), &error));
+    }
+  }
+  // Past 7 MB the allocation table is named by index sectors beyond the
+  // header's 109: a complete document with a video is read through them.
+  const QByteArray video = RandomBytes(8 << 20);
+  QString error;
+  ASSERT_TRUE(WriteDoc(dir.filePath("video.padx"), {{"clip.mp4", video}, {"image.lif", "list"}}, &error))
+      << error.toStdString();
+  auto r = CompoundReader::Open(dir.filePath("video.padx"), &error);
+  ASSERT_TRUE(r) << error.toStdString();
+  ASSERT_EQ(r->Entries().size(), 2);
+  EXPECT_EQ(ReadStream(*r, r->Entries()[0].Name == "clip.mp4" ? 0 : 1), video);
+  // A file that cannot be read is not called damaged.
+  bool damaged = true;
+  EXPECT_FALSE(CompoundReader::Open(dir.filePath("missing.pad"), &error, &damaged));
+  EXPECT_FALSE(damaged);
+}
