@@ -183,6 +183,10 @@ class TfrmQuill : public QWidget, private ICloseQuestions {
   // The records of a list, in list order.
   TRecPtrs Slides() const;
   TRecPtrs Musics() const;
+  // The list index of the slide with that identifier; -1 when it has gone.
+  // Slides are known by identity across a box or dialog: a load that ends
+  // in its event loop may remove slides.
+  int SlideIndexOf(const QString& id) const;
 
   // Album templates (QuillFrmTemplates.cpp): the menu command of template
   // `tag` (true when it was applied), its question, the check mark and the

@@ -95,7 +95,7 @@ class TQuillEditHost : public IEditHost {
 };
 
 TfrmEdit* TfrmQuill::EditImages(int id) {
-  const TEditRequest request = DecodeEditRequest(id);
+  TEditRequest request = DecodeEditRequest(id);
   QTreeWidgetItem* node = PanelList->vsttree->topLevelItem(request.Slide);
   const PMyRec r = NodeData(node);
   const auto reenableGrid = [this] {
@@ -112,7 +112,17 @@ TfrmEdit* TfrmQuill::EditImages(int id) {
     reenableGrid();
     return nullptr;
   }
-  if (request.Mode == edDescription) PrepareDescriptionEdit(*r);
+  if (request.Mode == edDescription) {
+    const QString slideId = r->Id;
+    PrepareDescriptionEdit(*r);
+    // Found again: it may have gone or moved while the hint or the box was open.
+    request.Slide = SlideIndexOf(slideId);
+    node = PanelList->vsttree->topLevelItem(request.Slide);
+    if (!node) {
+      reenableGrid();
+      return nullptr;
+    }
+  }
   PanelList->vsttree->setCurrentItem(node);
   if (!editHost_) editHost_ = std::make_shared<TQuillEditHost>(*this);
   editor_ = new TfrmEdit(*editHost_, request.Mode, request.Slide, this);

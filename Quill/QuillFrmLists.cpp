@@ -57,6 +57,13 @@ QIcon CrossIcon() {
 TRecPtrs TfrmQuill::Slides() const { return Records(PanelList->vsttree); }
 TRecPtrs TfrmQuill::Musics() const { return Records(MusicList->vsttree1); }
 
+int TfrmQuill::SlideIndexOf(const QString& id) const {
+  QTreeWidget* tree = PanelList->vsttree;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (const PMyRec r = NodeData(tree->topLevelItem(i)); r && r->Id == id) return i;
+  return -1;
+}
+
 void TfrmQuill::CreateImageList() {
   if (frmImageList) return;
   frmImageList = new TfrmImageList();
@@ -152,7 +159,9 @@ void TfrmQuill::RemoveSelectedImages() {
     return;
   }
   if (Prompts().Ask(QStringLiteral("您确定要移除列表中已选定图片吗？"), false) != TAnswer::Yes) return;
-  for (int i = int(selected.size()) - 1; i >= 0; --i) frmImageList->DeleteImageVideoItem(selected[i]);
+  // Read again: slots may have gone while the question was open.
+  const QList<int> now = frmImageList ? frmImageList->SelectedSlots() : QList<int>();
+  for (int i = int(now.size()) - 1; i >= 0; --i) frmImageList->DeleteImageVideoItem(now[i]);
   RefreshGridDescriptions();
   EnableStartCommands();
   UpdateDropHint();
@@ -275,17 +284,20 @@ void TfrmQuill::ResetAlbumSettings() {
 // ---------------------------------------------------------------- editing
 
 void TfrmQuill::ReplaceSlidePicture(int index) {
-  QTreeWidgetItem* node = PanelList->vsttree->topLevelItem(index);
-  const PMyRec r = NodeData(node);
+  PMyRec r = NodeData(PanelList->vsttree->topLevelItem(index));
   if (!r || r->isVideo || !frmImageList) return;
+  const QString id = r->Id;
   const QStringList chosen =
       Files().OpenFiles(QStringLiteral("替换图片"), settings_.IOD, PictureDialogFilter(), false);
-  if (chosen.isEmpty()) return;
+  // The slide is found again after the dialog, where it may have gone or moved.
+  index = SlideIndexOf(id);
+  if (chosen.isEmpty() || index < 0 || !frmImageList) return;
   const QString file = chosen.first();
   if (!frmImageList->GetImageFile(file, index)) {
     Prompts().Error(Format(lang::fxFileReadError, file));
     return;
   }
+  r = NodeData(PanelList->vsttree->topLevelItem(index));
   r->OriginalImageFileName = r->ImageFileName = file;
   // An edited slide keeps its edits on the new picture.
   if (r->beEdited) showPreviewPic(*r, index);
@@ -348,12 +360,13 @@ bool TfrmQuill::RenderSlideEdits(TMyRec& r, QStringList* reports) {
 bool TfrmQuill::showPreviewPic(TMyRec& r, int index) {
   QStringList reports;
   const bool ok = RenderSlideEdits(r, &reports);
-  if (!ok) Prompts().Error(reports.join(QLatin1Char('\n')));
-  else if (!reports.isEmpty()) Prompts().Warning(reports.join(QLatin1Char('\n')));
-  // The thumbnail shows what the video will show.
+  // The thumbnail shows what the video will show. Done before the boxes:
+  // the slide may go while one is open.
   if (ok && frmImageList && index >= 0 && index < frmImageList->ImageTotalCount())
     frmImageList->GetImageFile(r.ImageFileName, index);
   PreviewPicId.clear();
+  if (!ok) Prompts().Error(reports.join(QLatin1Char('\n')));
+  else if (!reports.isEmpty()) Prompts().Warning(reports.join(QLatin1Char('\n')));
   return ok;
 }
 

@@ -128,9 +128,11 @@ bool TMakingControl::SetUp() {
   if (!w_->CheckMusicFiles() || !slidesWhole) w_->UpdateStatus(0);
   TRunSetup setup;
   TPlanInput& in = setup.Plan;
-  std::vector<PMyRec> slideNodes;
+  // Known by identity: the questions and dialogs below run event loops in
+  // which a load that ends may remove slides.
+  QStringList slideIds;
   for (PMyRec r : RecordList(w_->PanelList->vsttree)) {
-    slideNodes.push_back(r);
+    slideIds << r->Id;
     in.Slides.push_back(*r);
   }
   for (PMyRec r : RecordList(w_->MusicList->vsttree1)) {
@@ -245,9 +247,12 @@ bool TMakingControl::SetUp() {
   // Modes 3 and 7 changed the picture times: only now, with the run set up,
   // do the lists take them over.
   if (run_->Plan().SlidesChanged) {
-    for (size_t i = 0; i < slideNodes.size(); ++i) {
-      slideNodes[i]->PictureDelay = run_->Plan().Slides[i].PictureDelay;
-      slideNodes[i]->TransitionDelay = run_->Plan().Slides[i].TransitionDelay;
+    for (int i = 0; i < int(slideIds.size()); ++i) {
+      const int at = w_->SlideIndexOf(slideIds[i]);
+      if (at < 0) continue;
+      const PMyRec r = NodeData(w_->PanelList->vsttree->topLevelItem(at));
+      r->PictureDelay = run_->Plan().Slides[size_t(i)].PictureDelay;
+      r->TransitionDelay = run_->Plan().Slides[size_t(i)].TransitionDelay;
     }
     w_->UpdateStatus(0);  // the input time shown follows the new picture times
   }

@@ -58,24 +58,42 @@ bool TfrmQuill::AutoChangeVideoDuration(bool add) {
 }
 
 bool TfrmQuill::CheckSlideFiles(int index) {
-  TRecPtrs slides = Slides();
   QList<int> repairs;
-  QList<int> gone = MissingSlides(slides, &repairs);
-  if (index >= 0) {
-    gone.removeIf([index](int i) { return i != index; });
-    repairs.removeIf([index](int i) { return i != index; });
+  QList<int> gone;
+  QStringList repairIds, goneIds, goneFiles;
+  {
+    const TRecPtrs slides = Slides();
+    gone = MissingSlides(slides, &repairs);
+    if (index >= 0) {
+      gone.removeIf([index](int i) { return i != index; });
+      repairs.removeIf([index](int i) { return i != index; });
+    }
+    // The boxes below run event loops in which a load that ends may remove
+    // slides: from here on the slides are known by their identifiers.
+    for (int i : repairs) repairIds << slides[i]->Id;
+    for (int i : gone) {
+      goneIds << slides[i]->Id;
+      goneFiles << slides[i]->ImageFileName;
+    }
   }
   // A lost work picture is made again: the slide's edits are rendered anew
   // from the original.
-  for (int i : repairs) {
+  for (const QString& id : repairIds) {
+    const int i = SlideIndexOf(id);
+    if (i < 0) continue;
     // When that fails (said) the slide shows its original for now.
-    if (!showPreviewPic(*slides[i], i)) slides[i]->ImageFileName = slides[i]->OriginalImageFileName;
+    if (showPreviewPic(*NodeData(PanelList->vsttree->topLevelItem(i)), i)) continue;
+    if (const int j = SlideIndexOf(id); j >= 0) {
+      const PMyRec r = NodeData(PanelList->vsttree->topLevelItem(j));
+      r->ImageFileName = r->OriginalImageFileName;
+    }
   }
-  for (int i : gone) Prompts().Error(Format(lang::fxFileNotFound, slides[i]->ImageFileName));
-  for (int k = int(gone.size()) - 1; k >= 0; --k) {
-    if (frmImageList && gone[k] < frmImageList->ImageTotalCount())
-      frmImageList->DeleteImageVideoItem(gone[k]);
-    else RemoveImageFromList(gone[k]);
+  for (const QString& file : goneFiles) Prompts().Error(Format(lang::fxFileNotFound, file));
+  for (const QString& id : goneIds) {
+    const int i = SlideIndexOf(id);
+    if (i < 0) continue;
+    if (frmImageList && i < frmImageList->ImageTotalCount()) frmImageList->DeleteImageVideoItem(i);
+    else RemoveImageFromList(i);
   }
   if (!gone.isEmpty()) RefreshGridDescriptions();
   return gone.isEmpty();

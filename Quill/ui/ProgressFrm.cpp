@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -160,7 +161,11 @@ void TPregressFrm::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
+  // The stop question runs a nested event loop; the run may end in it and
+  // its end frees this window.
+  const QPointer<TPregressFrm> self(this);
   if (OnStopRequest) OnStopRequest();
+  if (!self) return;
   if (UserStopped && UserStopped()) e->accept();
   else e->ignore();
 }

@@ -350,17 +350,18 @@ bool SetOutputOptions(nv::TOutputOptions& oo, TOutFileSet& o, const TOptionConte
   }
   if (autoMode == 2 && !o.hasAutoCropLeftRight && hasVideo) {
     const int pw = GetVedioWidth(o.ProfileStr), ph = GetVedioHeight(o.ProfileStr);
-    // Without a profile height there is no side crop to work out.
+    // Without a profile height there is no side crop to work out. A picture
+    // narrower than the profile's shape has no sides to cut: it keeps its
+    // own shape, as the preview shows it (given the profile's shape it
+    // would be stretched to it).
     if (ph > 0 && ph <= H - ct - cb) {
       const int64_t k = ((W - cl - cr) - Round(double(H) * pw / ph)) / 2;
       if (k >= 0) {
         cl = int(((cl + k) / 2) * 2);
         cr = int(((k + cr) / 2) * 2);
         pl = pr = 0;
-      } else {
-        pl = pr = int(-k);
+        asp = QString::asprintf("%.3f", double(pw) / ph);
       }
-      asp = QString::asprintf("%.3f", double(pw) / ph);
     }
   }
   // What an output frame shows, in the pixels of the file's picture (beyond

@@ -77,7 +77,7 @@ TfrmProgress::TfrmProgress(const TRunHost& host, QWidget* parent) : QDialog(pare
   btnStop->setGeometry(kWidth - 100, kHeight - 40, 92, 28);
   connect(btnPauseResume, &QPushButton::clicked, this, &TfrmProgress::btnPauseResumeClick);
   connect(btnStop, &QPushButton::clicked, this, [this] {
-    if (host_.StopAll) host_.StopAll();
+    if (host_.StopAll) AskingHost(host_.StopAll);
   });
   UpdateLanguage();
   lblAfterDone->adjustSize();
@@ -92,7 +92,28 @@ TfrmProgress::TfrmProgress(const TRunHost& host, QWidget* parent) : QDialog(pare
   Timer1->start();
 }
 
-TfrmProgress::~TfrmProgress() { EnableMain(true); }
+TfrmProgress::~TfrmProgress() {
+  // An ended run gave the main window back already; a new run may hold it.
+  if (!ended_) EnableMain(true);
+}
+
+bool TfrmProgress::AskingHost(const std::function<void()>& call) {
+  ++asking_;
+  call();
+  --asking_;
+  if (!ended_) return true;
+  if (asking_ == 0) deleteLater();
+  return false;
+}
+
+bool TfrmProgress::RunEnded() {
+  UserClosed = false;
+  Timer1->stop();
+  hide();
+  close();
+  ended_ = true;
+  return asking_ == 0;
+}
 
 bool TfrmProgress::eventFilter(QObject* o, QEvent* e) {
   if (o == Image1 && e->type() == QEvent::MouseButtonRelease) Image1Click();
@@ -181,11 +202,15 @@ void TfrmProgress::TabSheetShow(QObject* sender) {
 }
 
 void TfrmProgress::PageControlFPreviewClose(int index) {
-  // The tab itself goes when its task's preview object is freed.
-  QWidget* tab = PageControlFPreview->widget(index);
+  // The tab goes when its task's preview object is freed, which the task's
+  // end may do while the question is open: the task is known by its output
+  // file, and looked up again after the answer.
+  const QPointer<QWidget> tab = PageControlFPreview->widget(index);
   if (!tab) return;
-  if (host_.Ask && !host_.Ask(lang::Dialog_StopSelect)) return;
   const QString file = tab->toolTip();
+  bool yes = true;
+  if (host_.Ask && !AskingHost([&] { yes = host_.Ask(lang::Dialog_StopSelect); })) return;
+  if (!yes || !tab) return;  // no, or the task ended by itself
   const int id = host_.GetTaskId ? host_.GetTaskId(file) : -1;
   if (id == -1) return;
   if (host_.StopTask && host_.StopTask(id) && host_.AddStoppedLine) host_.AddStoppedLine(file);
@@ -200,7 +225,10 @@ void TfrmProgress::btnPauseResumeClick() {
 void TfrmProgress::closeEvent(QCloseEvent* e) {
   if (UserClosed) {
     // Closing the window means stopping the run (the stop asks first).
-    if (host_.StopAll) host_.StopAll();
+    if (host_.StopAll && !AskingHost(host_.StopAll)) {
+      e->accept();  // the run ended under the question
+      return;
+    }
     const bool stopped = host_.UserStoppedAll && host_.UserStoppedAll();
     EnableMain(stopped);
     if (!stopped) {

@@ -55,6 +55,10 @@ class TfrmProgress : public QDialog {
   void PageControlFPreviewClose(int index);
   void btnPauseResumeClick();
   void Image1Click();
+  // The run has ended: the window closes. true when it may be freed now;
+  // false while a question of its own is open (a nested event loop runs
+  // under one of its handlers): it then frees itself once that is back.
+  bool RunEnded();
 
   bool UserClosed = true;  // closing the window stops the run; the run clears it at its end
   bool Showed = false;  // the first task has started
@@ -78,7 +82,12 @@ class TfrmProgress : public QDialog {
  private:
   void EnableMain(bool enabled);
   void Place();
+  // Calls the host with a question of this window open; false when the run
+  // ended meanwhile (the window is on its way out: touch nothing more).
+  bool AskingHost(const std::function<void()>& call);
   TRunHost host_;
+  int asking_ = 0;
+  bool ended_ = false;
   bool placed_ = false;
   bool frameChecked_ = false;  // placed again once the real frame is known
 };

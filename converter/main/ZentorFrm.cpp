@@ -369,7 +369,9 @@ bool TfrmMain::FormCloseQuery() {
     FFLogger1->SetLogFile(log);
   }
   // 2. A run in progress is asked about.
-  if (Converting && !terminating_ && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit)) return false;
+  // A run that ended under the question leaves nothing to ask about: the close goes on.
+  if (Converting && !terminating_ && !Ask(lang::Dialog_BeforeExit, lang::Dialog_Exit, true) && Converting)
+    return false;
   // 4. The remembered profile.
   if (cbxProfile1->currentIndex() >= 0 && cbxProfile2->currentIndex() >= 0) {
     WriteOptionInteger(OptionsFile, "profile1", cbxProfile1->currentIndex());

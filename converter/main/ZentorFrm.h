@@ -27,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QDialog;
+class QMessageBox;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -338,7 +339,10 @@ class TfrmMain : public QWidget {
   void OnRunEnded(const TRunSummary& s);
   void RunAfterDone(TAfterDone action);
   void AddStoppedLine(const QString& name);
-  bool Ask(const QString& text, const QString& caption);
+  // A Yes/No question. One about the run (aboutRun) is withdrawn, as No,
+  // when the run ends under it; any question counts as No when its owner
+  // goes while it is open.
+  bool Ask(const QString& text, const QString& caption, bool aboutRun = false);
   QWidget* BoxOwner();  // the window a box or question of the run belongs to
   void ShowTaskException(const QString& message);
   void ShowErrorList(const QStringList& lines, bool modal);
@@ -360,6 +364,7 @@ class TfrmMain : public QWidget {
 
   TZentorStartup startup_;
   QPointer<nv::suite::WindowClass> windowClass_;
+  QPointer<QMessageBox> runQuestion_;  // the open question about the run
   nv::TFFLogger* FFLogger1 = nullptr;
   nv::ui::PngImageList *spPngImageListAddMerge = nullptr, *spPngImageListTopButtons = nullptr,
                        *spPngImageListTopButton = nullptr, *spPngImageListStart = nullptr,

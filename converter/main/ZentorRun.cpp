@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStorageInfo>
 #include <QTimer>
+#include <utility>
 
 #include "converter/core/Languages.h"
 #include "converter/main/FinishedFrm.h"
@@ -66,10 +67,19 @@ QWidget* TfrmMain::BoxOwner() {
   return frmProgress && frmProgress->isVisible() ? static_cast<QWidget*>(frmProgress.data()) : this;
 }
 
-bool TfrmMain::Ask(const QString& text, const QString& caption) {
+bool TfrmMain::Ask(const QString& text, const QString& caption, bool aboutRun) {
   if (QuestionHook) return QuestionHook(text);
-  return QMessageBox::question(BoxOwner(), caption, text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  // On the heap: during a run the progress window owns the box, and the
+  // run's end frees that window, box included, while the box is open.
+  const QPointer<QMessageBox> box =
+      new QMessageBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, BoxOwner());
+  box->setTextFormat(Qt::PlainText);
+  const QPointer<QMessageBox> outer = aboutRun ? std::exchange(runQuestion_, box) : runQuestion_;
+  const int answer = box->exec();
+  if (aboutRun) runQuestion_ = outer;
+  const bool yes = box && answer == QMessageBox::Yes;
+  delete box.data();
+  return yes;
 }
 
 void TfrmMain::LogMediaWords(const QString& line) {
@@ -189,7 +199,9 @@ void TfrmMain::StartConvertList() {
     h.GetTaskId = [this](const QString& f) { return GetTaskId(f); };
     h.StopTask = [this](int id) { return Pool && Pool->StopTask(id); };
     h.AddStoppedLine = [this](const QString& name) { AddStoppedLine(name); };
-    h.Ask = [this](const QString& text) { return Ask(text, kApplicationTitle + " - " + lang::Dialog_Stop); };
+    h.Ask = [this](const QString& text) {
+      return Ask(text, kApplicationTitle + " - " + lang::Dialog_Stop, true);
+    };
     h.BannerHidden = BannerHidden;
     h.BannerCaption = BannerCaption;
     if (ImageBanner->property("Tag").toInt() == 101) h.BannerMovieFile = BannerFile;
@@ -233,11 +245,12 @@ void TfrmMain::StartConvertList() {
 
 void TfrmMain::OnRunEnded(const TRunSummary& sum) {
   Converting = false;
+  // A question about the run still open is stale now: it is answered No.
+  if (runQuestion_) runQuestion_->done(QMessageBox::No);
   if (frmProgress) {
-    frmProgress->UserClosed = false;
-    frmProgress->hide();
-    frmProgress->close();
-    delete frmProgress.data();
+    TfrmProgress* p = frmProgress;
+    frmProgress = nullptr;
+    if (p->RunEnded()) delete p;
   }
   if (closeAfterRun_) {
     // The window was closed during the run: no list, box or action follows;
@@ -322,7 +335,8 @@ void TfrmMain::btnPauseResumeClick() {
 
 void TfrmMain::menuMailnStopAllClick() {
   if (!Converting || !Pool) return;
-  if (!Ask(lang::Dialog_BeforeStop, kApplicationTitle + " - " + lang::Dialog_Stop)) return;
+  if (!Ask(lang::Dialog_BeforeStop, kApplicationTitle + " - " + lang::Dialog_Stop, true)) return;
+  if (!Converting || !Pool) return;  // the run ended under the question
   UserStopedAll = true;
   if (frmProgress) {
     frmProgress->hide();

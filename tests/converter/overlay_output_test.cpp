@@ -3,7 +3,9 @@
 // without a crop), on a trimmed item whose clips are merged and on a wide clip
 // given black bars or cut at the sides for a 16:9 profile, each set in
 // the editor the Edit command opens and converted by a real run; a frame of
-// the output is compared with the preview's frame at the same position.
+// the output is compared with the preview's frame at the same position. The
+// same two choices on portrait, 4:3 and 2.35:1 clips give the picture the
+// preview shows, at the display aspect it shows.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "converter/dialogs/OptionFrm.h"
 #include "platform/media/player.h"
@@ -78,15 +81,9 @@ QString GreenPicture(const QTemporaryDir& dir) {
   return file;
 }
 
-// A grey clip of w x h at 25 frames a second, stored turned a quarter
-// clockwise when `turned` (as phones write it: the track header's matrix).
-QString GreyClip(const QString& name, int w, int h, int seconds, bool turned = false) {
-  const QString f = F().Make(
-      name, {"-f", "lavfi", "-i",
-             QStringLiteral("color=c=0x707070:size=%1x%2:rate=25:duration=%3").arg(w).arg(h).arg(seconds),
-             "-f", "lavfi", "-i", QStringLiteral("sine=sample_rate=44100:duration=%1").arg(seconds), "-c:v",
-             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-  if (!turned) return f;
+// Marks a clip of height h as stored turned a quarter clockwise, as phones
+// write it: the track header's matrix.
+void TurnClip(const QString& f, int h) {
   QFile file(f);
   EXPECT_TRUE(file.open(QIODevice::ReadWrite));
   QByteArray d = file.readAll();
@@ -96,6 +93,16 @@ QString GreyClip(const QString& name, int w, int h, int seconds, bool turned = f
     for (int b = 0; b < 4; ++b) d[m + 4 * k + b] = char(matrix[k] >> (24 - 8 * b));
   file.seek(0);
   file.write(d);
+}
+
+// A grey clip of w x h at 25 frames a second, stored turned when `turned`.
+QString GreyClip(const QString& name, int w, int h, int seconds, bool turned = false) {
+  const QString f = F().Make(
+      name, {"-f", "lavfi", "-i",
+             QStringLiteral("color=c=0x707070:size=%1x%2:rate=25:duration=%3").arg(w).arg(h).arg(seconds),
+             "-f", "lavfi", "-i", QStringLiteral("sine=sample_rate=44100:duration=%1").arg(seconds), "-c:v",
+             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+  if (turned) TurnClip(f, h);
   return f;
 }
 
@@ -164,6 +171,30 @@ QImage OutputAt(const QString& file, double seconds, QSize size = {}) {
   if (f.isNull() || size.isEmpty() || f.size() == size) return f.convertToFormat(QImage::Format_RGB32);
   return f.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
       .convertToFormat(QImage::Format_RGB32);
+}
+
+// The profile a user picks in the main window's two lists, by its title.
+bool ChooseProfile(TfrmMain& w, const QString& title) {
+  for (int c = 0; c < w.cbxProfile1->count(); ++c) {
+    w.cbxProfile1->setCurrentIndex(c);
+    emit w.cbxProfile1->activated(c);
+    const int p = w.cbxProfile2->findText(title);
+    if (p < 0) continue;
+    w.cbxProfile2->setCurrentIndex(p);
+    emit w.cbxProfile2->activated(p);
+    return true;
+  }
+  return false;
+}
+
+// Frame `index` of `file` as a player shows it: decoded by the ffmpeg tool
+// and scaled by the stream's sample aspect ratio.
+QImage ShownFrame(const QString& file, int index, const QString& png) {
+  enctest::FfmpegMake(
+      png,
+      {"-i", file, "-vf", QStringLiteral("select=eq(n\\,%1),scale=trunc(iw*sar/2)*2:ih,setsar=1").arg(index),
+       "-frames:v", "1"});
+  return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
 // Adds `clip` to a new window, profile MP4 with H.264 at 25 frames a second
@@ -375,5 +406,84 @@ TEST(ZentorOverlayOutput, AutomaticBarsAndSideCrop) {
     const QImage seen = preview.scaled(out.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ExpectSame(seen, out, Red, "text");
     ExpectSame(seen, out, Green, "picture");
+  }
+}
+
+// Portrait (stored upright, or turned as phones write it), 4:3 and 2.35:1
+// clips into the 1280x720 profile, with black bars above and below or cut at
+// the sides (chosen on the Others tab): the output,
+// as a player shows it with its display aspect, is the picture the editor's
+// preview showed. A side cut cannot widen a picture narrower than 16:9: it
+// keeps its shape, as the bars do for one they cannot pad.
+TEST(ZentorOverlayOutput, AspectChoicesOutputThePreviewsPicture) {
+  struct Case {
+    const char* name;
+    int w, h;  // as stored
+    bool turned;  // a phone's quarter turn in the file
+    int choice;  // of the aspect-change combo
+    double shown;  // the display aspect both show
+  } cases[] = {
+      {"portrait_bars", 720, 1280, false, 1, 720.0 / 1280},
+      {"portrait_side_crop", 720, 1280, false, 2, 720.0 / 1280},
+      {"phone_turned_bars", 1280, 720, true, 1, 720.0 / 1280},
+      {"phone_turned_side_crop", 1280, 720, true, 2, 720.0 / 1280},
+      {"four_three_bars", 960, 720, false, 1, 4.0 / 3},
+      {"four_three_side_crop", 960, 720, false, 2, 4.0 / 3},
+      {"wide235_bars", 1692, 720, false, 1, 16.0 / 9},
+      {"wide235_side_crop", 1692, 720, false, 2, 16.0 / 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString clip =
+        Clip(QStringLiteral("%1bars%2x%3.mp4").arg(c.turned ? "turned" : "").arg(c.w).arg(c.h),
+             QStringLiteral("smptebars=size=%1x%2:rate=25").arg(c.w).arg(c.h), 2,
+             {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    if (c.turned) TurnClip(clip, c.h);
+    Window win;
+    TfrmMain& w = *win.w;
+    ASSERT_TRUE(ChooseProfile(w, QString::fromUtf8("MP4 - H.264 720p 高清视频")));
+    win.Add({clip});
+    ASSERT_EQ(w.List->TopCount(), 1) << w.FailedFiles().join('\n').toStdString();
+    TTaskNode* n = w.List->Top(0);
+    Select(w, {n});
+    w.UpdateCommands();
+    QImage preview;
+    double previewAspect = 0;
+    bool shown = false;
+    w.DialogHook = EditThenOk(&shown, [&](TfrmOption* e) {
+      e->TntPageControl1->setCurrentWidget(e->tabOthers);
+      QComboBox* choice = e->cboAutoPadBlackBarOrCropLeftRight;
+      choice->setFocus();
+      for (int k = 0; k < c.choice; ++k) QTest::keyClick(choice, Qt::Key_Down);
+      ASSERT_EQ(choice->currentText(),
+                c.choice == 1 ? lang::OutputSettings_AspChanged2 : lang::OutputSettings_AspChanged3);
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            return e->FFPlayer1->FileName().endsWith(".avs") && e->btnOk->isEnabled() && e->FDuration > 0;
+          },
+          20000));
+      const QImage frame = PreviewAt(e, 1000000, [](const QImage& f) { return !f.isNull(); });
+      const QRect on = e->FFPlayer1->DisplayRect();
+      ASSERT_FALSE(on.isEmpty());
+      previewAspect = double(on.width()) / on.height();
+      preview = frame.scaled(on.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      Shot(e, QStringLiteral("zentor_aspect_%1_editor.png").arg(c.name));
+    });
+    w.menuEdit->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(n->Rec.OutFileSet->AutoPadBlackBarOrCropLeftRight, c.choice);
+    Convert(win, false);  // the profile's own frame, not the clip's
+    ASSERT_TRUE(win.messages.isEmpty()) << win.messages.join('\n').toStdString();
+    const QImage out =
+        ShownFrame(n->Rec.OutputFileName, 25,
+                   QStringLiteral(NORVANE_BINARY_DIR "/screenshots/zentor_aspect_%1_output.png").arg(c.name));
+    ASSERT_FALSE(out.isNull());
+    const double outAspect = double(out.width()) / out.height();
+    EXPECT_NEAR(previewAspect, c.shown, 0.03 * c.shown);
+    EXPECT_NEAR(outAspect, previewAspect, 0.03 * previewAspect)
+        << "output shown " << out.width() << "x" << out.height();
+    EXPECT_LT(
+        enctest::Apart(out.scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), preview),
+        12);
   }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "converter/main/ProgressFrm.h"
 #include "converter/main/ZentorFrm.h"
 #include "converter/main/TaskListView.h"
 #include "platform/desktop/power.h"
@@ -91,6 +92,17 @@ struct RunWindow {
       return !w->Pool || !w->Pool->Picking();
     }));
     Drain();
+  }
+  // The tab of e's task, made as the engine's previewer makes it with the
+  // task's first frame.
+  zentor::TTabPreviewer* ShowTab(FakeEncoder* e) {
+    nv::TFFmpeg* t = e->Task(0);
+    auto* pv = new zentor::TTabPreviewer(t->FPagectrl.data(), t->FfileName, t->FTabSheetShowEvent);
+    QImage frame(160, 120, QImage::Format_ARGB32);
+    frame.fill(Qt::darkCyan);
+    pv->PaintFrame(frame, 1, 0);
+    Settle();
+    return pv;
   }
   void FinishAll() {
     for (int i = 0; i < 50 && w->Converting; ++i) {

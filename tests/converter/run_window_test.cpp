@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QBuffer>
@@ -238,15 +241,7 @@ TEST(ZentorRunWindow, ProgressWindowTabsCountUpAndATabCloseStopsItsTask) {
   ASSERT_TRUE(w.frmProgress);
   TfrmProgress& p = *w.frmProgress;
   // The tasks' preview objects make the tabs, as the engine would with its first frames.
-  auto preview = [&](FakeEncoder* e) {
-    nv::TFFmpeg* t = e->Task(0);
-    auto* pv = new TTabPreviewer(t->FPagectrl.data(), t->FfileName, t->FTabSheetShowEvent);
-    QImage frame(160, 120, QImage::Format_ARGB32);
-    frame.fill(Qt::darkCyan);
-    pv->PaintFrame(frame, 1, 0);
-    rw.Settle();
-    return pv;
-  };
+  auto preview = [&](FakeEncoder* e) { return rw.ShowTab(e); };
   auto running = rw.factory->Running();
   ASSERT_EQ(running.size(), 2u);
   nv::TPreviewer* pa = preview(rw.factory->RunningOn("/in/a.avi"));
@@ -290,6 +285,99 @@ TEST(ZentorRunWindow, ProgressWindowTabsCountUpAndATabCloseStopsItsTask) {
   EXPECT_TRUE(w.Converting);
 }
 
+// The task a tab shows may end while a question about the run is open (a
+// real message box, answered from a timer): its previewer frees the tab, and
+// with the last task the run ends and frees the progress window, which owns
+// the box. The question then stops nothing, and nothing freed is read (the
+// sanitizer build catches the box freed under its own event loop).
+TEST(ZentorRunWindow, ATaskEndingUnderAStopQuestionStopsNothing) {
+  enum TAskedBy { TabClose, StopButton, WindowClose, MainWindowClose };
+  struct Case {
+    const char* name;
+    TAskedBy by;
+    bool last;  // the ending task is the run's last one
+  } cases[] = {{"the tab's close, another task goes on", TabClose, false},
+               {"the tab's close, the last task", TabClose, true},
+               {"Stop, the last task", StopButton, true},
+               {"closing the window, the last task", WindowClose, true},
+               {"closing the main window, the last task", MainWindowClose, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunWindow rw(true);
+    TfrmMain& w = *rw.w;
+    w.Options.ThreadCount = 2;
+    rw.AddItem("a");
+    if (!c.last) rw.AddItem("b");
+    w.btnStartClick();
+    rw.Settle();
+    ASSERT_TRUE(w.frmProgress);
+    const QPointer<TfrmProgress> p = w.frmProgress.data();
+    FakeEncoder* a = rw.factory->RunningOn("/in/a.avi");
+    ASSERT_TRUE(a);
+    TTabPreviewer* pv = rw.ShowTab(a);
+    ASSERT_EQ(p->PageControlFPreview->count(), 1);
+    ASSERT_TRUE(p->isVisible());
+
+    const auto hook = w.QuestionHook;
+    w.QuestionHook = nullptr;  // the window's own message boxes
+    QString asked;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      asked = box->text();
+      const QPointer<QMessageBox> open = box;
+      // The task ends by itself: the engine closes its previewer.
+      pv->Destroy();
+      a->Finish();
+      rw.Settle();
+      if (open && open->isVisible()) {
+        answered = true;
+        open->button(QMessageBox::Yes)->click();
+      }
+    });
+    if (c.by == TabClose) {
+      QTabBar* bar = p->PageControlFPreview->tabBar();
+      QWidget* x = bar->tabButton(0, QTabBar::RightSide) ? bar->tabButton(0, QTabBar::RightSide)
+                                                         : bar->tabButton(0, QTabBar::LeftSide);
+      ASSERT_TRUE(x);
+      QTest::mouseClick(x, Qt::LeftButton);
+    } else if (c.by == StopButton) {
+      QTest::mouseClick(p->btnStop, Qt::LeftButton);
+    } else if (c.by == WindowClose) {
+      p->close();
+    } else {
+      w.close();
+    }
+    rw.Settle();
+    w.QuestionHook = hook;
+    EXPECT_EQ(asked, c.by == TabClose          ? lang::Dialog_StopSelect
+                     : c.by == MainWindowClose ? lang::Dialog_BeforeExit
+                                               : lang::Dialog_BeforeStop);
+    EXPECT_FALSE(w.frmFinished) << "nothing was stopped";
+    EXPECT_FALSE(w.UserStopedAll);
+    if (c.last) {
+      // The run's end withdrew the question with its window.
+      EXPECT_FALSE(answered);
+      EXPECT_FALSE(w.Converting);
+      EXPECT_FALSE(w.frmProgress);
+      EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !p;
+      }));
+      // A close asked for goes on: the run it asked about is over.
+      if (c.by == MainWindowClose) EXPECT_FALSE(w.isVisible());
+      else EXPECT_TRUE(w.isVisible() && w.isEnabled());
+    } else {
+      EXPECT_TRUE(answered);
+      EXPECT_TRUE(w.Converting);
+      EXPECT_EQ(p->PageControlFPreview->count(), 0);
+      ASSERT_EQ(rw.factory->Running().size(), 1u);
+      EXPECT_TRUE(rw.factory->RunningOn("/in/b.avi"));
+    }
+  }
+}
+
 // From a main window at the bottom of the screen the progress window is
 // placed by its frame: the title bar and the button row both stay on the
 // screen's free area.
@@ -309,12 +397,7 @@ TEST(ZentorRunWindow, ProgressWindowFromTheScreensBottomKeepsItsFrameOnTheScreen
   rw.Settle();
   ASSERT_TRUE(w.frmProgress);
   TfrmProgress& p = *w.frmProgress;
-  nv::TFFmpeg* t = rw.factory->RunningOn("/in/a.avi")->Task(0);
-  auto* pv = new TTabPreviewer(t->FPagectrl.data(), t->FfileName, t->FTabSheetShowEvent);
-  QImage frame(160, 120, QImage::Format_ARGB32);
-  frame.fill(Qt::darkCyan);
-  pv->PaintFrame(frame, 1, 0);
-  rw.Settle();
+  rw.ShowTab(rw.factory->RunningOn("/in/a.avi"));
   ASSERT_TRUE(p.isVisible());
   // The next tick sees the frame the window system gave it.
   p.Timer1Timer();

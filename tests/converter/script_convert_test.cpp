@@ -306,18 +306,6 @@ Seen Look(const QString& file) {
   return s;
 }
 
-// How far apart two pictures of the same size are: the mean difference of their samples (0..255).
-double Apart(const QImage& a, const QImage& b) {
-  if (a.isNull() || a.size() != b.size()) return 255;
-  double sum = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-    }
-  return sum / (3.0 * a.width() * a.height());
-}
-
 // Files as users bring them, converted by the engine and by the ffmpeg tool
 // with the same output options: the same streams, the same picture as shown
 // and the same length.
@@ -363,7 +351,7 @@ TEST_F(ScriptConvert, UsersFilesConvertAsTheFfmpegToolConvertsThem) {
     EXPECT_NEAR(a.seconds, b.seconds, 0.1);
     // The same picture, turned the same way.
     const QImage shown = enctest::DecodeFrame(tool, 10);
-    EXPECT_LT(Apart(enctest::DecodeFrame(ours, 10), shown), 8);
+    EXPECT_LT(enctest::Apart(enctest::DecodeFrame(ours, 10), shown), 8);
     // The script Zentor writes for the file with a subtitle burnt in: the
     // picture as shown, as long as the file.
     TOutFileSet o;
@@ -382,7 +370,7 @@ TEST_F(ScriptConvert, UsersFilesConvertAsTheFfmpegToolConvertsThem) {
     EXPECT_EQ(s.streams.toStdString(), b.streams.toStdString());
     EXPECT_EQ(s.size.toStdString(), b.size.toStdString());
     EXPECT_NEAR(s.seconds, b.seconds, 0.1);
-    EXPECT_LT(Apart(enctest::DecodeFrame(scripted, 10), shown), 8);
+    EXPECT_LT(enctest::Apart(enctest::DecodeFrame(scripted, 10), shown), 8);
   }
 }
 

@@ -263,6 +263,19 @@ inline double Rms(const std::vector<int16_t>& s, int channels, int ch) {
   return n ? std::sqrt(sum / n) : 0;
 }
 
+// How far apart two pictures of the same size are: the mean difference of
+// their samples (0..255); 255 for pictures of different sizes.
+inline double Apart(const QImage& a, const QImage& b) {
+  if (a.isNull() || a.size() != b.size()) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
 // Decodes video frame `index` (0-based) to an RGB32 image; null when missing.
 inline QImage DecodeFrame(const QString& file, int index) {
   QImage img;

@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <csignal>
 
 #include "Quill/core/Languages.h"
@@ -360,6 +362,80 @@ TEST(MakingWindow, TheStopQuestionClosesItselfWhenTheRunEnds) {
   EXPECT_EQ(question.asked[0], lang::Dialog_StopCurConver);
   EXPECT_TRUE(win.isVisible());
   EXPECT_FALSE(win.Making()->Running());
+  win.SetPrompts(&fresh.prompts);
+}
+
+// The stop question of the progress window's own close (the run waits,
+// paused, under it) while the session ends: the run stops, its end frees the
+// progress window while the window's close still waits for the answer, and
+// nothing of the window is read afterwards (the sanitizer build reads every
+// freed byte).
+TEST(MakingWindow, TheProgressWindowsCloseOutlivesTheRunEndingUnderItsQuestion) {
+  Env fresh(20000000);  // long enough not to end by itself
+  TfrmQuill& win = *fresh.w;
+  OpenQuestion question;
+  win.SetPrompts(&question);
+  fresh.Choose(Mp4(), "closed.mp4");
+  bool ended = false, stopped = false;
+  QObject::connect(win.Making(), &TMakingControl::RunEnded, [&](bool, bool s, const QString&) {
+    ended = true;
+    stopped = s;
+  });
+  win.show();
+  win.menuStartConverterClick();
+  ASSERT_TRUE(win.Making()->Running());
+  const QPointer<TPregressFrm> p = win.Making()->ProgressWindow();
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(WaitFor([&] { return p->PageControlFPreview->FramesShown() > 0; }, 60000));
+  // The session ends while the question is open, as its signal arrives.
+  // Closed from the event loop, as the window's close box closes it.
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    QTimer::singleShot(0, &win, [&win] { win.Terminate(); });
+    p->close();
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(question.withdrawn);
+  ASSERT_EQ(question.asked.size(), 1);
+  EXPECT_EQ(question.asked[0], lang::Dialog_StopCurConver);
+  EXPECT_TRUE(WaitFor([&] { return !p && !win.isVisible(); }, 10000));
+  EXPECT_GT(ProbeVideo(fresh.media.filePath("closed.mp4")).duration, 0);
+  win.SetPrompts(&fresh.prompts);
+}
+
+// A picture gone from the disk is said at the start and its slide leaves the
+// list. While the box is open a load that ends may remove another slide
+// (here the first): the slide that leaves is still the one whose picture is
+// gone, not the one at its old place.
+TEST(MakingWindow, AMissingPictureLeavesByItselfWhenASlideGoesUnderItsBox) {
+  Env fresh;
+  TfrmQuill& win = *fresh.w;
+  struct LoadEndsUnderTheBox : FakePrompts {
+    TfrmQuill* w = nullptr;
+    void Error(const QString& text) override {
+      FakePrompts::Error(text);
+      if (errors.size() == 1) w->RemoveImageFromList(0);
+    }
+  } prompts;
+  prompts.w = &win;
+  win.SetPrompts(&prompts);
+  const auto files = [&] {
+    QStringList out;
+    for (const TMyRec* r : win.Slides()) out << QFileInfo(r->ImageFileName).fileName();
+    return out;
+  };
+  ASSERT_EQ(files().size(), 10);
+  ASSERT_TRUE(QFile::remove(fresh.slides[4].ImageFileName));
+  // No output chosen: the start ends after its checks.
+  win.Making()->ChooseOutput = [](const TOutputChoiceRequest&) { return TOutputChoice{omNone, {}}; };
+  win.menuStartConverterClick();
+  ASSERT_EQ(prompts.errors.size(), 1);
+  EXPECT_TRUE(prompts.errors[0].contains("pic4.jpg")) << prompts.errors[0].toStdString();
+  EXPECT_EQ(files().join(' ').toStdString(),
+            "pic1.png pic2.jpg pic3.png pic5.png pic6.jpg pic7.png pic8.jpg pic9.png");
   win.SetPrompts(&fresh.prompts);
 }
 
