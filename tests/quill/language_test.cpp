@@ -34,7 +34,7 @@ TEST(QuillLanguage, EveryTextHasADefaultAndAKey) {
   const QMap<QString, int> expected{
       {"Menu", 28},       {"ToolBar", 18}, {"List", 9},        {"Status", 5},     {"Main", 16},
       {"Dialog", 32},     {"Editfrm", 76}, {"Optionsfrm", 26}, {"Previewfrm", 5}, {"Selectfrm", 35},
-      {"Settingsfrm", 2}, {"Progress", 3}, {"LRC", 52},        {"Messages", 53}};
+      {"Settingsfrm", 2}, {"Progress", 3}, {"LRC", 52},        {"Messages", 55}};
   // Dialog: 26 keys, Error read into two texts, and the 5 texts that say
   // what a chosen path that is no file is.
   EXPECT_EQ(perSection, expected);
