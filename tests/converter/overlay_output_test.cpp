@@ -235,9 +235,12 @@ TEST(ZentorOverlayOutput, MirroredItemAtSaturationZero) {
     e->trbSaturation->setValue(0);
     SetOverlays(e, {{20, 20}, {200, 150}, "00:00:00.000", "00:00:04.000", "00:00:00.000", "00:00:04.000"},
                 picture);
-    // The test picture's own colours are gone once the saturation acts.
+    // The test picture's own colours are gone once the saturation acts, and
+    // the picture stands where it was put (a frame drawn before the move may
+    // still show).
     preview = PreviewAt(e, 2000000, [](const QImage& f) {
-      return Shows(f, Red) && Shows(f, Green) && Coloured(f) < f.width() * f.height() / 50;
+      return Shows(f, Red) && Shows(f, Green) && Coloured(f) < f.width() * f.height() / 50 &&
+             MaskOf(f, Green).box.top() >= 140;
     });
     Shot(e, "zentor_overlay_mirrored_editor.png");
   });

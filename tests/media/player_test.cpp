@@ -331,8 +331,9 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
     SCOPED_TRACE(at);
     const size_t before = seen.Size();
     p.Seek(at, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
-    ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before; }, 10000));
-    EXPECT_EQ(seen.Last(), at);
+    // The picture of the seek comes after any still on its way from before.
+    ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before && seen.Last() == at; }, 10000))
+        << seen.Last();
     EXPECT_EQ(p.Position(), at);
     EXPECT_EQ(p.State(), TFFPlayer::psPause);
     QImage same, other;

@@ -287,7 +287,9 @@ TEST(MakingWindow, StopAsksAndRestoresTheWindow) {
   EXPECT_EQ(win.Making()->ProgressWindow(), nullptr);
   EXPECT_EQ(win.StatusBar->Status1->text(), lang::Status_Stoped);
   EXPECT_EQ(win.Panel2->btnStartConvert->text(), lang::ToolBar_StartConvert);
-  EXPECT_EQ(RunThreads(), threadsBefore);
+  // The run's threads end right after its end is said (later on a slow build).
+  EXPECT_TRUE(WaitFor([&] { return RunThreads() == threadsBefore; }, 10000))
+      << RunThreads().join(' ').toStdString();
   EXPECT_GT(ProbeVideo(fresh.media.filePath("stopped.mp4")).duration, 0);
 }
 
