@@ -7,7 +7,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 build="$top/build"
-extra=()
+# The plain build compiles and links the benchmark programs too, so a change
+# that breaks one fails here; bench/run.sh runs them (from a Release build).
+extra=(-DBENCH=ON)
 case "${1:-}" in
   --sanitize) build="$top/build-sanitize"; extra=(-DSANITIZE=ON) ;;
   --tsan) build="$top/build-tsan"; extra=(-DTSAN=ON) ;;

@@ -5,7 +5,6 @@
 # background load during both sides' runs, as on a machine doing other work.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_frameinput >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 load=0

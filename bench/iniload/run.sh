@@ -10,7 +10,6 @@
 # worse of the two files' ratios (ours / QSettings).
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_iniload >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -8,7 +8,6 @@
 # each process; the last line is "listload ratio=<ours/configparser>".
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_listload >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -y -f lavfi -i "testsrc=size=64x48" -frames:v 1 "$work/slide.jpg"

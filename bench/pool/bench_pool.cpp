@@ -51,6 +51,7 @@ class RecordingFactory : public TEncoderFactory {
     nv::TFFmpeg* Task(int t) override { return e_->Task(t); }
     QString InputFormatName(int t) const override { return e_->InputFormatName(t); }
     QString LastErrMsg() const override { return e_->LastErrMsg(); }
+    int LastErrCode() const override { return e_->LastErrCode(); }
     bool Start() override { return e_->Start(); }
     void Pause() override { e_->Pause(); }
     void Resume() override { e_->Resume(); }

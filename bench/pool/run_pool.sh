@@ -11,7 +11,6 @@ set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
 encoders="$1"
 name="$2"
-cmake --build "$BUILD" --target bench_pool >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in" "$work/ours" "$work/ref"

@@ -9,7 +9,6 @@
 # turns, best kept. The last line is "probe ratio=<ours/in-process>".
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_probe nvmediainfo >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -v error -y "$@"; }

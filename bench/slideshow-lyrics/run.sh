@@ -7,7 +7,6 @@
 # best time of each kept. The last line gives (with lyrics) / (without).
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_slideshow >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$BIN/bench_slideshow" --pictures "$work/pics" >/dev/null

@@ -9,7 +9,6 @@
 # is the one of the ten photos (the case where the decoding weighs most).
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_slideshow >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$BIN/bench_slideshow" --photos "$work/photos" 30 >/dev/null 2>&1

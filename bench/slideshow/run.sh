@@ -10,7 +10,6 @@
 # how long the frame composer alone takes, and the load average.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_slideshow >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$BIN/bench_slideshow" --pictures "$work/pics" >/dev/null

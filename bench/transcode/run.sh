@@ -3,7 +3,6 @@
 # by the engine and by the ffmpeg CLI, each once untimed to warm up, then three times; best time kept.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_transcode >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -y -f lavfi -i testsrc=size=1920x1080:rate=25:duration=20 \

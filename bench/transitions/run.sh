@@ -16,7 +16,6 @@
 # within the noise then leaves the run unmeasured.
 set -euo pipefail
 : "${BIN:?run through bench/run.sh}"
-cmake --build "$BUILD" --target bench_transitions >/dev/null
 frames="${FRAMES:-33}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
