@@ -173,7 +173,7 @@ int main() {
         std::string path;
         if (!in.Text(&path)) return 1;
         open = Open(*mi, path);
-        answer = open ? "1" : "0";
+        answer.assign(1, open ? '1' : '0');  // one character: "1" opened, "0" not
         break;
       }
       case w::opOption: {
