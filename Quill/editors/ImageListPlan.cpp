@@ -123,13 +123,17 @@ TThumbnail PictureThumbnail(const QImage& picture, const QImage& alphaBg) {
 TThumbnail MakeVideoThumbnail(const QString& fileName, const QImage& badge) {
   TThumbnail t;
   QImage frame;
-  if (!nv::GetVideoFirstFrame(frame, fileName) || frame.isNull()) return t;
+  nv::TFFDecoder decoder;
+  if (!decoder.LoadFile(fileName) || !decoder.Decode() || !decoder.CopyToBitmap(frame) || frame.isNull())
+    return t;
   int64_t us = 0;
   nv::TMediaInfo mi;
   if (mi.Open(fileName)) {
     mi.Option(QStringLiteral("Complete"), QString());
     us = int64_t(nv::MediaInfoFloat(mi.Get(nv::mskVideo, 0, QStringLiteral("Duration")), 0)) * 1000;
   }
+  // A clip whose information gives no length shows the decoder's.
+  if (us <= 0) us = std::max<int64_t>(0, decoder.Duration());
   if (mi.ReaderFailed()) {
     // A file the information reader stops on is named with the files that
     // cannot be read.

@@ -1,6 +1,7 @@
 #include "Quill/lists/MediaProbe.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 
 #include "Quill/core/Languages.h"
@@ -18,6 +19,12 @@ namespace {
 int64_t Milliseconds(const QString& text) {
   const double ms = nv::MediaInfoFloat(text, 0);
   return ms > 0 ? int64_t(ms) : 0;
+}
+// The clip's length as the decoder reads it, for files whose information
+// gives none (raw video in NUT, say); 0 when it cannot tell either.
+int64_t DecoderLength(const QString& fileName) {
+  nv::TFFDecoder decoder;
+  return decoder.LoadFile(fileName) ? std::max<int64_t>(0, decoder.Duration()) : 0;
 }
 }  // namespace
 
@@ -57,6 +64,7 @@ void GetVideoInfo(TMyRec& d, QString* warning) {
   d.PictureDelay = Milliseconds(mi.Get(nv::mskVideo, 0, QStringLiteral("Duration"))) * 1000;
   if (d.PictureDelay == 0)
     d.PictureDelay = Milliseconds(mi.Get(nv::mskGeneral, 0, QStringLiteral("Duration"))) * 1000;
+  if (d.PictureDelay == 0) d.PictureDelay = DecoderLength(d.ImageFileName);
   bool empty = false;
   d.VideoFrameRate = VideoFrameRateFromText(mi.Get(nv::mskVideo, 0, QStringLiteral("FrameRate")), &empty);
   if (empty && warning) *warning = QString::fromUtf8(kVideoInfoError);

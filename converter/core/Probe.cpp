@@ -118,9 +118,10 @@ bool GetMediaInfoAudioLang(const QString& fileName, int audioCount, double* leng
   if (!QFileInfo::exists(fileName)) return true;
   nv::TMediaInfo mi;
   mi.Open(fileName);
+  // Only a length the information gives replaces the caller's: a file it
+  // knows no length of (raw video in NUT, say) keeps the decoder's.
   int64_t d = 0;
-  if (!TimeTextToTimestamp(GeneralDuration(mi), &d)) d = 1;
-  if (d > 0) *lengthUs = double(d);
+  if (TimeTextToTimestamp(GeneralDuration(mi), &d) && d > 0) *lengthUs = double(d);
   for (int i = 0; i < audioCount; ++i) {
     QString t = mi.Get(nv::mskAudio, i, "Language/String");
     const QString title = mi.Get(nv::mskAudio, i, "Title");

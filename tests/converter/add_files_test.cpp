@@ -23,6 +23,7 @@
 #include "platform/base/format.h"
 #include "platform/base/ini.h"
 #include "platform/base/paths.h"
+#include "platform/media/decoder.h"
 #include "platform/media/mediainfo.h"
 #include "platform/ui/filedialog.h"
 #include "zentor_window.h"
@@ -157,6 +158,32 @@ TEST(ZentorAdding, OpenDialogKeepsItsStateAlsoWhenCancelled) {
   win.Wait();
   EXPECT_EQ(Inputs(w), QStringList{t("a.wav")});
   EXPECT_EQ(nv::IniFile(w.OptionsFile).ReadString("Options", "LastOpenPath", ""), t.root + "/");
+  w.close();
+}
+
+TEST(ZentorAdding, AFileWhoseInformationHasNoLengthKeepsTheDecodersLength) {
+  // Raw video in NUT: the information reader gives no duration, the decoder
+  // reads 2.96 s (to the last picture's start). The list shows the decoder's
+  // length.
+  const QString nut = F().Make("raw.nut", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "3",
+                                           "-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-f", "nut"});
+  Window win;
+  TfrmMain& w = *win.w;
+  w.DialogHook = [&](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    f.setDirectory(QFileInfo(nut).absolutePath());
+    f.selectFile(nut);
+    return int(QDialog::Accepted);
+  };
+  w.menuAddFiles->trigger();
+  win.Wait();
+  ASSERT_EQ(Inputs(w), QStringList{nut});
+  nv::TFFDecoder dec;
+  ASSERT_TRUE(dec.LoadFile(nut));
+  EXPECT_NEAR(double(dec.Duration()), 2960000, 50000);
+  const TTaskNode* n = w.List->Top(0);
+  EXPECT_EQ(n->Rec.InputLength, double(dec.Duration()));
+  EXPECT_EQ(w.List->CellText(n, colDuration).toStdString(), "00:02");
   w.close();
 }
 

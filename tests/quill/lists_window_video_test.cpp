@@ -206,6 +206,20 @@ TEST_F(QuillListsWindow, AClipBatchMakesVideoSlides) {
   emit grid.EditRequested(0);
 }
 
+// Raw video in NUT: the information reader knows no length, the decoder
+// does. The slide lasts the clip's length, not nothing.
+TEST_F(QuillListsWindow, AClipWhoseInformationHasNoLengthLastsTheDecodersLength) {
+  const QString nut = media_.filePath("raw.nut");
+  MakeMedia(nut, "testsrc=size=160x120:rate=25:duration=3",
+            {"-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-f", "nut"});
+  w_->AddImageFiles({nut}, true);
+  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 1; }));
+  const TMyRec& s = *w_->Slides()[0];
+  EXPECT_TRUE(s.isVideo);
+  EXPECT_NEAR(double(s.PictureDelay), 2.96e6, 0.05e6);
+  EXPECT_TRUE(prompts_.errors.isEmpty()) << prompts_.errors.join("\n").toStdString();
+}
+
 // Without its information reader no clip or song can be read: that is said
 // once, naming the reader, rather than that each file is damaged. A reader
 // that fails on the questions after it opened a song names the song as one
