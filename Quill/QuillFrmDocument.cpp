@@ -263,6 +263,7 @@ bool TfrmQuill::menuOpenDocClick(QObject* sender) {
 
   if (!r.Ok) {
     mmoLog->appendPlainText(r.Error);
+    if (!r.LogLine.isEmpty()) mmoLog->appendPlainText(r.LogLine);
     if (r.Pictures.NotPicture) {
       RefuseNonPictureList();
       return false;

@@ -94,7 +94,7 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
     return r;
   }
   const QString dir = nv::IncludeTrailingPathDelimiter(unpack.path());
-  if (!UnpackDocumentToFolder(request.Path, dir, &r.Error, request.Progress)) return r;
+  if (!UnpackDocumentToFolder(request.Path, dir, &r.Error, request.Progress, &r.LogLine)) return r;
 
   const int loadMode = complete ? 1 : 0;
   auto read = [&](const char* name, TListReadContext cx, TListKind kind, bool* has, TListReadResult* out) {
@@ -104,16 +104,19 @@ TDocumentOpenResult OpenProjectDocument(const TDocumentOpenRequest& request) {
     cx.Kind = kind;
     cx.LoadMode = loadMode;
     *out = ReadListFile(path, cx);
-    return out->Ok || out->RefusedVersion;
+    if (out->Ok || out->RefusedVersion) return true;
+    // A list that is none came from the document, not from the work file
+    // it was unpacked to.
+    if (out->NotAList) {
+      r.Error = lang::Messages_DocumentDamaged.arg(request.Path);
+      r.LogLine = out->Error;
+    } else {
+      r.Error = out->Error;
+    }
+    return false;
   };
-  if (!read(kImageListName, request.Pictures, TListKind::Pictures, &r.HasPictures, &r.Pictures)) {
-    r.Error = r.Pictures.Error;
-    return r;
-  }
-  if (!read(kMusicListName, request.Music, TListKind::Music, &r.HasMusic, &r.Music)) {
-    r.Error = r.Music.Error;
-    return r;
-  }
+  if (!read(kImageListName, request.Pictures, TListKind::Pictures, &r.HasPictures, &r.Pictures)) return r;
+  if (!read(kMusicListName, request.Music, TListKind::Music, &r.HasMusic, &r.Music)) return r;
   r.PicturesRefused = r.HasPictures && r.Pictures.RefusedVersion;
   // A music list of a newer version is left out without a word.
   if (r.HasMusic && r.Music.RefusedVersion) r.Music = TListReadResult();

@@ -64,6 +64,7 @@ struct TDocumentOpenResult {
   bool Ok = false;
   bool NoRoom = false;  // refused by the free-space rule before anything was written
   QString Error;  // why nothing was opened
+  QString LogLine;  // the technical cause behind Error, for the log (may be empty)
   // The folder the document was unpacked into. The lists of a complete
   // document name files in it: keep it while they are in use, and remove it
   // with RemoveUnpackFolder when the next document replaces them. Empty when

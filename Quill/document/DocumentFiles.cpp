@@ -96,10 +96,14 @@ int64_t DocumentUnpackedSize(const QString& document) {
 }
 
 bool UnpackDocumentToFolder(const QString& document, const QString& folder, QString* error,
-                            const std::function<void(int64_t)>& progress) {
+                            const std::function<void(int64_t)>& progress, QString* cause) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
+  };
+  auto damage = [&](const QString& why) {
+    if (cause) *cause = why;
+    return fail(lang::Messages_DocumentDamaged.arg(document));
   };
   if (!QFileInfo(document).isFile()) return fail(lang::Messages_DocumentMissing.arg(document));
   if (!MakeWorkFolder(folder)) return fail(lang::Messages_FolderNotMade.arg(folder));
@@ -107,9 +111,7 @@ bool UnpackDocumentToFolder(const QString& document, const QString& folder, QStr
   QString why;
   bool damaged = false;
   auto reader = nv::storage::CompoundReader::Open(document, &why, &damaged);
-  if (!reader)
-    return fail(damaged ? lang::Messages_DocumentDamaged.arg(document)
-                        : lang::Messages_CannotOpenWhy.arg(document, why));
+  if (!reader) return damaged ? damage(why) : fail(lang::Messages_CannotOpenWhy.arg(document, why));
   int64_t unpacked = 0;
   const auto& entries = reader->Entries();
   for (int i = 0; i < entries.size(); ++i) {
@@ -120,13 +122,17 @@ bool UnpackDocumentToFolder(const QString& document, const QString& folder, QStr
     QFile out(dir + e.Name);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       return fail(lang::Messages_CannotWriteWhy.arg(out.fileName(), out.errorString()));
-    const bool copied = reader->CopyStream(i, out, &why, [&](int64_t n) {
-      unpacked += n;
-      if (progress) progress(unpacked);
-    });
-    if (!copied || !out.flush()) return fail(copied ? out.errorString() : why);
-    out.close();
-    if (out.error() != QFileDevice::NoError)
+    const bool copied = reader->CopyStream(
+        i, out, &why,
+        [&](int64_t n) {
+          unpacked += n;
+          if (progress) progress(unpacked);
+        },
+        &damaged);
+    if (!copied && damaged) return damage(why);
+    // Else the work file refused a write (a full disk): it is named.
+    if (copied && out.flush()) out.close();
+    if (!copied || out.error() != QFileDevice::NoError)
       return fail(lang::Messages_CannotWriteWhy.arg(out.fileName(), out.errorString()));
   }
   return true;

@@ -39,8 +39,10 @@ int64_t DocumentUnpackedSize(const QString& document);
 // whose name is no plain file name (see nv::IsSafeLeafName), or one that
 // names a file already there, refuses the document. False with *error when
 // the document is missing, damaged or refused, or a file cannot be written;
-// the files written so far stay for the caller to remove.
+// the files written so far stay for the caller to remove. A damaged document
+// is named as given, whatever part of it is damaged; *cause (may be null)
+// then gets the technical cause, for the log.
 bool UnpackDocumentToFolder(const QString& document, const QString& folder, QString* error = nullptr,
-                            const std::function<void(int64_t)>& progress = {});
+                            const std::function<void(int64_t)>& progress = {}, QString* cause = nullptr);
 
 }  // namespace quill

@@ -262,6 +262,7 @@ TListReadResult ReadListBytes(const QByteArray& data, const QString& folder, con
   bool looksLikeList = ini.SectionExists("Ver");
   for (const QString& s : sections) looksLikeList = looksLikeList || IsItemSection(s);
   if (!looksLikeList) {
+    result.NotAList = true;
     result.Error = lang::Messages_NotAListFile;
     return result;
   }

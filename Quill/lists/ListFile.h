@@ -43,6 +43,7 @@ struct TListReadResult {
   bool Ok = false;
   bool RefusedVersion = false;  // written by a newer version
   bool NotPicture = false;  // a picture list names a file that is not a picture
+  bool NotAList = false;  // the bytes are no list file (or a damaged one)
   QString Error;  // why nothing was read
   TRecList Items;  // the items read, in file order, to be appended
   bool HasAlbum = false;  // Album holds the file's album settings

@@ -146,7 +146,8 @@ std::unique_ptr<CompoundReader> CompoundReader::FromBytes(const QByteArray& data
 }
 
 bool CompoundReader::CopyStream(int index, QIODevice& out, QString* error,
-                                const std::function<void(int64_t)>& progress) const {
+                                const std::function<void(int64_t)>& progress, bool* damaged) const {
+  if (damaged) *damaged = false;
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
@@ -154,8 +155,13 @@ bool CompoundReader::CopyStream(int index, QIODevice& out, QString* error,
   if (index < 0 || index >= entries_.size() || entries_[index].IsStorage)
     return fail(QStringLiteral("No stream at %1").arg(index));
   const QString name = entries_[index].Name;
+  // No stream comes of an entry whose sectors the library cannot follow as
+  // far as its size (a chain that ends or loops back before it).
   GsfInput* child = gsf_infile_child_by_index(impl_->root, index);
-  if (!child) return fail(QStringLiteral("Cannot read the stream \"%1\"").arg(name));
+  if (!child) {
+    if (damaged) *damaged = true;
+    return fail(QStringLiteral("The stream \"%1\" is damaged: its sectors do not hold its size").arg(name));
+  }
   int64_t left = gsf_input_size(child);
   QByteArray buffer(int(std::min<int64_t>(kChunk, std::max<int64_t>(left, 1))), Qt::Uninitialized);
   bool ok = true;
@@ -164,10 +170,22 @@ bool CompoundReader::CopyStream(int index, QIODevice& out, QString* error,
     const int64_t n = std::min<int64_t>(left, buffer.size());
     if (!gsf_input_read(child, size_t(n), reinterpret_cast<guint8*>(buffer.data()))) {
       ok = false;
-      why = QStringLiteral("The stream \"%1\" is damaged").arg(name);
+      if (damaged) *damaged = true;
+      why = QStringLiteral("The stream \"%1\" is damaged: %2 of its %3 bytes could not be read")
+                .arg(name)
+                .arg(left)
+                .arg(gsf_input_size(child));
       break;
     }
-    if (out.write(buffer.constData(), n) != n) {
+    // A short write says nothing of its cause: the rest is written until
+    // out refuses it, and its errorString says why.
+    int64_t done = 0;
+    while (done < n) {
+      const int64_t w = out.write(buffer.constData() + done, n - done);
+      if (w <= 0) break;
+      done += w;
+    }
+    if (done != n) {
       ok = false;
       why = QStringLiteral("Cannot write the stream \"%1\": %2").arg(name, out.errorString());
       break;

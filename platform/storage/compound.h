@@ -48,9 +48,11 @@ class CompoundReader {
 
   // Copies the stream of entry `index` to out in chunks; progress (may be
   // empty) gets the bytes of each chunk. False with *error when the stream
-  // cannot be read whole or out refuses a write.
+  // cannot be read whole or out refuses a write; *damaged (may be null) then
+  // tells the first (the file's fault) from the second (out's: see its
+  // errorString).
   bool CopyStream(int index, QIODevice& out, QString* error,
-                  const std::function<void(int64_t)>& progress = {}) const;
+                  const std::function<void(int64_t)>& progress = {}, bool* damaged = nullptr) const;
 
  private:
   struct Impl;

@@ -22,6 +22,11 @@ uint32_t U32(const char* p) {
   std::memcpy(&v, p, 4);
   return qFromLittleEndian(v);
 }
+uint64_t U64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return qFromLittleEndian(v);
+}
 uint16_t U16(const char* p) {
   uint16_t v;
   std::memcpy(&v, p, 2);
@@ -146,6 +151,12 @@ class Walk {
       // The library skips an entry of no known type, links and all; the
       // root is a storage whatever it says.
       if (at.entry != 0 && type != 1 && type != kStreamType && type != 5) continue;
+      // A stream's bytes lie in the file. The library reads only the low half
+      // of the size and leaves out, without a word, a stream that claims more
+      // than the file holds; here the whole size counts (a version 3 file
+      // must keep the high half empty).
+      if (at.entry != 0 && type == kStreamType && U64(e + 0x78) > uint64_t(size_))
+        return Fail(why, QStringLiteral("a stream claims more bytes than the file holds"));
       todo.push_back({U32(e + 0x44), at.storages});
       todo.push_back({U32(e + 0x48), at.storages});
       const uint32_t child = U32(e + 0x4C);

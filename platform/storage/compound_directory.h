@@ -20,9 +20,9 @@ using ReadAt = std::function<bool(int64_t offset, char* out, int64_t n)>;
 // has tables the library must not see: a loop in a chain of sectors or of
 // directory links (an entry reached twice, a sibling that points back), a
 // link outside the directory, more entries or deeper storages than the
-// reader takes (compound.h), or allocation tables far larger than the file
-// can use. True for a file whose
-// header is no compound file's: the library refuses that itself.
+// reader takes (compound.h), allocation tables far larger than the file can
+// use, or a stream that claims more bytes than the file holds. True for a
+// file whose header is no compound file's: the library refuses that itself.
 bool CompoundDirectoryIsSound(int64_t size, const ReadAt& read, QString* why);
 
 }  // namespace nv::storage

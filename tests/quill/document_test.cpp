@@ -8,7 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "Quill/core/Languages.h"
 #include "Quill/document/AutoSave.h"
@@ -253,9 +256,82 @@ TEST_F(QuillDocument, DocumentsWithHostileDirectoriesAreCalledDamaged) {
       const TDocumentOpenResult open = Open(doc, int64_t(1) << 40);
       EXPECT_FALSE(open.Ok) << qPrintable(doc);
       EXPECT_EQ(open.Error, lang::Messages_DocumentDamaged.arg(doc));
+      EXPECT_TRUE(open.LogLine.contains("damaged")) << open.LogLine.toStdString();
       EXPECT_TRUE(QDir(UnpackRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
   }
+}
+
+// Documents our writer saved, each damaged below a sound directory: a chain
+// of sectors that loops back before its stream ends (in the allocation table,
+// in the mini stream's table, or the mini stream's own chain), a stream size
+// larger than its chain holds, than the whole file (the library left such a
+// stream out without a word) or 1 TB (the library reads the low half: an
+// empty stream), and a list stream of no bytes. The user hears that the
+// document they opened is damaged, the cause goes to the log, nothing stays
+// in the work folder, and the autosave's reader passes such a document by.
+TEST_F(QuillDocument, DocumentsWithDamagedStreamsAreCalledDamaged) {
+  const TDocumentContent c = FullContent();
+  Make("media/slide one.jpg", QByteArray(20000, 'j'));  // a stream of big blocks
+  const QString padx = dir_.filePath("sound.padx"), pad = dir_.filePath("sound.pad");
+  ASSERT_TRUE(SaveProjectDocument(c, padx, true, Pack()).Ok);
+  ASSERT_TRUE(SaveProjectDocument(c, pad, false, Pack()).Ok);
+  const QString tb = QString::number(int64_t(1) << 40);
+  const QStringList cases[] = {
+      {padx, "fatloop", "slide one.jpg"},
+      {padx, "fatloop", "Root Entry"},
+      {padx, "miniloop", "music.lif"},
+      {pad, "miniloop", "image.lif"},
+      {padx, "size", "slide one.jpg", "24000"},
+      {pad, "size", "music.lif", "4000"},
+      {padx, "size", "slide one.jpg", "400000"},
+      {padx, "size", "slide one.jpg", tb},
+      {pad, "size", "image.lif", tb},
+      {pad, "size", "image.lif", "0"},
+  };
+  const QString data = dir_.filePath("data"), last = TAutoSaveList::DocumentPath(data);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(last).absolutePath()));
+  for (const QStringList& k : cases) {
+    SCOPED_TRACE(k.join(' ').toStdString());
+    const QString doc = dir_.filePath("damaged." + QFileInfo(k[0]).suffix());
+    QByteArray out;
+    ASSERT_TRUE(nv::test::RunCfbTool(QStringList{"damage", k[0], doc} + k.mid(1), &out)) << out.constData();
+    const TDocumentOpenResult open = Open(doc);
+    EXPECT_FALSE(open.Ok);
+    EXPECT_FALSE(open.NoRoom);
+    EXPECT_EQ(open.Error, lang::Messages_DocumentDamaged.arg(doc)) << open.Error.toStdString();
+    EXPECT_FALSE(open.LogLine.isEmpty());
+    EXPECT_TRUE(
+        QDir(UnpackRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QFile::remove(last);
+    ASSERT_TRUE(QFile::copy(doc, last));
+    EXPECT_EQ(TAutoSaveList::TakeOverWorkFolder(data, "quillet"), QString());
+    QFile::remove(doc);
+  }
+}
+
+// A work file that refuses a write, as on a full disk, is no damage of the
+// document: the message names the work file and its cause.
+TEST_F(QuillDocument, UnpackingOntoAFullDiskNamesTheWorkFile) {
+  const TDocumentContent c = FullContent();
+  Make("media/slide one.jpg", QByteArray(20000, 'j'));
+  const QString doc = dir_.filePath("all.padx");
+  ASSERT_TRUE(SaveProjectDocument(c, doc, true, Pack()).Ok);
+  TDocumentOpenResult open;
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Active());
+    open = Open(doc, int64_t(1) << 40);
+  }
+  EXPECT_FALSE(open.Ok);
+  const QString folder =
+      QRegularExpression(QRegularExpression::escape(UnpackRoot() + "/") + kUnpackFolderPrefix + "[^/]+/")
+          .match(open.Error)
+          .captured();
+  ASSERT_FALSE(folder.isEmpty()) << open.Error.toStdString();
+  EXPECT_EQ(open.Error, lang::Messages_CannotWriteWhy.arg(folder + "slide one.jpg", std::strerror(EFBIG)))
+      << open.Error.toStdString();
+  EXPECT_TRUE(QDir(UnpackRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(QuillDocument, OlefileWrittenDocumentOpens) {
@@ -294,12 +370,14 @@ TEST_F(QuillDocument, DamagedListOrNewerPictureList) {
   EXPECT_TRUE(refused.PicturesRefused);
   EXPECT_TRUE(refused.Pictures.Items.isEmpty());
   EXPECT_EQ(refused.Music.Items.size(), 1);
-  // A list that cannot be read fails the open as a whole.
+  // A list that is none fails the open as a whole: the document is damaged,
+  // not the work file it was unpacked to.
   ASSERT_TRUE(nv::test::RunCfbTool(
       {"write", dir_.filePath("damaged.pad"), "image.lif=" + damaged, "music.lif=" + good}, &out));
   const TDocumentOpenResult bad = Open(dir_.filePath("damaged.pad"));
   EXPECT_FALSE(bad.Ok);
-  EXPECT_FALSE(bad.Error.isEmpty());
+  EXPECT_EQ(bad.Error, lang::Messages_DocumentDamaged.arg(dir_.filePath("damaged.pad")));
+  EXPECT_TRUE(bad.LogLine.endsWith(lang::Messages_NotAListFile)) << bad.LogLine.toStdString();
   // Not a compound file at all.
   EXPECT_FALSE(Open(Make("text.pad", "[Ver]\r\nv=201\r\n")).Ok);
   EXPECT_FALSE(Open(dir_.filePath("missing.pad")).Ok);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -21,6 +22,7 @@
 #include "Quill/ui/SlideArea.h"
 #include "platform/base/ini.h"
 #include "quill_test_util.h"
+#include "tests/storage/olefile_tool.h"
 
 using namespace quill;
 using namespace quilltest;
@@ -157,6 +159,10 @@ TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
   TfrmQuill w(env.Startup());
   w.SetPrompts(&env.prompts);
   env.Fill(w);
+  const QString whole = env.home.filePath("whole.padx");
+  env.dialogs.saveAs = whole;
+  w.Menus->menuSaveDoc1->trigger();
+  ASSERT_TRUE(QFileInfo(whole).isFile()) << env.prompts.errors.join('\n').toStdString();
   const QString saved = env.home.filePath("kept.pad");
   env.dialogs.saveAs = saved;
   w.Menus->menuSaveDoc->trigger();
@@ -173,6 +179,24 @@ TEST(QuillDocumentWindow, DocumentsThatCannotBeReadLeaveTheListsAlone) {
   EXPECT_TRUE(env.prompts.errors.value(0).startsWith(QString::fromUtf8("打开文件错误！")));
   EXPECT_EQ(Files(w.PanelList->vsttree), before);
   EXPECT_EQ(w.State().DocumentFileName, saved);
+
+  // The complete document with a picture whose chain of sectors loops: the
+  // user's Open says the document they chose is damaged, the log says why.
+  const QString damaged = env.home.filePath("damaged.padx");
+  QByteArray out;
+  ASSERT_TRUE(nv::test::RunCfbTool({"damage", whole, damaged, "miniloop", "a.jpg"}, &out)) << out.constData();
+  env.prompts.errors.clear();
+  env.dialogs.openName = damaged;
+  w.Menus->menuOpenDoc->trigger();
+  EXPECT_EQ(env.prompts.errors,
+            QStringList{QString::fromUtf8("打开文件错误！\n") + lang::Messages_DocumentDamaged.arg(damaged)});
+  EXPECT_TRUE(w.mmoLog->toPlainText().contains("\"a.jpg\" is damaged"))
+      << w.mmoLog->toPlainText().toStdString();
+  EXPECT_EQ(Files(w.PanelList->vsttree), before);
+  EXPECT_EQ(w.State().DocumentFileName, saved);
+  EXPECT_TRUE(QDir(w.State().WorkBaseFolder + kUnpackFolderName)
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .isEmpty());
 
   // A picture list of a newer version: the music opens, the document is not ours.
   QDir().mkpath(env.home.filePath("newer"));

@@ -6,6 +6,7 @@ the program's own writer.
   cfb_tool.py shared OUT COUNT SIZE  COUNT streams sharing one chain of SIZE bytes
   cfb_tool.py tree OUT SHAPE COUNT [far]   COUNT empty entries linked as SHAPE (see tree)
   cfb_tool.py minichain OUT COUNT [whole]  one small stream, a mini-stream table chain of COUNT sectors
+  cfb_tool.py damage IN OUT SHAPE NAME [SIZE]  a copy of a sound file with one stream damaged (see damage)
   cfb_tool.py dump IN              prints the root's entries as JSON
 
 "write" lays out a version 3 compound file (512-byte sectors, small streams in
@@ -227,6 +228,77 @@ def minichain(out, count, whole):
                 b"\0" * SECTOR * (1 + (count if whole else 0)))
 
 
+def damage(src, out, shape, name, size):
+    """A copy of the sound compound file SRC whose directory stays sound but
+    whose stream NAME is damaged, as a damaged or hostile file would be:
+    "fatloop" (the second sector of its chain in the allocation table leads
+    back to the first, so the chain loops before it holds the stream; a
+    stream of big blocks, or "Root Entry" for the mini stream itself),
+    "miniloop" (the same in the mini stream's table; a small stream) or
+    "size" (its size in the directory says SIZE bytes, whatever its chain
+    holds)."""
+    with open(src, "rb") as f:
+        data = bytearray(f.read())
+    sector = 1 << struct.unpack_from("<H", data, 0x1E)[0]
+    per = sector // 4
+
+    def at(s):
+        return max(512, sector) + s * sector
+
+    n_fat, dir_start = struct.unpack_from("<II", data, 0x2C)
+    minifat_start = struct.unpack_from("<I", data, 0x3C)[0]
+    index_next = struct.unpack_from("<I", data, 0x44)[0]
+    where = [struct.unpack_from("<I", data, 0x4C + 4 * i)[0] for i in range(min(n_fat, 109))]
+    while len(where) < n_fat:
+        where += [struct.unpack_from("<I", data, at(index_next) + 4 * i)[0] for i in range(per - 1)]
+        index_next = struct.unpack_from("<I", data, at(index_next) + sector - 4)[0]
+    where = where[:n_fat]
+
+    def fat_pos(s):  # where the allocation table's entry of sector s lies
+        return at(where[s // per]) + 4 * (s % per)
+
+    def chain(start, next_of):
+        out = []
+        while start < 0xFFFFFFFA:
+            out.append(start)
+            start = next_of(start)
+        return out
+
+    def fat_next(s):
+        return struct.unpack_from("<I", data, fat_pos(s))[0]
+
+    directory = chain(dir_start, fat_next)
+    minifat = chain(minifat_start, fat_next)
+
+    def minifat_pos(m):
+        return at(minifat[m // per]) + 4 * (m % per)
+
+    for k in range(len(directory) * (sector // 128)):
+        e = at(directory[k * 128 // sector]) + k * 128 % sector
+        length = struct.unpack_from("<H", data, e + 0x40)[0]
+        if data[e + 0x42] not in (2, 5) or data[e:e + max(0, length - 2)].decode("utf-16-le") != name:
+            continue
+        start, claimed = struct.unpack_from("<IQ", data, e + 0x74)
+        if shape == "size":
+            struct.pack_into("<Q", data, e + 0x78, size)
+        elif shape == "fatloop":
+            assert claimed >= CUTOFF or data[e + 0x42] == 5, "a stream of big blocks is needed"
+            sectors = chain(start, fat_next)
+            assert len(sectors) > 1, "a chain of two sectors at least is needed"
+            struct.pack_into("<I", data, fat_pos(sectors[1]), sectors[0])
+        elif shape == "miniloop":
+            assert 0 < claimed < CUTOFF, "a small stream is needed"
+            minis = chain(start, lambda m: struct.unpack_from("<I", data, minifat_pos(m))[0])
+            assert len(minis) > 1, "a chain of two sectors at least is needed"
+            struct.pack_into("<I", data, minifat_pos(minis[1]), minis[0])
+        else:
+            raise SystemExit("no such damage: " + shape)
+        with open(out, "wb") as f:
+            f.write(data)
+        return
+    raise SystemExit("no stream " + name)
+
+
 def dump(path):
     ole = olefile.OleFileIO(path)
     root = ole.direntries[0]
@@ -249,5 +321,7 @@ if __name__ == "__main__":
         tree(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5:] == ["far"])
     elif sys.argv[1] == "minichain":
         minichain(sys.argv[2], int(sys.argv[3]), sys.argv[4:] == ["whole"])
+    elif sys.argv[1] == "damage":
+        damage(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], int(sys.argv[6]) if sys.argv[6:] else 0)
     else:
         dump(sys.argv[2])

@@ -190,6 +190,84 @@ TEST(Compound, OlefileWrittenFileWithAStorageIsRead) {
   }
 }
 
+// A sound directory over a stream that cannot be read as it claims: its
+// chain loops back before its end (in the allocation table, in the mini
+// stream's table, or the mini stream's own chain) or holds less than its
+// size. Copying it fails as the file's damage, told from a destination that
+// refuses a write; a size past the whole file (the library left the stream
+// out without a word), 1 TB among them, refuses the file at once.
+TEST(Compound, DamagedStreamsAreToldFromRefusedWrites) {
+  QTemporaryDir dir;
+  const QString sound = dir.filePath("sound.pad");
+  // The list fills more than two sectors of the mini stream.
+  const QByteArray large = RandomBytes(20000), list = RandomBytes(3000);
+  QString error;
+  ASSERT_TRUE(WriteDoc(sound, {{"large.jpg", large}, {"image.lif", list}}, &error)) << error.toStdString();
+  const QString past = QString::number(FileBytes(sound).size() + 1);
+  struct Case {
+    QStringList damage;
+    bool opens;
+  } cases[] = {
+      {{"fatloop", "large.jpg"}, true},
+      {{"fatloop", "Root Entry"}, true},
+      {{"miniloop", "image.lif"}, true},
+      {{"size", "large.jpg", "21000"}, true},
+      {{"size", "image.lif", "4000"}, true},
+      {{"size", "large.jpg", past}, false},
+      {{"size", "image.lif", past}, false},
+      {{"size", "image.lif", QString::number(int64_t(1) << 40)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage.join(' ').toStdString());
+    const QString path = dir.filePath("damaged.pad");
+    QByteArray out;
+    ASSERT_TRUE(nv::test::RunCfbTool(QStringList{"damage", sound, path} + c.damage, &out))
+        << out.toStdString();
+    bool damaged = false;
+    auto r = CompoundReader::Open(path, &error, &damaged);
+    ASSERT_EQ(bool(r), c.opens) << error.toStdString();
+    if (!r) {
+      EXPECT_TRUE(damaged);
+      EXPECT_TRUE(error.contains("claims more bytes")) << error.toStdString();
+      continue;
+    }
+    // The damaged stream fails to copy; a sound one beside it still copies.
+    const QString name = c.damage[1] == "Root Entry" ? "image.lif" : c.damage[1];
+    ASSERT_EQ(r->Entries().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QBuffer copy;
+      copy.open(QIODevice::WriteOnly);
+      error.clear();
+      damaged = false;
+      const bool copied = r->CopyStream(i, copy, &error, {}, &damaged);
+      if (r->Entries()[i].Name == name) {
+        EXPECT_FALSE(copied);
+        EXPECT_TRUE(damaged);
+        EXPECT_TRUE(error.contains(name)) << error.toStdString();
+      } else {
+        EXPECT_TRUE(copied) << error.toStdString();
+        EXPECT_FALSE(damaged);
+        EXPECT_EQ(copy.data(), r->Entries()[i].Name == "large.jpg" ? large : list);
+      }
+    }
+  }
+  // A destination that refuses the bytes (a full disk) is no damage of the
+  // file, and its cause is said even where the write stopped part-way.
+  auto r = CompoundReader::Open(sound, &error);
+  ASSERT_TRUE(r) << error.toStdString();
+  QFile full(dir.filePath("full"));
+  ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  bool damaged = true, copied = true;
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Active());
+    copied = r->CopyStream(r->Entries()[0].Name == "large.jpg" ? 0 : 1, full, &error, {}, &damaged);
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_FALSE(damaged);
+  EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+}
+
 // The library reads a directory by recursion and sizes tables on its stack
 // from counts the file gives: a file anyone may send must be refused before
 // it does, whatever its shape, and a directory within the bounds still opens.
