@@ -15,7 +15,7 @@ build="$top/build-bench"
 # The benchmark programs only (and what they link), in Release. The build's
 # progress, warnings and errors go to the error output: the standard output
 # stays the benchmark's own, its last line the ratio.
-targets="$(sed -n 's/^add_executable(\(bench_[A-Za-z0-9_]*\).*/\1/p' "$here"/*/CMakeLists.txt | sort -u | tr '\n' ' ')"
+targets="$(sed -n 's/^add_executable(\(bench_[A-Za-z0-9_]*\).*/\1/p' "$here"/*/CMakeLists.txt | sort -u | paste -sd ' ')"
 if ! NORVANE_TARGETS="$targets" "$top/tools/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DBENCH=ON >&2; then
   echo "bench: building the benchmarks in $build failed (see the messages above); $name was not run" >&2
   exit 1

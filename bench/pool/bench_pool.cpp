@@ -1,7 +1,8 @@
 // bench_pool ENCODERS OUTPUT_FOLDER INPUT...: Zentor's encoder pool without a
 // window converts every input to MP4 H.264/AAC at its own size and rate, with
 // ENCODERS encoders at once. Prints the option text of the first task
-// ("options=..."), then "seconds=<s>" from the start of the run to its end.
+// ("options=..."), each encoder's thread share ("threads=N"), then
+// "seconds=<s>" from the start of the run to its end.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include "converter/core/EncoderPool.h"
 #include "converter/core/Probe.h"
+#include "converter/core/RunTexts.h"
 #include "converter/core/TaskList.h"
 
 using namespace zentor;
@@ -115,6 +117,9 @@ int main(int argc, char** argv) {
   if (!pool.Start(s)) return 1;
   app.exec();
   std::printf("options=%s\n", qPrintable(factory.options.simplified()));
+  // Each encoder's share of the cores for its decoder and encoder; the option
+  // text names it only when it is more than one.
+  std::printf("threads=%d\n", CodecThreadShare(s.Cores, s.Slots));
   std::printf("seconds=%.3f\n", timer.elapsed() / 1000.0);
   return rc;
 }

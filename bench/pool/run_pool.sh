@@ -43,17 +43,18 @@ def ref(before, opts):
 t0, out = ours()
 opts = re.search(r"^options=(.*)$", out, re.M).group(1).split()
 # ffmpeg's AAC encoder needs no "-astrict"; the option text quotes the filter chain.
-clean, threads, skip = [], None, 0
-for i, o in enumerate(opts):
+# The pool's thread share per encoder (on few cores one thread, which its
+# option text leaves unnamed) is given to each reference process alike.
+threads = re.search(r"^threads=(\d+)$", out, re.M).group(1)
+clean, skip = [], 0
+for o in opts:
     if skip: skip -= 1; continue
     if o in ("-threads", "-astrict"):
-        if o == "-threads": threads = opts[i + 1]
         skip = 1
         continue
     clean.append(o.strip('"'))
 before = []
 if encoders > 1:
-    if threads is None: sys.exit("the pool's option text names no thread count")
     before, clean = ["-threads", threads], clean + ["-threads", threads]
 ref(before, clean)
 o_times, r_times = [], []
@@ -64,6 +65,6 @@ o, r = min(o_times), min(r_times)
 print("options:", " ".join(before + ["-i", "IN"] + clean))
 peer = "one after another" if encoders == 1 else f"{encoders} at a time"
 print(f"pool ({encoders} encoders): {o:.2f}s  ffmpeg {peer}: {r:.2f}s  "
-      f"(cores: {os.cpu_count()}, load average: {os.getloadavg()[0]:.1f})")
+      f"(cores: {len(os.sched_getaffinity(0))}, load average: {os.getloadavg()[0]:.1f})")
 print(f"{name} ratio={o / r:.3f}")
 PY
