@@ -11,6 +11,7 @@
 #include "platform/suite/startup.h"
 #include "platform/suite/terminate.h"
 #include "platform/suite/window.h"
+#include "platform/ui/dialogplace.h"
 #include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/quill/quillpictures.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::QuillPicture("ICOimage"))));
   nv::ui::ApplySuiteSkin(app);
   nv::ui::InstallQtTranslations(app);
+  // Every dialog is placed by its frame, caption bar included.
+  nv::ui::InstallDialogPlacement(app);
 
   quill::TQuillStartup startup;
   startup.Args = args.mid(1);

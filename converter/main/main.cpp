@@ -12,6 +12,7 @@
 #include "platform/suite/messages.h"
 #include "platform/suite/startup.h"
 #include "platform/suite/terminate.h"
+#include "platform/ui/dialogplace.h"
 #include "platform/ui/qttranslations.h"
 #include "platform/ui/skin.h"
 #include "resources/converter/zentorpictures.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(nv::res::ZentorPicture("ICOimage"))));
   nv::ui::ApplySuiteSkin(app);
   nv::ui::InstallQtTranslations(app);
+  // Every dialog is placed by its frame, caption bar included.
+  nv::ui::InstallDialogPlacement(app);
 
   zentor::TZentorStartup startup;
   startup.Args = args.mid(1);

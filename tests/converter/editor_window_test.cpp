@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTabWidget>
 #include <QTabWidget>
@@ -42,6 +43,7 @@
 #include "converter/main/ZentorFrm.h"
 #include "platform/base/ini.h"
 #include "platform/ui/pngimageview.h"
+#include "tests/common/fake_frames.h"
 #include "zentor_window.h"
 
 using namespace zentor;
@@ -374,6 +376,38 @@ TEST(ZentorEditor, SubtitleTabWritesTheItemAndKeepsItsDefaults) {
   w.menuEdit->trigger();
   EXPECT_TRUE(edited);
   EXPECT_FALSE(merged->Rec.OutFileSet->SubtitleEnabled);
+}
+
+// The editor is taller than the main window: with the main window's frame at
+// the screen's top-left corner, the editor opens with its caption bar on the
+// screen.
+TEST(ZentorEditor, OpensWithItsCaptionBarOnTheScreen) {
+  nvtest::FakeFrames frames;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  Window win;
+  TfrmMain& w = *win.w;
+  w.move(screen.topLeft());
+  w.Options.AutoLoadSubtitle = false;
+  win.Add({zentortest::F().video});
+  ASSERT_EQ(w.List->TopCount(), 1);
+  zentortest::Select(w, {w.List->Top(0)});
+  w.UpdateCommands();
+  bool shown = false;
+  w.DialogHook = [&](QDialog& dlg) {
+    auto* e = qobject_cast<TfrmOption*>(&dlg);
+    if (!e) return int(QDialog::Rejected);
+    shown = true;
+    e->show();
+    const QRect frame = frames.FrameOf(*e);
+    EXPECT_EQ(frame.top(), screen.top()) << "Qt placed the inner area at the top: " << e->geometry().y();
+    EXPECT_GE(frame.left(), screen.left());
+    EXPECT_LE(frame.right(), screen.right());
+    EXPECT_TRUE(zentortest::WaitFor([&] { return e->btnOk->isEnabled(); }, 20000));
+    e->reject();
+    return e->result();
+  };
+  w.menuEdit->trigger();
+  EXPECT_TRUE(shown);
 }
 
 // The volume pair, the cinema aspects, the filter reset and the automatic

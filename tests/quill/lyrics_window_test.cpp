@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,6 +14,7 @@
 #include "Quill/ui/MusicList.h"
 #include "platform/base/codepage.h"
 #include "platform/base/ini.h"
+#include "tests/common/fake_frames.h"
 #include "tests/quill/quill_media_util.h"
 #include "tests/quill/quill_test_util.h"
 
@@ -138,4 +140,32 @@ TEST_F(QuillLyricsWindow, LyricSettingsAttachAGbkLrcAndItsStyleToTheSong) {
   EXPECT_EQ(r->LrcFileName, lrc);
   EXPECT_EQ(r->LrcTextProperty, before);
   EXPECT_EQ(w_->Settings().LrcStyle.Style, 2);
+}
+
+// A new user's window has its frame at the screen's top-left corner: the
+// lyrics dialog, centred on it and taller than it, opens with its caption
+// bar on the screen.
+TEST_F(QuillLyricsWindow, TheLyricsDialogOpensWithItsCaptionBarOnTheScreen) {
+  nvtest::FakeFrames frames;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  w_->move(screen.topLeft());
+  w_->show();
+  const QString song = media_.filePath("song.mp3"), lrc = media_.filePath("song.lrc");
+  MakeTone(song, 2);
+  ASSERT_TRUE(WriteBytes(lrc, "[00:01.00]one\r\n"));
+  files_.answers << QStringList{song};
+  w_->menuAddLRCFileClick();  // the music is added first
+  ASSERT_EQ(Music()->topLevelItemCount(), 1);
+  Music()->topLevelItem(0)->setSelected(true);
+  files_.answers << QStringList{lrc};
+  bool sawDialog = false;
+  WhenDialogOpens([&](TLRCFrm& f) {
+    sawDialog = true;
+    const QRect frame = frames.FrameOf(f);
+    EXPECT_EQ(frame.top(), screen.top()) << "Qt placed the inner area at the top: " << f.geometry().y();
+    EXPECT_TRUE(screen.contains(frame)) << frame.height();
+    f.reject();
+  });
+  w_->menuAddLRCFileClick();
+  ASSERT_TRUE(sawDialog);
 }

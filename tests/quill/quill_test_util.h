@@ -13,19 +13,11 @@
 #include "Quill/ui/QuillPrompts.h"
 #include "platform/suite/messages.h"
 #include "platform/suite/window.h"
+#include "tests/common/wait_for.h"
 
 namespace quilltest {
 
-// Runs the event loop until cond holds or the generous time-out passes.
-inline bool WaitFor(const std::function<bool()>& cond, int ms = 20000) {
-  QDeadlineTimer deadline(ms);
-  while (!cond()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
+using nvtest::WaitFor;
 
 inline QString BinFolder() { return QStringLiteral(NORVANE_BINARY_DIR "/bin/"); }
 
