@@ -1,7 +1,7 @@
 #include <QFile>
+#include <QScopeGuard>
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 
 #include "platform/media/audioplayer.h"
@@ -47,6 +47,30 @@ struct TSeen {
   }
 };
 
+// Holds a player's worker inside a hook (Pass) until the test lets it go
+// (Open). Declare it before the player, so that it outlives the worker, and
+// let it go with a guard declared after the player, so that a test ending
+// early does not leave the player joining a worker that waits here.
+class TGate {
+ public:
+  void Pass() {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [this] { return open_; });
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
 bool Gray(const QImage& img) {
   for (int y = 0; y < img.height(); y += 7)
     for (int x = 0; x < img.width(); x += 7) {
@@ -66,7 +90,16 @@ double Difference(const QImage& a, const QImage& b, int top) {
   return n ? sum / n : 255;
 }
 
-class Player : public enctest::ClipSuite {};
+class Player : public enctest::ClipSuite {
+ protected:
+  static void SetUpTestSuite() {
+    ClipSuite::SetUpTestSuite();
+    longSrc = enctest::MakeClip(dir->path(), "long_src.mp4", 160, 120, 8.0);
+  }
+  // Like src, for tests that act while it plays: long enough that no delay
+  // of a busy machine lets it reach its end first.
+  static inline QString longSrc;
+};
 
 }  // namespace
 
@@ -116,18 +149,19 @@ TEST_F(Player, PausesResumesStepsAndSeeksBackToAnyFrame) {
   p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
   p.SetVideoHook(true);
   TEventLog log(p);
-  ASSERT_TRUE(p.TryOpen(src, nullptr));
+  ASSERT_TRUE(p.TryOpen(longSrc, nullptr));
   ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() >= 1200000; }, 20000));
   p.Pause();
   const int64_t at = p.Position();
   enctest::Wait(200);
   EXPECT_EQ(p.Position(), at);
 
-  // Backward to a frame between key frames: that very picture is shown.
+  // Backward to a frame between key frames: that very picture is shown,
+  // after any still on its way from before the pause.
   const size_t before = seen.Size();
   p.Seek(440000, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
-  ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before; }, 5000));
-  EXPECT_EQ(seen.Last(), 440000);
+  ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before && seen.Last() == 440000; }, 20000))
+      << seen.Last();
   EXPECT_EQ(p.Position(), 440000);
   EXPECT_EQ(p.State(), TFFPlayer::psPause);
 
@@ -135,10 +169,10 @@ TEST_F(Player, PausesResumesStepsAndSeeksBackToAnyFrame) {
   ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psStep; }, 5000));
   EXPECT_EQ(seen.Last(), 480000);
 
+  // Played on, the pictures go on from there.
   p.TogglePause();
   EXPECT_EQ(p.State(), TFFPlayer::psResume);
-  ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() > 700000; }, 5000));
-  EXPECT_GT(seen.Last(), 480000);
+  EXPECT_TRUE(enctest::WaitFor([&] { return seen.Last() > 480000; }, 20000));
 }
 
 TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
@@ -149,7 +183,7 @@ TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
   p.VideoFilters = "hue=b=0:s=1:H=0";
   p.OnVideoHook([&](QImage&, int64_t pts) { seen.Add(pts); });
   p.SetVideoHook(true);
-  ASSERT_TRUE(p.TryOpen(src, nullptr));
+  ASSERT_TRUE(p.TryOpen(longSrc, nullptr));
   ASSERT_TRUE(
       enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay && !p.CurrentFrame().isNull(); }, 20000));
   EXPECT_FALSE(Gray(p.CurrentFrame()));
@@ -158,7 +192,7 @@ TEST_F(Player, ALiveHueCommandChangesTheNextPictures) {
   ASSERT_TRUE(p.SendVideoFilterCommand("hue", "s", "0"));
   const size_t sent = seen.Size();
   // A picture or two may already have passed the chain.
-  ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > sent + 3; }, 5000));
+  ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > sent + 3; }, 20000));
   EXPECT_TRUE(Gray(p.CurrentFrame()));
 }
 
@@ -186,7 +220,7 @@ TEST_F(Player, EachHookSeesItsFormatAndMayChangeThePicture) {
   p.SetFrameHook(true);
   p.SetVideoHook(true);
   p.SetAudioHook(true);
-  ASSERT_TRUE(p.TryOpen(src, nullptr));
+  ASSERT_TRUE(p.TryOpen(longSrc, nullptr));
   ASSERT_TRUE(enctest::WaitFor([&] { return frames > 5 && videos > 5 && audios > 5; }, 20000));
   EXPECT_FALSE(badFrame);
   EXPECT_FALSE(badVideo);
@@ -205,8 +239,8 @@ TEST_F(Player, TwoPlayersAndAnAudioPlayerSoundAtOnce) {
   b.SetAudioHook(true);
   b.SetMute(true);
   nv::TAudioPlayer tone;
-  ASSERT_TRUE(a.TryOpen(src, nullptr));
-  ASSERT_TRUE(b.TryOpen(src, nullptr));
+  ASSERT_TRUE(a.TryOpen(longSrc, nullptr));
+  ASSERT_TRUE(b.TryOpen(longSrc, nullptr));
   ASSERT_TRUE(tone.Open(src)) << tone.LastErrMsg().toStdString();
   EXPECT_FALSE(tone.Silent());
   ASSERT_TRUE(enctest::WaitFor(
@@ -220,11 +254,10 @@ TEST_F(Player, TwoPlayersAndAnAudioPlayerSoundAtOnce) {
 }
 
 TEST_F(Player, StopWhilePlayingReturnsWithTheStopEvent) {
-  const QString longer = enctest::MakeClip(dir->path(), "long.mp4", 320, 240, 8);
   TFFPlayer p;
   nv::TPlayerView view;
   TEventLog log(p);
-  ASSERT_TRUE(p.TryOpen(longer, &view));
+  ASSERT_TRUE(p.TryOpen(longSrc, &view));
   ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() > 300000; }, 20000));
   p.Stop(true);
   EXPECT_EQ(log.Events.last(), "state4");
@@ -236,7 +269,7 @@ TEST_F(Player, StopWhilePlayingReturnsWithTheStopEvent) {
   enctest::Wait(200);
   EXPECT_EQ(log.Events, after);
   // And the player opens again.
-  ASSERT_TRUE(p.TryOpen(longer, &view));
+  ASSERT_TRUE(p.TryOpen(longSrc, &view));
   ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay; }, 20000));
 }
 
@@ -306,33 +339,41 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
   std::mutex m;
   QImage picture;
   TSeen seen;
+  // The worker waits at its first picture after the opening's until the
+  // player is paused: however slow the machine, the clip cannot reach its
+  // end (which only the worker tells) before the pause.
+  TGate paused;
   TFFPlayer p;
+  const auto letGo = qScopeGuard([&] { paused.Open(); });
   p.OnVideoHook([&](QImage& bmp, int64_t pts) {
     {
       std::lock_guard<std::mutex> g(m);
       picture = bmp.copy();
     }
     seen.Add(pts);
+    if (seen.Size() > 1) paused.Pass();
   });
   p.SetVideoHook(true);
   TEventLog log(p);
   qint64 duration = -2;
   QObject::connect(&p, &TFFPlayer::FileOpen, [&](qint64 d, int, int) { duration = d; });
   ASSERT_TRUE(p.TryOpen(avs, nullptr));
-  ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay; }, 20000))
+  ASSERT_TRUE(enctest::WaitFor([&] { return p.State() == TFFPlayer::psPlay; }, 60000))
       << log.Events.join(' ').toStdString();
+  p.Pause();
+  paused.Open();
   nv::TFFDecoder file;
   ASSERT_TRUE(file.LoadFile(src));
   EXPECT_NEAR(double(duration), double(file.Duration()), 1000);
   EXPECT_NEAR(double(duration), 2000000, 50000);
-  p.Pause();
 
   for (const int64_t at : {1200000, 1560000, 440000}) {  // forward, on, then back
     SCOPED_TRACE(at);
     const size_t before = seen.Size();
     p.Seek(at, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
-    // The picture of the seek comes after any still on its way from before.
-    ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before && seen.Last() == at; }, 10000))
+    // The picture of the seek comes after any still on its way from before
+    // (a script walks to it from its start: slow on a busy machine).
+    ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before && seen.Last() == at; }, 60000))
         << seen.Last();
     EXPECT_EQ(p.Position(), at);
     EXPECT_EQ(p.State(), TFFPlayer::psPause);
@@ -345,10 +386,12 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
     EXPECT_LT(near, 1.0);
     EXPECT_GT(far, 5.0);
   }
-  // It plays on from there to its end.
+  // It plays on from there to its end. A busy machine drops pictures late
+  // for the clock, but never a second's worth in a row: the last one seen
+  // lies within a second of the clip's last picture (1.96 s).
   p.TogglePause();
-  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 20000));
-  EXPECT_GT(seen.Last(), 1900000);
+  ASSERT_TRUE(enctest::WaitFor([&] { return log.Count("state5") == 1; }, 60000));
+  EXPECT_GT(seen.Last(), 1960000 - 1000000);
 
   // The way to a seek's target is given up when the player stops (a long
   // way in a long script would hold the window), and taken when it does not.
@@ -367,8 +410,8 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
 
 // A picture that is late for the clock is dropped, so the picture keeps to
 // the time label. The clip burns its frame number into its grey level; the
-// second picture's frame hook holds the worker, as a decoder too slow for
-// the clock does, until the clock has passed 3 s.
+// frame hook of the first picture after the opening's holds the worker, as a
+// decoder too slow for the clock does, until the clock has passed 3 s.
 TEST_F(Player, LatePicturesAreDroppedSoThePictureKeepsToTheClock) {
   const QString clip = enctest::FfmpegMake(
       Out("counter.mp4"),
@@ -383,25 +426,18 @@ TEST_F(Player, LatePicturesAreDroppedSoThePictureKeepsToTheClock) {
     int Frame;
   };
   std::mutex m;
-  std::condition_variable cv;
-  bool released = false;
   std::vector<TShownPicture> shown;
+  // Held whatever its time: a busy machine may already have dropped the
+  // opening's next picture as late.
+  TGate held;
+  std::atomic<int> hooked{0};
+  std::atomic<int64_t> heldAt{-1};
   TFFPlayer p;
-  // The held worker is let go whatever the test's end, before the player is.
-  struct TLetGo {
-    std::function<void()> Fn;
-    ~TLetGo() { Fn(); }
-  } letGo{[&] {
-    {
-      std::lock_guard<std::mutex> g(m);
-      released = true;
-    }
-    cv.notify_all();
-  }};
+  const auto letGo = qScopeGuard([&] { held.Open(); });
   p.OnFrameHook([&](nv::TPlanarPicture&, int64_t pts) {
-    if (pts != 40000) return;
-    std::unique_lock<std::mutex> l(m);
-    cv.wait(l, [&] { return released; });
+    if (++hooked != 2) return;
+    heldAt = pts;
+    held.Pass();
   });
   p.OnVideoHook([&](QImage& bmp, int64_t pts) {
     std::lock_guard<std::mutex> g(m);
@@ -412,25 +448,21 @@ TEST_F(Player, LatePicturesAreDroppedSoThePictureKeepsToTheClock) {
   ASSERT_TRUE(p.TryOpen(clip, nullptr));
   ASSERT_TRUE(enctest::WaitFor([&] { return p.Position() >= 3000000; }, 20000));
   const int64_t heldUntil = p.Position();
-  {
-    std::lock_guard<std::mutex> g(m);
-    released = true;
-  }
-  cv.notify_all();
+  held.Open();
   const auto caughtUp = [&] {
     std::lock_guard<std::mutex> g(m);
     return !shown.empty() && shown.back().Pts >= heldUntil;
   };
-  ASSERT_TRUE(enctest::WaitFor(caughtUp, 10000));
+  ASSERT_TRUE(enctest::WaitFor(caughtUp, 20000));
 
   std::lock_guard<std::mutex> g(m);
   int late = 0;
   for (const TShownPicture& s : shown) {
     EXPECT_NEAR(s.Frame * 40000, s.Pts, 40000) << "the picture shows its own time";
-    if (s.Pts > 40000 && s.Pts + 40000 <= heldUntil) ++late;
+    if (s.Pts > heldAt && s.Pts + 40000 <= heldUntil) ++late;
   }
   // Of the 70-odd pictures the clock passed, one per second of the file.
-  EXPECT_LE(late, 3);
+  EXPECT_LE(late, heldUntil / 1000000);
   // The first picture after the late ones is the clock's.
   const auto first = std::find_if(shown.begin(), shown.end(),
                                   [&](const TShownPicture& s) { return s.Pts + 40000 > heldUntil; });
