@@ -62,10 +62,8 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::Move:
-      break;
-    default:
-      return false;
+    case QEvent::Move: break;
+    default: return false;
   }
   if (!watched->isWidgetType()) return false;
   auto* w = static_cast<QWidget*>(watched);

@@ -71,9 +71,9 @@ class TDialogPlacement : public QObject {
   bool Framed(const QWidget& w) const;
 
   FrameMarginsSource margins_;
-  QMargins lastKnown_;                 // the last frame's margins any window had
-  QList<const QWidget*> resending_;    // dialogs whose show event is being handled first
-  QList<Pending> pending_;             // shown, not yet framed
+  QMargins lastKnown_;  // the last frame's margins any window had
+  QList<const QWidget*> resending_;  // dialogs whose show event is being handled first
+  QList<Pending> pending_;  // shown, not yet framed
   QTimer frameWait_;
 };
 

@@ -18,7 +18,8 @@ struct FakeFrames {
   QHash<const QWidget*, QMargins> own;
   QSet<const QWidget*> unframed;
   nv::ui::TDialogPlacement placement{[this](const QWidget& w) {
-    if (!w.isVisible() || unframed.contains(&w) || (w.windowFlags() & Qt::FramelessWindowHint)) return QMargins();
+    if (!w.isVisible() || unframed.contains(&w) || (w.windowFlags() & Qt::FramelessWindowHint))
+      return QMargins();
     return own.value(&w, margins);
   }};
   FakeFrames() { qApp->installEventFilter(&placement); }

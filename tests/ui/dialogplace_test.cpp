@@ -28,8 +28,8 @@ QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 // A main window whose frame is at the screen's top-left corner, as a new
 // user's is; low, so that what is centred on it reaches the top edge.
 void AtTheTop(QWidget& main, const FakeFrames& frames, int height = 60) {
-  main.setGeometry(QRect(Screen().topLeft() + QPoint(frames.margins.left(), frames.margins.top()),
-                         QSize(500, height)));
+  main.setGeometry(
+      QRect(Screen().topLeft() + QPoint(frames.margins.left(), frames.margins.top()), QSize(500, height)));
   main.show();
 }
 
