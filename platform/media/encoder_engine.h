@@ -394,6 +394,8 @@ struct EncRun {
   void FeedAudio(OutStream& os, AVFrame* f, int64_t us);
   int64_t InputLimit(const EncInput& in) const { return in.opt.duration > 0 ? in.opt.duration : INT64_MAX; }
   void DecodeInto(OutStream& os, AVPacket* p);
+  // Takes every picture or block the decoder of os has ready.
+  void ReceiveFrames(OutStream& os);
   // Counts (and logs) a damaged packet or frame of an input that is skipped.
   void Damaged(const EncInput& in, int stream, int err);
   void Pace(const EncInput& in, int64_t us);

@@ -65,12 +65,23 @@ void EncRun::Damaged(const EncInput& in, int stream, int err) {
 
 void EncRun::DecodeInto(OutStream& os, AVPacket* p) {
   EncInput& in = *T.inputs[os.input];
-  AVStream* st = in.fmt->streams[os.stream];
   int r = avcodec_send_packet(os.dec, p);
-  if (r < 0 && r != AVERROR_EOF && r != AVERROR(EAGAIN)) {  // a damaged packet: skip it
-    Damaged(in, os.stream, r);
-    return;
+  if (r == AVERROR(EAGAIN)) {
+    // The decoder holds pictures to give first (its threads may report an
+    // earlier damaged one late, after which it takes no packet until those
+    // are taken): the packet goes in after them, never dropped.
+    ReceiveFrames(os);
+    if (os.done) return;
+    r = avcodec_send_packet(os.dec, p);
   }
+  if (r < 0 && r != AVERROR_EOF && r != AVERROR(EAGAIN)) Damaged(in, os.stream, r);  // skipped
+  ReceiveFrames(os);
+}
+
+void EncRun::ReceiveFrames(OutStream& os) {
+  EncInput& in = *T.inputs[os.input];
+  AVStream* st = in.fmt->streams[os.stream];
+  int r = 0;
   int damagedInRow = 0;
   while (!os.done) {
     r = avcodec_receive_frame(os.dec, frame);
