@@ -316,12 +316,13 @@ TEST(ZentorEditor, PreviewThroughAScriptHasTheClipsLengthAndSeeks) {
     const QImage f = d.FFPlayer1->CurrentFrame();
     return Difference(f, at) * 4 < Difference(f, other);
   };
-  // A typed start time shows the picture of 4 s, with the track and thumb there.
+  // A typed start time shows the picture of 4 s, with the track and thumb
+  // there (a script reads its way to a time, from its start when the time
+  // lies behind: on a busy machine that takes a while).
   d.TntPageControl1->setCurrentWidget(d.tabTrim);
   Type(d.edtEndTime, "00:00:05.000");
   Type(d.edtStartTime, "00:00:04.000");
-  ASSERT_TRUE(zentortest::WaitFor([&] { return shows(at4, at1); }, 10000))
-      << "at " << d.FFPlayer1->Position();
+  ASSERT_TRUE(zentortest::WaitFor([&] { return shows(at4, at1); })) << "at " << d.FFPlayer1->Position();
   EXPECT_EQ(d.FFPlayer1->Position(), 4000000);
   EXPECT_EQ(d.trcPreview->value(), 4);
   EXPECT_EQ(d.Image5->x(), ThumbMarkerLeft(4, 6));
@@ -329,7 +330,7 @@ TEST(ZentorEditor, PreviewThroughAScriptHasTheClipsLengthAndSeeks) {
   // The track moved back to 1 s shows that picture again.
   d.trcPreview->setValue(1);
   emit d.trcPreview->sliderReleased();
-  ASSERT_TRUE(zentortest::WaitFor([&] { return shows(at1, at4); }, 10000));
+  ASSERT_TRUE(zentortest::WaitFor([&] { return shows(at1, at4); }));
   EXPECT_EQ(d.FFPlayer1->Position(), 1000000);
   d.btnCancel->click();
 }

@@ -372,7 +372,8 @@ TEST_F(Player, AScriptPlaysForItsClipsLengthAndSeeksBothWays) {
     const size_t before = seen.Size();
     p.Seek(at, TFFPlayer::sfBackward | TFFPlayer::sfAnyFrame);
     // The picture of the seek comes after any still on its way from before
-    // (a script walks to it from its start: slow on a busy machine).
+    // (a script reads its way there, from its start when it lies behind:
+    // slow on a busy machine).
     ASSERT_TRUE(enctest::WaitFor([&] { return seen.Size() > before && seen.Last() == at; }, 60000))
         << seen.Last();
     EXPECT_EQ(p.Position(), at);
