@@ -13,19 +13,12 @@
 #include <functional>
 
 #include "platform/media/encoder.h"
+#include "tests/common/wait_for.h"
 
 namespace zentortest {
 
 // Runs the event loop until cond holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& cond, int ms = 60000) {
-  QDeadlineTimer deadline(ms);
-  while (!cond()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 60000) { return nvtest::WaitFor(cond, ms); }
 
 // Runs the tasks added to e on one thread until the encoder ends: "" when
 // every task finished, else the first failure's message.
