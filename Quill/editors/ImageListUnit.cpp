@@ -47,6 +47,9 @@ TfrmImageList::TfrmImageList(QWidget* parent)
   Panel1 = new TGridPanel(this);
   ScrollBox1->setWidget(Panel1);
   ScrollBox1->setWidgetResizable(false);
+  // The scroll area lays out its viewport on its own resize, which a hidden
+  // grid gets only when shown: the panel follows the viewport itself.
+  ScrollBox1->viewport()->installEventFilter(this);
   ImageU = new QLabel(Panel1);
   ImageU->setFixedSize(94, 20);
   ImageU->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 110);"));
@@ -86,6 +89,11 @@ TfrmImageList::~TfrmImageList() {
 void TfrmImageList::resizeEvent(QResizeEvent*) {
   ScrollBox1->setGeometry(rect());
   ReShowImage();
+}
+
+bool TfrmImageList::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == ScrollBox1->viewport() && e->type() == QEvent::Resize) ReShowImage();
+  return QWidget::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------- loading

@@ -120,6 +120,7 @@ class TfrmImageList : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   friend class TGridPanel;

@@ -14,11 +14,13 @@
 #include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <sys/stat.h>
 
 #include "Quill/core/Languages.h"
+#include "Quill/editors/ImageListPanel.h"
 #include "Quill/editors/MoreSet.h"
 #include "Quill/lists/ListFile.h"
 #include "Quill/lists/MediaProbe.h"
@@ -327,6 +329,27 @@ TEST_F(QuillListsWindow, TheRemoveColumnAsksFirst) {
   ASSERT_EQ(music->topLevelItemCount(), 1);
   EXPECT_EQ(music->topLevelItem(0)->text(0), "1.b.flac");
   EXPECT_EQ(w_->StatusBar->spSkinStatusPanel2->text(), " 1  ");
+}
+
+// With music but no pictures the drop hint makes way for the grid: the grid's
+// panel fills the picture area from the start, not a corner of it.
+TEST_F(QuillListsWindow, MusicWithoutPicturesShowsTheWholeGrid) {
+  w_->resize(900, 640);
+  w_->show();
+  QCoreApplication::processEvents();
+  MakeTone(media_.filePath("song.mp3"), 2);
+  files_.answers << QStringList{media_.filePath("song.mp3")};
+  w_->btnAddAudioFileClick();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(w_->PanelFG->isVisible());
+  TfrmImageList& grid = *w_->frmImageList;
+  const QWidget* area = w_->PanelList->PanelShowImage;
+  ASSERT_TRUE(grid.isVisible());
+  EXPECT_GT(area->width(), 300);
+  EXPECT_EQ(grid.size(), area->size());
+  EXPECT_GE(grid.Panel1->width(), grid.ScrollBox1->viewport()->width());
+  EXPECT_GE(grid.Panel1->height(), grid.ScrollBox1->viewport()->height() - 1);
+  EXPECT_GT(grid.ScrollBox1->viewport()->width(), area->width() / 2);
 }
 
 TEST_F(QuillListsWindow, Screenshot) {
