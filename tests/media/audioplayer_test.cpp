@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QDataStream>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cmath>
-#include <functional>
 
 #include "platform/media/audioplayer.h"
 #include "platform/media/sounddevice.h"
+#include "tests/common/wait_for.h"
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 15000) {
-  QDeadlineTimer deadline(ms);
-  while (!cond()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
-}
+using nvtest::WaitFor;
 
 // A 440 Hz tone as a 16-bit stereo WAV file, written here (no tool runs, so
 // the test also runs clean under the thread sanitizer, which a fork upsets).

@@ -212,8 +212,7 @@ TEST_F(QuillListsWindow, AClipWhoseInformationHasNoLengthLastsTheDecodersLength)
   const QString nut = media_.filePath("raw.nut");
   MakeMedia(nut, "testsrc=size=160x120:rate=25:duration=3",
             {"-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-f", "nut"});
-  w_->AddImageFiles({nut}, true);
-  ASSERT_TRUE(WaitFor([&] { return !w_->Opening && Slides() == 1; }));
+  AddClips({nut}, 1);
   const TMyRec& s = *w_->Slides()[0];
   EXPECT_TRUE(s.isVideo);
   EXPECT_NEAR(double(s.PictureDelay), 2.96e6, 0.05e6);
